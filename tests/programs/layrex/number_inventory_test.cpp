@@ -254,9 +254,9 @@ TEST(Layrex_Number_Inventory, EveryNumberOfAPowderSimulationIsReadWholeOrRefused
 // or a background that give counts beyond 2e9. Each is stated by the values the run takes with
 // every output whole and those the reader refuses where it reads them.
 std::vector<Field> With_Ranges(std::vector<Field> fields) {
-    // The point group -3M of both jobs holds a and b equal: an edge far from the other is
-    // tested against the group found again from the intensities, one near it fails that test.
-    const inv::Extremes edge{{"1e4"}, {"0", "-1e-30"}};
+    // The point group -3M of both jobs holds a and b equal: an edge other than the other one
+    // fails the symmetry tests or gives streaks beyond what a run calculates (below).
+    const inv::Extremes edge{{}, {"0", "-1e-30"}};
     const std::map<std::string, inv::Extremes> ranges = {
         {"WAVELENGTH {}", {{"0.1", "1.6"}, {"0", "-1e-30"}}},
         {"CELL {} 2.556191 2.087121 120", edge},
@@ -363,10 +363,25 @@ TEST(Layrex_Number_Inventory, ATabPartsTheWordsOfEveryLineAsABlankDoes) {
     for (const auto& [p, fields] : Jobs()) tab_words::Check_Tabs(p, {"job.lrx"});
 }
 
-// Every field of both jobs at the largest and smallest values its reader takes and just beyond:
-// a run of status 0 leaves every output whole, a value beyond is refused with its line.
-TEST(Layrex_Number_Inventory, EveryFieldAtItsExtremesEndsWellOrIsRefused) {
-    for (const auto& [p, fields] : Jobs()) inv::Check_Extremes(p, With_Ranges(fields));
+// A cell edge far from the other, which the point group does not take, is said on the console
+// whole (it was asterisks in the message's field of seven) and the group found again from the
+// intensities.
+TEST(Layrex_Number_Inventory, AnEdgeThePointGroupDoesNotTakeIsSaidWhole) {
+    failed_runs::Dotted_Folder folder;
+    inv::Program p = Powder_Job();
+    const Field a{"job.lrx", "CELL {} 2.556191 2.087121 120", "2.556191", inv::List};
+    const inv::Outcome o = inv::Run_With(p, a, "1e4");
+    EXPECT_EQ(o.status, 0) << inv::Ending(o.said);
+    EXPECT_NE(o.said.find("The cell a and b dimensions, 10000.000 Angstroms"), std::string::npos)
+        << o.said;
+    EXPECT_EQ(o.said.find("*******"), std::string::npos) << o.said;
+}
+
+// Every number of every line of both jobs, the fields of the tables above with their ranges and
+// the others with the extremes of single precision.
+TEST(Layrex_Number_Inventory, EveryNumberOfEveryLineAtItsExtremesEndsWellOrIsRefused) {
+    for (const auto& [p, fields] : Jobs())
+        inv::Check_Extremes(p, With_Ranges(inv::Every_Number(p, "job.lrx", inv::List, fields)));
 }
 
 }  // namespace
