@@ -313,7 +313,9 @@ void Check_Example(std::size_t k) {
     std::vector<std::string> made;
     for (const auto& [file, bytes] : outputs) made.push_back(file);
     EXPECT_EQ(inv::Unsound_Outputs(outputs, made, good.said), "") << "the good job";
-    for (const inv::Field& f : fields) {
+    // Under the sanitizers, every Sanitized_Field_Stride-th field (number_inventory.h).
+    for (std::size_t k = 0; k < fields.size(); k += inv::Sanitized_Field_Stride) {
+        const inv::Field& f = fields[k];
         // A field the record's reader does not take (the S_L and D_L words of a profile function
         // without axial divergence) ends well with a word in it: none of its values is read.
         if (inv::Run_With(p, f, "abc").status == 0) continue;
