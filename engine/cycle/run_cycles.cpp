@@ -689,8 +689,12 @@ bool Solve_Cycle(int cycle, int n, Cycle_Memory& memory, int& abnormal_end) {
     // A calculation that is no number (a scale, a temperature factor or an occupancy beyond what
     // single precision holds) gives the cycles nothing to go on from, unless the rule refuses it
     // for the accepted point: the run ends as abnormal, where it would end with infinite
-    // R-factors as if it had run.
-    if (!std::isfinite(chi2) && !judged) {
+    // R-factors as if it had run. Derivatives that are no numbers are named by the test of the
+    // normal matrix below, which names the parameter.
+    bool derivatives_numbers = true;
+    for (int j = 1; j <= n; ++j)
+        if (std::isnan(pa.RJAC(j, j))) derivatives_numbers = false;
+    if (!std::isfinite(chi2) && !judged && derivatives_numbers) {
         Write_Listing(7, "(a,i3,/,a)",
                       " ==> The calculated pattern is not finite at cycle no.:", cycle,
                       "  -> A value of the model (a scale, a temperature factor, an occupancy, a "
