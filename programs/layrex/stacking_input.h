@@ -21,6 +21,10 @@ void Read_Stacking_Title(bool& ok);
 // A real or a fraction n/m; on failure the strings module's error is set and value unchanged.
 void Read_Real_Or_Fraction(std::string_view text, float& value);
 
+// The largest an atom's coordinate or a stacking vector's component may be, in cells: one that
+// far stands in no layer and makes its phase factors lose every digit.
+inline constexpr float Coordinate_Limit = 1000.0f;
+
 void Read_Instrumental_Section(bool& ok);
 void Read_Structural_Section(bool& ok);
 void Read_Layer_Section(bool& ok);

@@ -126,6 +126,13 @@ void Read_Layer_Section(bool& ok) {
                 if (quarnel::Strings_Error)
                     return fail_printed(std::string(quarnel::Trimmed(quarnel::Strings_Error_Text)),
                                         i);
+                // A coordinate a thousand cells away is no atom of the layer: its phase factors
+                // lose every digit, and the layer's thickness grows with it.
+                if (!(std::fabs(S.Atom_Pos(c, j, d)) <= Coordinate_Limit))
+                    return fail("ERROR reading atomic parameters. A coordinate lies beyond " +
+                                    std::to_string(static_cast<int>(Coordinate_Limit)) +
+                                    " cells: " + std::string(quarnel::Trimmed(words(c + 2))),
+                                i);
                 T.Atom_Value(c, j, d) = S.Atom_Pos(c, j, d);
             }
             Read_Real_Or_Fraction(words(7), S.Atom_Occ(j, d));

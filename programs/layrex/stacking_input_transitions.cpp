@@ -67,6 +67,14 @@ void Read_Transitions_Section(bool& ok) {
                 T.Trans_Value(k + 1, q, p) = S.Trans_Vector(k, q, p);
                 if (quarnel::Strings_Error)
                     return fail_printed(" => ERROR reading transition vectors coordinates", L);
+                if (!(std::fabs(S.Trans_Vector(k, q, p)) <= Coordinate_Limit)) {
+                    Set_Input_Error("ERROR: a component of the stacking vector lies beyond " +
+                                        std::to_string(static_cast<int>(Coordinate_Limit)) +
+                                        " cells: " + std::string(quarnel::Trimmed(words(k + 1))),
+                                    L);
+                    ok = false;
+                    return;
+                }
             }
             Read_Real_Or_Fraction(words(1), S.Trans_Alpha(q, p));
             T.Trans_Value(1, q, p) = S.Trans_Alpha(q, p);

@@ -378,11 +378,17 @@ TEST(Layrex_Number_Inventory, AnEdgeThePointGroupDoesNotTakeIsSaidWhole) {
 }
 
 // Every number of every line of both jobs, the fields of the tables above with their ranges and
-// the others with the extremes of single precision.
-TEST(Layrex_Number_Inventory, EveryNumberOfEveryLineAtItsExtremesEndsWellOrIsRefused) {
+// the others with the extremes of single precision; in eight parts that run side by side, each
+// job's simulations being many.
+class Layrex_Extremes : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(Layrex_Extremes, EveryNumberOfEveryLineAtItsExtremesEndsWellOrIsRefused) {
     for (const auto& [p, fields] : Jobs())
-        inv::Check_Extremes(p, With_Ranges(inv::Every_Number(p, "job.lrx", inv::List, fields)));
+        inv::Check_Extremes(p, With_Ranges(inv::Every_Number(p, "job.lrx", inv::List, fields)),
+                            {GetParam(), 8});
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, Layrex_Extremes, ::testing::Range<std::size_t>(0, 8));
 
 }  // namespace
 }  // namespace layrex_test
