@@ -172,7 +172,11 @@ void Terminate_At_Qmax(PDF_Pattern& pdf, std::vector<float>& g) {
     for (int k = 1; k <= n && k <= static_cast<int>(g.size()); ++k)
         c(k) = std::complex<float>(g[static_cast<std::size_t>(k - 1)], 0.0f);
     const float product = pdf.Qmax * pdf.Rstep * static_cast<float>(m2);
-    const int nq = static_cast<int>(std::ceil(static_cast<double>(product) / 6.283185307179586));
+    // A Qmax beyond the grid's frequencies (1e15, or one whose product is Infinity) clears
+    // none: held to the grid before it becomes an integer.
+    const int nq =
+        static_cast<int>(std::min(std::ceil(static_cast<double>(product) / 6.283185307179586),
+                                  static_cast<double>(m2) + 2.0));
     c = quarnel::FFT_1D_Complex(c);
     for (int k = std::max(nq, 1); k <= std::min(m2 - nq + 2, m2); ++k) c(k) = 0.0f;
     c = quarnel::FFT_1D_Complex(c, std::nullopt, true);
