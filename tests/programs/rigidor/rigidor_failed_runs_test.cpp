@@ -200,10 +200,6 @@ TEST(Rigidor_Failed_Runs, NumbersThatCannotBeUsedAreRefused) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // A number the run's outputs or its conversions cannot be made with stops the run after a good
 // one with status 1, naming the line it stands on (and what else made the molecule: its block,
 // its frame, the cell), and leaves the good run's fragment as it was.

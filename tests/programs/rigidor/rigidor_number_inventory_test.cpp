@@ -98,10 +98,6 @@ TEST(Rigidor_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
     inv::Check_Inventory(p, fields);
 }
 
-}  // namespace
-
-namespace {
-
 // The fixture with every molecule's position, angles and codes its own, so that each of their
 // numbers stands on a line of its own.
 inv::Program Distinct_Job() {
@@ -124,8 +120,10 @@ inv::Program Distinct_Job() {
 // the block is named by that range; any other by its number.
 bool Names_Line_Or_Block(const std::string& said, const std::string& file, int line) {
     if (inv::Names_Line(said, file, line)) return true;
-    const std::regex block("molecule [0-9]+ of " + file +
-                           ": its block from line ([0-9]+) to line ([0-9]+)");
+    const std::regex block(
+        "molecule [0-9]+ of " +
+        std::regex_replace(file, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
+        ": its block from line ([0-9]+) to line ([0-9]+)");
     for (auto m = std::sregex_iterator(said.begin(), said.end(), block);
          m != std::sregex_iterator(); ++m)
         if (std::stoi((*m)[1]) <= line && line <= std::stoi((*m)[2])) return true;
