@@ -445,7 +445,8 @@ TEST_F(Console_Programs, DataLinesNotReadWholeStopTheRunNamingFileAndLine) {
         {"rigidor",
          "job.qkf",
          {{"word", "N1 N 0.10 0.20 0.30", "N1 N 0.10 x 0.30",
-           "is not a number: N1 N 0.10 x 0.30 0 0 0 1.1 1.0 (d.1/job.qkf)"}}},
+           "is not a number: N1 N 0.10 x 0.30 0 0 0 1.1 1.0 (d.1/job.qkf, in the block of line "
+           "4)"}}},
         {"paircurve",
          "job.qkf",
          {{"short", nickel, "ATOM Ni1 Ni 0\n", "line 7 of d.1/job.qkf: ATOM Ni1 Ni 0"},
