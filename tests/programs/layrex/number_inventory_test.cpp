@@ -370,9 +370,11 @@ TEST(Layrex_Number_Inventory, AnEdgeThePointGroupDoesNotTakeIsSaidWhole) {
     failed_runs::Dotted_Folder folder;
     inv::Program p = Powder_Job();
     const Field a{"job.lrx", "CELL {} 2.556191 2.087121 120", "2.556191", inv::List};
-    const inv::Outcome o = inv::Run_With(p, a, "1e4");
+    // 1234.5 wants eight of the field's seven columns (and simulates in a second, where the
+    // 1e4 of an edge as far out takes some twenty).
+    const inv::Outcome o = inv::Run_With(p, a, "1234.5");
     EXPECT_EQ(o.status, 0) << inv::Ending(o.said);
-    EXPECT_NE(o.said.find("The cell a and b dimensions, 10000.000 Angstroms"), std::string::npos)
+    EXPECT_NE(o.said.find("The cell a and b dimensions, 1234.500 Angstroms"), std::string::npos)
         << o.said;
     EXPECT_EQ(o.said.find("*******"), std::string::npos) << o.said;
 }
