@@ -47,6 +47,72 @@ struct Phase_Pattern {
     }
 };
 
+// The set-up's listing of the phase in the pattern writes these values as given: the shape and
+// the preferred orientation in f8.4, the axial divergence in f10.5, the others in f12.5 or f12.4
+// (the time-of-flight names of the slots share their fields). The size parameters, whose slots
+// the size models share with their own records, are written whole instead. A value beyond its field
+// is refused on its line, where it would be written as asterisks and fed to every peak of the
+// phase.
+const char* Listing_Field(int slot) {
+    switch (slot) {
+        case phase_slot::Shape1:
+        case phase_slot::Pref1:
+        case phase_slot::Pref2:
+            return "f8.4";
+        case phase_slot::X:
+        case phase_slot::Y:
+            return "f12.4";
+        case phase_slot::Bov:
+        case phase_slot::U:
+        case phase_slot::V:
+        case phase_slot::W:
+        case phase_slot::Str1:
+        case phase_slot::Str2:
+        case phase_slot::Str3:
+        case phase_slot::Asy1:
+        case phase_slot::Asy2:
+        case phase_slot::Asy3:
+        case phase_slot::Asy4:
+            return "f12.5";
+        case phase_slot::S_L:
+        case phase_slot::D_L:
+            return "f10.5";
+        default:
+            return nullptr;
+    }
+}
+
+// The size parameters enter every peak's width squared: beyond this magnitude the square of one
+// overflows single precision and the widths, the reflections' range and the listing with them
+// become undefined.
+constexpr float Size_Limit = 1.0e15f;
+
+bool Values_Held(const Phase_Pattern& pp, std::initializer_list<int> slots) {
+    for (const int slot : slots) {
+        if (slot == phase_slot::GauSiz || slot == phase_slot::LorSiz) {
+            if (std::fabs(pp.V(slot)) <= Size_Limit) continue;
+            Set_Error(
+                100,
+                " A size parameter of phase" + rt::Format_Text("(i3)", pp.n) + " in pattern" +
+                    rt::Format_Text("(i3)", pp.p) + ", " +
+                    std::string(quarnel::Trimmed_Both(rt::Format_Text("(g14.6)", pp.V(slot)))) +
+                    ", is beyond 1e15 in magnitude, where its square overflows the widths:",
+                " '" + std::string(quarnel::Trimmed(Line)) + "'");
+            return false;
+        }
+        const char* field = Listing_Field(slot);
+        if (!field || rt::Fields_Hold("(" + std::string(field) + ")", pp.V(slot))) continue;
+        Set_Error(100,
+                  " A profile parameter of phase" + rt::Format_Text("(i3)", pp.n) + " in pattern" +
+                      rt::Format_Text("(i3)", pp.p) + ", " +
+                      std::string(quarnel::Trimmed_Both(rt::Format_Text("(g14.6)", pp.V(slot)))) +
+                      ", is beyond what its field in the listing (" + field + ") can hold:",
+                  " '" + std::string(quarnel::Trimmed(Line)) + "'");
+        return false;
+    }
+    return true;
+}
+
 // A values line of reals followed by one integer: the reals go to the slots, the integer out.
 bool Values_And_Integer(const Phase_Pattern& pp, std::string_view mask,
                         std::initializer_list<int> slots, std::int32_t& integer) {
@@ -85,7 +151,9 @@ bool Scale_Record(const Phase_Pattern& pp, bool scale_form) {
     if (!Values_And_Integer(pp, "ffffffi",
                             {phase_slot::Scale, phase_slot::Shape1, phase_slot::Bov,
                              phase_slot::Str1, phase_slot::Str2, phase_slot::Str3},
-                            Phase_Flags.Strain_Model(n)))
+                            Phase_Flags.Strain_Model(n)) ||
+        !Values_Held(pp, {phase_slot::Shape1, phase_slot::Bov, phase_slot::Str1, phase_slot::Str2,
+                          phase_slot::Str3}))
         return false;
     auto clear_shape_codes = [&] {
         for (int slot = phase_slot::Shape1; slot <= phase_slot::Str3; ++slot) pp.C(slot) = 0.0f;
@@ -131,7 +199,9 @@ bool Half_Width_Record(const Phase_Pattern& pp, bool scale_form) {
     const std::initializer_list<int> slots = {phase_slot::U,     phase_slot::V, phase_slot::W,
                                               phase_slot::X,     phase_slot::Y, phase_slot::GauSiz,
                                               phase_slot::LorSiz};
-    if (!Values_And_Integer(pp, "fffffffi", slots, Phase_Flags.Size_Model(n))) return false;
+    if (!Values_And_Integer(pp, "fffffffi", slots, Phase_Flags.Size_Model(n)) ||
+        !Values_Held(pp, slots))
+        return false;
     float sum = 0.0f;
     for (int slot : slots) sum += std::abs(pp.V(slot));
     if (sum < 1.0e-6f && Pattern_Block.Res(pp.p) == 0) {
@@ -229,12 +299,15 @@ bool Cell_Record(const Phase_Pattern& pp) {
 
 bool Orientation_And_Asymmetry(const Phase_Pattern& pp) {
     const int npr = Pattern_Block.Phase_Npr(pp.n, pp.p);
+    const std::initializer_list<int> listed = {phase_slot::Pref1, phase_slot::Pref2,
+                                               phase_slot::Asy1,  phase_slot::Asy2,
+                                               phase_slot::Asy3,  phase_slot::Asy4};
     if (npr != 7)
-        return pp.Pair("ffffff", {phase_slot::Pref1, phase_slot::Pref2, phase_slot::Asy1,
-                                  phase_slot::Asy2, phase_slot::Asy3, phase_slot::Asy4});
-    if (!pp.Pair("ffffffff",
-                 {phase_slot::Pref1, phase_slot::Pref2, phase_slot::Asy1, phase_slot::Asy2,
-                  phase_slot::Asy3, phase_slot::Asy4, phase_slot::S_L, phase_slot::D_L}))
+        return pp.Values("ffffff", listed) && Values_Held(pp, listed) && pp.Codes("ffffff", listed);
+    const std::initializer_list<int> slots = {
+        phase_slot::Pref1, phase_slot::Pref2, phase_slot::Asy1, phase_slot::Asy2,
+        phase_slot::Asy3,  phase_slot::Asy4,  phase_slot::S_L,  phase_slot::D_L};
+    if (!pp.Values("ffffffff", slots) || !Values_Held(pp, slots) || !pp.Codes("ffffffff", slots))
         return false;
     if (Pattern_Block.Uni(pp.p) == 1)
         for (int slot : {phase_slot::Alpha0, phase_slot::Beta0, phase_slot::Alpha1,

@@ -48,7 +48,7 @@ void Add_Message_Line(std::string_view text) {
 }
 
 bool Next_Line(std::string_view mask) {
-    quarnel::FindFMT(ZID_Unit, Line, mask, Format, Echo_Unit(), Line_Length, Format_Length);
+    zid::Find_Record(ZID_Unit, Line, mask, Format, Echo_Unit(), Line_Length, Format_Length);
     return !Failed();
 }
 
@@ -126,6 +126,7 @@ bool Read_Atom_Slot_Range(std::string_view mask, Table t, int atom, int first, i
 bool Read_Plain_Line(std::string& line) {
     do {
         if (quarnel::runtime::Read_Line(ZID_Unit, line) != quarnel::runtime::IO_OK) return false;
+        zid::Tabs_To_Blanks(line);
         quarnel::Add_FindFMT_Lines(1);
         if (const auto echo = Echo_Unit())
             quarnel::runtime::Write_Line(*echo, quarnel::Trimmed(line));

@@ -136,20 +136,30 @@ void apply_cry_limits() {
 bool check_pattern_counts() {
     auto& pb = Pattern_Block;
     for (int t = 1; t <= npatt(); ++t) {
-        if (pb.Nba(t) < 0) {
-            pb.Nba(t) = -pb.Nba(t);
-            pb.Nba_Sign(t) = -1;
-        }
-        if (pb.Nba(t) > IBACP) {
+        // A count beyond its table in either sign (the most negative integer has no sign to
+        // take off) is refused naming the pattern's job record.
+        if (pb.Nba(t) < -IBACP || pb.Nba(t) > IBACP) {
             Set_Error("         Number of backg. points/pattern:" + I_Field(pb.Nba(t), 4),
                       " Maximum Number of backg. points/pattern:" + I_Field(IBACP, 4),
                       " Too many background points ");
+            Refused_Line = Job_Record_Line(t);
             return false;
+        }
+        if (pb.Nba(t) < 0) {
+            pb.Nba(t) = -pb.Nba(t);
+            pb.Nba_Sign(t) = -1;
         }
         if (pb.Nex(t) > IEXCL) {
             Set_Error("          Number of excl. regions/pattern: " + I_Field(pb.Nex(t), 4),
                       "  Maximum number of excl. regions/pattern: " + I_Field(IEXCL, 4),
                       " Too many excluded regions ");
+            Refused_Line = Job_Record_Line(t);
+            return false;
+        }
+        if (pb.Nex(t) < 0) {
+            Set_Error("          Number of excl. regions/pattern: " + I_Field(pb.Nex(t), 4),
+                      " The number of excluded regions must not be negative");
+            Refused_Line = Job_Record_Line(t);
             return false;
         }
         if (pb.Res(t) != 0) {

@@ -63,6 +63,16 @@ bool read_npatt_line(std::string_view line) {
         return false;
     if (rt::Read_List(from_column(line, 15), flags) != rt::IO_OK)
         for (std::int32_t& f : flags) f = 1;
+    // A pattern is refined (1) or excluded (0): another flag would be read as neither.
+    for (std::size_t k = 0; k < flags.size(); ++k) {
+        if (flags[k] == 0 || flags[k] == 1) continue;
+        Set_Error(" The flag of pattern#" + I_Field(static_cast<long>(k) + 1, 3) +
+                      " on the NPATT line is " + std::to_string(flags[k]) +
+                      ": 1 refines the pattern, 0 excludes it",
+                  Line_Number_Line(quarnel::FindFMT_Line_Number));
+        Refused_Line = quarnel::FindFMT_Line_Number;
+        return false;
+    }
     return true;
 }
 
@@ -189,6 +199,7 @@ bool Read_Job_Records() {
         pb.Cor(1) = f[16];
         opt = f[17];
         aut = f[18];
+        Job_Record_Line(1) = quarnel::FindFMT_Line_Number;
         set_job_ilo_flag(1);
         if (pb.Uni(1) == 10 && rc.Cry == 0) rc.Cry = 1;
     } else {
@@ -221,15 +232,17 @@ bool Read_Job_Records() {
             pb.Cor(t) = f[11];
             pb.Anm(t) = f[12];
             pb.Int_Flag(t) = f[13] != 0;
+            Job_Record_Line(t) = quarnel::FindFMT_Line_Number;
             set_job_ilo_flag(t);
         }
     }
     for (int t = 1; t <= npatt(); ++t) {
-        if (std::abs(pb.Nsc(t)) > N_SPE) {
+        if (pb.Nsc(t) < -N_SPE || pb.Nsc(t) > N_SPE) {
             Set_Error("    Number of additional scattering factors:" + I_Field(pb.Nsc(t), 4) +
                           "  -> Pattern#" + I_Field(t, 3),
                       "   Maximum number of additional scattering factors:" + I_Field(N_SPE, 4),
                       " Too many scattering factor entries ");
+            Refused_Line = Job_Record_Line(t);
             return false;
         }
     }

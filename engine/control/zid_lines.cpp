@@ -1,10 +1,12 @@
 #include "engine/control/zid_lines.h"
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <string>
 
 #include "engine/data/free_numbers.h"
+#include "engine/storage/engine_limits.h"
 #include "engine/storage/run_controls.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
@@ -25,9 +27,18 @@ void put_line(int k, std::string_view text) {
 
 }  // namespace
 
+void Tabs_To_Blanks(std::string& line) {
+    std::replace(line.begin(), line.end(), '\t', ' ');
+}
+
+void Find_Record(int unit, std::string& line, std::string_view mask, std::string& format,
+                 std::optional<int> echo_unit, int line_length, int format_length) {
+    quarnel::FindFMT(unit, line, mask, format, echo_unit, line_length, format_length, true);
+}
+
 bool Next_Record(std::string_view mask) {
     const int echo = Run_Controls.Debug_Listing ? Run_Controls.Debug_Unit : 0;
-    quarnel::FindFMT(Control_Unit, Record_Line, mask, Record_Format, echo);
+    Find_Record(Control_Unit, Record_Line, mask, Record_Format, echo);
     return quarnel::FindFMT_Error_Code == 0;
 }
 
@@ -65,12 +76,41 @@ void Report_Undecodable_Record() {
     put_line(4, Line_Number_Line(quarnel::FindFMT_Line_Number));
 }
 
+int& Job_Record_Line(int pattern) {
+    static std::array<int, NPATT + 1> lines{};
+    return lines[static_cast<std::size_t>(std::clamp(pattern, 0, NPATT))];
+}
+
 bool Refused_List_Words(std::string_view text, std::string_view kinds, std::string_view line) {
     const std::string refusal = free_numbers::List_Refusal(text, kinds, {}, line);
     if (refusal.empty()) return false;
     Set_Error(" " + refusal);
     Refused_Line = quarnel::FindFMT_Line_Number;
     return true;
+}
+
+namespace {
+
+template <class Value>
+bool held_to_field(std::string_view what, Value value, std::string_view field,
+                   std::string_view shown) {
+    if (rt::Fields_Hold("(" + std::string(field) + ")", value)) return true;
+    Set_Error(" " + std::string(what) + " = " + std::string(shown) +
+                  " is beyond what its field in the listing (" + std::string(field) + ") can hold",
+              Line_Number_Line(quarnel::FindFMT_Line_Number));
+    Refused_Line = quarnel::FindFMT_Line_Number;
+    return false;
+}
+
+}  // namespace
+
+bool Held_To_Field(std::string_view what, float value, std::string_view field) {
+    return held_to_field(what, value, field,
+                         quarnel::Trimmed_Both(rt::Format_Text("(g14.6)", value)));
+}
+
+bool Held_To_Field(std::string_view what, long value, std::string_view field) {
+    return held_to_field(what, value, field, std::to_string(value));
 }
 
 Line_Status Read_Own_Line(std::string& line, int length) {
@@ -80,6 +120,7 @@ Line_Status Read_Own_Line(std::string& line, int length) {
         return status == rt::IO_End ? Line_Status::End : Line_Status::Error;
     }
     if (static_cast<int>(line.size()) > length) line.resize(static_cast<std::size_t>(length));
+    Tabs_To_Blanks(line);
     quarnel::Add_FindFMT_Lines(1);
     return Line_Status::Ok;
 }

@@ -9,6 +9,7 @@
 // given back is uncounted until it is read again.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,16 @@ void Add_Reading_Place();
 // The last record line FindFMT returned and the format it built for it.
 inline std::string Record_Line;
 inline std::string Record_Format;
+
+// A tab stands for the blank it was meant as wherever blanks part the words of a line, as a
+// list-directed read takes it: every line taken from the control file has its tabs turned into
+// blanks, one for one, so that fixed columns stay where they were.
+void Tabs_To_Blanks(std::string& line);
+
+// FindFMT on the unit, with the tabs of the line it takes read as blanks.
+void Find_Record(int unit, std::string& line, std::string_view mask, std::string& format,
+                 std::optional<int> echo_unit, int line_length = Line_Length,
+                 int format_length = Line_Length);
 
 // FindFMT on the control file with the reader's echo unit. False when it failed.
 bool Next_Record(std::string_view mask);
@@ -68,10 +79,20 @@ bool Read_Record(std::string_view mask, Items&&... items) {
 // it is the last line of the file.
 inline int Refused_Line = 0;
 
+// The line of each pattern's job record, which a count checked after the records (Nba, Nex, Nsc)
+// names when it is refused.
+int& Job_Record_Line(int pattern);
+
 // A line the reader takes itself, read list-directed from `text` into the items `kinds` ('i',
 // 'f', 'a' as free_numbers::List_Refusal has them): a word the read would take that is no
 // number read whole is refused (code 100, the word and the line). True when refused.
 bool Refused_List_Words(std::string_view text, std::string_view kinds, std::string_view line);
+
+// A value that the listing writes in a fixed field (its edit descriptor, "f8.4"), held to it where
+// it is read: one the field cannot hold is refused with the line just read (code 100), rather
+// than written as asterisks or fed to the run. True when held.
+bool Held_To_Field(std::string_view what, float value, std::string_view field);
+bool Held_To_Field(std::string_view what, long value, std::string_view field);
 
 // A comment line, wherever a record is expected: blank, or beginning with "!" or "#" (the line
 // as the reader has it: readers that left-adjust their lines test them adjusted).

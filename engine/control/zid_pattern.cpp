@@ -1,6 +1,7 @@
 // The per-pattern records after the output flags: instrument records with their VARY and FIX lines,
 // cycle and range records, background points, excluded regions and additional scattering factors.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -29,6 +30,10 @@ int npatt() {
 constexpr int Ratio_Slot = 13;
 constexpr int Background_Slot0 = 13;
 
+std::string of_pattern(int t) {
+    return " of pattern#" + I_Field(t, 3);
+}
+
 bool is_time_of_flight_or_energy(int t) {
     return Pattern_Block.Uni(t) == 1 || Pattern_Block.Uni(t) == 2;
 }
@@ -36,6 +41,9 @@ bool is_time_of_flight_or_energy(int t) {
 bool read_time_of_flight_record(int t) {
     auto& pb = Pattern_Block;
     if (!Read_Record("ffi", pb.Bkpos(t), pb.Wdt(t), pb.Iabscor(t))) return false;
+    if (!Held_To_Field("Wdt" + of_pattern(t), pb.Wdt(t), "f8.2") ||
+        !Held_To_Field("Bkpos" + of_pattern(t), pb.Bkpos(t), "f8.3"))
+        return false;
     Read_Vary_Fix_Lines(t);
     if (quarnel::FindFMT_Error_Code != 0) return false;
     pb.Lambda(1, t) = pb.Lambda(2, t) = 1.0f;
@@ -49,13 +57,20 @@ bool read_time_of_flight_record(int t) {
 }
 
 // A wavelength of 0 or below is none: every peak position and intensity factor would divide by
-// it. The second wavelength counts only where the ratio gives it an intensity.
+// it, and one the listing's f8.5 writes as 0.00000 (a tiny or denormal one) gives infinite
+// reciprocal distances. The second wavelength counts only where the ratio gives it an intensity.
+constexpr float Least_Wavelength = 0.000005f;
+
 bool wavelengths_usable(int t, float lambda1, float lambda2, float ratio) {
-    if (lambda1 > 0.0f && (ratio == 0.0f || lambda2 > 0.0f)) return true;
+    // A tiny second wavelength sets the reflections' range even where the ratio gives it none.
+    const bool second = ratio == 0.0f ? !(lambda2 > 0.0f && lambda2 < Least_Wavelength)
+                                      : lambda2 >= Least_Wavelength;
+    if (lambda1 >= Least_Wavelength && second) return true;
     Set_Error("  Wavelengths of pattern#" + I_Field(t, 3) + ": " +
                   rt::Format_Text("(2g14.6)", lambda1, lambda2) +
                   ", ratio: " + std::string(quarnel::Trimmed(rt::Format_Text("(g14.6)", ratio))),
-              " A wavelength must be above 0 (Lambda2 too, where the ratio is not 0)",
+              " A wavelength must be above 0, at least 0.000005 (Lambda2 too, where the ratio is "
+              "not 0)",
               Line_Number_Line(quarnel::FindFMT_Line_Number));
     return false;
 }
@@ -71,9 +86,22 @@ bool read_wavelength_record(int t) {
         ratio = pb.Lambda_Weights(2, t);
     } else {
         if (!wavelengths_usable(t, lambda1, lambda2, ratio)) return false;
+        if (!Held_To_Field("Lambda1" + of_pattern(t), lambda1, "f8.5") ||
+            !Held_To_Field("Lambda2" + of_pattern(t), lambda2, "f8.5") ||
+            !Held_To_Field("Ratio" + of_pattern(t), std::abs(ratio), "f8.4"))
+            return false;
         pb.Lambda(1, t) = lambda1;
         pb.Lambda(2, t) = lambda2;
     }
+    // The conditions of the listing and the summary write these as given.
+    if (!Held_To_Field("Wdt" + of_pattern(t), std::max(pb.Wdt(t), 3.0f), "f8.2") ||
+        !Held_To_Field("Cthm" + of_pattern(t), cthm, "f8.4") ||
+        !Held_To_Field("muR" + of_pattern(t), std::abs(mur), "f8.4") ||
+        !Held_To_Field("AsyLim" + of_pattern(t), pb.AsyLim(t), "f8.3") ||
+        !Held_To_Field("Rpolarz" + of_pattern(t), rpolarz, "f8.4") ||
+        !Held_To_Field("2nd-muR" + of_pattern(t), mur2, "f8.4") ||
+        !Held_To_Field("Bkpos" + of_pattern(t), pb.Bkpos(t), "f8.3"))
+        return false;
     if (!(from_file && Instrument_Resolution.Irf_Cthm(t))) pb.Cthm(t) = cthm;
     if (!(from_file && Instrument_Resolution.Irf_Rpolarz(t))) pb.Rpolarz(t) = rpolarz;
     if (mur < 0.0f) {
@@ -213,13 +241,21 @@ bool Read_Instrument_Records() {
 
 namespace {
 
-// No cycle count (0) means one cycle; a negative count is a mistake that no cycle can mend.
+// No cycle count (0) means one cycle; a negative count is a mistake that no cycle can mend. The
+// listing writes the count, the convergence limit and the relaxation factors as given: a
+// relaxation factor beyond its field would also carry a shift of every cycle out of range.
 bool cycles_count_valid() {
-    if (Run_Controls.NCY >= 0) return true;
-    Set_Error("  Number of cycles (NCY):" + I_Field(Run_Controls.NCY, 8),
-              " The number of cycles must not be negative",
-              Line_Number_Line(quarnel::FindFMT_Line_Number));
-    return false;
+    const auto& rc = Run_Controls;
+    if (rc.NCY < 0) {
+        Set_Error("  Number of cycles (NCY):" + I_Field(rc.NCY, 8),
+                  " The number of cycles must not be negative",
+                  Line_Number_Line(quarnel::FindFMT_Line_Number));
+        return false;
+    }
+    return Held_To_Field("NCY", static_cast<long>(rc.NCY), "i4") &&
+           Held_To_Field("Eps", rc.Eps < 0.001f ? 0.01f : rc.Eps, "f6.1") &&
+           Held_To_Field("R_at", rc.R_at, "f5.2") && Held_To_Field("R_an", rc.R_an, "f5.2") &&
+           Held_To_Field("R_pr", rc.R_pr, "f5.2") && Held_To_Field("R_gl", rc.R_gl, "f5.2");
 }
 
 }  // namespace

@@ -52,6 +52,17 @@ bool check_atom_count(int n) {
     return false;
 }
 
+// The preferred-orientation direction, which the listing writes in 3f8.4 and the run normalises:
+// a component beyond the field would be written as asterisks, and its square would overflow.
+bool direction_usable(int n, int k) {
+    for (int i = 1; i <= 3; ++i)
+        if (!Held_To_Field("A component of the preferred orientation vector of phase" +
+                               I_Field(n, 3) + " in pattern#" + I_Field(k, 3),
+                           pref(n, i, k), "f8.4"))
+            return false;
+    return true;
+}
+
 bool read_single_pattern_records(int n) {
     auto& pf = Phase_Flags;
     auto& pb = Pattern_Block;
@@ -60,7 +71,7 @@ bool read_single_pattern_records(int n) {
                      pf.Isy(n), pf.Str(n), pf.Furth(n), pf.ATZ(n), pf.Nvk(n), pb.Phase_Npr(n, 1),
                      pf.More(n)))
         return false;
-    if (!check_atom_count(n)) return false;
+    if (!check_atom_count(n) || !direction_usable(n, 1)) return false;
     pb.Jtyp(n, 1) = pb.Job(1);
     if (!intensity_check(n, 1, true)) return false;
     if (pf.More(n) != 0) {
@@ -104,6 +115,7 @@ bool read_multi_pattern_records(int n) {
         if (!Read_Record("fffffff", pref(n, 1, k), pref(n, 2, k), pref(n, 3, k), pb.Brind(n, k),
                          pb.Rmua(n, k), pb.Rmub(n, k), pb.Rmuc(n, k)))
             return false;
+        if (!direction_usable(n, k)) return false;
     }
     return true;
 }

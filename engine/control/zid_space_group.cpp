@@ -2,6 +2,8 @@
 // against the reflection files of a profile-matching phase, the lattice centring records, and
 // the space group when the symbol is enough to build it.
 
+#include <algorithm>
+#include <optional>
 #include <string>
 
 #include "engine/control/zid_lines.h"
@@ -64,6 +66,44 @@ void check_against_reflection_files(int n, std::string& symbol) {
     }
 }
 
+// Whether the symbol builds a space group, a Hall symbol after its HALL. The library's error state
+// is left clear.
+bool builds_group(std::string_view symbol) {
+    quarnel::SpaceGroup_Record group;
+    if (quarnel::Upper_Case(symbol.substr(0, std::min<std::size_t>(4, symbol.size()))) == "HALL")
+        quarnel::Set_SpaceGroup(quarnel::Trimmed_Left(symbol.substr(4)), group, nullptr,
+                                std::nullopt, "HAL");
+    else
+        quarnel::Set_SpaceGroup(symbol, group);
+    const bool built = !quarnel::Symmetry_Error && group.Multiplicity > 0;
+    quarnel::Clear_Symmetry_Error();
+    return built;
+}
+
+// The symbol of a line whose words run on past the symbol's 20 columns, parted by a long run of
+// blanks ("F m -3" and "m" beyond column 20): the text before a "<" or "!" or the writer's tag
+// "Magnetic symmetry below", its runs of blanks read as one, when that is a space group of at
+// most 20 characters. Otherwise (a remark after the symbol) the first 20 columns hold the
+// symbol; an empty text is returned.
+std::string symbol_past_its_columns(std::string_view adjusted, std::string_view columns_symbol) {
+    if (adjusted.size() <= Symbol_Length) return {};
+    std::string_view text = adjusted.substr(0, adjusted.find_first_of("<!"));
+    if (const std::size_t tag = text.find(" Magnetic"); tag != std::string_view::npos)
+        text = text.substr(0, tag);
+    const std::string whole = cleaned_symbol(text);
+    if (whole == columns_symbol || whole.size() > Symbol_Length || !builds_group(whole)) return {};
+    return whole;
+}
+
+// Whether some refined pattern has the phase's reflections generated from its symbol.
+bool reflections_from_symbol(int n) {
+    for (int k = 1; k <= Dimensions.Number_of_Patterns; ++k) {
+        const int irf = Pattern_Block.Irf(n, k);
+        if ((irf == 0 || irf == -1) && Pattern_Block.Pattern_Flags(k) == 1) return true;
+    }
+    return false;
+}
+
 bool read_centring_records(int n, std::string_view symbol) {
     auto& pf = Phase_Flags;
     const std::string upper = quarnel::Upper_Case(symbol);
@@ -94,9 +134,8 @@ bool read_centring_records(int n, std::string_view symbol) {
 bool Read_Space_Group_Line(int n) {
     auto& pf = Phase_Flags;
     auto& rc = Run_Controls;
-    std::string symbol, tag;
+    std::string symbol, tag, line;
     for (;;) {
-        std::string line;
         if (Read_Own_Line(line) != Line_Status::Ok) {
             Append_Error("  Error reading the space group symbol of phase " + I_Field(n, 2));
             return false;
@@ -108,9 +147,15 @@ bool Read_Space_Group_Line(int n) {
                   : std::string();
         if (!Comment_Line(adjusted)) break;
     }
+    const int symbol_line = quarnel::FindFMT_Line_Number;
     const std::size_t comment = symbol.find('<');
     if (comment != std::string::npos) symbol.resize(comment);
     symbol = cleaned_symbol(symbol);
+    if (std::string whole = symbol_past_its_columns(quarnel::Trimmed_Left(line), symbol);
+        !whole.empty()) {
+        symbol = std::move(whole);
+        tag.clear();
+    }
 
     const int jbt = std::abs(pf.Jbt(n));
     if (jbt == 3) check_against_reflection_files(n, symbol);
@@ -143,6 +188,15 @@ bool Read_Space_Group_Line(int n) {
         if (!read_centring_records(n, symbol)) return false;
     } else {
         pf.Hall_Flag(n) = 2;
+    }
+    // A phase of given operators takes its reflections from its symbol: one that builds no group
+    // would have none, and the run would go on without the phase.
+    if (isy != 0 && isy != 2 && reflections_from_symbol(n) && !builds_group(symbol)) {
+        Set_Error(" Space Group Symbol " + symbol +
+                      " is illegal: reflections cannot be generated!  Phase: " + I_Field(n, 2),
+                  " '" + std::string(quarnel::Trimmed(line)) + "'");
+        Refused_Line = symbol_line;
+        return false;
     }
     pf.Space_Group_Symbol(n) = symbol;
     return true;

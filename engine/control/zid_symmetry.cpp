@@ -40,8 +40,9 @@ using quarnel::Vec3;
 namespace {
 
 constexpr std::size_t Operator_Length = 80;
-constexpr std::size_t Symmetry_Line_Length = 256;
-constexpr std::size_t Shubnikov_Word_Length = 40;
+// The keyword of an operator line (SYMM and a blank) and of a basis line (BASR, BASI).
+constexpr std::size_t Operator_Keyword_Length = 5;
+constexpr std::size_t Basis_Keyword_Length = 4;
 
 // The working state of one call.
 struct Block {
@@ -78,7 +79,25 @@ bool keep_line(Block& b, std::string_view line) {
                   " # limited to: " + I_Field(Max_Symmetry_Lines, 5));
         return false;
     }
-    pf.Phase_Symmetry_Lines(b.n, ++count) = quarnel::Fixed_Text(line, Symmetry_Line_Length);
+    // Kept whole, as it was read: the writer writes it back for the next run.
+    pf.Phase_Symmetry_Lines(b.n, ++count) = std::string(quarnel::Trimmed(line));
+    return true;
+}
+
+// The operator's text is kept for the group of the given operators, in a text of 80 characters:
+// blanks before it or a long run of them inside it (an operator from column 76 on) are no part
+// of it, and an operator that even without its blanks is longer is refused with its line rather
+// than cut.
+bool set_operator_text(Block& b, int r, std::string_view op, std::string_view line) {
+    std::string text(quarnel::Trimmed_Both(op));
+    if (text.size() > Operator_Length) text = quarnel::Remove_Blanks(text);
+    if (text.size() > Operator_Length) {
+        Set_Error(" The symmetry operator is longer than" + I_Field(Operator_Length, 3) +
+                      " characters without its blanks: " + std::string(quarnel::Trimmed(line)),
+                  "  for phase: " + phase_field(b.n));
+        return false;
+    }
+    b.texts(r) = std::move(text);
     return true;
 }
 
@@ -334,7 +353,6 @@ bool read_shubnikov_line(Block& b, int r, std::string line, IMat3& rotation, Vec
                   ", for phase: " + phase_field(b.n));
         return false;
     }
-    for (int w = 1; w <= count; ++w) quarnel::Set_Text(words(w), words(w), Shubnikov_Word_Length);
     IMat3& moment = b.mag(1);
     auto from_time_inversion = [&](int t) {
         moment = times(quarnel::Determinant_3x3(rotation) * t, rotation);
@@ -343,7 +361,7 @@ bool read_shubnikov_line(Block& b, int r, std::string line, IMat3& rotation, Vec
         const std::string& word = words(2);
         const std::size_t comma = word.rfind(',');
         const std::string op = comma == std::string::npos ? word : word.substr(0, comma);
-        b.texts(r) = quarnel::Fixed_Text(op, Operator_Length);
+        if (!set_operator_text(b, r, op, line)) return false;
         quarnel::Clear_Symmetry_Error();
         quarnel::Parse_Operator_Text(op, 1, rotation, &translation);
         int t = 0;
@@ -355,7 +373,7 @@ bool read_shubnikov_line(Block& b, int r, std::string line, IMat3& rotation, Vec
             return false;
         from_time_inversion(t);
     } else {
-        b.texts(r) = quarnel::Fixed_Text(words(2), Operator_Length);
+        if (!set_operator_text(b, r, words(2), line)) return false;
         quarnel::Clear_Symmetry_Error();
         quarnel::Parse_Operator_Text(words(2), 1, rotation, &translation);
         if (operator_refused(b, line, words(2), translation) || rotation_refused(b, r, rotation))
@@ -401,8 +419,8 @@ bool read_basis_lines(Block& b, int r) {
                                 imaginary ? "the BASI lines" : "the BASR lines"))
                 return false;
             if (!keep_line(b, line)) return false;
-            const std::string_view text = std::string_view(line).substr(
-                std::min<std::size_t>(4, line.size()), Symmetry_Line_Length - 4);
+            const std::string_view text =
+                std::string_view(line).substr(std::min(Basis_Keyword_Length, line.size()));
             if (Refused_List_Words(text, std::string(values.size(), 'f'), line)) return false;
             if (rt::Read_List(text, values) != rt::IO_OK) {
                 Set_Error(std::string(imaginary ? " Error Reading BASI!" : " Error Reading BASR!") +
@@ -450,12 +468,12 @@ bool read_operator_line(Block& b, int r, IMat3& rotation, Vec3& translation) {
     if (!keep_line(b, line)) return false;
     if (r == 1 && (line.starts_with("gen") || line.starts_with("GEN"))) b.generators = true;
     if (b.isy == 2) return read_shubnikov_line(b, r, line, rotation, translation);
-    b.texts(r) = quarnel::Fixed_Text(
-        line.size() > 5 ? std::string_view(line).substr(5) : std::string_view{}, Operator_Length);
+    const std::string_view op = line.size() > Operator_Keyword_Length
+                                    ? std::string_view(line).substr(Operator_Keyword_Length)
+                                    : std::string_view{};
+    if (!set_operator_text(b, r, op, line)) return false;
     quarnel::Clear_Symmetry_Error();
-    quarnel::Parse_Operator_Text(line, 6, rotation, &translation);
-    const std::string_view op =
-        line.size() > 5 ? std::string_view(line).substr(5) : std::string_view{};
+    quarnel::Parse_Operator_Text(line, Operator_Keyword_Length + 1, rotation, &translation);
     if (operator_refused(b, line, op, translation) || rotation_refused(b, r, rotation))
         return false;
     return b.basis ? read_basis_lines(b, r) : read_moment_lines(b, r);

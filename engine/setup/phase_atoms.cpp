@@ -56,14 +56,21 @@ std::array<float, N> slots(int atom, int first, bool codes) {
     return v;
 }
 
+// One value of a row in the item's field, or, where the field cannot hold it, whole after a
+// blank: the rows list the values as given and refined, which no reader bounds.
+std::string whole_item(std::string_view item, float value) {
+    const std::string text = rt::Format_Text(item, value);
+    if (text.find('*') == std::string::npos) return text;
+    return " " + rt::Format_Text_Whole(item, value);
+}
+
 void value_row(std::string_view format, std::string_view label, int atom, int first, int count,
                bool codes) {
     std::string line = rt::Format_Text("(17x,a)", label);
     const std::string_view item = format;
     for (int k = 0; k < count; ++k) {
         const int s = first + k;
-        line +=
-            rt::Format_Text(item, codes ? Atom_Arrays.xl_Code(atom, s) : Atom_Arrays.xl(atom, s));
+        line += whole_item(item, codes ? Atom_Arrays.xl_Code(atom, s) : Atom_Arrays.xl(atom, s));
     }
     List(line);
 }
@@ -77,12 +84,12 @@ void sash_block(int atom) {
     if (r < 1 || r > Max_SASH_Records) return;
     const std::string kind = quarnel::Padded(aa.SASH_Type(r), 4);
     const int n = std::clamp(aa.SASH_Count(r), 0, Max_SASH_Terms);
-    List_F("(2x,a,a,a,i3)", "Symmetry Adapted Spherical Harmonics: ", kind,
-           "   Number of coefficients: ", aa.SASH_Count(r));
-    List_F("(2x,a)", "Transformation matrix to local cartesian axes: ");
+    List_Whole_F("(2x,a,a,a,i3)", "Symmetry Adapted Spherical Harmonics: ", kind,
+                 "   Number of coefficients: ", aa.SASH_Count(r));
+    List_Whole_F("(2x,a)", "Transformation matrix to local cartesian axes: ");
     for (int i = 1; i <= 3; ++i)
-        List_F("(15x,3f10.4)", aa.SASH_Matrix(i, 1, r), aa.SASH_Matrix(i, 2, r),
-               aa.SASH_Matrix(i, 3, r));
+        List_Whole_F("(15x,3f10.4)", aa.SASH_Matrix(i, 1, r), aa.SASH_Matrix(i, 2, r),
+                     aa.SASH_Matrix(i, 3, r));
     const bool ylmp = quarnel::Trimmed(kind) == "ylmp";
     if (!ylmp && quarnel::Trimmed(kind) != "klj") return;
     std::string line = ylmp ? "  Indices of ylmp (l,m,p): " : "  Indices of Klj (l,j): ";
@@ -99,17 +106,18 @@ void sash_block(int atom) {
 
 void crystal_atoms(int f) {
     const auto& aa = Atom_Arrays;
-    List_F("(/,a,/,a,/,a)", " => Initial parameters ==>",
-           " Atom    Ntyp                  X         Y         Z         B         occ.         "
-           "in  fin  Spc  Mult",
-           "                             B11       B22       B33       B12       B13       B23");
+    List_Whole_F(
+        "(/,a,/,a,/,a)", " => Initial parameters ==>",
+        " Atom    Ntyp                  X         Y         Z         B         occ.         "
+        "in  fin  Spc  Mult",
+        "                             B11       B22       B33       B12       B13       B23");
     const int offset = Atom_Offset(f);
     for (int i = offset + 1; i <= offset + Phase_Flags.Nat(f); ++i) {
         const int m = site_multiplicity(i, f);
         if (Run_Controls.Sym == 1) Write_Site_Symmetry(i, f);
-        List_F("(1x,a,1x,a,12x,5f10.5,7x,4i5)", label6(i), type4(i), aa.xl(i, atom_slot::X),
-               aa.xl(i, atom_slot::Y), aa.xl(i, atom_slot::Z), aa.xl(i, atom_slot::Biso),
-               aa.xl(i, atom_slot::Occ), aa.In(i), aa.Fin(i), aa.Spc(i), m);
+        List_Whole_F("(1x,a,1x,a,12x,5f10.5,7x,4i5)", label6(i), type4(i), aa.xl(i, atom_slot::X),
+                     aa.xl(i, atom_slot::Y), aa.xl(i, atom_slot::Z), aa.xl(i, atom_slot::Biso),
+                     aa.xl(i, atom_slot::Occ), aa.In(i), aa.Fin(i), aa.Spc(i), m);
         value_row("(f10.5)", "Codes: ", i, atom_slot::X, 5, true);
         const int nt = std::abs(aa.N_t(i));
         if (nt == 2 || nt == 5) {
@@ -141,11 +149,11 @@ void annealing_angles() {
             pa.VLIM2(k) = static_cast<float>(pa.VLIM2(k) * Degrees_To_Radians);
         }
         pa.DVX(j) = static_cast<float>(pa.DVX(j) * Degrees_To_Radians);
-        List_F("(15x,a,/,15x,a,a,3f10.4)",
-               "WARNING! (Angular parameters changed internally to radians: ",
-               "Limits and step for Simulated Annealing: ", std::string(name),
-               k >= 1 && k <= pa.VLIM1.size() ? pa.VLIM1(k) : 0.0f,
-               k >= 1 && k <= pa.VLIM2.size() ? pa.VLIM2(k) : 0.0f, pa.DVX(j));
+        List_Whole_F("(15x,a,/,15x,a,a,3f10.4)",
+                     "WARNING! (Angular parameters changed internally to radians: ",
+                     "Limits and step for Simulated Annealing: ", std::string(name),
+                     k >= 1 && k <= pa.VLIM1.size() ? pa.VLIM1(k) : 0.0f,
+                     k >= 1 && k <= pa.VLIM2.size() ? pa.VLIM2(k) : 0.0f, pa.DVX(j));
     }
 }
 
@@ -176,11 +184,12 @@ void rigid_body_atoms(int f) {
         const int m = site_multiplicity(i, f);
         const auto p = slots<16>(i, atom_slot::X, false);
         const bool group = p[5] != 0.0f;
-        List_F(group ? "(1x,a,1x,a,12x,6f10.5,2f10.3,2i5)" : "(1x,a,1x,a,12x,8f10.5,2i5)",
-               label6(i), type4(i), p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], aa.Spc(i), m);
+        List_Whole_F(group ? "(1x,a,1x,a,12x,6f10.5,2f10.3,2i5)" : "(1x,a,1x,a,12x,8f10.5,2i5)",
+                     label6(i), type4(i), p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], aa.Spc(i),
+                     m);
         value_row("(f10.2)", "Codes: ", i, atom_slot::X, 8, true);
-        List_F(group ? "(17x,a,f10.5,2f10.3,3f10.5,2f10.3)" : "(17x,a,8f10.5)", " P9--> ", p[8],
-               p[9], p[10], p[11], p[12], p[13], p[14], p[15]);
+        List_Whole_F(group ? "(17x,a,f10.5,2f10.3,3f10.5,2f10.3)" : "(17x,a,8f10.5)", " P9--> ",
+                     p[8], p[9], p[10], p[11], p[12], p[13], p[14], p[15]);
         value_row("(f10.2)", "Codes: ", i, rigid_slot::Coord1, 7, true);
         // The control file gives a group's angles in degrees when its DEG is set (the reader
         // has turned radians given with a negative DEG into degrees); the kind of the internal
@@ -248,7 +257,7 @@ void magnetic_heading(int f) {
             "                             Mxi       Myi       Mzi       b11       b22      b33    "
             "Magnetic Phase";
     }
-    List_F("(/,a,/,a,/,a)", first, second, third);
+    List_Whole_F("(/,a,/,a,/,a)", first, second, third);
 }
 
 // The four rows of every atom of a magnetic phase; an atom with a magnetic set marks its
@@ -270,13 +279,13 @@ void magnetic_atoms(int f) {
         // The rows show no multiplicity, but the summary's atom table does.
         site_multiplicity(i, f);
         const auto p = slots<8>(i, atom_slot::X, false);
-        List_F("(1x,a,1x,a,3x,i4,2x,i2,1x,8f10.5)", label6(i), type4(i), aa.Mag(i), aa.Vek(i), p[0],
-               p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
+        List_Whole_F("(1x,a,1x,a,3x,i4,2x,i2,1x,8f10.5)", label6(i), type4(i), aa.Mag(i), aa.Vek(i),
+                     p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
         value_row("(f10.2)", "Codes: ", i, atom_slot::X, 8, true);
         for (const bool codes : {false, true}) {
             std::string line = rt::Format_Text("(17x,a)", codes ? "Codes: " : label);
             for (const int s : second)
-                line += rt::Format_Text("(f10.5)", codes ? aa.xl_Code(i, s) : aa.xl(i, s));
+                line += whole_item("(f10.5)", codes ? aa.xl_Code(i, s) : aa.xl(i, s));
             List(line);
         }
         // A vector 0 (a phase without propagation vectors) has no flag to set.
@@ -295,7 +304,7 @@ void form_factor_groups(int atom, int groups) {
 void moment_rows(int atom) {
     std::string line = rt::Format_Text("(16x,a)", "Mag Par ");
     for (int s = moment_slot::Rx; s <= moment_slot::MagPh; ++s)
-        line += rt::Format_Text("(f10.5)", Atom_Arrays.xl(atom, s));
+        line += whole_item("(f10.5)", Atom_Arrays.xl(atom, s));
     List(line);
     value_row("(f10.2)", "Codes: ", atom, moment_slot::Rx, 7, true);
 }
@@ -357,12 +366,13 @@ void density_model(int atom) {
     const bool known = m >= 1 && m <= NATS;
     const auto exponent = [&](int k) { return known ? aa.Density_Model_Exponents(k, m) : 0; };
     if (type == "MULT")
-        List_F("(2x,a,6i3)", " Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):", exponent(1),
-               exponent(2), exponent(3), exponent(4), exponent(5), exponent(6));
+        List_Whole_F("(2x,a,6i3)",
+                     " Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):", exponent(1),
+                     exponent(2), exponent(3), exponent(4), exponent(5), exponent(6));
     else if (type == "DISP")
-        List_F("(2x,a,2i3)", " Radial Model (np, ns):", exponent(1), exponent(2));
+        List_Whole_F("(2x,a,2i3)", " Radial Model (np, ns):", exponent(1), exponent(2));
     else
-        List_F("(2x,a,i3)", " Radial Model (n):", exponent(1));
+        List_Whole_F("(2x,a,i3)", " Radial Model (n):", exponent(1));
     if (!known) return;
     if (aa.Density_Model_Frame_Flag(m) != 0) {
         two(" Local cartesian axes obtained from the following info: ");
@@ -370,9 +380,9 @@ void density_model(int atom) {
             std::string(quarnel::Trimmed(aa.Density_Model_Frame_Text(m))));
     } else {
         two(" Rotation to local cartesian axes: ");
-        List_F("(2x,15x,a,f8.4,a,3f8.4)", " -> Angle: ", aa.Density_Model_Angle(m),
-               "    -> Axis: ", aa.Density_Model_Axis(1, m), aa.Density_Model_Axis(2, m),
-               aa.Density_Model_Axis(3, m));
+        List_Whole_F("(2x,15x,a,f8.4,a,3f8.4)", " -> Angle: ", aa.Density_Model_Angle(m),
+                     "    -> Axis: ", aa.Density_Model_Axis(1, m), aa.Density_Model_Axis(2, m),
+                     aa.Density_Model_Axis(3, m));
     }
 }
 
@@ -381,8 +391,9 @@ void combined_atoms(int f) {
     const auto& pf = Phase_Flags;
     const auto& aa = Atom_Arrays;
     const bool modulated = std::abs(pf.Jbt(f)) == 15;
-    List_F("(/,a,/,a)", " => Initial parameters ==>",
-           modulated ? " Atom    Ntyp  Imag  Ikv      x         y         z         B         "
+    List_Whole_F("(/,a,/,a)", " => Initial parameters ==>",
+                 modulated
+                     ? " Atom    Ntyp  Imag  Ikv      x         y         z         B         "
                        "occ.     Icod   Mult "
                      : " Atom    Ntyp  Imag  Ikv      x         y         z         B         "
                        "occ.     Icod  Spc  Mult");
@@ -393,8 +404,8 @@ void combined_atoms(int f) {
         const auto p = slots<5>(i, atom_slot::X, false);
         const int nt = aa.N_t(i);
         if (!modulated) {
-            List_F("(1x,a,1x,a,3x,i4,2x,i2,1x,5f10.5,i8,2i5)", label6(i), type4(i), aa.Mag(i),
-                   aa.Vek(i), p[0], p[1], p[2], p[3], p[4], nt, aa.Spc(i), m);
+            List_Whole_F("(1x,a,1x,a,3x,i4,2x,i2,1x,5f10.5,i8,2i5)", label6(i), type4(i), aa.Mag(i),
+                         aa.Vek(i), p[0], p[1], p[2], p[3], p[4], nt, aa.Spc(i), m);
             value_row("(f10.2)", "Codes: ", i, atom_slot::X, 5, true);
             const int groups = quarnel::Fixed_Text(aa.Atom_Type(i), 4) == "MULT" ? 5 : 2;
             if (nt == 1 || nt == 3) moment_rows(i);
@@ -406,8 +417,8 @@ void combined_atoms(int f) {
             density_model(i);
             continue;
         }
-        List_F("(1x,a,1x,a,3x,i4,2x,i2,1x,5f10.5,2i4,i5)", label6(i), type4(i), aa.Mag(i),
-               aa.Vek(i), p[0], p[1], p[2], p[3], p[4], nt, aa.Nki(i), m);
+        List_Whole_F("(1x,a,1x,a,3x,i4,2x,i2,1x,5f10.5,2i4,i5)", label6(i), type4(i), aa.Mag(i),
+                     aa.Vek(i), p[0], p[1], p[2], p[3], p[4], nt, aa.Nki(i), m);
         value_row("(f10.2)", "Codes: ", i, atom_slot::X, 5, true);
         if (nt == 4)
             form_factor_groups(i, 2);
@@ -419,7 +430,7 @@ void combined_atoms(int f) {
         for (int k = 1; k <= waves; ++k) {
             std::string line = rt::Format_Text("(17x,a)", "depla: ");
             for (int s = wave_slot::Wave_Slot(k, 1); s <= wave_slot::Wave_Slot(k, 7); ++s)
-                line += rt::Format_Text("(f10.5)", aa.xl(i, s));
+                line += whole_item("(f10.5)", aa.xl(i, s));
             line += rt::Format_Text("(2i4)", aa.Dep(i, k), aa.Dvek(i, k));
             List(line);
             value_row("(f10.2)", "Codes: ", i, wave_slot::Wave_Slot(k, 1), 7, true);
@@ -433,16 +444,17 @@ void symmetry_modes(int f) {
     const auto& pf = Phase_Flags;
     const auto& aa = Atom_Arrays;
     const int vectors = std::max(pf.N_Vector_Modes(f), 0);
-    List_F("(/,a)", " ==>  Polarisation Vectors of Symmetry Modes for each atom ");
-    List_F("(a,i4)", "      Number of vector modes: ", vectors);
-    List_F("(/,a)",
-           " NumMode    Atom_Label    Mode_label              Vx        Vy        Vz       Coeff");
+    List_Whole_F("(/,a)", " ==>  Polarisation Vectors of Symmetry Modes for each atom ");
+    List_Whole_F("(a,i4)", "      Number of vector modes: ", vectors);
+    List_Whole_F(
+        "(/,a)",
+        " NumMode    Atom_Label    Mode_label              Vx        Vy        Vz       Coeff");
     const bool table = Mode_Table.allocated() && f <= Mode_Table.extent(2);
     const int rows = table ? std::min(vectors, Mode_Table.extent(1)) : 0;
     for (int v = 1; v <= rows; ++v) {
         const Symmetry_Mode_Record& m = Mode_Table(v, f);
-        List_F("(i8,2(8x,a),2x,3f10.6,f12.6)", m.Nm, quarnel::Padded(m.Atm, 6),
-               quarnel::Padded(m.Irrep, 12), m.V(1), m.V(2), m.V(3), m.Coeff);
+        List_Whole_F("(i8,2(8x,a),2x,3f10.6,f12.6)", m.Nm, quarnel::Padded(m.Atm, 6),
+                     quarnel::Padded(m.Irrep, 12), m.V(1), m.V(2), m.V(3), m.Coeff);
     }
     const int offset = Atom_Offset(f);
     for (int v = 1; v <= rows; ++v) {
@@ -452,23 +464,25 @@ void symmetry_modes(int f) {
         for (int i = offset + 1; i <= offset + pf.Nat(f) && !found; ++i)
             found = quarnel::Padded(aa.Atom_Label(i), 6) == label;
         if (found) continue;
-        List_F("(/,a)",
-               "  W A R N I N G! The following polarisation vector contribution not applied ");
-        List_F("(i8,2(8x,a),2x,3f10.6)", m.Nm, label, quarnel::Padded(m.Irrep, 12), m.V(1), m.V(2),
-               m.V(3));
+        List_Whole_F(
+            "(/,a)",
+            "  W A R N I N G! The following polarisation vector contribution not applied ");
+        List_Whole_F("(i8,2(8x,a),2x,3f10.6)", m.Nm, label, quarnel::Padded(m.Irrep, 12), m.V(1),
+                     m.V(2), m.V(3));
         List("  The atom label " + label + " is not in the asymmetric unit! ");
         Write_Message("  W A R N I N G! The atom label " + label +
                       " is not in the asymmetric unit! ");
     }
     const int modes = std::clamp(pf.N_Amplitudes(f), 0, MPAR - 97);
-    List_F("(/,a)", " ==>   Amplitudes of Symmetry Modes  ");
-    List_F("(a,i4)", "       Number of independent modes: ", modes);
-    List_F("(/,a)", "   Amplitude_Name         Amplitude_value      Refinement_code     ");
+    List_Whole_F("(/,a)", " ==>   Amplitudes of Symmetry Modes  ");
+    List_Whole_F("(a,i4)", "       Number of independent modes: ", modes);
+    List_Whole_F("(/,a)", "   Amplitude_Name         Amplitude_value      Refinement_code     ");
     const auto& pp = Phase_Pattern_Params;
     for (int i = 1; i <= modes; ++i)
-        List_F("(6x,a,3x,f14.6,10x,f10.4)", quarnel::Padded(pf.Phase_Param_Names(f, 97 + i), 14),
-               pp.Phase_Param_Values(f, Amplitude_Slot(i), 1),
-               pp.Phase_Param_Codes(f, Amplitude_Slot(i), 1));
+        List_Whole_F("(6x,a,3x,f14.6,10x,f10.4)",
+                     quarnel::Padded(pf.Phase_Param_Names(f, 97 + i), 14),
+                     pp.Phase_Param_Values(f, Amplitude_Slot(i), 1),
+                     pp.Phase_Param_Codes(f, Amplitude_Slot(i), 1));
 }
 
 }  // namespace

@@ -72,8 +72,8 @@ void occupation_check(int f) {
     if (average < 0.99999988f)
         List("    The phase contains sites partially occupied");
     else if (average >= 1.0f)
-        List_F("(a,f8.4)", "    The given occupation factors have been obtained mutiplying m/M by ",
-               q);
+        List_Whole_F("(a,f8.4)",
+                     "    The given occupation factors have been obtained mutiplying m/M by ", q);
 }
 
 // Coordinates given in angstrom along the layer direction become fractional.
@@ -207,10 +207,12 @@ void Report_Cell_Content(int f) {
         const float volume = Phase_Flags.Phase_Cell(f).Volume;
         if (volume > 0.0f) {
             const float density = mass * Mass_Density_Factor / volume;
-            List_F("(a,f8.3,a)", " => The density (volumic mass) of the compound is: ", density,
-                   " g/cm3");
-            Sum_F("(a,i2,a,f8.3,a)", " => The density (volumic mass) of phase", f, " is: ", density,
-                  " g/cm3");
+            // Computed from the occupancies and the cell as given: written whole.
+            List_Whole_F("(a,f8.3,a)",
+                         " => The density (volumic mass) of the compound is: ", density, " g/cm3");
+            quarnel::runtime::Write_Formatted_Whole(Summary, "(a,i2,a,f8.3,a)",
+                                                    " => The density (volumic mass) of phase", f,
+                                                    " is: ", density, " g/cm3");
         } else {
             Write_Message_Num(" Warning!!, no cell volume: no density for phase:", f, 0.0f, 1);
         }

@@ -46,11 +46,18 @@ struct Phase_In_Pattern {
     bool tof() const { return Pattern_Block.Uni(p) == 1; }
 };
 
+// One value in the item's field, or, where the field cannot hold it, whole after a blank: the
+// lines list the values as given and refined, which no reader bounds.
+std::string whole_item(std::string_view item, float value) {
+    const std::string text = rt::Format_Text(item, value);
+    if (text.find('*') == std::string::npos) return text;
+    return " " + rt::Format_Text_Whole(item, value);
+}
+
 std::string slot_range(const Phase_In_Pattern& pp, std::string_view item, int first, int count,
                        bool codes) {
     std::string text;
-    for (int s = first; s < first + count; ++s)
-        text += rt::Format_Text(item, codes ? pp.C(s) : pp.V(s));
+    for (int s = first; s < first + count; ++s) text += whole_item(item, codes ? pp.C(s) : pp.V(s));
     return text;
 }
 
@@ -63,39 +70,39 @@ void scale_and_extinction(const Phase_In_Pattern& pp) {
     const auto values = [&](int from, int count) {
         std::string text;
         for (int k = from; k < from + count; ++k)
-            text += rt::Format_Text(domains == 0 ? "(e14.6)" : "(f8.3)",
-                                    k <= Scale_Factor_Count ? pp.V(Scale_Factor_Slot(k)) : 0.0f);
+            text += whole_item(domains == 0 ? "(e14.6)" : "(f8.3)",
+                               k <= Scale_Factor_Count ? pp.V(Scale_Factor_Slot(k)) : 0.0f);
         return text;
     };
     if (domains == 0) {
         List("");
         List(" => Scale factors ( 1: 6) : " + values(1, 6));
-        if (n > 6) List_F("(/,a)", " => Scale factors ( 7:12) :" + values(7, 6));
-        if (n > 12) List_F("(/,a)", " => Scale factors (13:18) :" + values(13, 6));
-        if (n > 18) List_F("(/,a)", " => Scale factors (19:24) :" + values(19, 6));
+        if (n > 6) List_Whole_F("(/,a)", " => Scale factors ( 7:12) :" + values(7, 6));
+        if (n > 12) List_Whole_F("(/,a)", " => Scale factors (13:18) :" + values(13, 6));
+        if (n > 18) List_Whole_F("(/,a)", " => Scale factors (19:24) :" + values(19, 6));
     } else {
-        List_F("(/,a)", " ==> Scale and Domain Fractions:");
-        List_F("(/,a,f8.3)", " => Scale factor : ", pp.V(phase_slot::Scale));
+        List_Whole_F("(/,a)", " ==> Scale and Domain Fractions:");
+        List_Whole_F("(/,a,f8.3)", " => Scale factor : ", pp.V(phase_slot::Scale));
         if (domains <= 6) {
-            List_F("(/,a)", " => Domain Fractions ( 1: 5): " + values(2, 5));
+            List_Whole_F("(/,a)", " => Domain Fractions ( 1: 5): " + values(2, 5));
         } else {
-            List_F("(/,a)", " => Domain Fractions ( 1: 6): " + values(2, 6));
+            List_Whole_F("(/,a)", " => Domain Fractions ( 1: 6): " + values(2, 6));
             List("                     ( 7:12): " + values(8, 6));
             if (domains > 12) List("                     (13:18): " + values(14, 6));
             if (domains > 18) List("                     (19:24): " + values(20, 6));
         }
     }
-    List_F("(/,a,7f14.4,/,a,6f14.4,/,a,f14.4,/)",
-           " => Extinction  parameters: ", pp.V(phase_slot::Ext1), pp.V(phase_slot::Ext1 + 1),
-           pp.V(phase_slot::Ext1 + 2), pp.V(phase_slot::Ext1 + 3), pp.V(phase_slot::Ext1 + 4),
-           pp.V(phase_slot::Ext1 + 5), pp.V(phase_slot::Ext1 + 6),
-           " => Direct cell parameters: ", pp.cell(1), pp.cell(2), pp.cell(3), pp.cell(4),
-           pp.cell(5), pp.cell(6), " => Lambda/2    parameters: ", pp.V(phase_slot::Lamb1_2));
+    List_Whole_F("(/,a,7f14.4,/,a,6f14.4,/,a,f14.4,/)",
+                 " => Extinction  parameters: ", pp.V(phase_slot::Ext1), pp.V(phase_slot::Ext1 + 1),
+                 pp.V(phase_slot::Ext1 + 2), pp.V(phase_slot::Ext1 + 3), pp.V(phase_slot::Ext1 + 4),
+                 pp.V(phase_slot::Ext1 + 5), pp.V(phase_slot::Ext1 + 6),
+                 " => Direct cell parameters: ", pp.cell(1), pp.cell(2), pp.cell(3), pp.cell(4),
+                 pp.cell(5), pp.cell(6), " => Lambda/2    parameters: ", pp.V(phase_slot::Lamb1_2));
 }
 
 void profile_block(const Phase_In_Pattern& pp) {
     if (pp.tof()) {
-        List_F(
+        List_Whole_F(
             "(/,' => Overall scale factor: ',e14.6,/,' => T.O.F. Extinction parameter: ',f8.4,/,"
             "' => Overall temperature factor: ',f12.5,/,"
             "' => T.O.F. Gaussian variances Sig-2, Sig-1, Sig-0: ',3f12.5,/,"
@@ -117,7 +124,7 @@ void profile_block(const Phase_In_Pattern& pp) {
             pp.V(phase_slot::Alpha1), pp.V(phase_slot::Beta1), pp.V(phase_slot::Str1),
             pp.V(phase_slot::Str2), pp.V(phase_slot::Str3));
     } else {
-        List_F(
+        List_Whole_F(
             "(/,' => Overall scale factor: ',e14.6,/,' => ETA (p-Voigt) OR M (Pearson VII): ',"
             "f8.4,/,' => Overall temperature factor: ',f12.5,/,' => Halfwidth U,V,W: ',3f12.5,/,"
             "' => X and Y parameters: ',2f12.4,/,' => Direct cell parameters: ',6f9.4,/,"
@@ -159,8 +166,8 @@ void shape_lines(const Phase_In_Pattern& pp) {
     if (npr == 12 || (npr == 7 && pb.Uni(pp.p) == 0)) {
         List(" => Further shape parameters (S_L and D_L):" +
              slot_range(pp, "(f10.5)", phase_slot::S_L, 2, false));
-        List_F("(a,/,a)", "    S_L is source width/detector distance",
-               "    D_L is detector width/detector distance");
+        List_Whole_F("(a,/,a)", "    S_L is source width/detector distance",
+                     "    D_L is detector width/detector distance");
     }
 }
 
@@ -168,13 +175,13 @@ void multi_axial_orientation(const Phase_In_Pattern& pp) {
     const auto& pb = Pattern_Block;
     const int axes = pb.naxes(pp.f, pp.p);
     List(" =>  March-Dollase multi-axial model for preferred orientation (naxes, NOrstp)");
-    List_F("(i6,i6)", axes, pb.N_Int_steps(pp.f, pp.p));
+    List_Whole_F("(i6,i6)", axes, pb.N_Int_steps(pp.f, pp.p));
     List("!    Pref-hkl           MD-r   Code(MD-r)    Fraction  Code(Fract.)");
     for (int d = 1; d <= std::min(axes, 5); ++d) {
         const int r = 85 + 2 * (d - 1);
-        List_F("(3f6.2,2(f12.4,f9.3))", pb.Pref_Directions(pp.f, 1, d, pp.p),
-               pb.Pref_Directions(pp.f, 2, d, pp.p), pb.Pref_Directions(pp.f, 3, d, pp.p), pp.V(r),
-               pp.C(r), pp.V(r + 1), pp.C(r + 1));
+        List_Whole_F("(3f6.2,2(f12.4,f9.3))", pb.Pref_Directions(pp.f, 1, d, pp.p),
+                     pb.Pref_Directions(pp.f, 2, d, pp.p), pb.Pref_Directions(pp.f, 3, d, pp.p),
+                     pp.V(r), pp.C(r), pp.V(r + 1), pp.C(r + 1));
     }
 }
 
@@ -211,24 +218,26 @@ void integrated_codewords(const Phase_In_Pattern& pp) {
     const auto codes = [&](int from, int count) {
         std::string text;
         for (int k = from; k < from + count && k <= 24; ++k)
-            text += rt::Format_Text("(f8.3)", pp.C(Scale_Factor_Slot(k)));
+            text += whole_item("(f8.3)", pp.C(Scale_Factor_Slot(k)));
         return text;
     };
     if (domains == 0) {
-        List_F("(/,a,i2)", " ==> CODEWORDS FOR Scale and Extinction PARAMETERS for Pattern ", pp.p);
+        List_Whole_F("(/,a,i2)", " ==> CODEWORDS FOR Scale and Extinction PARAMETERS for Pattern ",
+                     pp.p);
         const int n = Pattern_Block.Num_ScaleFact(pp.f, pp.p);
         const int lines = std::clamp((n + 5) / 6, 1, 4);
         constexpr std::array<std::string_view, 4> labels = {
             " => Scale factors ( 1: 6): ", " => Scale factors ( 7:12): ",
             " => Scale factors (13:18): ", " => Scale factors (19:24): "};
         for (int l = 0; l < lines; ++l)
-            List_F("(/,a)", std::string(labels[l]) + codes(6 * l + 1, 6));
+            List_Whole_F("(/,a)", std::string(labels[l]) + codes(6 * l + 1, 6));
     } else {
-        List_F("(/,a)", " ==> CODEWORDS FOR Scale, Domain Fractons and Extinction PARAMETERS:");
-        List_F("(/,a,f8.3)", " => Scale factor : ", pp.C(phase_slot::Scale));
+        List_Whole_F("(/,a)",
+                     " ==> CODEWORDS FOR Scale, Domain Fractons and Extinction PARAMETERS:");
+        List_Whole_F("(/,a,f8.3)", " => Scale factor : ", pp.C(phase_slot::Scale));
         const int fractions = domains - 1;
         if (domains <= 6) {
-            List_F("(/,a)", " => Domain Fractions ( 1: 5): " + codes(2, fractions));
+            List_Whole_F("(/,a)", " => Domain Fractions ( 1: 5): " + codes(2, fractions));
         } else if (domains <= 24) {
             constexpr std::array<std::string_view, 4> labels = {
                 " => Domain Fractions ( 1: 6): ", "                     ( 7:12): ",
@@ -237,14 +246,14 @@ void integrated_codewords(const Phase_In_Pattern& pp) {
                 const std::string line =
                     std::string(labels[l]) + codes(2 + 6 * l, std::min(6, fractions - 6 * l));
                 if (l == 0)
-                    List_F("(/,a)", line);
+                    List_Whole_F("(/,a)", line);
                 else
                     List(line);
             }
         }
     }
-    List_F("(/,a,/)",
-           " => Extinction parameters: " + slot_range(pp, "(f8.3)", phase_slot::Ext1, 7, true));
+    List_Whole_F("(/,a,/)", " => Extinction parameters: " +
+                                slot_range(pp, "(f8.3)", phase_slot::Ext1, 7, true));
 }
 
 void profile_codewords(const Phase_In_Pattern& pp) {
@@ -252,9 +261,9 @@ void profile_codewords(const Phase_In_Pattern& pp) {
     const float s18 = strain ? pp.C(phase_slot::Str1) : 0.0f,
                 s19 = strain ? pp.C(phase_slot::Str2) : 0.0f,
                 s20 = strain ? pp.C(phase_slot::Str3) : 0.0f;
-    List_F("(/,a,i3)", " ==> CODEWORDS FOR PROFILE PARAMETERS of PATTERN#", pp.p);
+    List_Whole_F("(/,a,i3)", " ==> CODEWORDS FOR PROFILE PARAMETERS of PATTERN#", pp.p);
     if (pp.tof()) {
-        List_F(
+        List_Whole_F(
             "(/,' => Codeword - Overall scale factor: ',e13.6,/,"
             "' => Codeword  - T.O.F. Extinction parameter: ',f8.4,/,"
             "' => Codeword  - Overall temperature factor: ',f12.5,/,"
@@ -281,7 +290,7 @@ void profile_codewords(const Phase_In_Pattern& pp) {
             List(" => Codewords - Thermal T.O.F. alpha0t,beta0t,alpha1t,beta1t (Hodges): " +
                  slot_range(pp, "(f10.4)", phase_slot::Alph0t, 4, true));
     } else {
-        List_F(
+        List_Whole_F(
             "(/,' => Overall scale factor: ',f8.3,/,' => ETA (p-Voigt) OR M (Pearson VII): ',f8.3,"
             "/,' => Overall temperature factor: ',f8.3,/,' => Halfwidth U,V,W: ',3f8.3,/,"
             "' => X and Y parameters: ',2f8.3,/,' => Direct cell parameters: ',6f8.3,/,"
@@ -323,7 +332,7 @@ void strain_group(const Phase_In_Pattern& pp, std::string_view label, int first,
 void generalised_strain(const Phase_In_Pattern& pp) {
     const int model = Phase_Flags.Strain_Model(pp.f);
     if (model == 0) {
-        List_F("(/,/,a,/,/)", " => Generalized Strain parameters and codes");
+        List_Whole_F("(/,/,a,/,/)", " => Generalized Strain parameters and codes");
         for (const int first : {18, 23}) {
             List(slot_range(pp, "(e14.6)", first, 5, false));
             List(slot_range(pp, "(f14.6)", first, 5, true));
@@ -331,8 +340,8 @@ void generalised_strain(const Phase_In_Pattern& pp) {
         return;
     }
     const int index = std::abs(model);
-    List_F("(/,/,a,a)", " => Generalized S_HKL Strain parameters and codes for Laue Class ",
-           index <= 14 ? Laue_Labels[index - 1] : std::string_view("     "));
+    List_Whole_F("(/,/,a,a)", " => Generalized S_HKL Strain parameters and codes for Laue Class ",
+                 index <= 14 ? Laue_Labels[index - 1] : std::string_view("     "));
     switch (model) {
         case -2:
             strain_group(
@@ -386,15 +395,16 @@ void further_parameters(const Phase_In_Pattern& pp) {
     const int furth = std::min(pf.Furth(pp.f), MPAR - 97);
     const int a = std::abs(pf.Jbt(pp.f));
     if (a == 4) {
-        List_F("(/,/,a,/,/)", " => TLS parameters : ");
+        List_Whole_F("(/,/,a,/,/)", " => TLS parameters : ");
         for (int k = 1; k <= furth; ++k)
-            List_F("(1(2x,a,f12.4,f12.4))", quarnel::Padded(pf.Phase_Param_Names(pp.f, 97 + k), 14),
-                   pp.V(Amplitude_Slot(k)), pp.C(Amplitude_Slot(k)));
+            List_Whole_F("(1(2x,a,f12.4,f12.4))",
+                         quarnel::Padded(pf.Phase_Param_Names(pp.f, 97 + k), 14),
+                         pp.V(Amplitude_Slot(k)), pp.C(Amplitude_Slot(k)));
     } else if (a == 6) {
         if (pf.Max_Amplitude_Given(pp.f)) {
             const float limit = pf.Max_Amplitude(pp.f);
-            List_F("(a,2f8.4,a)", " => Amplitudes of symmetry modes limited to interval: (", -limit,
-                   limit, " )");
+            List_Whole_F("(a,2f8.4,a)", " => Amplitudes of symmetry modes limited to interval: (",
+                         -limit, limit, " )");
             for (int k = 1; k <= furth; ++k)
                 pp.V(Amplitude_Slot(k)) =
                     std::max(-limit, std::min(limit, pp.V(Amplitude_Slot(k))));
@@ -416,19 +426,19 @@ void List_Profile_Codewords(int f, int p) {
         profile_codewords(pp);
     }
     if (pf.Strain_Model(f) > 8)
-        List_F("(a,/,a,/,a)", " => Additional strain parameters and codes: ",
-               slot_range(pp, "(e14.5)", phase_slot::Str1 + 3, 5, false),
-               slot_range(pp, "(e14.5)", phase_slot::Str1 + 3, 5, true));
+        List_Whole_F("(a,/,a,/,a)", " => Additional strain parameters and codes: ",
+                     slot_range(pp, "(e14.5)", phase_slot::Str1 + 3, 5, false),
+                     slot_range(pp, "(e14.5)", phase_slot::Str1 + 3, 5, true));
     if (pf.Furth(f) != 0) further_parameters(pp);
     if (pf.Str(f) != 0 && pf.Str(f) != 2) generalised_strain(pp);
     if (pf.Str(f) >= 2) {
-        List_F("(/,/,a,/,/)", " => Generalized Size parameters and codes");
+        List_Whole_F("(/,/,a,/,/)", " => Generalized Size parameters and codes");
         List(slot_range(pp, "(e14.6)", phase_slot::LorSiz, 6, false));
         List(slot_range(pp, "(f14.6)", phase_slot::LorSiz, 6, true));
     }
     if (pf.Strain_Model(f) != 0 && pp.npr() >= 7) {
         List(" =>  Lorentzian strain coeff.+ code ");
-        List_F("(2f14.6)", pp.V(phase_slot::LorStr), pp.C(phase_slot::LorStr));
+        List_Whole_F("(2f14.6)", pp.V(phase_slot::LorStr), pp.C(phase_slot::LorStr));
     }
 }
 
@@ -440,7 +450,7 @@ void List_Multiple_Cell_Matrix(int f) {
              : "    Transpose of International Tables convention :   (a',b',c')t = M . (a, b, c)t "
                " ");
     for (int i = 1; i <= 3; ++i)
-        List_F("(3f6.1,f8.5)", t(f, i, 1), t(f, i, 2), t(f, i, 3), t(f, i, 4));
+        List_Whole_F("(3f6.1,f8.5)", t(f, i, 1), t(f, i, 2), t(f, i, 3), t(f, i, 4));
 }
 
 namespace {
@@ -457,11 +467,11 @@ float cell_volume(const Phase_In_Pattern& pp) {
 void phase_in_pattern(int f, int p, bool first) {
     const Phase_In_Pattern pp{f, p};
     const auto& pb = Pattern_Block;
-    List_F("(/,a,i3)",
-           pp.integrated()
-               ? " =>-------> SCALE FACTORS, EXTINCTION AND CELL PARAMETERS FOR PATTERN:"
-               : " =>-------> PROFILE PARAMETERS FOR PATTERN:",
-           p);
+    List_Whole_F("(/,a,i3)",
+                 pp.integrated()
+                     ? " =>-------> SCALE FACTORS, EXTINCTION AND CELL PARAMETERS FOR PATTERN:"
+                     : " =>-------> PROFILE PARAMETERS FOR PATTERN:",
+                 p);
     Pattern_Block.Phase_Volume(1, f, p) = cell_volume(pp);
     const int npr = pp.npr();
     if ((npr == 4 || npr > 7) && pp.tof() && (pb.Iabscor(p) == 2 || pb.Iabscor(p) == 4))
@@ -470,8 +480,8 @@ void phase_in_pattern(int f, int p, bool first) {
     List_Profile_Codewords(f, p);
     if (Phase_Flags.Str(f) <= 1) List_Size_Strain_Models(f, p);
     Report_Peak_Shift_Model(f, p);
-    List_F("(/,a,a)", " => Cell constraints according to Laue symmetry: ",
-           quarnel::Padded(Phase_Flags.Phase_SpaceGroup(f).Laue_Class, 5));
+    List_Whole_F("(/,a,a)", " => Cell constraints according to Laue symmetry: ",
+                 quarnel::Padded(Phase_Flags.Phase_SpaceGroup(f).Laue_Class, 5));
     if (first) {
         quarnel::Print_Cell_Metrics(Phase_Flags.Phase_Cell(f), Listing);
         Set_Up_Local_Frames(f);
@@ -584,11 +594,12 @@ void Set_Local_Axes_Matrix(int offset, int f, std::string_view line, quarnel::Ma
             }
         }
     }
-    List_F("(/,a)",
-           "  => WARNING! The given atom information cannot be used for calculating the rotation "
-           "matrix");
-    List_F("(a,/)", "     The input line is:" + std::string(quarnel::Trimmed(line)) +
-                        " -> The rotation matrix is fixed to be the unit matrix");
+    List_Whole_F(
+        "(/,a)",
+        "  => WARNING! The given atom information cannot be used for calculating the rotation "
+        "matrix");
+    List_Whole_F("(a,/)", "     The input line is:" + std::string(quarnel::Trimmed(line)) +
+                              " -> The rotation matrix is fixed to be the unit matrix");
 }
 
 void Set_Up_Local_Frames(int f) {
@@ -611,10 +622,11 @@ void Set_Up_Local_Frames(int f) {
         }
         for (int r = 1; r <= 3; ++r)
             for (int c = 1; c <= 3; ++c) aa.Local_Frame_Matrix(r, c, m) = R(r, c);
-        List_F("(/,4a)", " => Rotation matrix to local cartesian axis for atom: ",
-               quarnel::Padded(aa.Atom_Label(i), 6), "  ", quarnel::Padded(aa.Atom_Type(i), 4));
-        List_F("(3(3f12.4,/))", R(1, 1), R(1, 2), R(1, 3), R(2, 1), R(2, 2), R(2, 3), R(3, 1),
-               R(3, 2), R(3, 3));
+        List_Whole_F("(/,4a)", " => Rotation matrix to local cartesian axis for atom: ",
+                     quarnel::Padded(aa.Atom_Label(i), 6), "  ",
+                     quarnel::Padded(aa.Atom_Type(i), 4));
+        List_Whole_F("(3(3f12.4,/))", R(1, 1), R(1, 2), R(1, 3), R(2, 1), R(2, 2), R(2, 3), R(3, 1),
+                     R(3, 2), R(3, 3));
     }
 }
 

@@ -269,8 +269,8 @@ void phase_in_pattern(int f, int p) {
         List_And_Sum_F("(a,i4,a,i2)", " => The ", npr,
                        "th profile function was selected for phase no. ", f);
     if (npr == 12 || npr == 7) Ready_Axial_Asym_Tables();
-    List_F("(a,3f8.4)", " => Preferred orientation vector: ", pb.Pref_Directions(f, 1, 1, p),
-           pb.Pref_Directions(f, 2, 1, p), pb.Pref_Directions(f, 3, 1, p));
+    List_Whole_F("(a,3f8.4)", " => Preferred orientation vector: ", pb.Pref_Directions(f, 1, 1, p),
+                 pb.Pref_Directions(f, 2, 1, p), pb.Pref_Directions(f, 3, 1, p));
 }
 
 void counts(int f) {

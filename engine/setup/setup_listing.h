@@ -60,6 +60,15 @@ void List_And_Sum_F(std::string_view format, const Args&... items) {
     Sum(text);
 }
 
+// The same, each number too wide for its field written whole: for the conditions of a pattern
+// read from a resolution file, which the control-file reader does not hold to these fields.
+template <class... Args>
+void List_And_Sum_Whole_F(std::string_view format, const Args&... items) {
+    const std::string text = quarnel::runtime::Format_Text_Whole(format, items...);
+    List(text);
+    Sum(text);
+}
+
 // A text written through a format and cut to the message line's length.
 template <class... Args>
 std::string Message_Line(std::string_view format, const Args&... items) {

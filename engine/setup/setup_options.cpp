@@ -99,19 +99,19 @@ void data_format(int p) {
 
 void wavelengths_and_corrections(int p) {
     const auto& pb = Pattern_Block;
-    List_And_Sum_F("(a,2f8.5)", " => Wavelengths: ", pb.Lambda(1, p), pb.Lambda(2, p));
-    List_F("(a,f8.4)", " => Alpha2/Alpha1 ratio: ", pb.Lambda_Weights(2, p));
+    List_And_Sum_Whole_F("(a,2f8.5)", " => Wavelengths: ", pb.Lambda(1, p), pb.Lambda(2, p));
+    List_Whole_F("(a,f8.4)", " => Alpha2/Alpha1 ratio: ", pb.Lambda_Weights(2, p));
     if (pb.Ratio_Negative(p) == 1)
         List(" => Different U,V,W parameters for Lambda(2) will be read");
     if (pb.Ins(p) == 4)
-        List_And_Sum_F("(a,f8.4,/,a,f8.4)", " => Cos(Monochromator angle)= ", pb.Cthm(p),
-                       " => Polarization= ", pb.Rpolarz(p));
+        List_And_Sum_Whole_F("(a,f8.4,/,a,f8.4)", " => Cos(Monochromator angle)= ", pb.Cthm(p),
+                             " => Polarization= ", pb.Rpolarz(p));
     else
-        List_And_Sum_F("(a,f8.4)", " => Cos(Monochromator angle)= ", pb.Cthm(p));
-    List_F("(a,f8.3,a)", " => Asymmetry correction for angles lower than ", pb.AsyLim(p),
-           " degrees");
-    List_And_Sum_F("(a,2f8.4)", " => Absorption correction (AC), muR-eff = ", pb.muR(1, p),
-                   pb.muR(2, p));
+        List_And_Sum_Whole_F("(a,f8.4)", " => Cos(Monochromator angle)= ", pb.Cthm(p));
+    List_Whole_F("(a,f8.3,a)", " => Asymmetry correction for angles lower than ", pb.AsyLim(p),
+                 " degrees");
+    List_And_Sum_Whole_F("(a,2f8.4)", " => Absorption correction (AC), muR-eff = ", pb.muR(1, p),
+                         pb.muR(2, p));
     if (!(pb.muR(1, p) > 1.0e-6f)) return;
     switch (pb.Iabscor(p)) {
         case 1:
@@ -142,7 +142,7 @@ void pattern_options(int p) {
         wavelengths_and_corrections(p);
     else
         List_And_Sum_F("(a,i2)", " => Absorption correction type:", pb.Iabscor(p));
-    List_And_Sum_F("(a,f8.2)", " => Base of peaks: 2.0*HW*", pb.Wdt(p));
+    List_And_Sum_Whole_F("(a,f8.2)", " => Base of peaks: 2.0*HW*", pb.Wdt(p));
 }
 
 void cycles_and_relaxation() {

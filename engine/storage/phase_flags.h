@@ -298,7 +298,7 @@ struct Engine_Phase_Flags : Fixed_Block, Phase_Flags_General {
     // 132 characters
     Member<std::string, 2> Phase_Command_Lines{
         this, "Phase_Command_Lines", {Per_Phase, Max_Command_Lines}, Step_Texts};
-    // 256 characters
+    // the lines as read, up to 512 characters
     Member<std::string, 2> Phase_Symmetry_Lines{
         this, "Phase_Symmetry_Lines", {Per_Phase, Max_Symmetry_Lines}, Step_Texts};
     // 80 characters, the cell record of pattern 1 from its "#" on

@@ -176,7 +176,8 @@ void Write_Reflection_List(int ipat, int nref, int iph) {
         sum2 += entries[i].f2obs;
     }
     if (sum2 < 1e-20) sum2 = 1.0;
-    Write_Formatted(
+    // The agreement of a phase far from its fit passes 999.99 %: written whole.
+    quarnel::runtime::Write_Formatted_Whole(
         List_Unit, "(2I8,F8.2,A,F6.2)", static_cast<int>(entries.size()), Pattern_Block.NUMOR(ipat),
         Pattern_Block.Sample_Temperature(ipat),
         " RF2 = Sum{|F2obs-F2cal|}/Sum{F2obs} = ", static_cast<float>(100.0 * sum1 / sum2));

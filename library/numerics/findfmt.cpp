@@ -296,7 +296,11 @@ void Add_FindFMT_Lines(int n) {
 }
 
 void FindFMT(int unit, std::string& line, std::string_view field_types, std::string& format,
-             std::optional<int> echo_unit, int line_length, int format_length) {
+             std::optional<int> echo_unit, int line_length, int format_length,
+             bool tabs_as_blanks) {
+    const auto blank_tabs = [tabs_as_blanks](std::string& text) {
+        if (tabs_as_blanks) std::replace(text.begin(), text.end(), Tab, ' ');
+    };
     Format_Buffer f{"(", std::max(format_length, 2)};
     // The format reads "()" until a descriptor is placed; on failure it stays open.
     auto finish_open = [&] { format = f.p == 1 ? "()" : f.text; };
@@ -335,6 +339,7 @@ void FindFMT(int unit, std::string& line, std::string_view field_types, std::str
             }
             if (static_cast<int>(record.size()) > line_length) record.resize(line_length);
             line = std::move(record);
+            blank_tabs(line);
             int L = Len_Trim(line);
             if (echo_unit && *echo_unit >= 1)
                 runtime::Write_Line(*echo_unit, std::string_view(line).substr(0, L));
@@ -346,6 +351,7 @@ void FindFMT(int unit, std::string& line, std::string_view field_types, std::str
         }
     }
 
+    if (unit < 1) blank_tabs(line);
     Line_View view{line};
     const int L = Len_Trim(line);
     int c = 0, k = 0;

@@ -177,6 +177,35 @@ TEST_F(FindFMTFile, CommentAndBlankLinesAreSkippedAndCounted) {
               " => Non FATAL End of file !,  logical unit:   31");
 }
 
+// Tabs read as blanks, where the caller asks: a blank and a tab, or two tabs, part two fields
+// as one blank does (as they are, the empty field between them reads as 0 and shifts every later
+// value), and a line of blanks and tabs is a blank line, skipped and counted.
+TEST_F(FindFMTFile, TabsAsBlanksWhereTheCallerAsksForThem) {
+    write("50 \t0.10\t\t1.00\n \t\t\n\t7\n");
+    Reset_FindFMT();
+    std::string line, format;
+    FindFMT(31, line, "IFF", format, std::nullopt, 512, 512, true);
+    ASSERT_EQ(FindFMT_Error_Code, 0);
+    EXPECT_EQ(line, "50  0.10  1.00");
+    int ncy = 0;
+    float eps = 0, r = 0;
+    ASSERT_EQ(runtime::Read_Formatted(line, format, ncy, eps, r), 0);
+    EXPECT_EQ(ncy, 50);
+    EXPECT_FLOAT_EQ(eps, 0.10f);
+    EXPECT_FLOAT_EQ(r, 1.00f);
+    FindFMT(31, line, "I", format, std::nullopt, 512, 512, true);
+    ASSERT_EQ(FindFMT_Error_Code, 0);
+    EXPECT_EQ(FindFMT_Line_Number, 3);
+    EXPECT_EQ(line, " 7");
+    // Without it, the same first line leaves an empty field after 50.
+    runtime::Rewind_Unit(31);
+    Reset_FindFMT();
+    FindFMT(31, line, "IFF", format);
+    ASSERT_EQ(FindFMT_Error_Code, 0);
+    ASSERT_EQ(runtime::Read_Formatted(line, format, ncy, eps, r), 0);
+    EXPECT_EQ(eps, 0.0f);
+}
+
 TEST_F(FindFMTFile, EndOfFileAfterReset) {
     write("");
     Reset_FindFMT(10);

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/control/zid_lines.h"
 #include "engine/control/zid_reader.h"
 #include "engine/storage/data_model.h"
 #include "numerics/findfmt.h"
+#include "symmetry/symmetry_construct.h"
 #include "symmetry/symmetry_reference.h"
 #include "zid_test_support.h"
 
@@ -417,6 +420,80 @@ TEST(Space_Group_Line, CleanUpOfTheSymbol) {
         EXPECT_EQ(Phase_Flags.Space_Group_Symbol(1), c.symbol);
         EXPECT_EQ(Phase_Flags.Phase_SpaceGroup(1).Number, c.number);
         EXPECT_EQ(Phase_Flags.Hall_Flag(1), 0);
+    }
+}
+
+// A symbol whose words a long run of blanks parts reads whole, the run as one blank, when its
+// words run on past the symbol's 20 columns: what stood at those columns alone (F m -3 for
+// F m -3 m, P for P -1) is another group or none. A tag or a remark after a symbol whole in its
+// columns stays out of it. Nuclear phases and phases of given operators alike.
+TEST(Space_Group_Line, WordsPartedByALongRunOfBlanksReadAsOneSymbol) {
+    const std::string run(30, ' ');
+    struct Case {
+        std::string line;
+        int jbt, isy;
+        std::string symbol;
+        int number;  // of the group built from the symbol
+    };
+    const Case cases[] = {
+        {"F m -3" + run + "m", 0, 0, "F m -3 m", 225},
+        {"F m -3" + std::string(7, ' ') + "m", 0, 0, "F m -3 m", 225},
+        {"P" + std::string(74, ' ') + "-1", 0, 0, "P -1", 2},
+        {"I a -3" + run + "d" + run + "<--Space group symbol", 0, 0, "I a -3 d", 230},
+        {"P 21/c" + run + "! monoclinic", 0, 0, "P 21/c", 14},
+        {"HALL" + run + "-P 2ybc", 0, 0, "-P 2ybc", 14},
+        {"P n m a" + run + "the nuclear phase", 0, 0, "P n m a", 62},
+        {"P" + run + "m m m" + run + "<--Magnetic phase", 1, -1, "P m m m", 47},
+        {"P" + run + "-1" + std::string(30, ' ') + "Magnetic symmetry below\n1 -1", 10, 0, "P -1",
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string block = c.isy == 0 ? "" : "1 1 3 1\nSYMM x,y,z\nMSYM u,v,w,0.0\n";
+        Control_File file("ph\n" +
+                          Single_Flags(1, c.jbt, 0, std::to_string(c.isy) + " 0 0 0.0 0 0 0") +
+                          c.line + "\n" + block);
+        zid_test::Fresh_Job();
+        Pattern_Block.Pattern_Flags(1) = 1;
+        Read_Head(1);
+        ASSERT_EQ(quarnel::FindFMT_Error_Code, 0) << Reader_Messages()[0];
+        EXPECT_EQ(Phase_Flags.Space_Group_Symbol(1), c.symbol);
+        quarnel::SpaceGroup_Record group;
+        quarnel::Set_SpaceGroup(
+            c.line.starts_with("HALL") ? "-P 2ybc" : c.symbol, group, nullptr, std::nullopt,
+            c.line.starts_with("HALL") ? std::optional<std::string_view>("HAL") : std::nullopt);
+        EXPECT_EQ(group.Number, c.number);
+        if (c.isy == 0) {
+            EXPECT_EQ(Phase_Flags.Phase_SpaceGroup(1).Number, c.number);
+        }
+    }
+}
+
+// A phase of given operators generates its reflections from its symbol: a symbol that builds no
+// group would leave the phase without reflections, the run going on without it. It is refused
+// with its line; a phase whose reflections come from a file keeps it.
+TEST(Space_Group_Line, APhaseOfGivenOperatorsWhoseSymbolBuildsNoGroupIsRefused) {
+    for (const std::string symbol : {"Q m m m", "P m m m m m"}) {
+        for (const int irf : {0, 2}) {
+            SCOPED_TRACE(symbol + ", Irf " + std::to_string(irf));
+            const std::string line = symbol + "                  <--Magnetic phase";
+            Control_File file("ph\n" + Single_Flags(1, 1, irf, "-1 0 0 0.0 0 0 0") + line +
+                              "\n1 1 3 1\nSYMM x,y,z\nMSYM u,v,w,0.0\n");
+            zid_test::Fresh_Job();
+            Pattern_Block.Pattern_Flags(1) = 1;
+            Read_Head(1);
+            if (irf != 0) {
+                EXPECT_EQ(quarnel::FindFMT_Error_Code, 0) << Reader_Messages()[0];
+                continue;
+            }
+            EXPECT_EQ(quarnel::FindFMT_Error_Code, 100);
+            EXPECT_EQ(Reader_Messages(),
+                      (std::vector<std::string>{
+                          " Space Group Symbol " + symbol +
+                              " is illegal: reflections cannot be generated!  Phase:  1",
+                          " '" + line + "'"}));
+            EXPECT_EQ(engine::zid::Refused_Line, 3);
+        }
     }
 }
 

@@ -686,4 +686,103 @@ TEST(Symmetry_Errors, MessagesAndLimits) {
     EXPECT_EQ(Phase_Flags.MagMat(1), 0);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Operator lines read whole
+
+// An operator line is read from column 6 to its end (a line of up to 512 characters): an
+// operator or a moment part after a long run of blanks, from column 76 on, is the operator it
+// says, and the line is kept whole for the writer. The operator's text for the group of the
+// given operators is the operator without the run of blanks.
+TEST(Symmetry_Given, OperatorAndMomentLinesAreReadWholeFromAnyColumn) {
+    const Op screw = Make({{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}, {0, 12, 12});
+    const int two_y = Reference_Number(IMat3::from_rows({{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}));
+    for (const std::size_t column : {6u, 7u, 75u, 76u, 77u, 81u, 86u, 200u, 250u, 480u}) {
+        SCOPED_TRACE(column);
+        const std::string blanks(column - 6, ' ');
+        const struct {
+            std::string symm, msym;
+        } lines[] = {
+            {"SYMM " + blanks + "-x,y+1/2,-z+1/2", "MSYM -u,v,-w,0.25"},
+            {"SYMM -x,y+1/2,-z+1/2", "MSYM " + blanks + "-u,v,-w,0.25"},
+            {"SYMM -x," + blanks + "y+1/2,-z+1/2", "MSYM -u,v," + blanks + "-w,0.25"},
+        };
+        for (const auto& l : lines) {
+            SCOPED_TRACE(l.symm + " / " + l.msym);
+            const std::string text = "ph\n" + Flags(1, -1) + "P 21/c\n2 1 2 1\n" +
+                                     "SYMM x,y,z\nMSYM u,v,w,0.0\n" + l.symm + "\n" + l.msym + "\n";
+            Control_File file(text);
+            zid_test::Fresh_Job();
+            Read_Phase();
+            ASSERT_EQ(quarnel::FindFMT_Error_Code, 0) << Reader_Messages()[0];
+            ASSERT_EQ(Phase_Flags.Nsym(1), 2);
+            EXPECT_EQ(Stored_Operator(1, 2), screw);
+            EXPECT_EQ(Phase_Flags.Mag_Op_Rotation(1, 1, 2), two_y);
+            EXPECT_EQ(Phase_Flags.Mag_Op_Phase(1, 1, 2), 0.25f);
+            // The group of the given operators is the two of them (cut, the second would be no
+            // operator and the group none).
+            EXPECT_EQ(Phase_Flags.Phase_SpaceGroup(1).Multiplicity, 2);
+            EXPECT_EQ(Phase_Flags.Phase_Symmetry_Lines(1, 3), l.symm);
+            EXPECT_EQ(Phase_Flags.Phase_Symmetry_Lines(1, 4), l.msym);
+        }
+    }
+}
+
+// An operator longer than the 80 characters of its text even without its blanks cannot be cut to
+// them: it is refused with its line. One of 80 characters is read.
+TEST(Symmetry_Given, AnOperatorLongerThanItsTextIsRefusedWithItsLine) {
+    const auto op = [](std::size_t size) {
+        // x+0.5000...,y,z with as many zeros as make `size` characters.
+        return "x+0.5" + std::string(size - 9, '0') + ",y,z";
+    };
+    ASSERT_EQ(op(80).size(), 80u);
+    for (const std::size_t size : {80u, 81u, 200u}) {
+        SCOPED_TRACE(size);
+        const std::string line = "SYMM " + op(size);
+        Control_File file("ph\n" + Flags(0, -1) + "P 1\n2 1 1 0\nSYMM x,y,z\n" + line + "\n");
+        zid_test::Fresh_Job();
+        Read_Phase();
+        if (size <= 80) {
+            ASSERT_EQ(quarnel::FindFMT_Error_Code, 0) << Reader_Messages()[0];
+            EXPECT_EQ(Stored_Operator(1, 2), Make({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {12, 0, 0}));
+            continue;
+        }
+        EXPECT_EQ(quarnel::FindFMT_Error_Code, 100);
+        EXPECT_EQ(
+            Reader_Messages(),
+            (std::vector<std::string>{
+                (" The symmetry operator is longer than 80 characters without its blanks: " + line)
+                    .substr(0, 132),
+                "  for phase:  1"}));
+    }
+}
+
+// The words of a Shubnikov line are read whole: an operator word of more than 40 characters is
+// the operator it says (cut to 40 it lost its time inversion).
+TEST(Symmetry_Shubnikov, LongWordsAreReadWhole) {
+    const std::string half = "0.5" + std::string(40, '0');
+    for (const std::string& line : {"SHUB x+" + half + ",-y,z,-1", "SHUB x+" + half + ",-y,z -1",
+                                    "SHUB x+" + half + ",-y,z u,-v,w"}) {
+        SCOPED_TRACE(line);
+        Control_File file("ph\n" + Flags(1, 2) + "P 1\n2 1 1 0\nSHUB x,y,z,+1\n" + line + "\n");
+        zid_test::Fresh_Job();
+        Read_Phase();
+        ASSERT_EQ(quarnel::FindFMT_Error_Code, 0) << Reader_Messages()[0];
+        const IMat3 mirror_y = IMat3::from_rows({{1, 0, 0}, {0, -1, 0}, {0, 0, 1}});
+        EXPECT_EQ(Stored_Operator(1, 2), (Op{mirror_y, {12, 0, 0}}));
+        // A mirror is det -1: time inversion -1 gives det(R) t R = R.
+        EXPECT_EQ(Phase_Flags.Mag_Op_Rotation(1, 1, 2), Reference_Number(mirror_y));
+    }
+}
+
+// A basis line is read from its fifth column to its end: values past column 256 are read.
+TEST(Symmetry_Basis, ValuesPastColumn256AreRead) {
+    const std::string line = "BASR" + std::string(300, ' ') + "0 0 1";
+    Control_File file("ph\n" + Flags(1, -2) + "P 1\n1 1 1 1 1\n0\nSYMM x,y,z\n" + line + "\n");
+    zid_test::Fresh_Job();
+    Read_Phase();
+    ASSERT_EQ(quarnel::FindFMT_Error_Code, 0) << Reader_Messages()[0];
+    EXPECT_EQ(Phase_Flags.Basis_Real(3, 1, 1, 1), 1.0f);
+    EXPECT_EQ(Phase_Flags.Phase_Symmetry_Lines(1, 2), line);
+}
+
 }  // namespace

@@ -103,8 +103,26 @@ inline bool Atom_Coordinate(const Extreme_Place& at) {
 // coordinate: the fourth to sixth of the eight reals and two integers of a body's origin line,
 // under the header that names them), or a component of a propagation vector (its line names
 // it), which the listing writes in f8.4.
+// Whether the place holds a value that the set-up's listing writes as given and the reader holds
+// to that field: the convergence limit and the relaxation factors (f6.1, f5.2), the preferred
+// orientation direction (3f8.4) and the values lines of the profile records (the shape, widths,
+// strain, preferred orientation, asymmetry and axial divergence).
+inline bool Listing_Held(const Extreme_Place& at) {
+    std::istringstream in{
+        std::string(at.header.substr(std::min<std::size_t>(1, at.header.size())))};
+    std::string first, second;
+    in >> first >> second;
+    if (first == "NCY") return at.word >= 2;
+    if (first == "Pr1") return at.word <= 3;
+    if (at.row != 1) return false;
+    if (first == "Scale" && (second == "Shape1" || second == "Extinc")) return at.word >= 2;
+    // The size parameters (the sixth and seventh values of the widths' line) are not held.
+    if (first == "U" || first == "Ul" || first == "Sig-2") return at.word <= 5;
+    return first == "Pref1";
+}
+
 inline bool Bounded_Real(const Extreme_Place& at) {
-    if (Atom_Coordinate(at)) return true;
+    if (Atom_Coordinate(at) || Listing_Held(at)) return true;
     if (at.line.find("Propagation Vector") != std::string_view::npos) return at.word <= 3;
     if (at.header.find(" X0 ") == std::string_view::npos || at.word < 4 || at.word > 6)
         return false;

@@ -859,6 +859,98 @@ TEST_F(Marl_Runs, OperatorsAndMagneticPhasesNotReadWholeAreRefusedWithTheirLine)
     }
 }
 
+// The lines of the file that hold `words` (the agreement factors of a summary).
+std::vector<std::string> Lines_Holding(const std::string& text, const std::string& words) {
+    std::vector<std::string> found;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(words) != std::string::npos) found.push_back(line);
+    return found;
+}
+
+// The lines of a control file as the user wrote them: a tab where a blank was meant, an
+// operator or a moment part after a long run of blanks (from column 76 on, in lines of up to 265
+// characters), a space-group symbol written with tabs or with a long run of blanks between its
+// words. Each run ends with the fit and the agreement factors of the file as the example writes
+// it, and the rewritten control file keeps the long lines whole. A magnetic phase left with no
+// group, or an operator no operator text holds, is refused with its line.
+TEST_F(Marl_Runs, LinesWrittenWithTabsOrLongRunsOfBlanksGiveTheFitOfTheLinesWithBlanks) {
+    const std::string lamno3 = Read_File(fs::path(EXAMPLES_DIR) / "lamno3" / "lamno3.zid");
+    const std::string gsas = Read_File(fs::path(EXAMPLES_DIR) / "lamno3" / "LaMnO3_50k.gsas");
+    const struct Job {
+        std::string code, zid, data_name, data;
+    } jobs[] = {{"garnet", zid_, "garnet.raw", raw_}, {"lamno3", lamno3, "LaMnO3_50k.gsas", gsas}};
+    std::map<std::string, std::vector<std::string>> fit;
+    for (const Job& job : jobs) {
+        Write_File(dir_ / (job.code + ".zid"), job.zid);
+        Write_File(dir_ / job.data_name, job.data);
+        ASSERT_EQ(Run_Marl({job.code}).status, 0);
+        fit[job.code] = Lines_Holding(Read_File(dir_ / (job.code + ".sum")), "Rwp");
+        ASSERT_FALSE(fit[job.code].empty());
+    }
+    const std::string ncy = "  50  0.10  1.00  1.00  1.00  1.00";
+    const std::string op = "SYMM x+1/2,-y+1/2,-z+1/2";
+    const std::string moment = "MSYM -u,v,w,0.0\nSYMM -x+1/2,-y,z+1/2";
+    const std::string magnetic = "P m m m                  <--Magnetic";
+    const std::string nuclear = "P n m a                  <--Space group symbol";
+    const struct {
+        std::string code, from, to;
+        std::string kept = {};  // a line the rewritten control file keeps whole
+    } cases[] = {
+        {"garnet", ncy, "  50 \t0.10  1.00  1.00  1.00  1.00"},
+        {"garnet", ncy, "  50\t\t0.10\t1.00\t\t1.00 \t1.00\t1.00"},
+        {"lamno3", op, "SYMM" + std::string(71, ' ') + "x+1/2,-y+1/2,-z+1/2",
+         "SYMM" + std::string(71, ' ') + "x+1/2,-y+1/2,-z+1/2"},
+        {"lamno3", op, "SYMM" + std::string(81, ' ') + "x+1/2,-y+1/2,-z+1/2"},
+        {"lamno3", op, "SYMM" + std::string(241, ' ') + "x+1/2,-y+1/2,-z+1/2",
+         "SYMM" + std::string(241, ' ') + "x+1/2,-y+1/2,-z+1/2"},
+        {"lamno3", moment, "MSYM" + std::string(240, ' ') + "-u,v,w,0.0\nSYMM -x+1/2,-y,z+1/2"},
+        {"lamno3", op, "SYMM\tx+1/2,-y+1/2,-z+1/2"},
+        {"lamno3", magnetic, "P\tm\tm\tm                  <--Magnetic"},
+        {"lamno3", magnetic, "P" + std::string(40, ' ') + "m m m      <--Magnetic"},
+        {"lamno3", nuclear, "P\tn\tm\ta                  <--Space group symbol"},
+        {"lamno3", nuclear, "P" + std::string(74, ' ') + "n m a"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        const Job& job = c.code == "garnet" ? jobs[0] : jobs[1];
+        Write_File(dir_ / (job.code + ".zid"), Edited(job.zid, c.from, c.to));
+        const Outcome o = Run_Marl({job.code});
+        if (o.status != 0) {
+            ADD_FAILURE() << "status " << o.status << "\n" << o.output;
+            continue;
+        }
+        EXPECT_EQ(Lines_Holding(Read_File(dir_ / (job.code + ".sum")), "Rwp"), fit[job.code]);
+        if (!c.kept.empty()) {
+            EXPECT_EQ(Lines_Holding(Read_File(dir_ / (job.code + ".zid")), c.kept),
+                      std::vector<std::string>{c.kept});
+        }
+    }
+    const struct {
+        std::string from, to, said;
+    } refused[] = {
+        {magnetic, "Q m m m                  <--Magnetic",
+         " Space Group Symbol Q m m m is illegal: reflections cannot be generated!"},
+        {op, "SYMM x+0.5" + std::string(80, '0') + ",-y+1/2,-z+1/2",
+         " The symmetry operator is longer than 80 characters without its blanks: "},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.to);
+        const std::string zid = Edited(lamno3, r.from, r.to);
+        Write_File(dir_ / "lamno3.zid", zid);
+        const auto before = Folder_Files(dir_);
+        const Outcome o = Run_Marl({"lamno3"});
+        EXPECT_EQ(o.status, 1) << o.output;
+        EXPECT_NE(o.output.find(r.said), std::string::npos) << o.output;
+        EXPECT_NE(o.output.find(" => lamno3.zid, line " + std::to_string(Line_Of(zid, r.to)) +
+                                ", while reading "),
+                  std::string::npos)
+            << o.output;
+        EXPECT_EQ(o.output.find("CYCLE:"), std::string::npos);
+        EXPECT_TRUE(Folder_Files(dir_) == before);
+    }
+}
+
 // A field of the inventory of tests/engine/control/zid_number_fields_test.cpp, in a whole run.
 struct Damaged_Input {
     std::string what;
