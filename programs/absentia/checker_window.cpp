@@ -159,7 +159,8 @@ void Init_Checker_Settings() {
     Checker_Settings.OS_Tag = rt::Operating_System == "WIND" ? "WIND" : "UNIX";
     Checker_Settings.Separator = rt::Path_Separator;
     const char* install = std::getenv("MARLINDE");
-    Checker_Settings.Install_Directory = install ? quarnel::Fixed_Text(install, 150) : "";
+    // The folder whole: one cut at a fixed width looks for the help in another.
+    Checker_Settings.Install_Directory = install ? std::string(Trimmed(install)) : "";
     quarnel::Load_SpaceGroup_Table();
 }
 
@@ -210,8 +211,9 @@ void Put_Checker_Dialog() {
 
 bool Get_Checker_Dialog() {
     Checker_Job_Record& j = Checker_Job;
-    const std::string code =
-        quarnel::Fixed_Text(quarnel::Trimmed_Both(wk::Dlg_Get_Text(Code_Field)), 40);
+    // The code and the file's name whole: a cut at a fixed width wrote the report under
+    // another name, or read another file.
+    const std::string code(quarnel::Trimmed_Both(wk::Dlg_Get_Text(Code_Field)));
     const std::string title = quarnel::Fixed_Text(wk::Dlg_Get_Text(Title_Field), 80);
     // The six numbers of the cell, read whole from all the field holds: a cut at the 80
     // characters it was once read to would take a number standing across it for another.
@@ -223,8 +225,7 @@ bool Get_Checker_Dialog() {
         return false;
     }
     const std::optional<float> lambda = Field_Real(Wavelength_Field);
-    const std::string file =
-        quarnel::Fixed_Text(quarnel::Trimmed_Both(wk::Dlg_Get_Text(Reflection_File_Field)), 256);
+    const std::string file(quarnel::Trimmed_Both(wk::Dlg_Get_Text(Reflection_File_Field)));
     const std::optional<float> threshold = Field_Real(Threshold_Field, true);
     // The fields of the layout chosen; the others are greyed and not read.
     const int layout = wk::Dlg_Get_Combo(Layout_List);
@@ -271,7 +272,8 @@ void Choose_Reflection_File() {
     d.filter = "Reflections File|*.hkl;*.cif|";
     const std::optional<std::string> chosen = wk::Open_File_Dialog(d);
     if (!chosen || Trimmed(*chosen).empty()) return;
-    const std::string whole = quarnel::Fixed_Text(*chosen, 150);
+    // The path and the code whole: one cut at a fixed width named another file.
+    const std::string whole(Trimmed(*chosen));
     wk::Dlg_Put_Text(Reflection_File_Field, whole);
     const std::string name = after_separator(whole);
     if (name != whole) {
@@ -281,9 +283,9 @@ void Choose_Reflection_File() {
     j.Reflection_File = name;
     const quarnel::Structure_File_Kind* kind = quarnel::Structure_Kind_Of_File(name);
     j.CIF_Selected = kind && kind->Kind == quarnel::Structure_Kind::CIF;
-    j.Code = quarnel::Fixed_Text(quarnel::Trimmed_Both(wk::Dlg_Get_Text(Code_Field)), 40);
+    j.Code = std::string(quarnel::Trimmed_Both(wk::Dlg_Get_Text(Code_Field)));
     if (j.Code.empty()) {
-        j.Code = quarnel::Fixed_Text(Without_Extension(name), 40);
+        j.Code = std::string(Trimmed(Without_Extension(name)));
         wk::Dlg_Put_Text(Code_Field, j.Code);
     }
     std::vector<std::string> lines;
