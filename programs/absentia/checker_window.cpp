@@ -43,8 +43,8 @@ using quarnel::Trimmed;
 
 namespace {
 
-const std::vector<std::string> System_Entries = {"Monoclinic", "Orthorhombic", "Tetragonal",
-                                                 "Trigonal/Rombohedral", "Hexagonal", "Cubic", " "};
+const std::vector<std::string> System_Entries = {
+    "Monoclinic", "Orthorhombic", "Tetragonal", "Trigonal/Rombohedral", "Hexagonal", "Cubic", " "};
 const std::vector<std::string> Layout_Entries = {
     "Single Crystal (Shelx Format)", "Single Crystal (Free Format)", "Single Crystal (CIF format)",
     "Integrated Intensities (Powder data)"};
@@ -119,27 +119,25 @@ void Set_Field_States(bool powder) {
     wk::Dlg_Enable(FWHM_Factor_Field, powder);
 }
 
+// A value shown whole in its field's format, without the format's leading blanks.
+void Put_Whole(int field, const char* format, float value) {
+    wk::Dlg_Put_Text(field,
+                     std::string(quarnel::Trimmed_Both(rt::Format_Text_Whole(format, value))));
+}
+
 void Show_Layout() {
     const Checker_Job_Record& j = Checker_Job;
     if (j.Powder) {
         wk::Dlg_Put_Combo(Layout_List, 4);
         Set_Field_States(true);
-        wk::Dlg_Put_Text(
-            Max_Angle_Field,
-            std::string(quarnel::Trimmed_Both(rt::Format_Text_Whole("(f8.4)", j.Max_Angle))));
-        wk::Dlg_Put_Text(
-            FWHM_Factor_Field,
-            std::string(quarnel::Trimmed_Both(rt::Format_Text_Whole("(f8.4)", j.FWHM_Factor))));
+        Put_Whole(Max_Angle_Field, "(f8.4)", j.Max_Angle);
+        Put_Whole(FWHM_Factor_Field, "(f8.4)", j.FWHM_Factor);
     } else {
         wk::Dlg_Put_Combo(Layout_List, 1);
         Set_Field_States(false);
-        wk::Dlg_Put_Text(
-            N_Sigma_Field,
-            std::string(quarnel::Trimmed_Both(rt::Format_Text_Whole("(f4.2)", j.N_Sigma))));
+        Put_Whole(N_Sigma_Field, "(f4.2)", j.N_Sigma);
     }
-    wk::Dlg_Put_Text(
-        Threshold_Field,
-        std::string(quarnel::Trimmed_Both(rt::Format_Text_Whole("(f8.2)", j.Threshold))));
+    Put_Whole(Threshold_Field, "(f8.2)", j.Threshold);
 }
 
 // The crystal-system entry of a group's crystal system; 0 when it names none.
@@ -236,8 +234,7 @@ bool Get_Checker_Dialog() {
     } else {
         n_sigma = Field_Real(N_Sigma_Field, true);
     }
-    const bool fields_read =
-        lambda && threshold && (layout == 4 ? angle && fwhm : bool(n_sigma));
+    const bool fields_read = lambda && threshold && (layout == 4 ? angle && fwhm : bool(n_sigma));
     if (!fields_read || file.empty()) {
         quarnel::Report_Warning("Please, Check your Input Information. Try again!");
         return false;
@@ -249,7 +246,8 @@ bool Get_Checker_Dialog() {
     j.Wavelength = *lambda;
     j.Check_Centred = wk::Dlg_Get_Check(Centred_Check) ? 'Y' : 'N';
     const int entry = wk::Dlg_Get_Combo(System_List);
-    j.Crystal_System = entry >= 1 && entry <= 6 ? Crystal_System_Letters[std::size_t(entry - 1)] : ' ';
+    j.Crystal_System =
+        entry >= 1 && entry <= 6 ? Crystal_System_Letters[std::size_t(entry - 1)] : ' ';
     // The name as typed, or the whole path Browse chose.
     j.Reflection_File = file;
     j.Threshold = *threshold;
@@ -314,13 +312,19 @@ void Choose_Reflection_File() {
             std::string setting;
             Get_CIF_Value(lines, "symmetry", setting);
             const std::string s = quarnel::Lower_Case(setting);
-            if (s == "monoclinic") entry = 1;
-            else if (s == "orthorhombic") entry = 2;
-            else if (s == "tetragonal") entry = 3;
-            else if (s == "rhomboedric" || s == "trigonalh" || s == "trigonal" || s == "rhombohedral")
+            if (s == "monoclinic")
+                entry = 1;
+            else if (s == "orthorhombic")
+                entry = 2;
+            else if (s == "tetragonal")
+                entry = 3;
+            else if (s == "rhomboedric" || s == "trigonalh" || s == "trigonal" ||
+                     s == "rhombohedral")
                 entry = 4;
-            else if (s == "hexagonal") entry = 5;
-            else if (s == "cubic") entry = 6;
+            else if (s == "hexagonal")
+                entry = 5;
+            else if (s == "cubic")
+                entry = 6;
         }
         if (entry > 0) wk::Dlg_Put_Combo(System_List, entry);
         std::string wave;
@@ -330,8 +334,8 @@ void Choose_Reflection_File() {
             if (rt::Read_List(wave, lambda) == rt::IO_OK)
                 j.Wavelength = lambda;
             else
-                quarnel::Report_Error("The wavelength item of " + name + " is not a number: " +
-                                      std::string(Trimmed(wave)));
+                quarnel::Report_Error("The wavelength item of " + name +
+                                      " is not a number: " + std::string(Trimmed(wave)));
         }
         wk::Dlg_Put_Text(
             Wavelength_Field,
@@ -407,10 +411,14 @@ void Start_Checker_Window(const std::vector<std::string>& args) {
     Take_Command_Line_File(args);
     wk::Dialog_Window_Handlers handlers;
     handlers.button = [](int id) {
-        if (id == Browse_Button) Choose_Reflection_File();
-        else if (id == Run_Button) Run_Checker();
-        else if (id == Exit_Button) Exit_Checker();
-        else if (id == Help_Button) Show_Checker_Help();
+        if (id == Browse_Button)
+            Choose_Reflection_File();
+        else if (id == Run_Button)
+            Run_Checker();
+        else if (id == Exit_Button)
+            Exit_Checker();
+        else if (id == Help_Button)
+            Show_Checker_Help();
     };
     handlers.changed = [](int id) {
         if (id != Layout_List) return;
