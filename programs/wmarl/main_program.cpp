@@ -225,7 +225,10 @@ void start_from_control_file(const std::vector<std::string>& arguments) {
         if (arguments.size() > 1) {
             const std::string data(quarnel::Trimmed_Left(without_quotes(arguments[1])));
             const auto data_dot = data.rfind('.');
-            if (!Data_File_Name_Held(data.substr(0, data_dot), data)) return;
+            if (!Data_File_Name_Held(data.substr(0, data_dot),
+                                     data_dot == std::string::npos ? ".dat" : data.substr(data_dot),
+                                     data))
+                return;
             if (data_dot != std::string::npos) {
                 Set_Data_File_Name(data.substr(0, data_dot));
                 Set_Data_File_Ext(data.substr(data_dot));

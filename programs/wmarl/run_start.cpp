@@ -126,12 +126,21 @@ void write_banner() {
 
 }  // namespace
 
-bool Data_File_Name_Held(const std::string& name, const std::string& file) {
-    if (name.size() <= engine::Run_File_Name_Length) return true;
-    Show_Error_Box("! The name of the data file " + file + " is longer than the " +
-                   std::to_string(engine::Run_File_Name_Length) +
-                   " characters a run holds: give it a shorter path !");
-    return false;
+bool Data_File_Name_Held(const std::string& name, const std::string& extension,
+                         const std::string& file) {
+    if (name.size() > engine::Run_File_Name_Length) {
+        Show_Error_Box("! The name of the data file " + file + " is longer than the " +
+                       std::to_string(engine::Run_File_Name_Length) +
+                       " characters a run holds: give it a shorter path !");
+        return false;
+    }
+    if (extension.size() > engine::Data_File_Extension_Length) {
+        Show_Error_Box("! The extension " + extension + " of the data file " + file +
+                       " is longer than the " + std::to_string(engine::Data_File_Extension_Length) +
+                       " characters a run holds: rename the file !");
+        return false;
+    }
+    return true;
 }
 
 bool Discover_Data_File() {
@@ -162,7 +171,9 @@ bool Discover_Data_File() {
     std::string name, directory;
     Split_Path(*chosen, name, directory);
     const auto dot = name.rfind('.');
-    if (!Data_File_Name_Held(directory + name.substr(0, dot), *chosen)) return true;
+    if (!Data_File_Name_Held(directory + name.substr(0, dot),
+                             dot == std::string::npos ? std::string() : name.substr(dot), *chosen))
+        return true;
     Work_Directory = directory;
     if (dot != std::string::npos) {
         Set_Data_File_Ext(name.substr(dot));

@@ -23,10 +23,11 @@ bool Select_ZID_File();
 // Tries the usual data files of the job code, else asks; true when the dialog was cancelled or
 // its choice refused.
 bool Discover_Data_File();
-// Whether the run's record holds the data file's name `name` (its path without the extension),
-// the file being `file` as the user gave it: where it does not, a box names the file and the
-// answer is false, so that no run reads a file whose name was cut short.
-bool Data_File_Name_Held(const std::string& name, const std::string& file);
+// Whether the run's records hold the data file's name `name` (its path without the extension)
+// and its `extension`, the file being `file` as the user gave it: where they do not, a box names
+// the file and the answer is false, so that no run reads a file whose name was cut short.
+bool Data_File_Name_Held(const std::string& name, const std::string& extension,
+                         const std::string& file);
 // Runs the current mode's work; returns when the run or the series has ended. A run that
 // stops (engine::Run_Stop) ends there: its files are closed and the window stays usable.
 void Start_Run();

@@ -2,8 +2,8 @@
 // at (the installation folder and the working folder at 512 characters, the run-request folder
 // at 256, the sequential command at 512): each is taken whole, so that the folder entered, the
 // settings read and written and the requests watched are the ones named. A data file whose path
-// the run's record cannot hold is refused naming it, where the run read a file of a name cut
-// short.
+// or extension the run's records cannot hold is refused naming it, where the run read a file of
+// a name cut short.
 
 #include <functional>
 
@@ -112,6 +112,22 @@ TEST_F(Names, EveryFolderAndLineIsTakenWhole) {
                                                  (t.deep / "scan7.xy").string() + " is longer",
                                              0),
                        0u);
+             t.boxes.clear();
+         }},
+        {"a data file chosen whose extension the run cannot hold, refused naming it",
+         [](Names& t) {
+             t.job_in_deep("f");
+             fs::rename(t.deep / "f.dat", t.dir / "scan7.backup");
+             wmarl::Start_Up({});
+             t.choices.push_back((t.deep / "f.zid").string());
+             t.choices.push_back((t.dir / "scan7.backup").string());
+             wmarl::Handle_Command(wmarl::Menu_Load);
+             EXPECT_EQ(stand_in::Runs, 0);
+             ASSERT_EQ(t.boxes.size(), 1u);
+             EXPECT_EQ(t.boxes[0].text, "! The extension .backup of the data file " +
+                                            (t.dir / "scan7.backup").string() +
+                                            " is longer than the 6 characters a run holds: "
+                                            "rename the file !");
              t.boxes.clear();
          }},
         {"a sequential command of more than 512 characters",
