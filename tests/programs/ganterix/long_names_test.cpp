@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iostream>
+#include <sstream>
 #include <string>
 
 #include "ganterix_test_support.h"
@@ -21,10 +24,17 @@ void Write(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-std::string Run_Job(const std::vector<std::string>& arguments) {
+// The program's console output, with `typed` as its standard input.
+std::string Run_Job(const std::vector<std::string>& arguments, const std::string& typed = "") {
+    std::istringstream in(typed);
+    std::streambuf* saved = std::cin.rdbuf(in.rdbuf());
+    std::cin.clear();
     ::testing::internal::CaptureStdout();
     ganterix::Main_Dichotomy_Indexing(arguments);
-    return ::testing::internal::GetCapturedStdout();
+    std::string console = ::testing::internal::GetCapturedStdout();
+    std::cin.rdbuf(saved);
+    std::cin.clear();
+    return console;
 }
 
 TEST(Ganterix_Long_Names, EveryNameIsTakenWhole) {
@@ -47,6 +57,29 @@ TEST(Ganterix_Long_Names, EveryNameIsTakenWhole) {
              made.erase(folder.file("ganterix04.ini"));
              for (const std::string& f : made) EXPECT_EQ(f.rfind(folder.file("si.v2"), 0), 0u) << f;
              EXPECT_TRUE(made.contains(folder.file("si.v2_1.cry")));
+         }},
+        {"job file typed at the prompt",
+         [&](const Long_Folder& folder) {
+             const std::string stem = folder.file("si.v3.typed");
+             Write(stem + ".gnx", silicon);
+             Run_Job({}, stem + ".gnx\n");
+             for (const char* extension : {".ind", ".ucp", ".ord"})
+                 EXPECT_TRUE(fs::exists(stem + extension)) << extension;
+         }},
+        {"the folder of TERVISK",
+         [&](const Long_Folder& folder) {
+             Write(folder.file("tervisk.set"),
+                   "MY RESOLUTION PARAMETERS (U,V,W)\n  0.0034 -0.0045 0.0023\n");
+             Write("mono.gnx",
+                   "! DATA FILE: mono.dat\n! INSTRM: 0\n" +
+                       Read_File(std::string(TEST_DATA_DIR) + "/synthetic/monoclinic_002.gnx"));
+             ::setenv("TERVISK", folder.path().c_str(), 1);
+             const std::string console = Run_Job({"mono.gnx"}, "y\n3\n");
+             ::unsetenv("TERVISK");
+             EXPECT_NE(Read_File(folder.file("mono_1.zid"))
+                           .find("\n  0.0034 -0.0045  0.0023  0.0000  0.0000"),
+                       std::string::npos)
+                 << console.substr(0, 3000);
          }},
         {"irf_file of the settings",
          [&](const Long_Folder& folder) {
