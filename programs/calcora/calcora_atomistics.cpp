@@ -111,12 +111,15 @@ void Load_Current_Structure() {
         Atomistic_Head(" Reading a QKF or CIF file ...");
         Write_Prompt(" => Enter the full name of the file: ");
         std::string name;
-        if (!Read_Answer(name, 256) || Is_Blank(name)) return;
+        if (!Read_Answer(name, std::string::npos) || Is_Blank(name)) return;
         name = std::string(quarnel::Trimmed_Left(name, quarnel::Blanks_And_Tabs));
+        // The kind is told by the file's own name: a folder such as data.cif.v2/ tells nothing.
+        const std::string_view file_name =
+            std::string_view(name).substr(name.find_last_of('/') + 1);
         std::string kind;
-        if (name.find(".cif") != std::string::npos)
+        if (file_name.find(".cif") != std::string::npos)
             kind = "CIF";
-        else if (name.find(".qkf") != std::string::npos)
+        else if (file_name.find(".qkf") != std::string::npos)
             kind = "QKF";
         if (kind.empty()) {
             Write_Line(" => Illegal File name: " + name);

@@ -322,7 +322,7 @@ void Write_Unique_Reflections() {
         Write_Line("");
         Write_Prompt(" Name of the output file: ");
         std::string name;
-        if (!Read_Answer(name, 80)) return;
+        if (!Read_Answer(name, std::string::npos)) return;
         name = std::string(quarnel::Trimmed_Left(name, quarnel::Blanks_And_Tabs));
         rt::Open_Options options;
         options.status = rt::File_Status::Replace;

@@ -99,6 +99,7 @@ struct Densica_State {
     Column_Layout Columns;
     float F000 = 0.0f, Scale = 1.0f;
     bool Binary_Requested = false;
+    int Binary_Line = 0;  // the input line that asked for the binary file
     int File_State = 0;  // 0 none, 1 reflection file, 2 atom file, 3 both
     bool Reflection_Name_Given = true;
     int Peaks_Wanted = 0;

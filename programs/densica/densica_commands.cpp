@@ -338,6 +338,7 @@ Outcome File(std::string work, std::string typed) {
     Densica_State& s = State;
     if (sub == "bin ") {
         s.Binary_Requested = true;
+        s.Binary_Line = s.Input_Line;
         if (!name.empty())
             s.Binary_File = quarnel::frontend::File_Extension(name).empty() ? name + ".bin" : name;
     } else if (sub == "fou ") {
@@ -455,6 +456,32 @@ bool Append_Atom(const std::string& label, const std::vector<float>& v,
     return true;
 }
 
+namespace {
+
+// The binary file's header holds each file name in a field of its own width, which the map
+// viewers read back: a longer name is refused before anything is written, since the header would
+// name another file.
+bool Binary_Names_Fit() {
+    const Densica_State& s = State;
+    if (!s.Binary_Requested) return true;
+    const std::pair<std::string_view, const std::string*> names[] = {
+        {"input", &s.Input_File},
+        {"binary", &s.Binary_File},
+        {"reflections", &s.Reflection_File},
+        {"atom", &s.Atom_File}};
+    for (const auto& [field, name] : names) {
+        if (name->size() <= static_cast<std::size_t>(File_Name_Length)) continue;
+        Fail("The name of the " + std::string(field) + " file, " + *name + ", is longer than the " +
+             std::to_string(File_Name_Length) +
+             " characters the binary file's header holds (file " + s.Input_File + ", line " +
+             std::to_string(s.Binary_Line) + "): give it a shorter path");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void Read_Fourier_Commands() {
     std::string line;
     for (;;) {
@@ -476,6 +503,7 @@ void Read_Fourier_Commands() {
         if (o == Outcome::Failed_At_Once) return;
         if (o != Outcome::Go_On) break;
     }
+    if (!State.Stop && !Binary_Names_Fit()) return;
     Set_Atom_Multiplicities();
 }
 

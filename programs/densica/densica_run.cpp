@@ -155,14 +155,12 @@ bool Take_Command_Line(const std::vector<std::string>& args, std::string& input,
     rt::Flush_Unit(Console_Unit);
     std::string line;
     if (rt::Read_Line(rt::Console_Input_Unit, line) != rt::IO_OK) return false;
-    input = std::string(quarnel::Trimmed_Both(
-        line.substr(0, std::min<std::size_t>(line.size(), File_Name_Length))));
+    input = std::string(quarnel::Trimmed_Both(line));
     if (input.empty()) return false;
     rt::Write_Text(Console_Unit, " Output Data File (.out): ");
     rt::Flush_Unit(Console_Unit);
     if (rt::Read_Line(rt::Console_Input_Unit, line) != rt::IO_OK) return false;
-    output = std::string(quarnel::Trimmed_Both(
-        line.substr(0, std::min<std::size_t>(line.size(), File_Name_Length))));
+    output = std::string(quarnel::Trimmed_Both(line));
     return !output.empty();
 }
 

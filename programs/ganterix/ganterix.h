@@ -252,7 +252,7 @@ std::string Lower(const std::string& text);
 int Nint(float x);  // nearest integer, halves away from zero
 
 // Console reports.
-void Print_Line(const std::string& text, std::size_t length = 256);
+void Print_Line(const std::string& text);
 void Report_Search_Header(const std::string& name);
 void Report_System_Header(const std::string& name);
 void Report_Search_Time(float t, const std::string& name);
@@ -265,7 +265,9 @@ void Report_Cell_Volume(float v, int n, float m, float unused, float f, float me
 // Text and file-error routines.
 void Split_At_Last_Backslash(const std::string& path, std::string& file_name,
                              std::string& directory);
-bool Find_Key_Line(std::FILE* file, std::string& key, std::string& line);
+// The first line that holds the key, lower-cased; `as_written` receives it in its own case.
+bool Find_Key_Line(std::FILE* file, std::string& key, std::string& line,
+                   std::string* as_written = nullptr);
 int Count_Line_Items(std::string& line);
 [[noreturn]] void Report_File_Error(const std::string& file_name, int line_number,
                                     const std::string* line_content = nullptr);

@@ -279,7 +279,7 @@ bool Parse_Integer(const std::string& text, int& value) {
 
 void Get_Input_File_Name() {
     if (!command_arguments.empty()) {
-        std::string name = std::string(quarnel::Trimmed(command_arguments[0].substr(0, 256)));
+        std::string name = std::string(quarnel::Trimmed(command_arguments[0]));
         bool quoted = !name.empty() && (name.front() == '"' || name.back() == '"');
         if (quoted && name.size() >= 2) name = name.substr(1, name.size() - 2);
         // The input by its full name or its stem (the launcher's jobs are .gnx files).
@@ -291,8 +291,7 @@ void Get_Input_File_Name() {
     std::string line;
     if (!std::getline(std::cin, line)) line.clear();
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    job.input_name =
-        std::string(quarnel::Trimmed(line.substr(0, std::min<std::size_t>(256, line.size()))));
+    job.input_name = std::string(quarnel::Trimmed(line));
 }
 
 void Read_Indexing_Input(std::FILE* input) {

@@ -46,6 +46,19 @@ bool Lookup(std::FILE* file, const char* key_text, std::string& value, bool& fou
     return found && Value_Text(line, value);
 }
 
+// A file name's value whole and in its own case (quoted or not): read as a free-format item it
+// ended at the first slash or blank of its path, and lower-cased it named another file.
+bool Lookup_File_Name(std::FILE* file, const char* key_text, std::string& value) {
+    std::rewind(file);
+    std::string key = key_text, line, written;
+    if (!Find_Key_Line(file, key, line, &written) || !Value_Text(written, value)) return false;
+    value = std::string(quarnel::Trimmed_Both(value));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return !value.empty();
+}
+
 bool Yes(const std::string& value) {
     std::string item = First_Item(value);
     return !item.empty() && (item[0] == 'y' || item[0] == 'Y');
@@ -92,8 +105,8 @@ void Parse_Indexing_Settings() {
     if (has_value) settings.create_ZID_input_file = Yes(value);
 
     settings.irf_file.clear();
-    if (Lookup(file, "irf_file", value, found)) {
-        settings.irf_file = First_Item(value).substr(0, 256);
+    if (Lookup_File_Name(file, "irf_file", value)) {
+        settings.irf_file = value;
         if (!File_Exists(settings.irf_file)) settings.irf_file.clear();
     }
 

@@ -33,7 +33,6 @@ bool Read_Answer(std::string& answer) {
         return false;
     }
     if (!answer.empty() && answer.back() == '\r') answer.pop_back();
-    if (answer.size() > 256) answer.resize(256);
     return true;
 }
 
@@ -150,9 +149,7 @@ bool Ask_ZID_Question() {
 
 void Get_UVW_Parameters() {
     const char* tervisk = std::getenv("TERVISK");
-    std::string directory = tervisk != nullptr
-                                ? std::string(quarnel::Trimmed(std::string(tervisk).substr(0, 256)))
-                                : "";
+    std::string directory = tervisk != nullptr ? std::string(quarnel::Trimmed(tervisk)) : "";
     if (!directory.empty()) {
         if (directory.back() == '\\' || directory.back() == '/') directory.pop_back();
         const std::string path = directory + platform_separator + "tervisk.set";

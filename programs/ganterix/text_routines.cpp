@@ -136,8 +136,9 @@ bool Write_Text_File(const std::string& name, const std::string& text) {
     return false;
 }
 
-void Print_Line(const std::string& text, std::size_t length) {
-    std::string line(quarnel::Trimmed(text.substr(0, std::min(length, text.size()))));
+// Whole: a line that names a file names all of it.
+void Print_Line(const std::string& text) {
+    std::string line(quarnel::Trimmed(text));
     std::fputs(line.c_str(), stdout);
     std::fputc('\n', stdout);
 }
@@ -218,15 +219,17 @@ void Split_At_Last_Backslash(const std::string& path, std::string& file_name,
     }
 }
 
-bool Find_Key_Line(std::FILE* file, std::string& key, std::string& line) {
+bool Find_Key_Line(std::FILE* file, std::string& key, std::string& line, std::string* as_written) {
     key = Lower(std::string(quarnel::Trimmed(key)));
     std::string text;
     while (Read_Text_Line(file, text)) {
         text = Left_Adjust(text);
         if (!text.empty() && (text[0] == '!' || text[0] == '#')) continue;
+        const std::string written = text;
         text = Lower(text);
         if (text.find(key) != std::string::npos) {
             line = text;
+            if (as_written != nullptr) *as_written = written;
             return true;
         }
     }
@@ -251,7 +254,6 @@ void Report_File_Error(const std::string& file_name, int line_number,
                   " FILE AT LINE " + Fmt_I(line_number, 2) + "!";
     else
         message = " ! ERROR OPENING THE " + std::string(quarnel::Trimmed(file_name)) + " FILE !";
-    if (message.size() > 256) message.resize(256);
     Print_Line(message);
     if (line_content != nullptr)
         Print_Line(" => Line content: " + std::string(quarnel::Trimmed(*line_content)));

@@ -221,12 +221,12 @@ int Run_Irrevo(const std::vector<std::string>& args) {
     Banner();
     std::string code;
     if (!args.empty() && !quarnel::Trimmed(args[0]).empty()) {
-        code = std::string(quarnel::Trimmed(args[0])).substr(0, 40);
+        code = std::string(quarnel::Trimmed(args[0]));
     } else {
         rt::Write_Text(Console_Unit, " => Code of the Input file (XX for XX.opr or XX.smb): ");
         std::string answer;
         rt::Read_Line(5, answer);
-        code = std::string(quarnel::Trimmed(answer)).substr(0, 40);
+        code = std::string(quarnel::Trimmed(answer));
     }
     if (const auto bang = code.find('!'); bang != std::string::npos) code.resize(bang);
     code = std::string(quarnel::Trimmed(code));

@@ -283,7 +283,7 @@ void Write_Experimental(const Listing& out) {
     const auto& M = Stacking_Core_Data;
     out.put("(a)", "  ");
     out.put("(a)", " EXPERIMENTAL");
-    out.put("(2a)", " FILE  ", M.Observed_Pattern_File.substr(0, 20));
+    out.put("(2a)", " FILE  ", M.Observed_Pattern_File);
     if (M.Excluded_Region_Count != 0) {
         out.put("(a,i2)", " EXCLUDED_REGIONS  ", M.Excluded_Region_Count);
         for (int r = 0;

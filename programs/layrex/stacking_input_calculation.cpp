@@ -20,6 +20,31 @@ std::string Cut(std::string text, std::size_t length) {
     return text;
 }
 
+// The first word of `text`, whole, between quotes or up to a blank, tab or comma, and in `rest`
+// what follows it: a file name read as a free-format item ended at its path's first slash.
+std::string File_Word(std::string_view text, std::string& rest) {
+    const std::size_t first = text.find_first_not_of(" \t,");
+    if (first == std::string_view::npos) {
+        rest.clear();
+        return {};
+    }
+    const char quote = text[first];
+    std::size_t end;
+    std::string word;
+    if (quote == '"' || quote == '\'') {
+        end = text.find(quote, first + 1);
+        word = std::string(text.substr(
+            first + 1, end == std::string_view::npos ? std::string_view::npos : end - first - 1));
+        if (end != std::string_view::npos) ++end;
+    } else {
+        end = text.find_first_of(" \t,", first);
+        word = std::string(text.substr(
+            first, end == std::string_view::npos ? std::string_view::npos : end - first));
+    }
+    rest = end == std::string_view::npos ? std::string() : std::string(text.substr(end));
+    return word;
+}
+
 }  // namespace
 
 void Read_Calculation_Section(bool& ok) {
@@ -196,11 +221,12 @@ void Read_Experimental_Section(bool& ok) {
         if (!Split_Keyword_Line(Input_Lines(i), key, rest)) continue;
         bool known = true;
         if (key == "FILE") {
-            std::string name;
+            std::string numbers;
+            const std::string name = File_Word(Own_Case_Rest(i), numbers);
             float scale = 0, code = 0;
-            if (rt::Read_List(Own_Case_Rest(i), name, scale, code) != rt::IO_OK)
+            if (name.empty() || rt::Read_List(numbers, scale, code) != rt::IO_OK)
                 return fail("ERROR reading file instruction", i);
-            E.Pattern_File = Cut(name, 20);
+            E.Pattern_File = name;
             S.Scale_Factor = scale;
             T.Global_Code(global_slot::Scale_Factor) = code;
             T.Global_Value(global_slot::Scale_Factor) = scale;
@@ -233,10 +259,11 @@ void Read_Experimental_Section(bool& ok) {
             S.Bgr_Interpolation = true;
             E.Bgr_Mode = "INTERPOLATION";
             // The name keeps its case: file names are case-sensitive on most systems.
-            std::string name;
-            if (rt::Read_List(Own_Case_Rest(i), name) != rt::IO_OK)
+            std::string after;
+            const std::string name = File_Word(Own_Case_Rest(i), after);
+            if (name.empty())
                 return fail("ERROR reading background linear interpolation instruction", i);
-            E.Bgr_File = Cut(name, 20);
+            E.Bgr_File = name;
             bgrinter = true;
         } else if (key == "BGRCHEB") {
             S.Bgr_Chebyshev = true;
@@ -282,27 +309,31 @@ void Read_Experimental_Section(bool& ok) {
             const std::string text = Own_Case_Rest(i);
             const int K = S.N_Cheb_Coeffs;
             const int slot = 17 + K + P;
-            std::string name, hkl;
+            std::string after_name, after_scale, after_code, after_hkl;
+            const std::string name = File_Word(text, after_name);
+            const std::string scale_word = File_Word(after_name, after_scale);
+            const std::string code_word = File_Word(after_scale, after_code);
+            const std::string hkl = File_Word(after_code, after_hkl);
             float scale = 0, code = 0;
-            if (rt::Read_List(text, name, scale, code, hkl) == rt::IO_OK) {
-                S.Bgr_Hkl_File(P) = Cut(hkl, 20);
+            const bool numbers = !name.empty() && rt::Read_List(scale_word + " " + code_word, scale,
+                                                                code) == rt::IO_OK;
+            if (numbers && !hkl.empty()) {
+                S.Bgr_Hkl_File(P) = hkl;
                 Write_Console(
                     " => The background pattern and hkl files have been successfully read: " +
-                    std::string(quarnel::Trimmed(Cut(name, 20))) + " " +
-                    std::string(quarnel::Trimmed(Cut(hkl, 20))));
+                    std::string(quarnel::Trimmed(name)) + " " + std::string(quarnel::Trimmed(hkl)));
             } else {
                 Write_Console(rt::Format_Text(
                     "(a,i3)", " => No hkl file was found for background pattern #", P));
-                if (rt::Read_List(text, name, scale, code) != rt::IO_OK)
-                    return fail("ERROR reading background pattern instruction", i);
+                if (!numbers) return fail("ERROR reading background pattern instruction", i);
                 Write_Console(" => The background pattern file has been successfully read: " +
-                              std::string(quarnel::Trimmed(Cut(name, 20))));
+                              std::string(quarnel::Trimmed(name)));
             }
             if (!Codes_In_Range({code}, i)) {
                 ok = false;
                 return;
             }
-            S.Bgr_Pattern_File(P) = Cut(name, 20);
+            S.Bgr_Pattern_File(P) = name;
             S.Bgr_Pattern_Scale(P) = scale;
             T.Global_Code(slot) = code;
             T.Global_Value(slot) = scale;

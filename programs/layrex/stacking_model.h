@@ -173,11 +173,11 @@ struct Calculation_Settings {
 inline Calculation_Settings Calculation;
 
 struct Experimental_Settings {
-    std::string Pattern_File;    // 20 characters, case kept
+    std::string Pattern_File;    // case kept
     std::string Pattern_Format;  // upper case
     int N_Excluded = 0;
     std::vector<float> Excluded_Low, Excluded_High;
-    std::string Bgr_File;  // upper case
+    std::string Bgr_File;  // case kept
     std::string Bgr_Mode;
 };
 inline Experimental_Settings Experimental;

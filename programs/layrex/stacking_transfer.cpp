@@ -193,8 +193,7 @@ bool Copy_Restart_Input(std::string_view code) {
         return false;
     }
     std::vector<std::string> lines;
-    for (std::string line; rt::Read_Line(unit, line) == rt::IO_OK;)
-        lines.push_back(line.substr(0, std::min<std::size_t>(line.size(), 256)));
+    for (std::string line; rt::Read_Line(unit, line) == rt::IO_OK;) lines.push_back(line);
     rt::Close_Unit(unit);
 
     // The job file being replaced is kept beside it.

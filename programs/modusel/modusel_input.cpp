@@ -524,10 +524,10 @@ int Main_Propagation_Vector_Search(const std::vector<std::string>& args) {
     } else {
         fe::Console_Prompt(" => Name of the  input file: ");
         std::string answer = fe::Console_Answer().value_or("");
-        Input_File_Name = answer.empty() ? "modusel.sat" : answer.substr(0, 1024);
+        Input_File_Name = answer.empty() ? "modusel.sat" : answer;
         fe::Console_Prompt(" => Name of the output file: ");
         answer = fe::Console_Answer().value_or("");
-        Result_File_Name = answer.empty() ? "modusel.kup" : answer.substr(0, 1024);
+        Result_File_Name = answer.empty() ? "modusel.kup" : answer;
     }
     const double start = rt::Cpu_Time();
     int status = 0;

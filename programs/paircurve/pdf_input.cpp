@@ -143,7 +143,7 @@ void Pattern_Keyword(const std::string& line, PDF_Pattern& p) {
             quarnel::Set_Format_Error("Don't understand the radiation type");
         }
     } else if (key == "PDFGETFILE") {
-        p.Observed_File = Text_Value(line, 140);
+        p.Observed_File = Text_Value(line, std::string::npos);
         if (p.Observed_File.empty()) p.Observed_File = "pdf_pattern.dat";
         // The run calculates curves only: saying that the file is taken would be untrue.
         const std::string warning = " => Warning! The observed PDF file '" + p.Observed_File +
@@ -250,12 +250,12 @@ bool Phase_Keyword(const std::string& line, PDF_Phase& f) {
         f.Delta1 = v[0], f.Delta2 = v[1];
     } else if (key == "PAIRFILE") {
         f.Pairs_Wanted = true;
-        f.Pairs_File = Text_Value(line, 140);
+        f.Pairs_File = Text_Value(line, std::string::npos);
         if (f.Pairs_File.empty()) f.Pairs_File = "pdf_pairs.dat";
         Console_Line(" => Information on calculated pairs is in '" + f.Pairs_File + "' file");
     } else if (key == "DEBUG") {
         f.Debug = true;
-        f.Debug_File = Text_Value(line, 140);
+        f.Debug_File = Text_Value(line, std::string::npos);
         if (!f.Debug_File.empty()) f.Debug_Unit = 10;
     }
     return false;

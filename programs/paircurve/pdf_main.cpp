@@ -66,7 +66,7 @@ int Main_PDF_Calculator(const std::vector<std::string>& args) {
         rt::Flush_Unit(6);
         std::string line;
         if (rt::Read_Line(rt::Console_Input_Unit, line) != rt::IO_OK) line.clear();
-        code = line.substr(0, std::min<std::size_t>(line.size(), 140));
+        code = line;
         if (quarnel::Trimmed_Both(code).empty()) return Abort_Run(" => No input file provided!");
     }
     code = std::string(quarnel::Trimmed_Both(code));

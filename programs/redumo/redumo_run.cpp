@@ -164,11 +164,11 @@ void Read_Control_File() {
     Reduction_Settings& s = State.Settings;
     std::string line;
     if (!Next_Control_Line(Control_Unit, line)) line.clear();
-    s.Input_File_Name = std::string(quarnel::Trimmed_Both(From_Column(line, 7))).substr(0, 256);
+    s.Input_File_Name = std::string(quarnel::Trimmed_Both(From_Column(line, 7)));
     Console_Line(" => Name of the input file: " + s.Input_File_Name);
     const bool code_line = Next_Control_Line(Control_Unit, line);
     if (!code_line) line.clear();
-    s.Output_Code = std::string(quarnel::Trimmed_Both(From_Column(line, 7))).substr(0, 256);
+    s.Output_Code = std::string(quarnel::Trimmed_Both(From_Column(line, 7)));
     // Without a code the outputs would be the hidden files .out, .int and .rej.
     if (s.Output_Code.empty())
         Stop(" => No code of the output files is given, file " + s.Control_File_Name +
@@ -283,9 +283,9 @@ void Read_Control_File() {
 void Run_Dialogue() {
     Reduction_Settings& s = State.Settings;
     Console_Line(" => Give the name of the input file: ");
-    s.Input_File_Name = Answer().substr(0, 256);
+    s.Input_File_Name = Answer();
     Console_Line(" => Give the code of the output file (xx for xx.out,xx.int): ");
-    s.Output_Code = std::string(quarnel::Trimmed_Both(Answer().substr(0, 256)));
+    s.Output_Code = std::string(quarnel::Trimmed_Both(Answer()));
     if (s.Output_Code.empty()) Stop(" => No code of the output files is given");
     Console_Line(" => Is there a propagation vector?:");
     if (First_Is_Yes(Answer())) {
@@ -394,7 +394,6 @@ void Run() {
     Reduction_Settings& s = State.Settings;
     // 1. Start.
     if (s.Control_File_Mode) {
-        s.Control_File_Name = s.Control_File_Name.substr(0, 256);
         rt::Open_Options o;
         o.status = rt::File_Status::Old;
         o.action = rt::File_Action::Read;

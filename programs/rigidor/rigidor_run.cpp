@@ -27,13 +27,11 @@ namespace fe = quarnel::frontend;
 
 namespace {
 
-constexpr std::size_t Name_Length = 150;
-
 using fe::Console_Line;
 
 std::string Ask(std::string_view prompt) {
     fe::Console_Prompt(prompt);
-    return std::string(quarnel::Trimmed(fe::Console_Answer().value_or("").substr(0, Name_Length)));
+    return std::string(quarnel::Trimmed(fe::Console_Answer().value_or("")));
 }
 
 // Exactly n numbers of the text, separated by blanks or commas, each read whole by the grammar

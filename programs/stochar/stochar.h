@@ -184,7 +184,8 @@ void Calc_Total_Cost(std::span<const float> v, float& cost);
 void Reset_Cost_Function();
 
 // ---- files
-void Write_QVS(const std::string& qvs_arg, std::span<const float> v, float cost);
+void Write_QVS(const std::string& file, const std::string& viewer_commands,
+               std::span<const float> v, float cost);
 // The observed and calculated profiles xx.prf of a run with a profile term.
 void Write_Anneal_PRF(const std::string& code);
 // The VESTA project xx.vesta that imports xx_gen.cif, with the box, bonds and polyhedra of the

@@ -45,14 +45,10 @@ std::vector<std::string> Split_Viewer_Commands(std::string_view text) {
 
 }  // namespace
 
-void Write_QVS(const std::string& qvs_arg, std::span<const float>, float) {
-    const auto at = qvs_arg.find(".qvs");
-    if (at == std::string::npos) return;
-    const std::string file = qvs_arg.substr(0, std::min<std::size_t>(at + 4, 132));
-    std::string rest = qvs_arg.substr(at + 4);
-    const auto b = rest.find_first_not_of(' ');
-    rest = b == std::string::npos ? std::string() : rest.substr(b, 132);
-    const std::vector<std::string> commands = Split_Viewer_Commands(rest);
+void Write_QVS(const std::string& file, const std::string& viewer_commands, std::span<const float>,
+               float) {
+    const std::vector<std::string> commands =
+        Split_Viewer_Commands(quarnel::Trimmed_Left(viewer_commands));
     Apply_State_To_Atoms(Job.atoms, "V");
     const int u = runtime::First_Free_Unit();
     runtime::Open_Options o;

@@ -650,9 +650,9 @@ int Run(const std::vector<std::string>& args) {
         names[i - 1] = Param_Name(i);
         values[i - 1] = Param_Value(i);
     }
-    const std::string qvs_arg = code + ".qvs  " + Job.qvs_commands;
-    const Annealing_Viewer viewer = [&qvs_arg](std::span<const float> v, float c) {
-        Write_QVS(qvs_arg, v, c);
+    const std::string qvs_file = code + ".qvs";
+    const Annealing_Viewer viewer = [&qvs_file](std::span<const float> v, float c) {
+        Write_QVS(qvs_file, Job.qvs_commands, v, c);
     };
     const Annealing_Viewer* view = Job.qvs ? &viewer : nullptr;
     auto write_solution = [&](const std::string& file, const std::string& title) {

@@ -188,7 +188,7 @@ bool Read_Valoria_Keywords(const quarnel::File_Lines& lines, std::string& error)
     s.bvelpar_lines.clear();
     s.bvelpar_line_numbers.clear();
     s.qvs_commands.clear();
-    const std::string file = quarnel::Fixed_Text(s.code, 256) + ".qkf";
+    const std::string file = s.code + ".qkf";
     const auto refuse = [&](std::string_view what, int line_number) {
         error = " => " + std::string(what) + "\n    line " + std::to_string(line_number) + " of " +
                 file + ": " + std::string(quarnel::Trimmed(lines.Lines(line_number)));

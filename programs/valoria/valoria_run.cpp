@@ -65,7 +65,7 @@ bool Ask_For_Code(std::string& code) {
     rt::Flush_Unit(Console_Unit);
     std::string line;
     if (rt::Read_Line(rt::Console_Input_Unit, line) != rt::IO_OK) return false;
-    code = line.substr(0, std::min<std::size_t>(line.size(), 256));
+    code = line;
     return !quarnel::Trimmed_Both(code).empty();
 }
 
@@ -620,7 +620,7 @@ int Run_Valoria(const std::vector<std::string>& args) {
     Settings = Valoria_Settings{};
     Structure = Valoria_Structure{};
     Valoria_Settings& s = Settings;
-    if (!args.empty()) s.code = Code_From_Argument(args[0]).substr(0, 256);
+    if (!args.empty()) s.code = Code_From_Argument(args[0]);
     Write_Framed_Banner(Console_Unit);
     Console_Line("");
     quarnel::Set_Math_Tolerance(0.001f);

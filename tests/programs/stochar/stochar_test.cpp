@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -23,6 +22,7 @@
 #include "refcodes/refcodes_core.h"
 #include "support/console_files.h"
 #include "support/failed_runs.h"
+#include "support/long_names.h"
 #include "symmetry/symmetry_construct.h"
 
 namespace {
@@ -729,6 +729,46 @@ TEST_F(Stochar, NumbersThatCannotBeUsedAreRefused) {
             for (const char* out : {"job.out", "job_sol.qkf", "job_gen.cif"})
                 std::filesystem::remove(out);
         }
+    }
+}
+
+// A code longer than the 132 characters the viewer's file name was once cut at, with a dot
+// ".qvs" in a folder of its path, names every output of the run whole; the viewer commands past
+// column 132 of QVS_CMD reach the viewer's file.
+TEST(Stochar_Long_Names, TheCodeAndTheViewerCommandsAreTakenWhole) {
+    const std::string commands =
+        "CONN P O 0.0 2.0;POLY P;CONN Ca O 0.0 2.6;CONN Ca F 0.0 2.6;CONN O O 0.0 2.9;"
+        "CONN P F 0.0 3.0;CONN F F 0.0 3.1;BOX -0.2 1.2 -0.2 1.2 -0.2 1.2;POLY Ca";
+    ASSERT_GT(commands.size(), 132u);
+    const struct {
+        const char* what;
+        bool typed;
+    } cases[] = {{"argument", false}, {"prompt", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        long_names::Long_Folder folder;
+        std::filesystem::create_directories("view.qvs.d");
+        const std::string code = folder.file("view.qvs.d/apatite.v2.job");
+        ASSERT_GT(code.size(), 300u);
+        Write_Observations(code + ".hkl");
+        Write_File(code + ".qkf", Structure(true) + "opti fobs-fcal 1\nHKL-OBS " + code +
+                                      ".hkl\nvary xyz P1 0.2 0.6 0.05\nQVS_CMD " + commands + "\n" +
+                                      Anneal_Block(7));
+        const auto before = long_names::Files_Below(folder.top());
+        int status = 0;
+        {
+            console_test::Console_Capture console(c.typed ? code + "\n\n" : "\n");
+            status = c.typed ? stochar::Main_Anneal_Structure({})
+                             : stochar::Main_Anneal_Structure({code});
+        }
+        EXPECT_EQ(status, 0);
+        const auto made = long_names::Made(before, long_names::Files_Below(folder.top()));
+        for (const char* output : {".qvs", ".out", "_sol.qkf", "_gen.cif"})
+            EXPECT_TRUE(made.contains(code + output)) << output;
+        for (const std::string& f : made) EXPECT_EQ(f.rfind(code, 0), 0u) << f;
+        EXPECT_TRUE(
+            Read_File(code + ".qvs").ends_with("BOX -0.2 1.2 -0.2 1.2 -0.2 1.2\nPOLY Ca\n!\n"))
+            << Read_File(code + ".qvs");
     }
 }
 
