@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/control/codes.h"
 #include "engine/control/zid_lines.h"
 #include "engine/control/zid_reader.h"
 #include "engine/control/zid_sections.h"
@@ -36,7 +37,10 @@ bool read_slots(int t, int first, int count, bool codes) {
     std::array<float, 6> v{};
     std::span<float> used(v.data(), static_cast<std::size_t>(count));
     if (!Read_Record(count == 4 ? "ffff" : "ffffff", used)) return false;
-    for (int k = 0; k < count; ++k) (codes ? code(first + k, t) : value(first + k, t)) = v[k];
+    for (int k = 0; k < count; ++k) {
+        if (codes && Code_Refused(v[k])) return false;
+        (codes ? code(first + k, t) : value(first + k, t)) = v[k];
+    }
     return true;
 }
 
@@ -125,7 +129,8 @@ bool read_incident_spectrum(int t) {
     } else if (kind >= 3) {
         for (int k = 1; k <= kind; ++k)
             if (!Read_Record("fff", pb.Bkg_Pos(k, t), value(Laue_Flux_Slot(k), t),
-                             code(Laue_Flux_Slot(k), t)))
+                             code(Laue_Flux_Slot(k), t)) ||
+                Code_Refused(code(Laue_Flux_Slot(k), t)))
                 return false;
         pb.Lambda_min(t) = pb.Bkg_Pos(1, t);
         pb.Lambda_max(t) = pb.Bkg_Pos(kind, t);
