@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/io/listing_fields.h"
 #include "engine/io/run_io.h"
 #include "engine/rigid_bodies/rigid_groups.h"
 #include "engine/rigid_bodies/rigid_listing.h"
@@ -86,7 +87,7 @@ std::string Fixed(double v, int w, int d) {
 }
 
 void Line(int unit, const std::string& text) {
-    quarnel::runtime::Write_Formatted(unit, "(a)", text);
+    Write_Listing(unit, "(a)", text);
 }
 
 // What the molecules of the run keep between the cycles: the records in Z-matrix form, and per
