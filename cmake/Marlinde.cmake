@@ -56,9 +56,8 @@ endfunction()
 # its own, and the whole executable once more as one test with its tests in random order
 # (<target>.shuffled), so that state one test leaves behind for another is found.
 function(marlinde_test_executable target)
-    cmake_parse_arguments(MT "" "" "LIBS;DEFINITIONS;SOURCES" ${ARGN})
+    cmake_parse_arguments(MT "" "" "LIBS;DEFINITIONS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-    list(APPEND sources ${MT_SOURCES})
     marlinde_gtest_pch()
     add_executable(${target} ${sources})
     target_link_libraries(${target} PRIVATE ${MT_LIBS} GTest::gtest GTest::gtest_main)
@@ -100,7 +99,7 @@ function(engine_tests folder)
         return()
     endif()
     string(REPLACE "/" "_" name ${folder})
-    set(check ${CMAKE_SOURCE_DIR}/tests/engine/support/end_point_check.cpp)
+    set(check marlinde_end_point_check)
     if(ET_NO_END_CHECK)
         set(check)
     endif()
@@ -108,8 +107,7 @@ function(engine_tests folder)
     # leaves a symbol open, whichever engine object a later library makes it take.
     marlinde_test_executable(
         test_engine_${name}
-        LIBS ${ET_LIBS} "$<LINK_GROUP:RESCAN,marlinde_engine,marlinde_run_io_console>"
-        SOURCES ${check}
+        LIBS ${ET_LIBS} ${check} "$<LINK_GROUP:RESCAN,marlinde_engine,marlinde_run_io_console>"
         DEFINITIONS EXAMPLES_DIR="${CMAKE_SOURCE_DIR}/examples")
 endfunction()
 

@@ -686,6 +686,28 @@ bool Solve_Cycle(int cycle, int n, Cycle_Memory& memory, int& abnormal_end) {
         abnormal_end = 1;
         return false;
     }
+    // A calculation that is no number (a scale, a temperature factor or an occupancy beyond what
+    // single precision holds) gives the cycles nothing to go on from, unless the rule refuses it
+    // for the accepted point: the run ends as abnormal, where it would end with infinite
+    // R-factors as if it had run. Derivatives that are no numbers are named by the test of the
+    // normal matrix below, which names the parameter.
+    bool derivatives_numbers = true;
+    for (int j = 1; j <= n; ++j)
+        if (std::isnan(pa.RJAC(j, j))) derivatives_numbers = false;
+    if (!std::isfinite(chi2) && !judged && derivatives_numbers) {
+        Write_Listing(7, "(a,i3,/,a)",
+                      " ==> The calculated pattern is not finite at cycle no.:", cycle,
+                      "  -> A value of the model (a scale, a temperature factor, an occupancy, a "
+                      "width) is beyond what the calculation holds");
+        Write_Message_Num("==> The calculated pattern is not finite at cycle no.:", cycle, 0.0f, 1);
+        Write_Message(
+            "==> A value of the model (a scale, a temperature factor, an occupancy, a width) is "
+            "beyond what the calculation holds");
+        Show_Stop_Warning(" The calculated pattern is not finite!! ", 0);
+        Write_Message(" WARNING: Abnormal end, final calculations and writing...");
+        abnormal_end = 1;
+        return false;
+    }
     if (refuse_point(chi2, cycle, n, memory)) return true;
     chi2 = rc.Global_Chi2;
     if (rc.Soft_Constraints_Present) Apply_Distance_Angle_Restraints(rc.Global_Chi2);

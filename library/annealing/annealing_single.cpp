@@ -167,6 +167,10 @@ void Simanneal_Gen(const Annealing_Cost_Function& cost, Annealing_Conditions& c,
         sigma.fill(0.0f);
         int n_acc = 0;
         float sum_d = 0.0f, sum_ad = 0.0f, sum_d2 = 0.0f, sum_c = 0.0f;
+        // The square of a change of 1e19 or more, or of a temperature below 1e-19, leaves single
+        // precision: the specific heat is then formed again from sums in double precision, so
+        // that it is written as a number, never as Infinity or NaN.
+        double wide_d = 0.0, wide_d2 = 0.0;
         for (int mc = 1; mc <= c.nm_cycl; ++mc) {
             for (int i = 0; i < n; ++i) {
                 if (s.Code[i] == 0) continue;
@@ -196,6 +200,8 @@ void Simanneal_Gen(const Annealing_Cost_Function& cost, Annealing_Conditions& c,
                     sum_d += d;
                     sum_ad += std::fabs(d);
                     sum_d2 += d * d;
+                    wide_d += d;
+                    wide_d2 += static_cast<double>(d) * d;
                     sum_c += trial;
                 }
             }
@@ -211,6 +217,8 @@ void Simanneal_Gen(const Annealing_Cost_Function& cost, Annealing_Conditions& c,
             sum_d = d_last;
             sum_ad = std::fabs(d_last);
             sum_d2 = d_last * d_last;
+            wide_d = d_last;
+            wide_d2 = static_cast<double>(d_last) * d_last;
             sum_c = current_cost;
         }
         const float fn = static_cast<float>(n_acc);
@@ -218,7 +226,11 @@ void Simanneal_Gen(const Annealing_Cost_Function& cost, Annealing_Conditions& c,
         const float cav = sum_c / fn;
         const float aav = sum_ad / fn;
         const float mean_d = sum_d / fn;
-        const float cp = (sum_d2 / fn - mean_d * mean_d) / (t * t);
+        double cp = (sum_d2 / fn - mean_d * mean_d) / (t * t);
+        if (!std::isfinite(static_cast<float>(cp))) {
+            const double mean = wide_d / fn;
+            cp = (wide_d2 / fn - mean * mean) / (static_cast<double>(t) * t);
+        }
         for (int i = 0; i < n; ++i) {
             average[i] /= static_cast<float>(counted);
             sigma[i] = std::sqrt(

@@ -557,6 +557,12 @@ void Build_Bvel_Map(const Bv_Config_List_Record& config, const SpaceGroup_Record
                  });
     Array<float, 3> map(g.nx, g.ny, g.nz);
     for (std::size_t p = 0; p < g.Points(); ++p) map.data()[p] = static_cast<float>(energy[p]);
+    for (const float e : map)
+        if (!std::isfinite(e)) {
+            if (unit > 0) rt::Abandon_Unit(unit);
+            Set_BondValence_Error(std::string(Bvel_Energy_Not_Finite_Text));
+            return;
+        }
 
     const bool results = delta && volume && min_energy && point_count;
     float emin = 0.0f, found_volume = 0.0f;
@@ -624,22 +630,32 @@ void Build_Bvel_Map(const Bv_Config_List_Record& config, const SpaceGroup_Record
                                 rt::Sized_Text(symbol, static_cast<int>(symbol.size())),
                                 atom.Position, atom.Biso, atom.Occ, atom.Free_Values(1));
         }
+        // The energies follow from the parameters and the structure, with no bound a reader
+        // could hold them to: one too wide for its field is written whole.
         if (results) {
             Write_Volume_Block(unit, *delta, " eV", found_volume, cell);
-            rt::Write_Formatted(unit, "(a,f10.4,a,i8)", "Minum Energy (in eV):", emin,
-                                "  Number of pixels with Emin < Energy < Emin+Delta: ", count);
+            rt::Write_Formatted_Whole(
+                unit, "(a,f10.4,a,i8)", "Minum Energy (in eV):", emin,
+                "  Number of pixels with Emin < Energy < Emin+Delta: ", count);
         }
         if (*text_map) {
             Write_Density_Map(unit, g, map);
         } else {
             Write_Grid_Head(unit, g);
             rt::Write_Line(unit, "    X         Y         Z        Energy(eV)   #Contr.Terms");
+            const auto [low, high] = std::minmax_element(map.begin(), map.end());
+            const bool fit = rt::Fields_Hold("(2f14.6)", *low, *high);
             for (int k = 0; k < g.nz; ++k)
                 for (int j = 0; j < g.ny; ++j)
                     for (int i = 0; i < g.nx; ++i)
-                        rt::Write_Formatted(unit, "(3f10.5,f14.6,i12)", g.Point(i, j, k),
-                                            map(i + 1, j + 1, k + 1),
-                                            contributions[g.Index(i, j, k)]);
+                        if (fit)
+                            rt::Write_Formatted(unit, "(3f10.5,f14.6,i12)", g.Point(i, j, k),
+                                                map(i + 1, j + 1, k + 1),
+                                                contributions[g.Index(i, j, k)]);
+                        else
+                            rt::Write_Formatted_Whole(unit, "(3f10.5,f14.6,i12)", g.Point(i, j, k),
+                                                      map(i + 1, j + 1, k + 1),
+                                                      contributions[g.Index(i, j, k)]);
         }
         Close_Text_Map(unit, stem);
     }

@@ -35,7 +35,12 @@ void Build_Bvs_Map(const Bv_Config_List_Record& config, const SpaceGroup_Record&
 // The energy landscape in eV with the Morse constants of Set_Bvel_Pair_Params. With `delta`
 // and all three results given: the smallest energy, the number of points at most delta above
 // it and their volume. `text_map`: absent, no text map; false, the point-list form (x, y, z,
-// energy and the number of contributions of every point); true, the DENSITY_MAP form.
+// energy and the number of contributions of every point); true, the DENSITY_MAP form. A map
+// with an energy single precision cannot hold (Morse terms whose exponent runs beyond its
+// range) writes no file and leaves the module's error, Bvel_Energy_Not_Finite_Text.
+inline constexpr std::string_view Bvel_Energy_Not_Finite_Text =
+    " The energy landscape has no finite value in single precision: a Morse term "
+    "D0*[{exp(alpha(dmin-d))-1}^2-1] within the cutoff is beyond it";
 void Build_Bvel_Map(const Bv_Config_List_Record& config, const SpaceGroup_Record& group,
                     const Cell_Type& cell, std::string_view stem, int ndimx, int ndimy, int ndimz,
                     std::string_view test_ion, float cutoff, std::optional<float> delta = {},

@@ -14,6 +14,22 @@ bool Begins_As_Number(std::string_view word) {
     return std::isdigit(c) || c == '+' || c == '-' || c == '.';
 }
 
+std::string Word_Cut_By_Slash(std::string_view text) {
+    const auto separator = [](char c) { return c == ' ' || c == '\t' || c == ',' || c == '\r'; };
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && separator(text[i])) ++i;
+        const std::size_t start = i;
+        while (i < text.size() && !separator(text[i])) ++i;
+        const std::string_view word = text.substr(start, i - start);
+        if (word.empty() || word.front() == '!') break;
+        const std::size_t slash = word.find('/');
+        if (Begins_As_Number(word) && slash != std::string_view::npos && slash + 1 < word.size())
+            return std::string(word);
+    }
+    return {};
+}
+
 namespace keyword_values_detail {
 
 int Refused(std::string_view text, std::string_view why) {

@@ -21,6 +21,13 @@ namespace quarnel::frontend {
 // Whether the word begins as a number does: a digit, a sign or a point.
 bool Begins_As_Number(std::string_view word);
 
+// The first word of a free-format text (blanks, tabs or commas part the words; a word that
+// begins with "!" ends the text) that begins as a number does and goes on past a "/": the run
+// time's reader ends the values at the "/", so that 1/2 reads as 1 and 1.5/2x as 1.5, a
+// fraction or a damaged number taken in part. Empty when there is none; a "/" standing alone or
+// ending a word still ends the values as the reader's list has it.
+std::string Word_Cut_By_Slash(std::string_view text);
+
 // The longest keyword line a program reads: its lines are read whole up to here, so that no
 // value is cut, and a longer one is refused (as the structure loader refuses its lines).
 inline constexpr std::size_t Keyword_Line_Limit = 2048;

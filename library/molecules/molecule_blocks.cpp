@@ -100,17 +100,23 @@ bool Connectivity_Is_Valid(int i, int n1, int n2, int n3) {
 
 class Block_Reader {
   public:
-    Block_Reader(Line_Fetch fetch, Molecule_Record& mol, bool whole_coordinates = false)
-        : fetch_(std::move(fetch)), whole_coordinates_(whole_coordinates), mol_(mol) {}
+    Block_Reader(Line_Fetch fetch, Molecule_Record& mol, bool whole_coordinates = false,
+                 Molecule_Block_Lines* lines = nullptr)
+        : fetch_(std::move(fetch)),
+          whole_coordinates_(whole_coordinates),
+          lines_(lines),
+          mol_(mol) {}
 
     void Read(std::string_view not_found, std::string_view bad_keyword) {
         mol_ = Molecule_Record{};
         Clear_Molecule_Error();
+        if (lines_) *lines_ = Molecule_Block_Lines{};
         std::string line;
         for (;;) {
             if (!Fetch(line)) return Fail(not_found);
             if (Starts_With_Upper(line, "MOLE")) break;
         }
+        if (lines_) lines_->Head = line_number_;
         const bool molex = Starts_With_Upper(line, "MOLEX");
         line = Without_Comment(line);
         if (Split_Words(line, words_) != 4) return Fail(bad_keyword);
@@ -208,6 +214,7 @@ class Block_Reader {
             Fail("Error reading Molecule information! ");
             return false;
         }
+        if (lines_) lines_->Position = line_number_;
         if (Split_Words(line, words_) != 8) {
             Fail(bad_position + Name());
             return false;
@@ -268,6 +275,7 @@ class Block_Reader {
             Fail("Error reading Molecule information! ");
             return false;
         }
+        if (lines_) lines_->Atoms.push_back(line_number_);
         std::string label, type;
         Cut_First_Word(line, nullptr, &label);
         Cut_First_Word(line, nullptr, &type);
@@ -368,6 +376,7 @@ class Block_Reader {
 
     Line_Fetch fetch_;
     bool whole_coordinates_ = false;
+    Molecule_Block_Lines* lines_ = nullptr;
     int line_number_ = 0;    // of the line read last, 0 where the source does not number them
     std::string line_text_;  // the line read last, for the messages
     Molecule_Record& mol_;
@@ -378,7 +387,7 @@ class Block_Reader {
 }  // namespace
 
 void Get_Molecule_From_Unit(int Unit, Molecule_Record& Mol, int* Line_Number,
-                            bool Whole_Coordinates) {
+                            bool Whole_Coordinates, Molecule_Block_Lines* Lines) {
     Block_Reader reader(
         [Unit, Line_Number](std::string& line, int& number) {
             std::string raw;
@@ -389,7 +398,7 @@ void Get_Molecule_From_Unit(int Unit, Molecule_Record& Mol, int* Line_Number,
             number = Line_Number ? ++*Line_Number : 0;
             return true;
         },
-        Mol, Whole_Coordinates);
+        Mol, Whole_Coordinates, Lines);
     reader.Read("Molecule not found in file! ",
                 "Instruction: MOLE[X] N_Atoms Molecule_Name Coordinates_Type, not found in file! ");
 }

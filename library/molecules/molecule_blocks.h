@@ -10,11 +10,22 @@
 // are in memory or counted, by its text always.
 #pragma once
 
+#include <vector>
+
 #include "crystal/atom_records.h"
 #include "molecules/molecule_records.h"
 #include "numerics/array.h"
 
 namespace quarnel {
+
+// Where the lines of a block stand in its source, by their numbers (0: not read): its keyword
+// line, the position and angles of a MOLEX block, and each atom's line (Atoms[i - 1] for atom
+// i), so that a caller that checks the numbers of a block can name the line of each.
+struct Molecule_Block_Lines {
+    int Head = 0;
+    int Position = 0;
+    std::vector<int> Atoms;
+};
 
 // Reads the next block from the unit's current position. No block before the end of the
 // unit: "Molecule not found in file! " and an empty molecule. A unit does not number its lines:
@@ -22,9 +33,10 @@ namespace quarnel {
 // the unit, on return the number of the last line read; the refusals then name lines by number.
 // With Whole_Coordinates, an atom line that gives fewer than its three coordinates (H2 H 0.96
 // 0.1) is refused naming its line, where the block's rules would place the atom with zeros for
-// the coordinates it lacks.
+// the coordinates it lacks. With Lines (and Line_Number), the numbers of the block's lines
+// read, after a failure as far as the reading came.
 void Get_Molecule_From_Unit(int Unit, Molecule_Record& Mol, int* Line_Number = nullptr,
-                            bool Whole_Coordinates = false);
+                            bool Whole_Coordinates = false, Molecule_Block_Lines* Lines = nullptr);
 
 // Reads a block from Lines(Current_Line..Last_Line): Current_Line is the first line examined.
 // On return it is the number of the last line read (after a complete block the last atom line

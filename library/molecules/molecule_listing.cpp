@@ -1,5 +1,6 @@
 #include "molecules/molecule_listing.h"
 
+#include <array>
 #include <cctype>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@ namespace quarnel {
 namespace {
 
 using runtime::Write_Formatted;
+using runtime::Write_Formatted_Whole;
 using runtime::Write_Line;
 
 const std::string Label_Pad(28, ' ');
@@ -61,34 +63,36 @@ std::string Header_Of(char letter) {
 
 void List_Crystal_Part(const Molecule_Record& Mol, int unit) {
     const std::string codes = "                         Refinement codes: ";
-    Write_Formatted(unit, "(a,3f11.5)", "         Fractional coordinates of centre: ", Mol.Centre);
-    Write_Formatted(unit, "(a,3f11.5)", codes, Mol.Centre_Mult);
+    Write_Formatted_Whole(unit, "(a,3f11.5)",
+                          "         Fractional coordinates of centre: ", Mol.Centre);
+    Write_Formatted_Whole(unit, "(a,3f11.5)", codes, Mol.Centre_Mult);
     const bool euler = Mol.Angle_Type.starts_with('E');
     const double to_rad = 0.017453292519943295;
-    Write_Formatted(unit, "(a,3f11.5,a,3f9.5,a)",
-                    euler ? "   Orientation EULER angles (alp,bet,gam): "
-                          : "   Orientation POLAR angles (PHI,THE,CHI): ",
-                    Mol.Orientation, " (radians:", double(Mol.Orientation(1)) * to_rad,
-                    double(Mol.Orientation(2)) * to_rad, double(Mol.Orientation(3)) * to_rad, ")");
-    Write_Formatted(unit, "(a,3f11.5)", codes, Mol.Orientation_Mult);
+    Write_Formatted_Whole(unit, "(a,3f11.5,a,3f9.5,a)",
+                          euler ? "   Orientation EULER angles (alp,bet,gam): "
+                                : "   Orientation POLAR angles (PHI,THE,CHI): ",
+                          Mol.Orientation, " (radians:", double(Mol.Orientation(1)) * to_rad,
+                          double(Mol.Orientation(2)) * to_rad, double(Mol.Orientation(3)) * to_rad,
+                          ")");
+    Write_Formatted_Whole(unit, "(a,3f11.5)", codes, Mol.Orientation_Mult);
     if (Char_At(Mol.Thermal_Type, 0) == 'T') {
-        Write_Formatted(unit, "(a,6f11.5)",
-                        "       T-tensor (T11,T22,T33,T12,T13,T23): ", Mol.T_Tensor);
-        Write_Formatted(unit, "(a,6f11.5)", codes, Mol.T_Mult);
+        Write_Formatted_Whole(unit, "(a,6f11.5)",
+                              "       T-tensor (T11,T22,T33,T12,T13,T23): ", Mol.T_Tensor);
+        Write_Formatted_Whole(unit, "(a,6f11.5)", codes, Mol.T_Mult);
     }
     if (Char_At(Mol.Thermal_Type, 1) == 'L') {
-        Write_Formatted(unit, "(a,6f11.5)",
-                        "       L-tensor (L11,L22,L33,L12,L13,L23): ", Mol.L_Tensor);
-        Write_Formatted(unit, "(a,6f11.5)", codes, Mol.L_Mult);
+        Write_Formatted_Whole(unit, "(a,6f11.5)",
+                              "       L-tensor (L11,L22,L33,L12,L13,L23): ", Mol.L_Tensor);
+        Write_Formatted_Whole(unit, "(a,6f11.5)", codes, Mol.L_Mult);
     }
     if (Char_At(Mol.Thermal_Type, 2) == 'S') {
         const char* labels[3] = {"       S-tensor             (S11,S12,S13): ",
                                  "     + Refinement codes     (S21,S22,S23): ",
                                  "                            (S31,S32,S33): "};
         for (int i = 1; i <= 3; ++i) {
-            Write_Formatted(unit, "(a,3f11.5,5x,3f11.5)", labels[i - 1], Mol.S_Tensor(i, 1),
-                            Mol.S_Tensor(i, 2), Mol.S_Tensor(i, 3), Mol.S_Mult(i, 1),
-                            Mol.S_Mult(i, 2), Mol.S_Mult(i, 3));
+            Write_Formatted_Whole(unit, "(a,3f11.5,5x,3f11.5)", labels[i - 1], Mol.S_Tensor(i, 1),
+                                  Mol.S_Tensor(i, 2), Mol.S_Tensor(i, 3), Mol.S_Mult(i, 1),
+                                  Mol.S_Mult(i, 2), Mol.S_Mult(i, 3));
         }
     }
 }
@@ -103,7 +107,8 @@ void List_Molecule(const Molecule_Record& Mol, std::optional<int> Unit) {
     Write_Line(unit, "");
     Write_Line(unit, " =>  MOLECULE of name :  " + name);
     Write_Line(unit, Type_Line(letter));
-    Write_Formatted(unit, "(a,i3)", "                          Number of atoms: ", Mol.N_Atoms);
+    Write_Formatted_Whole(unit, "(a,i3)",
+                          "                          Number of atoms: ", Mol.N_Atoms);
     if (Mol.In_Crystal) {
         List_Crystal_Part(Mol, unit);
         Write_Line(unit, Label_Pad + Header_Of(letter) + "     Biso        Occ ");
@@ -112,15 +117,16 @@ void List_Molecule(const Molecule_Record& Mol, std::optional<int> Unit) {
     }
 
     const std::string_view left_out = Mol.In_Crystal ? "ZE" : "DU";
-    Vec3 sum{};
+    // Summed in double: coordinates that single precision holds may have a sum it cannot.
+    std::array<double, 3> sum{};
     int summed = 0;
     for (int i = 1; i <= Mol.N_Atoms; ++i) {
-        std::string line = runtime::Format_Text(
+        std::string line = runtime::Format_Text_Whole(
             "(t29,a,2x,a,3f12.5,3i4)", Padded(Mol.Atom_Label(i), Molecule_Atom_Label_Length),
             Padded(Mol.Atom_Type(i), Molecule_Atom_Type_Length), Mol.Atom_Coordinates(1, i),
             Mol.Atom_Coordinates(2, i), Mol.Atom_Coordinates(3, i), Mol.Atom_Conn(1, i),
             Mol.Atom_Conn(2, i), Mol.Atom_Conn(3, i));
-        if (Mol.In_Crystal) line += runtime::Format_Text("(2f12.5)", Mol.Biso(i), Mol.Occ(i));
+        if (Mol.In_Crystal) line += runtime::Format_Text_Whole("(2f12.5)", Mol.Biso(i), Mol.Occ(i));
         Write_Line(unit, line);
         if (Mol.In_Crystal) {
             const float mults[5] = {Mol.Coordinates_Mult(1, i), Mol.Coordinates_Mult(2, i),
@@ -128,12 +134,12 @@ void List_Molecule(const Molecule_Record& Mol, std::optional<int> Unit) {
             bool any = false;
             for (float m : mults) any = any || std::abs(m) > 1.0e-5f;
             if (any) {
-                Write_Formatted(unit, "(t41,3f12.5,12x,2f12.5)", mults[0], mults[1], mults[2],
-                                mults[3], mults[4]);
+                Write_Formatted_Whole(unit, "(t41,3f12.5,12x,2f12.5)", mults[0], mults[1], mults[2],
+                                      mults[3], mults[4]);
             }
         }
         if (!Same_Text(Mol.Atom_Type(i), left_out)) {
-            for (int k = 1; k <= 3; ++k) sum(k) += Mol.Atom_Coordinates(k, i);
+            for (int k = 1; k <= 3; ++k) sum[k - 1] += Mol.Atom_Coordinates(k, i);
             ++summed;
         }
     }
@@ -141,18 +147,19 @@ void List_Molecule(const Molecule_Record& Mol, std::optional<int> Unit) {
     if (letter == 'C' || letter == 'F') {
         Vec3 centre{};
         if (summed > 0) {
-            for (int k = 1; k <= 3; ++k) centre(k) = sum(k) / static_cast<float>(summed);
+            for (int k = 1; k <= 3; ++k)
+                centre(k) = static_cast<float>(sum[k - 1] / static_cast<double>(summed));
         }
         Write_Line(unit, "");
         Write_Line(unit, "");
-        Write_Formatted(unit, "(a,a,a,3f10.5)", "  => Geometrical centre of molecule ( ", name,
-                        " ):", centre);
+        Write_Formatted_Whole(unit, "(a,a,a,3f10.5)", "  => Geometrical centre of molecule ( ",
+                              name, " ):", centre);
     }
     Write_Line(unit, "");
     Write_Line(unit, "  => Euler Matrix of molecule ( " + name + " ):");
     for (int i = 1; i <= 3; ++i) {
-        Write_Formatted(unit, "(t29,3f10.5)", Mol.Euler_Matrix(i, 1), Mol.Euler_Matrix(i, 2),
-                        Mol.Euler_Matrix(i, 3));
+        Write_Formatted_Whole(unit, "(t29,3f10.5)", Mol.Euler_Matrix(i, 1), Mol.Euler_Matrix(i, 2),
+                              Mol.Euler_Matrix(i, 3));
     }
 }
 

@@ -13,7 +13,8 @@ namespace quarnel {
 // Name, coordinate type, position, orientation and tensors in the crystal (when In_Crystal),
 // the atom table, the geometric centre (Cartesian or fractional molecules) and the Euler
 // matrix. The centre is the mean over the atoms that count for it: all but "ZE" atoms in a
-// crystal, all but "DU" atoms outside one.
+// crystal, all but "DU" atoms outside one. A number too wide for its column (a code of 1e6, a
+// coordinate a tiny cell gives) is written whole, after a blank, in place of asterisks.
 void List_Molecule(const Molecule_Record& Mol, std::optional<int> Unit = std::nullopt);
 
 // Table of the atoms Atoms(1..N): label, chemical symbol, x, y, z, occupancy, Biso.

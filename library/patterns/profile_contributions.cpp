@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <span>
 
 #include "numerics/fixed_text.h"
@@ -14,16 +15,21 @@ namespace {
 
 namespace rt = runtime;
 
-// The contributions of one point: ceil(n / 8) lines of the writer's layout (24x,8f12.4).
-bool Read_Contributions(int unit, int count, Spr_File_Point& point) {
+// The contributions of one point: ceil(n / 8) lines of the writer's layout (24x,8f12.4), from
+// line `file_line` + 1 on (which it counts on); a line its fields do not hold is recorded.
+bool Read_Contributions(int unit, int count, Spr_File_Point& point, int& file_line,
+                        std::vector<int>& unreadable) {
     int left = count;
     std::string line;
     while (left > 0) {
         if (rt::Read_Line(unit, line) != rt::IO_OK) return false;
+        ++file_line;
         std::array<float, 8> v{};
         const int k = std::min(left, 8);
         std::span<float> values(v.data(), k);
-        rt::Read_Formatted(line, "(24x,8f12.4)", values);
+        if (rt::Read_Formatted(line, "(24x,8f12.4)", values) != rt::IO_OK ||
+            !std::all_of(v.begin(), v.begin() + k, [](float x) { return std::isfinite(x); }))
+            unreadable.push_back(file_line);
         point.Contrib.insert(point.Contrib.end(), v.begin(), v.begin() + k);
         left -= k;
     }
@@ -59,6 +65,7 @@ Spr_Read_Result Read_Spr_Contents(const std::string& path, int& reflection_limit
     if (reflection_limit == 0) reflection_limit = neff;
     rt::Read_Line(unit, line);
     rt::Read_Line(unit, line);
+    int file_line = 4;
 
     // Points are appended as they are read, so a header announcing more points than the file
     // holds costs no memory; the file's end ends the points.
@@ -71,11 +78,15 @@ Spr_Read_Result Read_Spr_Contents(const std::string& path, int& reflection_limit
             spr.Npoi = i - 1;
             break;
         }
+        ++file_line;
         Spr_File_Point point;
+        point.Line = file_line;
         int ordinal = 0;
         int index = 0;
         std::array<float, 5> v{};
-        if (rt::Read_List(line, ordinal, index, nref1, nref2, v[0], v[1], v[2], v[3], v[4]) == 0) {
+        // A value that is not finite (NaN) is read as none, as a word that is no number is.
+        if (rt::Read_List(line, ordinal, index, nref1, nref2, v[0], v[1], v[2], v[3], v[4]) == 0 &&
+            std::all_of(v.begin(), v.end(), [](float x) { return std::isfinite(x); })) {
             point.Yobs = v[0];
             point.Sigma2 = v[1];
             point.Ycal = v[2];
@@ -83,18 +94,29 @@ Spr_Read_Result Read_Spr_Contents(const std::string& path, int& reflection_limit
             point.Abscissa = v[4];
         } else {
             spr.Unreadable_Point_Lines.push_back(i);
+            spr.Unreadable_File_Lines.push_back(file_line);
         }
         sum_sigma2 += point.Sigma2;
         point.NRef1 = nref1;
         point.NRef2 = nref2;
         if (nref2 > reflection_limit) {
             spr.Npoi = i - 1;
+            spr.End_Line = file_line;
             break;
         }
         sum_yobs += point.Yobs;
-        const int count = std::max(nref2 - nref1 + 1, 0);
+        // The range of contributing reflections, in 64 bits: a first reflection of -2147483648
+        // would make the count overflow. One that starts below the first reflection, or ends
+        // before it starts, is a line that cannot be read; its point takes no contributions.
+        const long long range = static_cast<long long>(nref2) - nref1 + 1;
+        if (nref1 < 1 || range < 0) {
+            if (spr.Unreadable_File_Lines.empty() || spr.Unreadable_File_Lines.back() != file_line)
+                spr.Unreadable_File_Lines.push_back(file_line);
+        }
+        const int count = nref1 < 1 ? 0 : static_cast<int>(std::max(range, 0LL));
         point.Contrib.reserve(static_cast<std::size_t>(std::min(count, 4096)));
-        const bool complete = Read_Contributions(unit, count, point);
+        const bool complete =
+            Read_Contributions(unit, count, point, file_line, spr.Unreadable_File_Lines);
         spr.Points.push_back(std::move(point));
         if (!complete) {
             spr.Npoi = i;

@@ -19,6 +19,7 @@ struct Spr_File_Point {
     std::int32_t NRef1 = 0;  // first and last contributing reflections
     std::int32_t NRef2 = 0;
     std::vector<float> Contrib;  // the contributions of reflections NRef1 to NRef2
+    int Line = 0;                // the point's line in the file, from 1
 };
 
 struct Spr_File_Record {
@@ -30,6 +31,13 @@ struct Spr_File_Record {
     float Sum_Yobs = 0.0f;
     float Mean_Sigma2 = 0.0f;                 // over the points the header announces
     std::vector<int> Unreadable_Point_Lines;  // point numbers whose line could not be read
+    // The lines of the file (from 1) that could not be read: a point line holding a word that is
+    // no number, or a value that is not finite, and a line of contributions that its fields do
+    // not hold; for a reader that refuses the file with its line.
+    std::vector<int> Unreadable_File_Lines;
+    // The line of the point whose reflections reach beyond the limit, where the points end
+    // (0 when they end otherwise).
+    int End_Line = 0;
 };
 
 enum class Spr_Read_Result { Read, Not_Opened, Bad_Header };

@@ -371,7 +371,9 @@ void Split_At_Words(std::string_view text, std::initializer_list<const char*> st
     if (groups.size() < Max_Option_Groups) groups.resize(Max_Option_Groups);
     for (auto& g : groups) g.clear();
     count = 0;
-    const std::string_view source = text.substr(0, std::min<std::size_t>(150, text.size()));
+    // The whole text: a group cut at a width would lose its last numbers (a step) or read a
+    // part of one as another.
+    const std::string_view source = text;
     const std::string upper = Upper_Case(source);
     std::vector<std::size_t> hits;
     for (const char* stem : stems) {

@@ -264,14 +264,19 @@ bool Read_Checker_Reflections(const std::vector<std::string>& lines, bool powder
     if (powder) {
         if (!lines.empty()) title = quarnel::Fixed_Text(lines[0], 80);
         int m = 0;
+        const std::string name(Trimmed(file_name));
+        const std::string line_2 =
+            lines.size() < 2 ? std::string() : std::string(Trimmed(lines[1]));
         if (lines.size() < 2 || rt::Read_List(lines[1], m) != rt::IO_OK) {
-            quarnel::Report_Error("Error reading the number of reflections in file " +
-                                  std::string(Trimmed(file_name)));
+            quarnel::Report_Error(
+                "Error reading the number of reflections in file " + name +
+                (lines.size() < 2 ? ": it ends at line 1" : ", line 2: " + line_2));
             return false;
         }
         if (m < 5) {
             quarnel::Report_Error("The number of reflections read " +
-                                  rt::Format_Text_Whole("(i2)", m) + " is too low!");
+                                  rt::Format_Text_Whole("(i2)", m) + " is too low! (the file " +
+                                  name + ", line 2: " + line_2 + ")");
             return false;
         }
         for (int i = 1; i <= m && t.Count < t.Capacity; ++i) {
@@ -319,7 +324,11 @@ bool Read_Checker_Reflections(const std::vector<std::string>& lines, bool powder
     while (n < lines.size() && t.Count < t.Capacity) {
         int h = 0, k = 0, l = 0;
         float inten = 0, sig = 0;
-        if (rt::Read_Formatted(lines[n], layout, h, k, l, inten, sig) != rt::IO_OK) break;
+        if (rt::Read_Formatted(lines[n], layout, h, k, l, inten, sig) != rt::IO_OK ||
+            !std::isfinite(inten) || !std::isfinite(sig)) {
+            if (begins_as_reflection(n)) return unreadable(n);
+            break;
+        }
         ++n;
         if (h == 0 && k == 0 && l == 0) break;
         if (cosines) {

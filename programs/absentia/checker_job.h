@@ -55,6 +55,11 @@ inline std::vector<Possible_Group> Possible_Groups;
 
 inline constexpr std::string_view Crystal_System_Letters = "MOTRHC";
 
+// The most reflections the powder merit generates for one group: the sphere of the maximum
+// angle grows with the cube of 1 over the wavelength and with the cell's volume, and it is
+// generated for every group the absences allow.
+constexpr double Max_Merit_Reflections = 1.0e6;
+
 // The settings before any keyword file or dialog.
 void Set_Checker_Defaults();
 // Reads the keyword file into Checker_Job. False, with the message shown, when the file cannot

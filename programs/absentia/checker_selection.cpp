@@ -42,6 +42,22 @@ constexpr System_Rows Systems[] = {{'M', "Monoclinic", 15, 162},  {'O', "Orthorh
                                    {'T', "Tetragonal", 410, 494}, {'R', "Trigonal", 495, 526},
                                    {'H', "Hexagonal", 527, 553},  {'C', "Cubic", 554, 612}};
 
+// The labels of the dialog's fields whose values a run can refuse.
+constexpr std::string_view Lambda_Label = "Lambda";
+constexpr std::string_view Cell_Label = "Cell Parameters";
+constexpr std::string_view Max_Angle_Label = "Max. Scattering Variable";
+
+std::string Shown(float v) {
+    return std::string(quarnel::Trimmed_Both(rt::Format_Text_Whole("(g14.6)", v)));
+}
+
+std::string Shown_Cell(const Checker_Job_Record& job) {
+    std::string text;
+    for (int i = 1; i <= 3; ++i) text += (i > 1 ? " " : "") + Shown(job.Cell(i));
+    for (int i = 1; i <= 3; ++i) text += " " + Shown(job.Angles(i));
+    return text;
+}
+
 std::string rule75() {
     return "   " + std::string(71, '-') + " ";
 }
@@ -101,13 +117,31 @@ bool Select_Space_Groups() {
     quarnel::Cell_Type cell;
     if (job.Powder) {
         if (!(job.Wavelength > 0.0f)) {
-            quarnel::Report_Error("The wavelength must be positive for powder data!");
+            quarnel::Report_Error("The wavelength must be positive for powder data!\nThe field " +
+                                  std::string(Lambda_Label) + " holds " + Shown(job.Wavelength));
             return false;
         }
         quarnel::Clear_Metrics_Error();
         quarnel::Setup_Cell_Metrics(job.Cell, job.Angles, cell);
         if (quarnel::Metrics_Error) {
-            quarnel::Report_Error("Bad Cell Parameters!");
+            quarnel::Report_Error("Bad Cell Parameters!\nThe field " + std::string(Cell_Label) +
+                                  " holds no cell: " + Shown_Cell(job));
+            return false;
+        }
+        // The merit counts the positions of the reflections within the maximum angle: a sphere
+        // that holds more than the run can generate for every group is refused before it is
+        // tried.
+        const double smax = std::sin(0.5 * double(job.Max_Angle) * M_PI / 180.0) / job.Wavelength;
+        const double volume = cell.Volume;
+        const double count = 4.0 / 3.0 * M_PI * std::pow(smax + 0.1, 3.0) * volume * 1.05;
+        if (!(std::isfinite(cell.Volume) && cell.Volume > 0.0f && count <= Max_Merit_Reflections)) {
+            quarnel::Report_Error("The powder merit would generate more than " +
+                                  std::to_string(static_cast<long long>(Max_Merit_Reflections)) +
+                                  " reflections for each group: the fields " +
+                                  std::string(Lambda_Label) + " (" + Shown(job.Wavelength) + "), " +
+                                  std::string(Max_Angle_Label) + " (" + Shown(job.Max_Angle) +
+                                  ") and " + std::string(Cell_Label) + " (" + Shown_Cell(job) +
+                                  ") give too large a sphere");
             return false;
         }
     }
@@ -120,6 +154,10 @@ bool Select_Space_Groups() {
         return false;
     }
     Create_Checker_Reflections(t, std::max(static_cast<int>(lines.size()) + 1, 100));
+    // The reflections first: a file refused leaves the report of the run before as it was.
+    if (!Read_Checker_Reflections(lines, job.Powder, job.Format, file, job.Max_Angle,
+                                  job.FWHM_Factor, t, job.Title))
+        return false;
     const std::string report_name = std::string(Trimmed(job.Code)) + ".spg";
     int unit = rt::First_Free_Unit();
     rt::Open_Options o;
@@ -130,9 +168,6 @@ bool Select_Space_Groups() {
         return false;
     }
     const Report report(unit);
-    if (!Read_Checker_Reflections(lines, job.Powder, job.Format, file, job.Max_Angle,
-                                  job.FWHM_Factor, t, job.Title))
-        return false;
     const int n = t.Count;
     if (n >= 1) t.Good(1) = 1;
 
@@ -209,8 +244,10 @@ bool Select_Space_Groups() {
     }
 
     // The groups of the system.
-    const float T = 0.01f * job.Threshold * t.Imax;
-    if (quarnel::SpaceGroup_Table.size() < quarnel::SpaceGroup_Table_Rows) quarnel::Load_SpaceGroup_Table();
+    // In double: a threshold of any percent the field takes keeps the bound finite.
+    const double T = 0.01 * double(job.Threshold) * double(t.Imax);
+    if (quarnel::SpaceGroup_Table.size() < quarnel::SpaceGroup_Table_Rows)
+        quarnel::Load_SpaceGroup_Table();
     for (int j = system->first; j <= system->last; ++j) {
         const quarnel::SpaceGroup_Table_Entry& row = quarnel::SpaceGroup_Table(j);
         if (std::any_of(Possible_Groups.begin(), Possible_Groups.end(), [&](const Possible_Group& g) {

@@ -65,7 +65,7 @@ std::vector<wk::Dialog_Control> Form_Controls() {
     add(0, K::Label, "Cell Parameters:", 3, 0);
     add(Cell_Field, K::Edit, "", 3, 1, 2);
     add(0, K::Label, "Lambda:", 4, 0);
-    add(Wavelength_Field, K::Edit, "", 4, 1);
+    add(Wavelength_Field, K::Edit, "0.0000", 4, 1);
     add(0, K::Label, "Crystallographic System:", 5, 0);
     add(System_List, K::Combo, "", 5, 1)->items = System_Entries;
     add(Centred_Check, K::Check, "Check centred lattices", 5, 2);
@@ -81,13 +81,13 @@ std::vector<wk::Dialog_Control> Form_Controls() {
     layout->items = Layout_Entries;
     add(Setting_Group, K::Group, "Setting Parameters", 9, 0, 3)->row_span = 5;
     add(0, K::Label, "Intensity observed Def. (% Max. Intensity):", 10, 0);
-    add(Threshold_Field, K::Edit, "", 10, 1);
+    add(Threshold_Field, K::Edit, "0.00", 10, 1);
     add(0, K::Label, "Intensities > n * Sigma (Intensities) :", 11, 0);
-    add(N_Sigma_Field, K::Edit, "", 11, 1);
+    add(N_Sigma_Field, K::Edit, "3.00", 11, 1);
     add(0, K::Label, "Max. Scattering Variable:", 12, 0);
-    add(Max_Angle_Field, K::Edit, "", 12, 1);
+    add(Max_Angle_Field, K::Edit, "0.0000", 12, 1);
     add(0, K::Label, "Min. FWHM distance between 2 adjacent reflections:", 13, 0);
-    add(FWHM_Factor_Field, K::Edit, "", 13, 1);
+    add(FWHM_Factor_Field, K::Edit, "0.0000", 13, 1);
     return c;
 }
 
@@ -126,18 +126,20 @@ void Show_Layout() {
         Set_Field_States(true);
         wk::Dlg_Put_Text(
             Max_Angle_Field,
-            std::string(quarnel::Trimmed_Both(rt::Format_Text("(f8.4)", j.Max_Angle))));
+            std::string(quarnel::Trimmed_Both(rt::Format_Text_Whole("(f8.4)", j.Max_Angle))));
         wk::Dlg_Put_Text(
             FWHM_Factor_Field,
-            std::string(quarnel::Trimmed_Both(rt::Format_Text("(f8.4)", j.FWHM_Factor))));
+            std::string(quarnel::Trimmed_Both(rt::Format_Text_Whole("(f8.4)", j.FWHM_Factor))));
     } else {
         wk::Dlg_Put_Combo(Layout_List, 1);
         Set_Field_States(false);
-        wk::Dlg_Put_Text(N_Sigma_Field,
-                         std::string(quarnel::Trimmed_Both(rt::Format_Text("(f4.2)", j.N_Sigma))));
+        wk::Dlg_Put_Text(
+            N_Sigma_Field,
+            std::string(quarnel::Trimmed_Both(rt::Format_Text_Whole("(f4.2)", j.N_Sigma))));
     }
-    wk::Dlg_Put_Text(Threshold_Field,
-                     std::string(quarnel::Trimmed_Both(rt::Format_Text("(f8.2)", j.Threshold))));
+    wk::Dlg_Put_Text(
+        Threshold_Field,
+        std::string(quarnel::Trimmed_Both(rt::Format_Text_Whole("(f8.2)", j.Threshold))));
 }
 
 // The crystal-system entry of a group's crystal system; 0 when it names none.
@@ -181,13 +183,13 @@ void Put_Checker_Dialog() {
     wk::Dlg_Put_Text(Code_Field, Trimmed(j.Code));
     wk::Dlg_Put_Text(Title_Field, Trimmed(j.Title));
     if (j.Cell(1) > 0.1f || j.Cell(2) > 0.1f || j.Cell(3) > 0.1f)
-        wk::Dlg_Put_Text(Cell_Field, rt::Format_Text("(3f8.4,3f8.3)", j.Cell, j.Angles));
+        wk::Dlg_Put_Text(Cell_Field, rt::Format_Text_Whole("(3f8.4,3f8.3)", j.Cell, j.Angles));
     else
         wk::Dlg_Put_Text(Cell_Field, "");
     if (j.Wavelength > 0.05f)
         wk::Dlg_Put_Text(
             Wavelength_Field,
-            std::string(quarnel::Trimmed_Both(rt::Format_Text("(f12.4)", j.Wavelength))));
+            std::string(quarnel::Trimmed_Both(rt::Format_Text_Whole("(f12.4)", j.Wavelength))));
     const std::size_t letter = Crystal_System_Letters.find(j.Crystal_System);
     if (letter != std::string_view::npos) wk::Dlg_Put_Combo(System_List, int(letter) + 1);
     wk::Dlg_Put_Check(Centred_Check, j.Check_Centred == 'Y' || j.Check_Centred == 'y');
@@ -197,11 +199,13 @@ void Put_Checker_Dialog() {
     } else {
         wk::Dlg_Put_Combo(Layout_List, std::clamp(j.Format, 0, 2) + 1);
         Set_Field_States(false);
-        wk::Dlg_Put_Text(N_Sigma_Field,
-                         std::string(quarnel::Trimmed_Both(rt::Format_Text("(f4.2)", j.N_Sigma))));
+        wk::Dlg_Put_Text(
+            N_Sigma_Field,
+            std::string(quarnel::Trimmed_Both(rt::Format_Text_Whole("(f4.2)", j.N_Sigma))));
     }
-    wk::Dlg_Put_Text(Threshold_Field,
-                     std::string(quarnel::Trimmed_Both(rt::Format_Text("(f8.2)", j.Threshold))));
+    wk::Dlg_Put_Text(
+        Threshold_Field,
+        std::string(quarnel::Trimmed_Both(rt::Format_Text_Whole("(f8.2)", j.Threshold))));
 }
 
 bool Get_Checker_Dialog() {
@@ -300,8 +304,8 @@ void Choose_Reflection_File() {
             quarnel::Report_Error(quarnel::Format_Error_Text);
         } else {
             if (quarnel::Format_Warning) quarnel::Report_Warning(quarnel::Format_Warning_Text);
-            wk::Dlg_Put_Text(
-                Cell_Field, rt::Format_Text("(3(2x,f15.5),3(2x,f8.4))", cell.Lengths, cell.Angles));
+            wk::Dlg_Put_Text(Cell_Field, rt::Format_Text_Whole("(3(2x,f15.5),3(2x,f8.4))",
+                                                               cell.Lengths, cell.Angles));
         }
         int entry = System_Entry_Of(group.Crystal_System);
         if (entry == 0) {
@@ -329,7 +333,7 @@ void Choose_Reflection_File() {
         }
         wk::Dlg_Put_Text(
             Wavelength_Field,
-            std::string(quarnel::Trimmed_Both(rt::Format_Text("(f12.5)", j.Wavelength))));
+            std::string(quarnel::Trimmed_Both(rt::Format_Text_Whole("(f12.5)", j.Wavelength))));
         return;
     }
     std::string first = lines.empty() ? std::string() : lines[0].substr(0, 150);
@@ -344,7 +348,7 @@ void Choose_Reflection_File() {
             j.Wavelength = lambda;
             wk::Dlg_Put_Text(
                 Wavelength_Field,
-                std::string(quarnel::Trimmed_Both(rt::Format_Text("(f12.4)", lambda))));
+                std::string(quarnel::Trimmed_Both(rt::Format_Text_Whole("(f12.4)", lambda))));
         }
     }
     const std::size_t cell = first.find("CELL:");

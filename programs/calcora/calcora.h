@@ -66,8 +66,9 @@ struct Current_Structure_Record {
     quarnel::SpaceGroup_Record Group;
     quarnel::Atom_List_Record Atoms;
     bool Loaded = false;
-    float Positive_Charge = 0.0f;  // sum of multiplicity x charge over atoms above 0.01
-    float Negative_Charge = 0.0f;  // sum of multiplicity x |charge| over the others
+    // In double: the sums of charges of any size the files hold stay finite.
+    double Positive_Charge = 0.0;  // sum of multiplicity x charge over atoms above 0.01
+    double Negative_Charge = 0.0;  // sum of multiplicity x |charge| over the others
 };
 inline Current_Structure_Record Current_Structure;
 
@@ -139,6 +140,8 @@ bool Read_Integers(std::span<int> values);
 // Reads exactly `count` values from `line` (blanks or commas between them).
 bool Parse_Reals(std::string_view line, std::span<float> values);
 bool Parse_Integers(std::string_view line, std::span<int> values);
+// The number of values of an answer: its words between blanks, tabs or commas.
+int Answer_Word_Count(std::string_view line);
 
 // Whether the cell's metric holds in single precision: every tensor element and both volumes
 // finite and the volumes above zero. A cell of edges near 1e13 or 1e-13 Angstrom passes the
@@ -148,6 +151,14 @@ bool Metric_Holds(const quarnel::Cell_Type& cell);
 // The message of a cell whose metric does not hold.
 inline constexpr std::string_view Metric_Not_Held =
     " => The cell's volume or its reciprocal cannot be computed: edges too long or too short";
+
+// The longest vector, in angstrom or reciprocal angstrom, that the geometry options measure in
+// the current cell: their lengths multiply and their components' products add up in single
+// precision, which holds them to about 3.4e38.
+constexpr float Max_Vector_Length = 1.0e18f;
+// The message of a vector beyond it, after the prompt's retry message.
+inline constexpr std::string_view Vector_Too_Long =
+    " => The vector is too long for the metric of the cell (at most 1E+18 in its lengths)";
 
 // The geometry options measure in the metric of the current cell: without one they write
 // " -> The unit cell must be given first !", pause and return true.

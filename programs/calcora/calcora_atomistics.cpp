@@ -15,6 +15,7 @@
 #include "numerics/math_core.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
+#include "numerics/strings_core.h"
 #include "numerics/strings_words.h"
 #include "symmetry/symmetry_construct.h"
 #include "symmetry/symmetry_orbits.h"
@@ -53,13 +54,11 @@ void Calc_Position_Multiplicity() {
             Write_Prompt(" Position: ");
             std::string line;
             if (!Read_Answer(line, 30) || Is_Blank(line)) break;
-            quarnel::Array<float, 1> reals(30);
-            quarnel::Array<int, 1> integers(30);
-            int count = 0;
-            quarnel::GETNUM(std::string(quarnel::Trimmed_Left(line, quarnel::Blanks_And_Tabs)),
-                            reals, integers, count);
-            if (count != 3) continue;
-            const Vec3 x{reals(1), reals(2), reals(3)};
+            // Exactly three finite numbers; anything else is asked again.
+            std::array<float, 3> v{};
+            const std::string text(quarnel::Trimmed_Left(line, quarnel::Blanks_And_Tabs));
+            if (!Parse_Reals(text, v) || Answer_Word_Count(text) != 3) continue;
+            const Vec3 x{v[0], v[1], v[2]};
             const int m = quarnel::Calc_Site_Multiplicity(x, spg);
             const float o = static_cast<float>(m) / static_cast<float>(spg.Multiplicity);
             Write_Line("");
@@ -68,6 +67,42 @@ void Calc_Position_Multiplicity() {
             Pause();
         }
     }
+}
+
+// The lines of a structure file whose first word is `word` (with `prefix`, begins with it), as
+// "    line N: <line>".
+std::vector<std::string> Lines_Of(const quarnel::File_Lines& lines, std::string_view word,
+                                  bool prefix) {
+    std::vector<std::string> places;
+    for (int l = 1; l <= lines.Number_Of_Lines; ++l) {
+        std::string rest(quarnel::Trimmed_Both(lines.Lines(l))), first;
+        quarnel::Cut_First_Word(rest, nullptr, &first);
+        const bool match = prefix ? quarnel::Upper_Case(first).rfind(word, 0) == 0
+                                  : quarnel::Upper_Case(first) == quarnel::Upper_Case(word);
+        if (match)
+            places.push_back("    line " + std::to_string(l) + ": " +
+                             std::string(quarnel::Trimmed_Both(lines.Lines(l))));
+    }
+    return places;
+}
+
+// Where the cell stands: the CELL line of a QKF file, the six cell items of a CIF.
+std::vector<std::string> Cell_Lines(const quarnel::File_Lines& lines, std::string_view kind) {
+    return Lines_Of(lines, kind == "CIF" ? "_CELL_" : "CELL", true);
+}
+
+// Where the atom of the label stands: its ATOM line, or its row of a CIF's loop.
+std::vector<std::string> Atom_Lines(const quarnel::File_Lines& lines, std::string_view kind,
+                                    const std::string& label) {
+    if (kind == "CIF") return Lines_Of(lines, label, false);
+    std::vector<std::string> places;
+    for (const std::string& place : Lines_Of(lines, "ATOM", true)) {
+        std::string rest = place.substr(place.find(": ") + 2), word;
+        quarnel::Cut_First_Word(rest, nullptr, &word);
+        quarnel::Cut_First_Word(rest, nullptr, &word);
+        if (word == label) places.push_back(place);
+    }
+    return places;
 }
 
 void Load_Current_Structure() {
@@ -97,7 +132,9 @@ void Load_Current_Structure() {
         // Read into a record of its own: a file that cannot be used leaves the structure loaded
         // before as it was.
         Current_Structure_Record read;
-        quarnel::Load_Crystal_Structure(name, read.Cell, read.Group, read.Atoms, kind);
+        quarnel::File_Lines lines;
+        quarnel::Load_Crystal_Structure(name, read.Cell, read.Group, read.Atoms, kind, std::nullopt,
+                                        nullptr, &lines);
         if (quarnel::Format_Error) {
             Write_Line(quarnel::Format_Error_Text);
             Pause();
@@ -105,12 +142,20 @@ void Load_Current_Structure() {
         }
         if (const std::string fault = quarnel::Structure_Number_Fault(read.Cell, read.Atoms);
             !fault.empty()) {
+            // The fault of an atom begins "Atom <label>: ", and the rest is the cell's.
+            const std::size_t colon = fault.find(": ");
+            const bool atom = fault.rfind("Atom ", 0) == 0 && colon != std::string::npos;
             Write_Line(" => " + fault + " (" + name + ")");
+            for (const std::string& place :
+                 atom ? Atom_Lines(lines, kind, fault.substr(5, colon - 5))
+                      : Cell_Lines(lines, kind))
+                Write_Line(place);
             Pause();
             continue;
         }
         if (!Metric_Holds(read.Cell)) {
             Write_Line(std::string(Metric_Not_Held) + " (" + name + ")");
+            for (const std::string& place : Cell_Lines(lines, kind)) Write_Line(place);
             Pause();
             continue;
         }
@@ -123,9 +168,9 @@ void Load_Current_Structure() {
         for (int i = 1; i <= s.Atoms.Atom_Count; ++i) {
             const quarnel::Atom_Record& a = s.Atoms.Atoms(i);
             if (a.Charge > 0.01f)
-                s.Positive_Charge += a.Mult * a.Charge;
+                s.Positive_Charge += a.Mult * double(a.Charge);
             else
-                s.Negative_Charge += a.Mult * std::fabs(a.Charge);
+                s.Negative_Charge += a.Mult * std::fabs(double(a.Charge));
         }
         Pause();
         return;
@@ -169,6 +214,20 @@ void Show_Current_Structure() {
 
 float Length_Of(const Vec3& v) {
     return std::sqrt(v(1) * v(1) + v(2) * v(2) + v(3) * v(3));
+}
+
+using D3 = std::array<double, 3>;
+
+double Length_Of(const D3& v) {
+    return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+}
+
+// The Cartesian components of a direct-space vector (the crystal-to-orthonormal matrix).
+D3 Cartesian_Of(const D3& v, const quarnel::Cell_Type& cell) {
+    D3 r{};
+    for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 3; ++j) r[i - 1] += double(cell.Cr_Orth_cel(i, j)) * v[j - 1];
+    return r;
 }
 
 }  // namespace
@@ -252,17 +311,20 @@ void Calc_Ionic_Polarisation() {
         Pause();
         return;
     }
-    Vec3 c_plus, c_minus, separation, dipole_f;
+    // The moment and the polarisation in double: charges and cells of any size the files hold
+    // give finite values, which the listing writes whole.
+    Vec3 c_plus, c_minus, separation;
+    D3 dipole_f{};
     for (int c = 1; c <= 3; ++c) {
         c_plus(c) = sum_plus(c) / static_cast<float>(n_plus);
         c_minus(c) = sum_minus(c) / static_cast<float>(n_minus);
         separation(c) = c_plus(c) - c_minus(c);
-        dipole_f(c) = s.Positive_Charge * separation(c);
+        dipole_f[c - 1] = s.Positive_Charge * separation(c);
     }
-    const Vec3 d = quarnel::Calc_Cartesian_Vector("D", dipole_f, s.Cell);
-    const Vec3 distance = quarnel::Calc_Cartesian_Vector("D", separation, s.Cell);
-    const float moment = Length_Of(d);
-    const float volume = s.Cell.Volume;
+    const D3 d = Cartesian_Of(dipole_f, s.Cell);
+    const D3 distance = Cartesian_Of({separation(1), separation(2), separation(3)}, s.Cell);
+    const double moment = Length_Of(d);
+    const double volume = s.Cell.Volume;
     Write_Listing(u, "(/,a,3f12.4,a)", " => Geometric centre of Q+ (fract. coordinates): (", c_plus,
                   " )");
     Write_Listing(u, "(a,3f12.4,a)", " => Geometric centre of Q- (fract. coordinates): (", c_minus,
@@ -271,21 +333,24 @@ void Calc_Ionic_Polarisation() {
                   " => Distance between  Q+  and  Q- (Angstrom): ", Length_Of(distance));
     Write_Listing(u, "(a,f12.4)", " => Ionic Dipolar Moment (electron.Angstrom): ", moment);
     Write_Listing(u, "(a,e12.4)",
-                  " => Ionic Dipolar Moment (Coulomb.Metre): ", moment * 1.6021766e-29f);
+                  " => Ionic Dipolar Moment (Coulomb.Metre): ", moment * 1.6021766e-29);
     Write_Listing(u, "(a,3f12.4,a)", " => Cartesian Dipolar Moment vector   :(", d, " )");
     Write_Listing(u, "(a,f12.4)",
-                  " => Ionic Polarisation (Coulomb/m^2)  : ", moment * 16.021765f / volume);
+                  " => Ionic Polarisation (Coulomb/m^2)  : ", moment * 16.021765 / volume);
     Write_Listing(u, "(a,f12.4)",
-                  " => Ionic Polarisation (uCoulomb/cm^2): ", moment * 1602.1765f / volume);
-    if (moment > 1.0e-5f) {
+                  " => Ionic Polarisation (uCoulomb/cm^2): ", moment * 1602.1765 / volume);
+    if (moment > 1.0e-5) {
         const char* texts[] = {" => Angle of Polarisation vector with a-axis: ",
                                " => Angle of Polarisation vector with b-axis: ",
                                " => Angle of Polarisation vector with c-axis: "};
         for (int axis = 1; axis <= 3; ++axis) {
-            Vec3 e{};
-            e(axis) = 1.0f;
-            const float angle =
-                Angle_Between_Vectors(quarnel::Calc_Cartesian_Vector("D", e, s.Cell), d);
+            D3 e{};
+            e[axis - 1] = 1.0;
+            const D3 a = Cartesian_Of(e, s.Cell);
+            const double cosine =
+                (a[0] * d[0] + a[1] * d[1] + a[2] * d[2]) / (Length_Of(a) * moment);
+            const double angle =
+                std::acos(std::fmax(-1.0, std::fmin(1.0, cosine))) * 180.0 / 3.14159265358979324;
             Write_Listing(u, "(a,f10.3,a)", texts[axis - 1], angle, " degrees");
         }
     }

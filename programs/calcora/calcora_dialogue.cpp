@@ -138,6 +138,17 @@ bool Read_Values(std::span<T> values) {
 
 }  // namespace
 
+int Answer_Word_Count(std::string_view line) {
+    int n = 0;
+    bool in_word = false;
+    for (const char c : line) {
+        const bool separator = c == ' ' || c == '\t' || c == ',';
+        if (!separator && !in_word) ++n;
+        in_word = !separator;
+    }
+    return n;
+}
+
 bool Parse_Reals(std::string_view line, std::span<float> values) {
     return Parse_Values(line, values);
 }

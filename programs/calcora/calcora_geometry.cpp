@@ -57,6 +57,23 @@ float Angle_Of(float cosine) {
     return quarnel::Arccos_Deg(std::fmax(-1.0f, std::fmin(1.0f, cosine)));
 }
 
+Vec3 Cart_D(const Vec3& t) {
+    return quarnel::Calc_Cartesian_Vector("D", t, Current_Cell);
+}
+Vec3 Cart_R(const Vec3& h) {
+    return quarnel::Calc_Cartesian_Vector("R", h, Current_Cell);
+}
+
+// Whether the options can measure the vector: it, its Cartesian components in both spaces, its
+// images under the metric tensors and theirs within Max_Vector_Length (a component of 1e19 gave
+// lengths, angles and unit vectors of Infinity and NaN).
+bool Vector_Holds(const Vec3& v) {
+    const Vec3 gd = Times(Current_Cell.GD, v), gr = Times(Current_Cell.GR, v);
+    for (const Vec3& x : {v, Cart_D(v), Cart_R(v), gd, gr, Cart_R(gd), Cart_D(gr)})
+        if (!(Length(x) <= Max_Vector_Length)) return false;
+    return true;
+}
+
 // Reads the inputs of one of the options [3] to [7]: false when the option is to leave; `retry`
 // tells that the pass starts again.
 bool Read_Directions(std::span<const std::string_view> prompts, std::array<Vec3, 2>& inputs,
@@ -67,6 +84,13 @@ bool Read_Directions(std::span<const std::string_view> prompts, std::array<Vec3,
         const Answer answer = Ask_Line(prompts[i], v, Index_Error);
         if (answer == Answer::Exit) return false;
         if (answer == Answer::Retry) {
+            retry = true;
+            return false;
+        }
+        if (!Vector_Holds(To_Vec(v))) {
+            Write_Line(Index_Error);
+            Write_Line(Vector_Too_Long);
+            Pause();
             retry = true;
             return false;
         }
@@ -96,13 +120,6 @@ void Direction_Option(std::string_view title, int count, std::span<const std::st
         Write_Line(" ");
         Pause();
     }
-}
-
-Vec3 Cart_D(const Vec3& t) {
-    return quarnel::Calc_Cartesian_Vector("D", t, Current_Cell);
-}
-Vec3 Cart_R(const Vec3& h) {
-    return quarnel::Calc_Cartesian_Vector("R", h, Current_Cell);
 }
 
 }  // namespace

@@ -164,6 +164,12 @@ void Calc_Frame_From_Euler() {
                 if (v == Answer::Retry) continue;
                 c = quarnel::Calc_Cartesian_Vector(direct ? "D" : "R", Vec3{t[0], t[1], t[2]},
                                                    Current_Cell);
+                if (!(Norm_Of(c) <= Max_Vector_Length)) {
+                    Write_Line(" -> Error in the components ... retry!");
+                    Write_Line(Vector_Too_Long);
+                    Pause();
+                    continue;
+                }
                 if (Norm_Of(c) >= 1.0e-5f) break;
                 // A zero vector has no direction.
                 Write_Line(" -> The directions is [0 0 0] ... retry!");

@@ -108,7 +108,8 @@ struct Densica_State {
     bool Titl_Given = false, Cell_Given = false, Spgr_Given = false, Grid_Given = false,
          Atom_Given = false, Four_Given = false, Tran_Given = false, Refl_Given = false,
          Form_Given = false;
-    int Cell_Line = 0;  // of the input file, for the messages
+    int Cell_Line = 0;     // of the input file, for the messages
+    int Density_Line = 0;  // of the density file: its largest density, for the messages
 
     // Reflections and the map.
     std::vector<Fourier_Reflection> Reflections;

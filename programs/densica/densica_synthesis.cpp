@@ -63,7 +63,10 @@ std::string Largest_Coefficient() {
         const float c = std::max(std::fabs(r.Coef_Real), std::fabs(r.Coef_Imag));
         if (!(c <= size)) size = c, largest = &r;
     }
-    if (!largest || s.Mem_Import) return {};
+    if (s.Mem_Import)
+        return " (the largest density of the density file " + s.Density_File + ", line " +
+               std::to_string(s.Density_Line) + ")";
+    if (!largest) return {};
     return " (the largest coefficient from the Reflections File " + s.Reflection_File + ", line " +
            std::to_string(largest->Line) + ")";
 }
@@ -194,29 +197,73 @@ void Read_Mem_Density() {
     in.action = rt::File_Action::Read;
     in.position = rt::File_Position::Rewind;
     const std::string name = s.Density_File;
+    // A density file that cannot be used is the data's fault: the run leaves no listing, as for
+    // a number of the other inputs that it cannot read.
     auto failed = [&](std::string_view message) {
         if (rt::Unit_Is_Open(Density_Unit)) rt::Close_Unit(Density_Unit);
+        s.Inputs_Read = false;
         Fail(message);
     };
     if (rt::Open_Unit(Density_Unit, name, in) != rt::IO_OK)
         return failed("Opening the density file: " + name);
     std::string line;
-    auto read = [&]() { return rt::Read_Line(Density_Unit, line) == rt::IO_OK; };
-    const std::string bad = "Reading the density file: " + name;
-    if (!read()) return failed(bad);  // title
+    int number = 0;  // the line read last
+    bool ended = false;
+    auto read = [&]() {
+        if (rt::Read_Line(Density_Unit, line) != rt::IO_OK) return !(ended = true);
+        ++number;
+        return true;
+    };
+    // The axis lines, named again once the three are read.
+    std::array<std::string, 3> axis_text;
+    // Where the fault is: the line read last (or the axis line `at`) and its text, or the end of
+    // the file after the last line.
+    auto place = [&](int at = 0) {
+        if (ended && at == 0)
+            return " (the density file " + name + " ends after line " + std::to_string(number) +
+                   ")";
+        const std::string& text = at ? axis_text[static_cast<std::size_t>(at - 3)] : line;
+        return " (the density file " + name + ", line " + std::to_string(at ? at : number) + ": " +
+               std::string(quarnel::Trimmed_Both(text)) + ")";
+    };
+    const std::string bad = "Reading the density file";
+    if (!read()) return failed(bad + place());  // title
     std::array<int, 3> m{};
     if (!read() || rt::Read_Formatted(line, "(3i4)", m[0], m[1], m[2]) != rt::IO_OK)
-        return failed(bad);
+        return failed(bad + place());
+    const int count_line = number;
+    // The block is read whole into memory: one beyond the largest grid the program holds
+    // cannot be a map of it.
+    const double block_points = static_cast<double>(m[0]) * m[1] * m[2];
+    for (const int n : m)
+        if (n < 1) return failed("A grid count of the density file below 1" + place());
+    if (block_points > static_cast<double>(Max_Grid_Points))
+        return failed(
+            "The block of the density file holds more points than the largest grid "
+            "the program can hold: " +
+            std::to_string(Max_Grid_Points) + place());
     std::array<std::array<float, 2>, 3> limits{};
     std::array<std::array<float, 3>, 3> directions{};
     for (int i = 0; i < 3; ++i) {
         if (!read() ||
             rt::Read_Formatted(line, "(2f6.3,2x,3f6.3)", limits[i][0], limits[i][1],
                                directions[i][0], directions[i][1], directions[i][2]) != rt::IO_OK)
-            return failed(bad);
+            return failed(bad + place());
+        axis_text[static_cast<std::size_t>(i)] = line;
+        for (const float v :
+             {limits[i][0], limits[i][1], directions[i][0], directions[i][1], directions[i][2]})
+            if (!std::isfinite(v))
+                return failed("Not a finite number in the density file" + place());
+        // The limits are the fractional extent of the map, which its exports lay out from the
+        // lower limit to the upper one: an extent the file's own f6.3 fields cannot write, or
+        // one that ends before it begins, places its points nowhere.
+        if (!rt::Fields_Hold("(2f6.3)", limits[i][0], limits[i][1]) ||
+            !(limits[i][0] < limits[i][1]))
+            return failed(
+                "The limits of an axis of the density file are not a lower and a "
+                "higher fraction of the cell within its f6.3 fields" +
+                place());
     }
-    for (const int n : m)
-        if (n < 1) return failed(bad);
     // Which crystal axis each file axis is.
     std::array<int, 3> axis{0, 1, 2};
     float sum = 0.0f;
@@ -230,44 +277,85 @@ void Read_Mem_Density() {
             axis[i] = best;
         }
         if (axis[0] == axis[1] || axis[0] == axis[2] || axis[1] == axis[2])
-            return failed("The axes of the density file " + name + " are not three crystal axes");
+            return failed("The axes of the density file " + name + " are not three crystal axes" +
+                          place(count_line + 1) + place(count_line + 2) + place(count_line + 3));
     }
     std::array<int, 3> count{};
     std::array<float, 6> box{};
+    std::array<int, 3> axis_line{};
     for (int i = 0; i < 3; ++i) {
         count[axis[i]] = m[i];
         box[2 * axis[i]] = limits[i][0];
         box[2 * axis[i] + 1] = limits[i][1];
+        axis_line[axis[i]] = count_line + 1 + i;
     }
     bool complete = false;
     for (int i = 0; i < 3; ++i)
         if (box[2 * i + 1] < 1.0f) complete = true;
     std::array<int, 3> grid = count;
-    if (complete)
+    if (complete) {
+        double points = 1.0;
         for (int i = 0; i < 3; ++i) {
+            // The block reaches the upper limit of its axis: 1 over it is the number of blocks
+            // of the cell, which an upper limit of 0 or below leaves without meaning.
             const float upper = box[2 * i + 1];
-            const int factor = upper > 0.0f ? static_cast<int>(std::lround(1.0f / upper)) : 1;
-            grid[i] = count[i] * std::max(factor, 1);
+            if (!(upper > 0.0f))
+                return failed(
+                    "An upper limit of the density file at 0 or below: the block "
+                    "covers no part of the cell" +
+                    place(axis_line[i]));
+            const double factor = std::max(std::round(1.0 / static_cast<double>(upper)), 1.0);
+            const double along = factor * count[i];
+            points *= along;
+            if (along > Max_Grid_Axis || points > static_cast<double>(Max_Grid_Points))
+                return failed(
+                    "The upper limit of the density file makes a grid larger than the "
+                    "program can hold (" +
+                    std::to_string(Max_Grid_Axis) + " points along an axis, " +
+                    std::to_string(Max_Grid_Points) + " in all)" + place(axis_line[i]));
+            grid[i] = static_cast<int>(along);
             box[2 * i + 1] = 1.0f;
         }
+    }
     s.Box = box;
     s.Dx = 1.0f / static_cast<float>(grid[0]);
     s.Dy = 1.0f / static_cast<float>(grid[1]);
     s.Dz = 1.0f / static_cast<float>(grid[2]);
-    std::vector<float> block(static_cast<std::size_t>(m[0]) * m[1] * m[2]);
+    std::vector<float> block;
+    quarnel::Array<unsigned char, 3> filled;
+    try {
+        block.resize(static_cast<std::size_t>(m[0]) * m[1] * m[2]);
+    } catch (const std::bad_alloc&) {
+        return failed("Allocating memory for RHOr array");
+    }
     if (!Allocate_Rho(grid[0], grid[1], grid[2])) return;
-    quarnel::Array<unsigned char, 3> filled(grid[0], grid[1], grid[2]);
+    try {
+        filled.resize(grid[0], grid[1], grid[2]);
+    } catch (const std::bad_alloc&) {
+        return failed("Allocating memory for RHO array");
+    }
     filled.fill(0);
-    if (!read()) return failed(bad);  // the line before the values
+    if (!read()) return failed(bad + place());  // the line before the values
     std::size_t got = 0;
+    float largest = -1.0f;
     while (got < block.size()) {
-        if (!read()) return failed(bad);
+        if (!read())
+            return failed("The density file " + name + " ends after line " +
+                          std::to_string(number) + ", " + std::to_string(block.size() - got) +
+                          " values short of the block of its grid counts (line " +
+                          std::to_string(count_line) + ": " + std::to_string(m[0]) + " x " +
+                          std::to_string(m[1]) + " x " + std::to_string(m[2]) + ")");
         for (std::size_t c = 0; c < 8 && got < block.size(); ++c) {
             const std::string field = c * 10 < line.size() ? line.substr(c * 10, 10) : "";
             float v = 0.0f;
             if (quarnel::Trimmed_Both(field).empty() ||
                 rt::Read_Formatted(field, "(e10.3)", v) != rt::IO_OK)
-                return failed(bad);
+                return failed(bad + place());
+            if (!std::isfinite(v))
+                return failed("Not a finite number in the density file" + place());
+            // The line of the largest density names the file's fault where the map's
+            // statistics have no finite value.
+            if (!(std::fabs(v) <= largest)) largest = std::fabs(v), s.Density_Line = number;
             block[got++] = v;
         }
     }

@@ -241,6 +241,9 @@ void Reset_Run_State();
 // Fixed-column formatting (Iw, Fw.d, Ew.d, nX) and the text helpers.
 std::string Fmt_I(long value, int width);
 std::string Fmt_F(double value, int width, int decimals);
+// A value the run computes (a figure of merit), which no reader bounds: as Fmt_F where it fits
+// its field, else whole after one blank, where Fmt_F writes asterisks.
+std::string Fmt_F_Whole(double value, int width, int decimals);
 std::string Fmt_E(double value, int width, int decimals);
 std::string Blanks(int n);
 std::string Repeat(char c, int n);

@@ -22,12 +22,13 @@ namespace {
 // limits within which the searches' counts, steps and scaled integers stay in range (the
 // widths of the listing's fields for the largest edges, volumes and wavelengths).
 const std::vector<Input_Number> input_numbers = {
-    {"LAMBDA1", Input_Number::wave_line, 0, false, 0, 999.99999, false, false, false,
-     "must be from 0 to 999.99999 A"},
-    {"LAMBDA2", Input_Number::wave_line, 1, false, 0, 999.99999, false, false, false,
-     "must be from 0 to 999.99999 A"},
-    {"RATIO", Input_Number::wave_line, 2, false, 0, 999.99999, false, false, false,
-     "must be from 0 to 999.99999"},
+    // The condensed results write the three in f8.5.
+    {"LAMBDA1", Input_Number::wave_line, 0, false, 0, 99.99999, false, false, false,
+     "must be from 0 to 99.99999 A"},
+    {"LAMBDA2", Input_Number::wave_line, 1, false, 0, 99.99999, false, false, false,
+     "must be from 0 to 99.99999 A"},
+    {"RATIO", Input_Number::wave_line, 2, false, 0, 99.99999, false, false, false,
+     "must be from 0 to 99.99999"},
     {"N", 2, 0, true, 1, INT_MAX, false, false, false, "must be at least 1"},
     {"ITYPE", 2, 1, true, 1, 4, false, false, false, "must be 1, 2, 3 or 4"},
     {"JC", 2, 2, true, 0, INT_MAX, false, false, false, "must not be negative"},
@@ -105,15 +106,17 @@ double Take(const Input_Number& rule, const std::string& text, int line,
 // A line that holds a value after the last its statement takes: a decimal comma (1,5 reads as
 // 1 and 5) or a value too many, which the reading would leave unread without a word; or a
 // statement begun on an earlier line, short of its values, that ends inside this one.
-[[noreturn]] void Refuse_Values_Left(int line, int first) {
+[[noreturn]] void Refuse_Values_Left(int line, int first, const std::string& layout = "") {
     if (first != line)
         Refuse("Line " + std::to_string(first) +
                    " holds fewer values than its statement needs: they run on into this line "
-                   "and end inside it",
+                   "and end inside it" +
+                   layout,
                line);
     Refuse(
         "The line holds more values than its statement takes (a decimal comma reads as two "
-        "values)",
+        "values)" +
+            layout,
         line);
 }
 
@@ -126,6 +129,8 @@ struct Statement_Reader {
     std::FILE* file;
     std::vector<std::string> values;
     std::vector<int> lines;
+    // What set the number of values, for a refusal of a value left over ("" for none).
+    std::string layout = {};
     bool Read(std::size_t count, bool end_is_error) {
         values.clear();
         lines.clear();
@@ -137,7 +142,8 @@ struct Statement_Reader {
                 Report_File_Error(job.input_name, job.line_counter);
             }
             for (const std::string& item : Free_Format_Items(line)) {
-                if (values.size() == count) Refuse_Values_Left(job.line_counter, lines.front());
+                if (values.size() == count)
+                    Refuse_Values_Left(job.line_counter, lines.front(), layout);
                 values.push_back(item);
                 lines.push_back(job.line_counter);
             }
@@ -152,6 +158,8 @@ struct Statement_Reader {
 // The lines of the observations and of the densities in the file, for the messages about them.
 Line_Array<int> observation_lines{};
 int density_line = 0;
+int eps_line = 0;           // of the common error of the positions
+bool common_error = false;  // the positions take their error from EPS
 
 // The positions in the domain of their unit, their conversions within range; with a known
 // zero shift, the shifted lines too.
@@ -184,7 +192,15 @@ void Check_Observations() {
         }
         // The converted line must give what the searches hold.
         const Converted_Line c = Convert_Line(job.data_kind, x, job.d_err[n], hw, job.deg_to_rad);
-        if (const char* why = Line_Out_Of_Range(c)) Refuse(std::string("POSITION: ") + why, line);
+        // A common error that makes a line's window of d no smaller than d is the fault of the
+        // EPS that gave it, named with its line.
+        if (const char* why = Line_Out_Of_Range(c)) {
+            if (common_error && !(c.d_err >= 0 && c.d_err < c.d) && c.d > 0 && c.d < 1000)
+                Refuse("EPS gives the observation on line " + std::to_string(line) +
+                           " a window of d no smaller than d",
+                       eps_line);
+            Refuse(std::string("POSITION: ") + why, line);
+        }
         if (job.zero_mode == 2) {
             const Converted_Line shifted = Shifted_Line(c, job.zero_shift, hw, job.deg_to_rad);
             const char* why = !(shifted.tt > 0 && shifted.tt < 180)
@@ -386,6 +402,8 @@ void Read_Indexing_Input(std::FILE* input) {
         return Take(Rule(name), values[static_cast<std::size_t>(i)], job.line_counter, &line);
     };
     const float eps_given = static_cast<float>(take(0, "EPS"));
+    eps_line = job.line_counter;
+    common_error = std::fabs(eps_given - 1.0f) > 1e-5f;
     const float fom = static_cast<float>(take(1, "FOM"));
     int option = 0;
     if (items == 3) job.extra_columns = static_cast<int>(take(2, "ISUP"));
@@ -426,7 +444,14 @@ void Read_Indexing_Input(std::FILE* input) {
 void Read_Observation_Lines(std::FILE* input) {
     const bool per_line = std::fabs(job.eps - 1.0f) <= 1e-5f;
     const std::size_t count = 1 + (per_line ? 1 : 0) + static_cast<std::size_t>(job.extra_columns);
-    Statement_Reader reader{input, {}, {}};
+    // EPS (an error on each line or not) and ISUP set how many values each line holds.
+    Statement_Reader reader{input,
+                            {},
+                            {},
+                            "; EPS and ISUP, line " + std::to_string(eps_line) + " of the " +
+                                std::string(quarnel::Trimmed(job.input_name)) +
+                                " file, give each observation line " + std::to_string(count) +
+                                " value" + (count == 1 ? "" : "s")};
     int n = 0;
     job.err_max = 0;
     const float w = job.wavelength;

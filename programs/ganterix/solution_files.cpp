@@ -700,7 +700,7 @@ void Write_Crysfire_Files(const std::string& base_name) {
         char date[16], clock[16];
         std::strftime(date, sizeof date, "%d/%m/%y", &local);
         std::strftime(clock, sizeof clock, "%H:%M:%S", &local);
-        std::string row = Fmt_I(n_lines, 2) + Fmt_F(merit, 8, 2) + Fmt_F(volume, 11, 3) +
+        std::string row = Fmt_I(n_lines, 2) + Fmt_F_Whole(merit, 8, 2) + Fmt_F(volume, 11, 3) +
                           Fmt_F(1.0, 6, 2) + " P" + "    GNTRX04C" + " " + date + " " + clock +
                           Blanks(7);
         for (int i = 0; i < 3; ++i) row += Fmt_F(solution.cell[i], 9, 4);

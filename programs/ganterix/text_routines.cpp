@@ -59,6 +59,14 @@ std::string Fmt_F(double value, int width, int decimals) {
     return Blanks(width - static_cast<int>(text.size())) + text;
 }
 
+std::string Fmt_F_Whole(double value, int width, int decimals) {
+    const std::string fixed = Fmt_F(value, width, decimals);
+    if (!std::isfinite(value) || fixed.find('*') == std::string::npos) return fixed;
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, " %.*f", decimals, value);
+    return buffer;
+}
+
 std::string Fmt_E(double value, int width, int decimals) {
     if (!std::isfinite(value)) return Repeat('*', width);
     std::string digits;
@@ -192,8 +200,8 @@ void Report_Monoclinic_Extension(float a, float b, float c) {
 
 void Report_Cell_Volume(float v, int n, float m, float, float f, float mean, int n_calc) {
     Print_Line(Blanks(2) + "=====>  CELL VOLUME = " + Fmt_F(v, 9, 1) + " A**3" + "   M(" +
-               Fmt_I(n, 2) + ")=" + Fmt_F(m, 6, 1) + "  F(" + Fmt_I(n, 2) + ")=" + Fmt_F(f, 6, 1) +
-               "(" + Fmt_F(mean, 7, 4) + ";" + Fmt_I(n_calc, 3) + ")");
+               Fmt_I(n, 2) + ")=" + Fmt_F_Whole(m, 6, 1) + "  F(" + Fmt_I(n, 2) + ")=" +
+               Fmt_F_Whole(f, 6, 1) + "(" + Fmt_F(mean, 7, 4) + ";" + Fmt_I(n_calc, 3) + ")");
 }
 
 // On Linux the forward slash separates too, so that the file part of a path is found there.

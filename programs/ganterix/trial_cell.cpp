@@ -884,9 +884,9 @@ void Write_Listing_Block(const std::array<float, 7>& cell, const Figures& fig) {
     };
     auto two_figures = [&]() {
         listing.Line(Blanks(10) + "* FIGURES OF MERIT");
-        listing.Line(Blanks(17) + "1.- M(" + Fmt_I(fig.n, 3) + ") =" + Fmt_F(fig.m, 7, 1));
-        listing.Line(Blanks(17) + "2.- F(" + Fmt_I(fig.n, 3) + ") =" + Fmt_F(fig.f, 7, 1) + "(" +
-                     Fmt_F(fig.mean_abs_dtt, 7, 4) + "," + Fmt_I(fig.n_calc, 5) + ")");
+        listing.Line(Blanks(17) + "1.- M(" + Fmt_I(fig.n, 3) + ") =" + Fmt_F_Whole(fig.m, 7, 1));
+        listing.Line(Blanks(17) + "2.- F(" + Fmt_I(fig.n, 3) + ") =" + Fmt_F_Whole(fig.f, 7, 1) +
+                     "(" + Fmt_F(fig.mean_abs_dtt, 7, 4) + "," + Fmt_I(fig.n_calc, 5) + ")");
         listing.Line("");
     };
     if (first) {
@@ -894,7 +894,7 @@ void Write_Listing_Block(const std::array<float, 7>& cell, const Figures& fig) {
         two_figures();
         store.block_end[store.count] = listing.bytes;
         Report_Cell_Volume(ev.volume, fig.n, fig.m, 0, fig.f, fig.mean_abs_dtt, fig.n_calc);
-        ucp.Line(Blanks(1) + Fmt_F(fig.m, 10, 1) + Blanks(1) + Fmt_F(fig.f, 10, 1) +
+        ucp.Line(Blanks(1) + Fmt_F_Whole(fig.m, 10, 1) + Blanks(1) + Fmt_F_Whole(fig.f, 10, 1) +
                  Fmt_I(fig.n, 8) + Fmt_I(job.n_search - fig.n, 8));
         return;
     }
@@ -903,11 +903,11 @@ void Write_Listing_Block(const std::array<float, 7>& cell, const Figures& fig) {
     discrepancies();
     if (fig.twenty) {
         listing.Line(Blanks(10) + "* FIGURES OF MERIT");
-        listing.Line(Blanks(17) + "1.- M(" + Fmt_I(20, 3) + ") =" + Fmt_F(fig.m20, 7, 1));
-        listing.Line(Blanks(17) + "2.- F(" + Fmt_I(20, 3) + ") =" + Fmt_F(fig.f20, 7, 1) + "(" +
-                     Fmt_F(fig.abs_dtt20, 7, 4) + "," + Fmt_I(fig.n_calc20, 5) + ")");
-        listing.Line(Blanks(17) + "3.- F(" + Fmt_I(fig.n, 3) + ") =" + Fmt_F(fig.f, 7, 1) + "(" +
-                     Fmt_F(fig.mean_abs_dtt, 7, 4) + "," + Fmt_I(fig.n_calc, 5) + ")");
+        listing.Line(Blanks(17) + "1.- M(" + Fmt_I(20, 3) + ") =" + Fmt_F_Whole(fig.m20, 7, 1));
+        listing.Line(Blanks(17) + "2.- F(" + Fmt_I(20, 3) + ") =" + Fmt_F_Whole(fig.f20, 7, 1) +
+                     "(" + Fmt_F(fig.abs_dtt20, 7, 4) + "," + Fmt_I(fig.n_calc20, 5) + ")");
+        listing.Line(Blanks(17) + "3.- F(" + Fmt_I(fig.n, 3) + ") =" + Fmt_F_Whole(fig.f, 7, 1) +
+                     "(" + Fmt_F(fig.mean_abs_dtt, 7, 4) + "," + Fmt_I(fig.n_calc, 5) + ")");
         listing.Line("");
     } else {
         two_figures();

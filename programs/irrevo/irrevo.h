@@ -51,8 +51,8 @@ constexpr float Max_Input_Value = 1000.0f;
 
 struct Irreps_Job_Record {
     std::string title;           // 132
-    std::string group_symbol;    // 20
-    std::string generator_text;  // 120
+    std::string group_symbol;    // as written, runs of blanks as one
+    std::string generator_text;  // as written
     bool symbol_given = false;
     bool generators_known = false;
     Vec3 k_vector;
@@ -179,6 +179,12 @@ void Reset_Irrevo();
 // job can be run.
 std::string Prepare_Input_Line(std::string line);
 std::string Input_Keyword(const std::string& line);
+// The symbol of a SPGR line: its words after the keyword, whole, one blank between them (a run
+// of blanks parts two words as one blank does).
+std::string Space_Group_Symbol(const std::string& line);
+// The generators of a GEN line: the text after the keyword, whole (its first character kept
+// when a single blank follows GEN).
+std::string Generator_Text(const std::string& line);
 bool Parse_KVEC_Line(const std::string& line, Vec3& k, std::string& label, std::string& why);
 bool Parse_Atom_Line(const std::string& line, std::string& label, Vec3& x, std::string& why);
 bool Parse_Sublattice_Head(const std::string& line, std::string& label, int& n, std::string& why);
@@ -195,6 +201,10 @@ void Build_Little_Group(int unit, const Vec3& k, std::string_view k_label,
                         std::string_view group_text, bool generator_flag, bool with_symbol);
 bool Set_Space_Group_Generators(int unit, std::string_view group_text, bool generator_flag,
                                 bool with_symbol);
+// The group of a symbol or of generators (";" between them) built into G, as the stages build
+// it: false, with the symmetry error set, when it cannot be.
+bool Build_Space_Group(std::string_view group_text, bool generator_flag, bool with_symbol,
+                       quarnel::SpaceGroup_Record& G);
 void List_Gk_Irreps();
 void Add_Atom_Sites(const std::string& line);
 void Add_Sublattice_Site(const std::string& line, int line_index);

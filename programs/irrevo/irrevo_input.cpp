@@ -189,8 +189,7 @@ void Read_Irreps_Input() {
             J.title = From_Column(line, 6, 132);
             Line(u, " => Title:" + J.title);
         } else if (key == "SPGR") {
-            J.group_symbol =
-                From_Column(line.substr(0, std::min<std::size_t>(line.size(), 25)), 6, 20);
+            J.group_symbol = Space_Group_Symbol(line);
             Line(u, " => Symbol of the space group: " + J.group_symbol);
             J.symbol_given = true;
             J.generators_known = false;
@@ -204,7 +203,7 @@ void Read_Irreps_Input() {
                 J.generators_known = true;
             }
         } else if (key == "GEN") {
-            J.generator_text = From_Column(line, 6, 120);
+            J.generator_text = Generator_Text(line);
             Line(u, " => List of space group generators: " + J.generator_text);
             J.generators_known = true;
         } else if (key == "LITTLE_GROUP" || key == "FULL_GROUP_IR") {

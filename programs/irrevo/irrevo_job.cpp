@@ -14,12 +14,16 @@
 #include "numerics/strings_numbers.h"
 #include "numerics/strings_words.h"
 #include "symmetry/symmetry_texts.h"
+#include "tables/spacegroup_tables.h"
 
 namespace irrevo {
 
 namespace rt = quarnel::runtime;
 
 namespace {
+
+// How far past 1 an amplitude may stand by the rounding of its written decimals (1.0001).
+constexpr float Amplitude_Tolerance = 1.0e-3f;
 
 std::string Limit_Text() {
     return rt::List_Directed_Text(static_cast<int>(Max_Input_Value));
@@ -39,9 +43,46 @@ float Largest_Magnitude(const Vec3& v) {
     return std::max({std::abs(v(1)), std::abs(v(2)), std::abs(v(3))});
 }
 
+std::string Coordinate_Beyond_Fields(std::string_view what) {
+    return std::string(what) +
+           " is beyond what the listing's fields hold for its images (at most 49.4999 in "
+           "magnitude)";
+}
+
 std::string Unusable(std::string_view what) {
     return std::string(what) + " is not a finite number of at most " + Limit_Text() +
            " in magnitude";
+}
+
+// The refusal of a number written across a "/" (1/2 for one half): the run time's reader takes
+// what stands before the "/" and ends the values there, so that KVEC 1/2 0 0 would give
+// k = (1, 0, 0). Empty when the text holds none.
+std::string Slash_Refusal(std::string_view text) {
+    const std::string word = quarnel::frontend::Word_Cut_By_Slash(text);
+    return word.empty() ? std::string()
+                        : "The word " + word +
+                              " is no number: the values end at its \"/\" (write a fraction as "
+                              "a decimal number)";
+}
+
+// The text of the line from `column` (from 1) on, the columns before it unread (the front end
+// writes a word there: At, SG_SYMM:, IRREPR#1). A word that begins before the column and goes
+// on past it is read whole, from where it begins (At 1.5 would read .5, At -0.5 read 0.5);
+// when it is the line's first word, the values run into the word the front end writes, and the
+// line is refused: false, with the reason in `why`.
+bool From_Column(const std::string& line, std::size_t column, std::string& text, std::string& why) {
+    std::size_t from = column - 1;
+    if (from >= 1 && from < line.size() && line[from - 1] != ' ' && line[from] != ' ') {
+        const std::size_t blank = line.rfind(' ', from - 1);
+        if (blank == std::string::npos) {
+            why = "A word runs on past column " + std::to_string(column - 1) +
+                  ", after which the values are read: write a blank before them";
+            return false;
+        }
+        from = blank + 1;
+    }
+    text = from < line.size() ? line.substr(from) : std::string();
+    return true;
 }
 
 // Three reals read free-format from `column` (from 1) on, that the reader can hold; false with
@@ -49,7 +90,9 @@ std::string Unusable(std::string_view what) {
 bool Read_Triple(const std::string& line, std::size_t column, Vec3& x, std::string_view unreadable,
                  std::string_view what, std::string& why) {
     float v[3] = {0, 0, 0};
-    const std::string text = line.size() >= column ? line.substr(column - 1) : std::string();
+    std::string text;
+    if (!From_Column(line, column, text, why)) return false;
+    if (why = Slash_Refusal(text); !why.empty()) return false;
     if (rt::Read_List(text, v) != rt::IO_OK) {
         why = std::string(unreadable);
         return false;
@@ -73,7 +116,11 @@ bool Read_Triple(const std::string& line, std::size_t column, Vec3& x, std::stri
 // a word that is not one; `damaged` tells that word began as a number does (1e, 2.5, 0x10).
 std::vector<int> Head_Integers(const std::string& head, bool& damaged) {
     damaged = false;
-    std::string work = head.size() >= 14 ? head.substr(13) : std::string();
+    std::string work, why;
+    if (!From_Column(head, 14, work, why)) {
+        damaged = true;
+        return {};
+    }
     std::replace(work.begin(), work.end(), ',', ' ');
     std::vector<int> values;
     std::size_t p = 0;
@@ -93,12 +140,31 @@ std::vector<int> Head_Integers(const std::string& head, bool& damaged) {
     return values;
 }
 
+// Whether the symbol is one of the table of IT generators, as the reader looks it up.
+bool Is_Table_Symbol(const std::string& symbol) {
+    std::string generators;
+    quarnel::Lookup_IT_Generators(symbol, generators);
+    return !quarnel::Tables_Error;
+}
+
 }  // namespace
 
 std::string Prepare_Input_Line(std::string line) {
     std::replace(line.begin(), line.end(), '\t', ' ');
     const auto first = line.find_first_not_of(' ');
     return first == std::string::npos ? std::string() : line.substr(first);
+}
+
+std::string Space_Group_Symbol(const std::string& line) {
+    std::string rest = line;
+    quarnel::Cut_First_Word(rest);
+    return quarnel::Single_Blanks(rest);
+}
+
+std::string Generator_Text(const std::string& line) {
+    std::string rest = line;
+    quarnel::Cut_First_Word(rest);
+    return rest;
 }
 
 std::string Input_Keyword(const std::string& line) {
@@ -155,9 +221,7 @@ bool Parse_Atom_Line(const std::string& input_line, std::string& label, Vec3& x,
     // The listing of the orbits writes each coordinate of every image in f8.4: an operator
     // takes one to as much as twice the largest (x-y) and a translation below 1 beyond it.
     if (!rt::Fields_Hold("(f8.4)", -2.0f * Largest_Magnitude(x) - 1.0f)) {
-        why =
-            "A coordinate of the atom is beyond what the listing's fields hold for its images "
-            "(at most 49.4999 in magnitude)";
+        why = Coordinate_Beyond_Fields("A coordinate of the atom");
         return false;
     }
     return true;
@@ -170,6 +234,7 @@ bool Parse_Sublattice_Head(const std::string& input_line, std::string& label, in
     quarnel::Cut_First_Word(line, nullptr, &label);
     label = label.substr(0, 5);
     n = 0;
+    if (why = Slash_Refusal(line); !why.empty()) return false;
     if (quarnel::frontend::Read_Whole_List(line, n) != rt::IO_OK) {
         why = "Error reading the number of positions";
         return false;
@@ -183,9 +248,16 @@ bool Parse_Sublattice_Head(const std::string& input_line, std::string& label, in
 }
 
 bool Parse_Sublattice_Position(const std::string& line, Vec3& x, std::string& why) {
-    return Read_Triple(
-        line, 5, x, "Error reading a position of the SUBL block (three coordinates from column 5)",
-        "A coordinate of the position", why);
+    if (!Read_Triple(line, 5, x,
+                     "Error reading a position of the SUBL block (three coordinates from column 5)",
+                     "A coordinate of the position", why))
+        return false;
+    // The listings write each coordinate of a position and its images in f8.4, as an atom's.
+    if (!rt::Fields_Hold("(f8.4)", -2.0f * Largest_Magnitude(x) - 1.0f)) {
+        why = Coordinate_Beyond_Fields("A coordinate of the position");
+        return false;
+    }
+    return true;
 }
 
 int Parse_Representation_Block(const std::vector<std::string>& lines, std::size_t index,
@@ -214,7 +286,7 @@ int Parse_Representation_Block(const std::vector<std::string>& lines, std::size_
     int dmax = 1;
     for (int j = 1; j <= nirr; ++j) {
         const int d = values[static_cast<std::size_t>(1 + j)];
-        if (d == 0 || std::abs(d) > Max_Irrep_Dim)
+        if (d == 0 || d < -Max_Irrep_Dim || d > Max_Irrep_Dim)
             return fail("The dimensions must be 1 to " + std::to_string(Max_Irrep_Dim) +
                             " in absolute value",
                         line_number);
@@ -234,10 +306,9 @@ int Parse_Representation_Block(const std::vector<std::string>& lines, std::size_
             return fail("The block ends before its operator " + std::to_string(n), line_number);
         const std::string& op_line = lines[at++];
         const int op_number = static_cast<int>(at);
-        const std::string text =
-            op_line.size() >= 10
-                ? std::string(quarnel::Trimmed(Prepare_Input_Line(op_line.substr(9)).substr(0, 20)))
-                : std::string();
+        std::string text;
+        if (!From_Column(op_line, 10, text, why)) return fail(why, op_number);
+        text = std::string(quarnel::Trimmed(text));
         IMat3 rotation;
         Vec3 translation;
         quarnel::Clear_Symmetry_Error();
@@ -262,7 +333,10 @@ int Parse_Representation_Block(const std::vector<std::string>& lines, std::size_
                 const std::string& values_line = lines[at++];
                 const int values_number = static_cast<int>(at);
                 std::vector<float>& target = pass == 0 ? a : p;
-                const std::string body = values_line.size() >= 10 ? values_line.substr(9) : "";
+                std::string body;
+                if (!From_Column(values_line, 10, body, why)) return fail(why, values_number);
+                if (const std::string slash = Slash_Refusal(body); !slash.empty())
+                    return fail(slash, values_number);
                 if (body.empty() || rt::Read_List(body, target) != rt::IO_OK)
                     return fail(" => Error reading " + std::string(quarnel::Trimmed(values_line)),
                                 values_number);
@@ -270,6 +344,16 @@ int Parse_Representation_Block(const std::vector<std::string>& lines, std::size_
                     if (!Usable(v))
                         return fail(Unusable(pass == 0 ? "An amplitude" : "A phase"),
                                     values_number);
+                // The matrices of an irreducible representation are unitary: no element is
+                // more than 1 in magnitude, and one that is gives characters, and numbers of
+                // times each irrep occurs, that no representation has.
+                if (pass == 0)
+                    for (float v : target)
+                        if (std::abs(v) > 1.0f + Amplitude_Tolerance)
+                            return fail(
+                                "An amplitude of the matrix is more than 1 in magnitude, "
+                                "which no element of a unitary matrix is",
+                                values_number);
                 // As many values as the matrix holds: a number more is a decimal comma.
                 if (quarnel::frontend::Read_Whole_List(body, target) != rt::IO_OK)
                     return fail(" => A number follows the values of the matrix: " +
@@ -307,11 +391,26 @@ std::string Check_Irreps_Input(const std::vector<std::string>& lines, std::strin
         std::string why, label;
         if (key == "SPGR" || key == "GEN") {
             const std::string text =
-                line.size() > 5 ? std::string(quarnel::Trimmed(line.substr(5))) : "";
+                key == "SPGR" ? Space_Group_Symbol(line) : Generator_Text(line);
             if (text.empty())
                 message = refuse(
                     key == "SPGR" ? "SPGR without a space-group symbol" : "GEN without generators",
                     number);
+            // The group is built from at most Max_Generators of them: one more would be left
+            // out and another group built without a word.
+            else if (key == "GEN" && std::count(text.begin(), text.end(), ';') + 1 > Max_Generators)
+                message = refuse("More than " + std::to_string(Max_Generators) +
+                                     " generators (parted by \";\") on the GEN line",
+                                 number);
+            // A symbol or generators that build no group are refused here, with their line,
+            // before any output (a symbol of the table as the table's, another as a Hall
+            // symbol, as the stages build them).
+            else if (quarnel::SpaceGroup_Record g; !Build_Space_Group(
+                         text, key == "GEN", key == "SPGR" && Is_Table_Symbol(text), g))
+                message =
+                    refuse("The space group could not be built from: " + text + " (" +
+                               std::string(quarnel::Trimmed(quarnel::Symmetry_Error_Text)) + ")",
+                           number);
             group = true;
         } else if (key == "LITTLE_GROUP" || key == "FULL_GROUP_IR") {
             Little_Group_Irreps_Record block;

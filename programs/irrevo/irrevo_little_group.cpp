@@ -345,10 +345,10 @@ bool Build_Little_Group_Irreps(const Vec3& k, const std::vector<int>& generator_
     return sum == order;
 }
 
-bool Set_Space_Group_Generators(int unit, std::string_view group_text, bool generator_flag,
-                                bool with_symbol) {
-    auto& G = Irreps_Space_Group;
+bool Build_Space_Group(std::string_view group_text, bool generator_flag, bool with_symbol,
+                       quarnel::SpaceGroup_Record& G) {
     const std::string text(quarnel::Trimmed(group_text));
+    quarnel::Clear_Symmetry_Error();
     if (generator_flag) {
         quarnel::Array<std::string, 1> gen(Max_Generators);
         int count = 0;
@@ -356,8 +356,7 @@ bool Set_Space_Group_Generators(int unit, std::string_view group_text, bool gene
         while (count < Max_Generators) {
             const std::size_t semi = text.find(';', start);
             gen(++count) = std::string(quarnel::Trimmed(
-                text.substr(start, semi == std::string::npos ? std::string::npos : semi - start)
-                    .substr(0, 30)));
+                text.substr(start, semi == std::string::npos ? std::string::npos : semi - start)));
             if (semi == std::string::npos) break;
             start = semi + 1;
         }
@@ -367,7 +366,14 @@ bool Set_Space_Group_Generators(int unit, std::string_view group_text, bool gene
     } else {
         quarnel::Set_SpaceGroup(text, G, nullptr, std::nullopt, std::nullopt, "f_hall");
     }
-    if (quarnel::Symmetry_Error || G.Multiplicity == 0) {
+    return !quarnel::Symmetry_Error && G.Multiplicity != 0;
+}
+
+bool Set_Space_Group_Generators(int unit, std::string_view group_text, bool generator_flag,
+                                bool with_symbol) {
+    auto& G = Irreps_Space_Group;
+    const std::string text(quarnel::Trimmed(group_text));
+    if (!Build_Space_Group(text, generator_flag, with_symbol, G)) {
         Both(" => The space group could not be built from: " + text);
         Both("    " + std::string(quarnel::Trimmed(quarnel::Symmetry_Error_Text)));
         Stop_Run();

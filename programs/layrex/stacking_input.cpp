@@ -62,6 +62,25 @@ bool Check_Input_Numbers() {
         if (line.empty() || line[0] == '!' || line[0] == '{') continue;
         const std::string key = quarnel::Upper_Case(line.substr(0, line.find(' ')));
         const bool numbers = std::find(texts.begin(), texts.end(), key) == texts.end();
+        // A fraction n/m stands only where the readers take one (Read_Real_Or_Fraction): the
+        // coordinates and the occupancy of an atom, the probability and the stacking vector of
+        // a transition. Elsewhere the run time's reader would end the values at its "/" (1/2
+        // read as 1).
+        if (numbers)
+            for (std::size_t at = 0, word = 1;
+                 (at = line.find_first_not_of(" ,", at)) != std::string::npos; ++word) {
+                const std::size_t end = std::min(line.find_first_of(" ,", at), line.size());
+                const std::string w = line.substr(at, end - at);
+                at = end;
+                const bool fraction = (key == "ATOM" && ((word >= 4 && word <= 6) || word == 8)) ||
+                                      (key == "LT" && word >= 2 && word <= 5);
+                if (!fraction && quarnel::frontend::Begins_As_Number(w) &&
+                    w.find('/') != std::string::npos && w.find('/') + 1 < w.size())
+                    return Refuse("ERROR: " + w +
+                                      " is no number here (a fraction n/m stands only in the x "
+                                      "y z occ of an ATOM and in an LT line)",
+                                  i);
+            }
         std::size_t at = 0;
         while ((at = line.find_first_not_of(" ,/", at)) != std::string::npos) {
             const std::size_t end = line.find_first_of(" ,/", at);
@@ -178,10 +197,20 @@ void Note_Failing_Line(int line) {
     Input_Error_Line = line;
 }
 
+bool Codes_In_Range(const std::vector<float>& codes, int n) {
+    for (float c : codes)
+        if (!(std::abs(c) < 10.0f * (quarnel::LM_Max_Params + 1))) {
+            Set_Input_Error("ERROR: a refinement code gives a parameter number above 3000", n);
+            return false;
+        }
+    return true;
+}
+
 bool Read_Global_Codes(int n, const int* slots, int count) {
     std::vector<float> codes(static_cast<std::size_t>(count), 0.0f);
     const int status = rt::Read_List(Input_Line_Left(n), codes);
     if (status != rt::IO_OK) return false;
+    if (!Codes_In_Range(codes, n)) return false;
     for (int k = 0; k < count; ++k) Refinement_Tables.Global_Code(slots[k]) = codes[k];
     return true;
 }
@@ -207,6 +236,21 @@ std::string Location_Text() {
     return text + " of " + Input_File_Name;
 }
 
+int Keyword_Line(int section, std::string_view keyword) {
+    int first = 0, last = 0;
+    Section_Range(section, first, last);
+    std::string key, rest;
+    for (int i = first; i <= last; ++i)
+        if (Split_Keyword_Line(Input_Lines(i), key, rest) && key == keyword) return i;
+    return 0;
+}
+
+std::string Keyword_Location(int section, std::string_view keyword) {
+    const int line = Keyword_Line(section, keyword);
+    return " => Section " + std::string(Section_Keywords[section - 1]) +
+           (line > 0 ? ", line " + std::to_string(line) : std::string()) + " of " + Input_File_Name;
+}
+
 void Refuse_Input_Keyword(int section, std::string_view keyword, const std::string& message) {
     int first = 0, last = 0, at = Section_Line(section);
     Section_Range(section, first, last);
@@ -220,41 +264,40 @@ void Refuse_Input_Keyword(int section, std::string_view keyword, const std::stri
 }
 
 void Read_Real_Or_Fraction(std::string_view text, float& value) {
-    std::string t(text.substr(0, std::min<std::size_t>(text.size(), 20)));
-    t.resize(20, ' ');
+    // The word whole, each part by the grammar of a number: a part cut at a width, or read as
+    // far as the run time's reader goes (1/2/3 as 1/2), would be another number.
+    const std::string t(quarnel::Trimmed_Both(text));
+    constexpr quarnel::Number_Grammar grammar{.D_Exponent = true};
     const auto slash = t.find('/');
     if (slash != std::string::npos) {
         const std::string num_text = t.substr(0, slash);
         const std::string den_text = t.substr(slash + 1);
         float numerator = 0, denominator = 0;
-        if (quarnel::Trimmed(num_text).empty() || rt::Read_List(num_text, numerator) != rt::IO_OK) {
+        if (!quarnel::Read_Number(num_text, numerator, grammar)) {
             quarnel::Set_Strings_Error(" Error reading the numerator of a fraction! -> " +
                                        num_text);
             return;
         }
-        if (quarnel::Trimmed(den_text).empty() ||
-            rt::Read_List(den_text, denominator) != rt::IO_OK) {
+        if (!quarnel::Read_Number(den_text, denominator, grammar)) {
             quarnel::Set_Strings_Error(" Error reading the denominator of a fraction! -> " +
-                                       std::string(quarnel::Trimmed(den_text)));
+                                       den_text);
             return;
         }
         // A zero denominator has no value: it is refused like an unreadable one.
         if (denominator == 0.0f) {
-            quarnel::Set_Strings_Error(" Zero denominator in a fraction! -> " +
-                                       std::string(quarnel::Trimmed(t)));
+            quarnel::Set_Strings_Error(" Zero denominator in a fraction! -> " + t);
             return;
         }
         // 1e30/1e-30 holds only finite parts, and no finite value.
         if (!std::isfinite(numerator / denominator)) {
-            quarnel::Set_Strings_Error(" The fraction is beyond single precision! -> " +
-                                       std::string(quarnel::Trimmed(t)));
+            quarnel::Set_Strings_Error(" The fraction is beyond single precision! -> " + t);
             return;
         }
         value = numerator / denominator;
         return;
     }
     float v = 0;
-    if (quarnel::Trimmed(t).empty() || rt::Read_List(t, v) != rt::IO_OK) {
+    if (!quarnel::Read_Number(t, v, grammar)) {
         quarnel::Set_Strings_Error(" Error reading a real number! ");
         return;
     }

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "frontend/console_io.h"
 #include "stacking_model.h"
@@ -19,6 +20,10 @@ void Read_Stacking_Title(bool& ok);
 
 // A real or a fraction n/m; on failure the strings module's error is set and value unchanged.
 void Read_Real_Or_Fraction(std::string_view text, float& value);
+
+// The largest an atom's coordinate or a stacking vector's component may be, in cells: one that
+// far stands in no layer and makes its phase factors lose every digit.
+inline constexpr float Coordinate_Limit = 1000.0f;
 
 void Read_Instrumental_Section(bool& ok);
 void Read_Structural_Section(bool& ok);
@@ -59,12 +64,19 @@ void Note_Failing_Line(int line);
 // Reads `count` codes from line n into the slots `first`, `first + 1`, ... of the global codes
 // (`slots` gives them one by one when not consecutive); false when they cannot be read.
 bool Read_Global_Codes(int n, const int* slots, int count);
+// Whether every code gives a parameter number the refinement holds (at most 3000); false, with
+// the reader's error naming line n, for one beyond.
+bool Codes_In_Range(const std::vector<float>& codes, int n);
 // First and last line of section s (1 .. 8) as the keywords place them.
 void Section_Range(int s, int& first, int& last);
 // Refuses the input at the first line of section s (2 .. 8) whose keyword is `keyword` (at the
 // section's own line when there is none): sets the reader's error and names the section and the
 // line on the console, as the section readers do.
 void Refuse_Input_Keyword(int section, std::string_view keyword, const std::string& message);
+// The first line of section s (1 .. 8) whose keyword is `keyword` (0 when none), and its place
+// as the program names it: " => Section <name>, line <n> of <file>".
+int Keyword_Line(int section, std::string_view keyword);
+std::string Keyword_Location(int section, std::string_view keyword);
 // The program's own view of the line for messages: " => Section <name>, line <n> of <file>".
 std::string Location_Text();
 inline std::string Input_File_Name;

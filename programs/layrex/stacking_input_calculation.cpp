@@ -262,6 +262,10 @@ void Read_Experimental_Section(bool& ok) {
             std::vector<float> codes(static_cast<std::size_t>(K), 0.0f);
             if (rt::Read_List(Input_Line_Left(code_line), codes) != rt::IO_OK)
                 return fail("ERROR reading background Chebychev instruction", code_line);
+            if (!Codes_In_Range(codes, code_line)) {
+                ok = false;
+                return;
+            }
             for (int c = 1; c <= K; ++c)
                 T.Global_Code(global_slot::First_Background + c - 1) = codes[c - 1];
             i = code_line;
@@ -293,6 +297,10 @@ void Read_Experimental_Section(bool& ok) {
                     return fail("ERROR reading background pattern instruction", i);
                 Write_Console(" => The background pattern file has been successfully read: " +
                               std::string(quarnel::Trimmed(Cut(name, 20))));
+            }
+            if (!Codes_In_Range({code}, i)) {
+                ok = false;
+                return;
             }
             S.Bgr_Pattern_File(P) = Cut(name, 20);
             S.Bgr_Pattern_Scale(P) = scale;

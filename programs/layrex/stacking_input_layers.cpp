@@ -22,14 +22,13 @@ bool Blank_Or_Comment(const std::string& line) {
     return line.empty() || line[0] == '!' || line[0] == '{';
 }
 
-// The words of a line in 30 entries of at most 20 characters; blank entries past the count.
+// The words of a line in 30 entries, each whole (a number cut at a width would read as another:
+// 25 digits of 0...01 as 0); blank entries past the count.
 Array<std::string, 1> Line_Words(const std::string& text, int& count) {
     Array<std::string, 1> words(30);
     words.fill("");
     count = 0;
     quarnel::Split_Into_Words(text, words, count);
-    for (auto& w : words)
-        if (w.size() > 20) w.resize(20);
     return words;
 }
 
@@ -127,6 +126,13 @@ void Read_Layer_Section(bool& ok) {
                 if (quarnel::Strings_Error)
                     return fail_printed(std::string(quarnel::Trimmed(quarnel::Strings_Error_Text)),
                                         i);
+                // A coordinate a thousand cells away is no atom of the layer: its phase factors
+                // lose every digit, and the layer's thickness grows with it.
+                if (!(std::fabs(S.Atom_Pos(c, j, d)) <= Coordinate_Limit))
+                    return fail("ERROR reading atomic parameters. A coordinate lies beyond " +
+                                    std::to_string(static_cast<int>(Coordinate_Limit)) +
+                                    " cells: " + std::string(quarnel::Trimmed(words(c + 2))),
+                                i);
                 T.Atom_Value(c, j, d) = S.Atom_Pos(c, j, d);
             }
             Read_Real_Or_Fraction(words(7), S.Atom_Occ(j, d));
@@ -145,6 +151,10 @@ void Read_Layer_Section(bool& ok) {
             std::vector<float> codes(5, 0.0f);
             if (rt::Read_List(Input_Line_Left(i + 1), codes) != rt::IO_OK)
                 return fail("ERROR reading atomic parameters refinement codes", i + 1);
+            if (!Codes_In_Range(codes, i + 1)) {
+                ok = false;
+                return;
+            }
             for (int c = 1; c <= 5; ++c) T.Atom_Code(c, j, d) = codes[c - 1];
             ++i;
             S.Layer_Atoms(d) = j;

@@ -116,6 +116,12 @@ void Read_Instrumental_Section(bool& ok) {
             } else {
                 S.Dg = 100000.0f, S.Dl = v[4];
             }
+            // A size below 0 has no meaning (0 is no size broadening of its kind).
+            if (S.Dg < 0.0f || S.Dl < 0.0f)
+                return fail(
+                    "ERROR: the sizes Dg and Dl of the profile must be 0 (no size broadening) or "
+                    "more",
+                    i);
             if (Holds(rest, "TRIM")) S.Trim = true;
             const float slot_values[6] = {S.U, S.V, S.W, S.x, S.Dg, S.Dl};
             for (int k = 0; k < 6; ++k) T.Global_Value(global_slot::U + k) = slot_values[k];
@@ -156,10 +162,12 @@ void Read_Structural_Section(bool& ok) {
     for (int i = first; i <= last; ++i) {
         if (!Split_Keyword_Line(Input_Lines(i), key, rest)) continue;
         if (key == "SPGR") {
-            std::string symbol = Own_Case_After(i, 4);
-            symbol = symbol.substr(0, std::min<std::size_t>(symbol.size(), 20));
-            if (const auto bang = symbol.find('!'); bang != std::string::npos)
-                symbol = std::string(quarnel::Trimmed(symbol.substr(0, bang)));
+            // The symbol whole, up to a comment, a run of blanks parting two of its words as
+            // one blank does: cut at a width it would name another group (F m -3 for
+            // F m -3 m).
+            std::string text = Own_Case_After(i, 4);
+            if (const auto bang = text.find('!'); bang != std::string::npos) text.resize(bang);
+            const std::string symbol = quarnel::Single_Blanks(text);
             R.Aver_SpG_Symbol = symbol;
             quarnel::Clear_Symmetry_Error();
             quarnel::Set_SpaceGroup(symbol, R.Aver_SpG);
@@ -182,7 +190,7 @@ void Read_Structural_Section(bool& ok) {
                 return fail("ERROR: more than 40 QVS_CMD lines", i);
             if (Holds(rest, "SEQ")) R.QVS_Seq = true;
             std::string command = Own_Case_After(i, 7);
-            R.QVS_Commands.push_back(command.substr(0, std::min<std::size_t>(command.size(), 125)));
+            R.QVS_Commands.push_back(command);
         } else if (key == "CALCAVERCELL") {
             Write_Console(" => An average cell will be calculated at the end of the refinement.");
             R.Calc_Aver_Cell = true;

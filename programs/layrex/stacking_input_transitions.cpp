@@ -22,6 +22,8 @@ void Read_Transitions_Section(bool& ok) {
     auto& T = Refinement_Tables;
     const int n = S.N_Layer_Types;
     int p = 1, q = 0;
+    // The first LT line of the transitions from each layer type, which the sum check names.
+    std::vector<int> first_line(static_cast<std::size_t>(std::max(n, 0)) + 1, 0);
 
     auto fail_printed = [&](const char* what, int line) {
         Write_Console(what);
@@ -45,6 +47,8 @@ void Read_Transitions_Section(bool& ok) {
             } else {
                 ++q;
             }
+            if (p <= n && first_line[static_cast<std::size_t>(p)] == 0)
+                first_line[static_cast<std::size_t>(p)] = L;
             if (p > n) {
                 Set_Input_Error("ERROR: more LT lines than transitions between " +
                                     std::to_string(n) + " layer types",
@@ -58,13 +62,19 @@ void Read_Transitions_Section(bool& ok) {
             quarnel::Split_Into_Words(rest, words, count);
             if (quarnel::Strings_Error)
                 return fail_printed(" => ERROR reading transition vectors coordinates", L);
-            for (auto& w : words)
-                if (w.size() > 20) w.resize(20);
             for (int k = 1; k <= 3; ++k) {
                 Read_Real_Or_Fraction(words(k + 1), S.Trans_Vector(k, q, p));
                 T.Trans_Value(k + 1, q, p) = S.Trans_Vector(k, q, p);
                 if (quarnel::Strings_Error)
                     return fail_printed(" => ERROR reading transition vectors coordinates", L);
+                if (!(std::fabs(S.Trans_Vector(k, q, p)) <= Coordinate_Limit)) {
+                    Set_Input_Error("ERROR: a component of the stacking vector lies beyond " +
+                                        std::to_string(static_cast<int>(Coordinate_Limit)) +
+                                        " cells: " + std::string(quarnel::Trimmed(words(k + 1))),
+                                    L);
+                    ok = false;
+                    return;
+                }
             }
             Read_Real_Or_Fraction(words(1), S.Trans_Alpha(q, p));
             T.Trans_Value(1, q, p) = S.Trans_Alpha(q, p);
@@ -86,6 +96,10 @@ void Read_Transitions_Section(bool& ok) {
             std::vector<float> codes(4);
             for (int c = 1; c <= 4; ++c) codes[c - 1] = T.Trans_Code(c, q, p);
             rt::Read_List(Input_Line_Left(L + 1), codes);
+            if (!Codes_In_Range(codes, L + 1)) {
+                ok = false;
+                return;
+            }
             for (int c = 1; c <= 4; ++c) T.Trans_Code(c, q, p) = codes[c - 1];
             L += 2;
         } else if (key == "FW") {
@@ -109,6 +123,10 @@ void Read_Transitions_Section(bool& ok) {
                 ok = false;
                 return;
             }
+            if (!Codes_In_Range(codes, L + 1)) {
+                ok = false;
+                return;
+            }
             for (int c = 0; c < 6; ++c) T.Trans_Code(5 + c, q, p) = codes[c];
             L += 2;
         } else {
@@ -123,6 +141,8 @@ void Read_Transitions_Section(bool& ok) {
             Write_Console(rt::Format_Text("(a,i3,a)", " => Stacking probabilities from LAYER ",
                                           from, " do not sum  1."));
             Write_Console(rt::Format_Text("(a,f10.5)", " => The sum is ", sum));
+            if (Input_Error_Line == 0)
+                Note_Failing_Line(first_line[static_cast<std::size_t>(from)]);
             ok = false;
         }
     }

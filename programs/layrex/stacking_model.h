@@ -187,7 +187,7 @@ inline quarnel::LM_State_Vector LM_State_Data;
 
 // Reader results beside the record.
 struct Reader_Results_Record {
-    std::vector<std::string> QVS_Commands;  // in order, 125 characters at most
+    std::vector<std::string> QVS_Commands;  // in order, each whole
     bool QVS_Seq = false;
     std::string Aver_SpG_Symbol;
     quarnel::SpaceGroup_Record Aver_SpG;

@@ -106,10 +106,14 @@ bool Calculation_Is_Possible() {
             "ERROR: the profile's spread is complex at 2theta = " +
                 std::string(quarnel::Trimmed_Left(rt::Format_Text("(f10.3)", two_theta))) +
                 ": U, V and W give a negative squared width");
+        // The widths are formed with the wavelength too.
+        Write_Console(Keyword_Location(2, "WAVELENGTH"));
         return false;
     }
     if (std::string why; !Streak_Work_Bounded(why)) {
         Refuse_Input_Keyword(3, "CELL", "ERROR: " + why);
+        // How far the streaks reach along l is the cell's c over the wavelength.
+        Write_Console(Keyword_Location(2, "WAVELENGTH"));
         return false;
     }
     return true;

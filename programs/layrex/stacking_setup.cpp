@@ -1,11 +1,11 @@
 #include "stacking_setup.h"
 
 #include <cmath>
-#include <cstdlib>
 
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
+#include "numerics/strings_numbers.h"
 #include "stacking_core.h"
 
 namespace layrex {
@@ -96,7 +96,8 @@ std::string Sfc_Name() {
 }
 
 // A field of the data file: a decimal point is taken as written, no point counts millionths,
-// blanks are zero.
+// blanks are zero. The field is read whole by the grammar of a number (the D exponent of a
+// Fortran field too), so that no damaged field gives a value.
 bool Decode_Sfc_Field(std::string_view field, double& value) {
     std::string s;
     for (char c : field)
@@ -105,9 +106,8 @@ bool Decode_Sfc_Field(std::string_view field, double& value) {
         value = 0.0;
         return true;
     }
-    char* end = nullptr;
-    const double v = std::strtod(s.c_str(), &end);
-    if (end != s.c_str() + s.size()) return false;
+    double v = 0.0;
+    if (!quarnel::Read_Number(s, v, {.D_Exponent = true, .Single = false})) return false;
     value = s.find('.') == std::string::npos ? v * 1.0e-6 : v;
     return true;
 }
@@ -128,16 +128,10 @@ bool Decode_Sfc_Line(const std::string& line, int t) {
         if (radiation == Radiation_Electron) {
             if (!Decode_Sfc_Field(Column(line, 104, 11), value)) return false;
             const std::string z = Column(line, 115, 3);
-            if (z.find_first_not_of(' ') == std::string::npos) {
-                Atomic_Numbers(t) = 0;
-            } else {
-                char* end = nullptr;
-                const long zv = std::strtol(z.c_str(), &end, 10);
-                if (end == z.c_str() ||
-                    std::string_view(end).find_first_not_of(' ') != std::string_view::npos)
-                    return false;
-                Atomic_Numbers(t) = static_cast<int>(zv);
-            }
+            int zv = 0;
+            if (z.find_first_not_of(' ') != std::string::npos && !quarnel::Read_Number(z, zv))
+                return false;
+            Atomic_Numbers(t) = zv;
         }
     } else if (radiation == Radiation_Neutron) {
         if (!Decode_Sfc_Field(Column(line, 104, 11), value)) return false;
@@ -224,7 +218,7 @@ bool Read_Scattering_Factor_File() {
     Atom_Type_Count = count;
 
     std::string line;
-    for (;;) {
+    for (int number = 1;; ++number) {
         const int status = rt::Read_Line(Scattering_Factor_Unit, line);
         if (status == rt::IO_End) break;
         if (status != rt::IO_OK) {
@@ -241,6 +235,8 @@ bool Read_Scattering_Factor_File() {
             Atom_Type_Found(t) = true;
             if (!Decode_Sfc_Line(line, t)) {
                 Write_Console(" => ERROR reading scattering factor data.");
+                Write_Console(" => Line " + std::to_string(number) + " of " + name + ": " +
+                              std::string(quarnel::Trimmed(line)));
                 Close_Sfc_File();
                 return false;
             }

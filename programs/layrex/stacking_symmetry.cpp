@@ -347,8 +347,8 @@ void CHK_SYM(bool& ok) {
                                            M.Symmetry_Tolerance));
     };
     auto angle_message = [&]() {
-        Write_Console(" " + rt::Format_Text("(a,f7.3,a)", "The cell angle of",
-                                            M.cell_gamma * M.Rad_To_Deg, " degrees,"));
+        Write_Console(" " + rt::Format_Text_Whole("(a,f7.3,a)", "The cell angle of",
+                                                  M.cell_gamma * M.Rad_To_Deg, " degrees,"));
         Write_Console("  is inconsistent with point group symmetry '" + Symbol() + "'");
         reevaluate();
     };
@@ -357,8 +357,10 @@ void CHK_SYM(bool& ok) {
         return report();
     }
     if (code >= 5 && code <= 11 && !A_Equals_B()) {
-        Write_Console(" " + rt::Format_Text("(a,f7.3,a,f7.3,a)", "The cell a and b dimensions, ",
-                                            M.cell_a, " Angstroms by ", M.cell_b, " Angstroms,"));
+        // A cell edge of 1e4 angstrom is written whole, not as asterisks.
+        Write_Console(" " + rt::Format_Text_Whole("(a,f7.3,a,f7.3,a)",
+                                                  "The cell a and b dimensions, ", M.cell_a,
+                                                  " Angstroms by ", M.cell_b, " Angstroms,"));
         Write_Console("    are inconsistent with point group symmetry '" + Symbol() + "'");
         return reevaluate();
     }

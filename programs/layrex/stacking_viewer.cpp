@@ -74,7 +74,7 @@ void Write_Stacking_QVS(int unit, const std::string& cif_name, const std::string
             sequence.insert(sequence.end(), types.begin(), types.end());
         }
         if (key.find("BOX") != std::string::npos) {
-            box = command.substr(0, std::min<std::size_t>(132, command.size()));
+            box = command;
             box_given = true;
         }
         if (const auto p = key.find("STACK_VECT"); p != std::string::npos) {
@@ -239,7 +239,7 @@ void Write_Stacking_VESTA(const std::string& vesta_name, const std::string& cif_
     for (const auto& command : commands) {
         const std::string upper = Upper_Head(command, 80);
         if (const auto p = upper.find("BOX"); p != std::string::npos) {
-            bounds = command.substr(p + 3, 80);
+            bounds = command.substr(p + 3);
             break;
         }
     }
@@ -249,7 +249,6 @@ void Write_Stacking_VESTA(const std::string& vesta_name, const std::string& cif_
         const std::string upper = Upper_Head(command, 80);
         if (const auto p = upper.find("CONN"); p != std::string::npos) {
             std::string t(quarnel::Trimmed_Left(command.substr(p + 4)));
-            t = t.substr(0, std::min<std::size_t>(80, t.size()));
             const auto blank = t.find(' ');
             const std::string e1 =
                 Padded(t.substr(0, std::min<std::size_t>(2, std::min(blank, t.size()))), 2);

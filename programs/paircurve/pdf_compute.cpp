@@ -172,7 +172,11 @@ void Terminate_At_Qmax(PDF_Pattern& pdf, std::vector<float>& g) {
     for (int k = 1; k <= n && k <= static_cast<int>(g.size()); ++k)
         c(k) = std::complex<float>(g[static_cast<std::size_t>(k - 1)], 0.0f);
     const float product = pdf.Qmax * pdf.Rstep * static_cast<float>(m2);
-    const int nq = static_cast<int>(std::ceil(static_cast<double>(product) / 6.283185307179586));
+    // A Qmax beyond the grid's frequencies (1e15, or one whose product is Infinity) clears
+    // none: held to the grid before it becomes an integer.
+    const int nq =
+        static_cast<int>(std::min(std::ceil(static_cast<double>(product) / 6.283185307179586),
+                                  static_cast<double>(m2) + 2.0));
     c = quarnel::FFT_1D_Complex(c);
     for (int k = std::max(nq, 1); k <= std::min(m2 - nq + 2, m2); ++k) c(k) = 0.0f;
     c = quarnel::FFT_1D_Complex(c, std::nullopt, true);
@@ -184,13 +188,13 @@ void Terminate_At_Qmax(PDF_Pattern& pdf, std::vector<float>& g) {
 // the coordinates it was written with while the super-cell holds its atoms' images near the
 // origin, so their difference can pass the cell's body diagonal. The translation list must
 // reach that much beyond the pair window, or the pairs near Rmax are lost.
-float Pair_Reach(const quarnel::Atom_List_Record& A, const quarnel::Atom_List_Record& B,
-                 const float scale[3], const quarnel::Cell_Type& cell) {
+float Pair_Reach(const std::vector<std::array<float, 3>>& A, const quarnel::Atom_List_Record& B,
+                 const quarnel::Cell_Type& cell) {
     float span[3] = {0.0f, 0.0f, 0.0f};
     for (int c = 1; c <= 3; ++c) {
         float lo_a = 0.0f, hi_a = 0.0f, lo_b = 0.0f, hi_b = 0.0f;
-        for (int i = 1; i <= A.Atom_Count; ++i) {
-            const float x = A.Atoms(i).Position(c) * scale[c - 1];
+        for (int i = 1; i <= static_cast<int>(A.size()); ++i) {
+            const float x = A[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(c - 1)];
             lo_a = i == 1 ? x : std::min(lo_a, x);
             hi_a = i == 1 ? x : std::max(hi_a, x);
         }
@@ -286,9 +290,30 @@ bool Compute_PDF_Curve(int pattern, int phase_index, PDF_Pattern& pdf) {
     const float scale[3] = {sc[0] > 0 ? 1.0f / static_cast<float>(sc[0]) : 1.0f,
                             sc[1] > 0 ? 1.0f / static_cast<float>(sc[1]) : 1.0f,
                             sc[2] > 0 ? 1.0f / static_cast<float>(sc[2]) : 1.0f};
-    if (!Build_Translation_List(cell, rlo, rhi, Pair_Reach(A, B, scale, cell),
-                                Translation_List.Num_Translations, Translation_List.Translations))
+    // An atom written cells away from its cell (x = 100.05) pairs as its image within one cell
+    // of it does: the translations need then reach only across the cell, not across the cells
+    // between (which took seconds, or more translations than a run goes through).
+    const auto near_cell = [](float x) { return x >= -1.0f && x < 1.0f ? x : x - std::floor(x); };
+    std::vector<std::array<float, 3>> xa(static_cast<std::size_t>(std::max(A.Atom_Count, 0)));
+    for (int i = 1; i <= A.Atom_Count; ++i)
+        for (int c = 0; c < 3; ++c)
+            xa[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(c)] =
+                near_cell(A.Atoms(i).Position(c + 1)) * scale[c];
+    Last_Curve_Fault = Curve_Fault::None;
+    Curve_Fault_Atoms.clear();
+    const auto fail = [&](Curve_Fault fault, std::initializer_list<int> atoms = {}) {
+        Last_Curve_Fault = fault;
+        for (const int a : atoms) {
+            const std::string label(quarnel::Trimmed_Both(A.Atoms(a).Label));
+            if (std::find(Curve_Fault_Atoms.begin(), Curve_Fault_Atoms.end(), label) ==
+                Curve_Fault_Atoms.end())
+                Curve_Fault_Atoms.push_back(label);
+        }
         return false;
+    };
+    if (!Build_Translation_List(cell, rlo, rhi, Pair_Reach(xa, B, cell),
+                                Translation_List.Num_Translations, Translation_List.Translations))
+        return fail(Curve_Fault::Translations);
     const auto& T = Translation_List.Translations;
     const int ntr = Translation_List.Num_Translations;
     const float M = static_cast<float>(std::max(group.Multiplicity, 1));
@@ -302,8 +327,7 @@ bool Compute_PDF_Curve(int pattern, int phase_index, PDF_Pattern& pdf) {
         const quarnel::Atom_Record& ai = A.Atoms(i);
         const float f = static_cast<float>(ai.Mult) / M;
         const float ci = f != 0.0f ? ai.Occ / f : 0.0f;
-        const float xi[3] = {ai.Position(1) * scale[0], ai.Position(2) * scale[1],
-                             ai.Position(3) * scale[2]};
+        const float* xi = xa[static_cast<std::size_t>(i - 1)].data();
         for (int j = 1; j <= B.Atom_Count; ++j) {
             const quarnel::Atom_Record& bj = B.Atoms(j);
             const int p = j <= static_cast<int>(parents.size())
@@ -338,13 +362,12 @@ bool Compute_PDF_Curve(int pattern, int phase_index, PDF_Pattern& pdf) {
                 if (F < 0.0f) continue;
                 float wp = std::sqrt(sigma2 * F) * 2.35482f;
                 if (d < phase.Rcut) wp *= phase.Sratio;
-                // A width single precision cannot hold makes no Gaussian of the curve.
-                if (!std::isfinite(wp)) {
-                    Unbounded_Width_Atom = std::string(quarnel::Trimmed_Both(ai.Label));
-                    return false;
-                }
                 // A zero width has no Gaussian: such a pair is left out as a negative one is.
-                if (!(wp > 0.0f)) continue;
+                if (std::isfinite(wp) && !(wp > 0.0f)) continue;
+                // A width single precision cannot hold, or one so narrow that its Gaussian's
+                // exponent (and so its height) is not finite, makes no Gaussian of the curve.
+                if (!std::isfinite(wp) || !std::isfinite(2.7725887f / (wp * wp)))
+                    return fail(Curve_Fault::Width, {i, p});
                 // The points it reaches, clipped to the curve before they become integers: a
                 // width of 1e7 angstrom reaches points beyond any int.
                 const auto point = [&](float r) {
@@ -363,6 +386,14 @@ bool Compute_PDF_Curve(int pattern, int phase_index, PDF_Pattern& pdf) {
             }
         }
     }
+    // Peaks whose sum single precision cannot hold come of occupancies far beyond one: the
+    // atom of the largest is named.
+    if (!std::all_of(S.begin(), S.end(), [](float v) { return std::isfinite(v); })) {
+        int largest = 1;
+        for (int i = 2; i <= A.Atom_Count; ++i)
+            if (!(std::fabs(A.Atoms(i).Occ) <= std::fabs(A.Atoms(largest).Occ))) largest = i;
+        return fail(Curve_Fault::Peaks, {largest});
+    }
     // The pairs are those of the atoms of one cell (list A stands for them): a super-cell
     // holds na nb nc of them.
     const int cells = std::max(sc[0], 1) * std::max(sc[1], 1) * std::max(sc[2], 1);
@@ -376,6 +407,10 @@ bool Compute_PDF_Curve(int pattern, int phase_index, PDF_Pattern& pdf) {
         pdf.Gcalc[static_cast<std::size_t>(k)] = static_cast<float>(line * factor);
     }
     if (pdf.Qmax_Given) Terminate_At_Qmax(pdf, pdf.Gcalc);
+    // A scale or a density that single precision cannot carry through the curve (or through
+    // its termination) leaves values that are not finite: no file may hold them.
+    if (!std::all_of(pdf.Gcalc.begin(), pdf.Gcalc.end(), [](float g) { return std::isfinite(g); }))
+        return fail(Curve_Fault::Values);
     const double t1 = rt::Cpu_Time();
     Cpu_Line(" => CPU-time used to calculate PDF: ", t1 - t0);
 

@@ -13,6 +13,7 @@
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
+#include "numerics/strings_core.h"
 #include "numerics/strings_words.h"
 #include "pdf_model.h"
 #include "pdf_strings.h"
@@ -47,6 +48,14 @@ void Refuse_Value_Left(const std::string& key_copy) {
                               " holds a number after the values of its keyword (a decimal comma "
                               "reads as two numbers): " +
                               std::string(quarnel::Trimmed(key_copy)));
+}
+
+// A failure whose message may pass the 150 characters of Format_Error_Text (it names lines):
+// the run's stop writes it whole. False, for the caller to return.
+bool Fail(const std::string& message) {
+    Reader_Message = message;
+    quarnel::Set_Format_Error(message);
+    return false;
 }
 
 // Keyword lines are read whole: cut, a value across the cut would be read in part and one
@@ -108,10 +117,6 @@ std::array<float, N> Reals(const std::string& key_copy, const std::array<float, 
 
 void Report(std::string_view line) {
     rt::Write_Line(Job.Report_Unit, line);
-}
-
-std::string F(std::string_view format, float v) {
-    return rt::Format_Text(format, v);
 }
 
 // The pattern keywords of one line.
@@ -177,7 +182,8 @@ void Pattern_Keyword(const std::string& line, PDF_Pattern& p) {
         p.Num_Points = static_cast<int>(points);
         Report(" => PDF pattern range (Rmin,step,Rmax) is: " +
                rt::Format_Text("(3f8.3)", p.Rmin, p.Rstep, p.Rmax));
-        Report(" => Number of points is: " + rt::Format_Text("(i6)", p.Num_Points));
+        // A step the run later widens (below 0.005) may count more points than i6 holds.
+        Report(" => Number of points is: " + rt::Format_Text_Whole("(i6)", p.Num_Points));
     } else if (key == "SCALE_FACTOR") {
         p.Scalef = Reals<1>(key_copy, {1.0f})[0];
     } else if (key == "DAMP") {
@@ -255,6 +261,23 @@ bool Phase_Keyword(const std::string& line, PDF_Phase& f) {
     return false;
 }
 
+// Whether every number of the cell's metric is finite, and none that divides is 0.
+bool Metric_Is_Finite(const quarnel::Cell_Type& c) {
+    const auto finite = [](const quarnel::Mat3& m) {
+        for (int i = 1; i <= 3; ++i)
+            for (int k = 1; k <= 3; ++k)
+                if (!std::isfinite(m(i, k))) return false;
+        return true;
+    };
+    for (int i = 1; i <= 3; ++i)
+        if (!(std::isfinite(c.Lengths(i)) && std::isfinite(c.Rec_Lengths(i)) &&
+              c.Rec_Lengths(i) > 0.0f))
+            return false;
+    return std::isfinite(c.Volume) && c.Volume > 0.0f && std::isfinite(c.Rec_Volume) &&
+           c.Rec_Volume > 0.0f && finite(c.GD) && finite(c.GR) && finite(c.Cr_Orth_cel) &&
+           finite(c.Orth_Cr_cel) && finite(c.BL_M) && finite(c.BL_Minv);
+}
+
 // Displacements of every atom as U values.
 void Displacements_To_U(quarnel::Atom_List_Record& atoms, const quarnel::Cell_Type& cell) {
     for (int i = 1; i <= atoms.Atom_Count; ++i) {
@@ -328,10 +351,23 @@ bool Read_Phase(int j, const std::string& file_name, std::string_view kind) {
                                     &job.Keyword_Lines);
     // A structure the library cannot read would give a curve of nothing.
     if (quarnel::Format_Error) {
-        quarnel::Set_Format_Error(" => The structure of " + phase_name + " cannot be read: " +
-                                  std::string(quarnel::Trimmed_Both(quarnel::Format_Error_Text)));
-        return false;
+        const std::string text(quarnel::Trimmed_Both(quarnel::Format_Error_Text));
+        // The library names the line of a cell or an atom it refuses, not that of a symbol.
+        const std::string where =
+            text.find("line ") == std::string::npos &&
+                    quarnel::Upper_Case(text).find("SPACE GROUP") != std::string::npos
+                ? Keyword_Places(job.Phase_Block_Start[j - 1], job.Phase_Block_Start[j] - 1,
+                                 {"SPGR"})
+                : std::string();
+        return Fail(" => The structure of " + phase_name + " cannot be read: " + text + where);
     }
+    // The report lists the cell's metric, and the pairs are formed in it.
+    if (!Metric_Is_Finite(cell))
+        return Fail(
+            " => The cell of " + phase_name + " has a metric single precision cannot " +
+            "hold (its volume, its reciprocal or its matrices beyond 3.4e38 or below " +
+            "1.2e-38)" +
+            Keyword_Places(job.Phase_Block_Start[j - 1], job.Phase_Block_Start[j] - 1, {"CELL"}));
     if (atoms.Atom_Count < 1 || group.Multiplicity < 1) {
         quarnel::Set_Format_Error(" => The structure of " + phase_name + " has no atoms");
         return false;
@@ -346,6 +382,31 @@ bool Read_Phase(int j, const std::string& file_name, std::string_view kind) {
     const float factor =
         static_cast<float>(first.Mult) / (static_cast<float>(group.Multiplicity) * first.Occ);
     for (int i = 1; i <= atoms.Atom_Count; ++i) atoms.Atoms(i).Occ *= factor;
+    // Each atom's number in the cell, and each species' (the formula's counts), must be finite:
+    // an occupancy of 1e38 has none (the calculated formula read NiInfinity).
+    {
+        std::vector<std::pair<std::string, float>> species;
+        for (int i = 1; i <= atoms.Atom_Count; ++i) {
+            const quarnel::Atom_Record& a = atoms.Atoms(i);
+            const float count = a.Occ * static_cast<float>(group.Multiplicity);
+            auto s = std::find_if(species.begin(), species.end(),
+                                  [&](const auto& e) { return e.first == a.Chem_Symbol; });
+            if (s == species.end()) s = species.insert(species.end(), {a.Chem_Symbol, 0.0f});
+            s->second += count;
+            if (std::isfinite(count) && std::isfinite(s->second)) continue;
+            const std::string label(quarnel::Trimmed_Both(a.Label));
+            const int first_line = job.Phase_Block_Start[j - 1],
+                      last_line = job.Phase_Block_Start[j] - 1;
+            const std::string label1(quarnel::Trimmed_Both(first.Label));
+            return Fail(" => The occupancy of atom " + label + " of " + phase_name +
+                        ", scaled so that the first atom's is its multiplicity over the group's, "
+                        "gives no finite number of atoms in the cell" +
+                        (i > 1 && label1 != label
+                             ? Keyword_Places(first_line, last_line, {"ATOM"}, label1)
+                             : std::string()) +
+                        Keyword_Places(first_line, last_line, {"ATOM"}, label));
+        }
+    }
 
     for (int i = job.Phase_Block_Start[j - 1]; i < job.Phase_Block_Start[j]; ++i) {
         const std::string& line = job.Keyword_Lines.Lines(i);
@@ -359,26 +420,30 @@ bool Read_Phase(int j, const std::string& file_name, std::string_view kind) {
             const quarnel::Vec3 angles = cell.Angles;
             if (phase.Super_Cell[0] > 0 && phase.Super_Cell[1] > 0 && phase.Super_Cell[2] > 0)
                 quarnel::Setup_Cell_Metrics(lengths, angles, cell);
+            if (!Metric_Is_Finite(cell))
+                return Fail(" => The super-cell of " + phase_name + " has a metric single " +
+                            "precision cannot hold" +
+                            Keyword_Places(job.Phase_Block_Start[j - 1],
+                                           job.Phase_Block_Start[j] - 1, {"CELL", "SUPCEL"}));
         }
     }
     quarnel::Atom_List_Record& super_cell = job.Phase_Super_Cell_Atoms[j - 1];
     Generate_Super_Cell(atoms, group, phase, super_cell);
     job.Phase_Parents[j - 1] = job.Super_Cell_Parents;
-    if (super_cell.Atom_Count > Max_Pair_Atoms || atoms.Atom_Count > Max_Pair_Atoms) {
-        quarnel::Set_Format_Error(" => The super-cell of " + phase_name + " holds " +
-                                  (super_cell.Atom_Count > Max_Pair_Atoms
-                                       ? std::string("more than 1023")
-                                       : std::to_string(super_cell.Atom_Count)) +
-                                  " atoms: at most 1023 can be paired");
-        return false;
-    }
+    if (super_cell.Atom_Count > Max_Pair_Atoms || atoms.Atom_Count > Max_Pair_Atoms)
+        return Fail(
+            " => The super-cell of " + phase_name + " holds " +
+            (super_cell.Atom_Count > Max_Pair_Atoms ? std::string("more than 1023")
+                                                    : std::to_string(super_cell.Atom_Count)) +
+            " atoms: at most 1023 can be paired" +
+            Keyword_Places(job.Phase_Block_Start[j - 1], job.Phase_Block_Start[j] - 1, {"SUPCEL"}));
 
     Report(" ");
     Report(" ==============> Phase " + rt::Format_Text("(i2)", j) + " :");
     Report(" ");
     const std::string concentration = " => Concentration of the phase '" +
                                       std::string(quarnel::Trimmed_Both(phase.Title)) + "' is " +
-                                      F("(f5.2)", phase.Concentration);
+                                      rt::Format_Text_Whole("(f5.2)", phase.Concentration);
     Report(concentration);
     Console_Line(concentration);
     quarnel::Print_Cell_Metrics(cell, job.Report_Unit);
@@ -457,6 +522,48 @@ bool Read_Phase(int j, const std::string& file_name, std::string_view kind) {
 
 }  // namespace
 
+std::string Keyword_Places(int first, int last, const std::vector<std::string>& keys,
+                           std::string_view atom) {
+    const PDF_Job& job = Job;
+    const int end = std::min(last, job.Keyword_Lines.Number_Of_Lines);
+    const auto text = [&](int i) {
+        return std::string(quarnel::Trimmed_Both(job.Keyword_Lines.Lines(i)));
+    };
+    const auto key_of = [&](int i) {
+        std::string word;
+        std::string rest = text(i);
+        quarnel::Cut_First_Word(rest, nullptr, &word);
+        return quarnel::Upper_Case(word);
+    };
+    const auto place = [&](int i) {
+        return "\n    line " + std::to_string(i) + " of " + Input_Name + ": " + text(i);
+    };
+    std::string places;
+    for (int i = std::max(first, 1); i <= end; ++i) {
+        const std::string word = key_of(i);
+        const bool named = std::any_of(keys.begin(), keys.end(), [&](const std::string& key) {
+            if (key.back() == '_') return word.rfind(key, 0) == 0;
+            if (word != key) return false;
+            if (key != "ATOM" || atom.empty()) return true;
+            // The structure reader keeps five characters of a label.
+            std::string rest = text(i), label;
+            quarnel::Cut_First_Word(rest, nullptr, &label);
+            quarnel::Cut_First_Word(rest, nullptr, &label);
+            return label.substr(0, 5) == atom;
+        });
+        if (!named) continue;
+        places += place(i);
+        // An atom's displacements may stand on the anisotropic line after it, past blank and
+        // comment lines, as the structure reader takes them.
+        if (word != "ATOM" || atom.empty()) continue;
+        int j = i + 1;
+        while (j <= end && (text(j).empty() || text(j)[0] == '!')) ++j;
+        if (j <= end && (key_of(j) == "U_IJ" || key_of(j) == "B_IJ" || key_of(j) == "BETA"))
+            places += place(j);
+    }
+    return places;
+}
+
 void Read_PDF_Input(std::string_view code, std::string_view kind) {
     PDF_Job& job = Job;
     job = PDF_Job{};
@@ -526,13 +633,16 @@ void Read_PDF_Input(std::string_view code, std::string_view kind) {
     for (int j = 1; j <= phases; ++j)
         if (!Read_Phase(j, file_name, kind)) return;
 
-    float concentration = 0.0f, weight = 0.0f;
+    // Summed in double: concentrations and weights that single precision holds may have a sum
+    // it cannot, which would make every one of them 0.
+    double concentration = 0.0, weight = 0.0;
     for (const PDF_Phase& f : job.Phases) concentration += f.Concentration;
     for (const PDF_Pattern& p : job.Patterns) weight += p.Weight;
     for (PDF_Phase& f : job.Phases)
-        if (concentration != 0.0f) f.Concentration /= concentration;
+        if (concentration != 0.0)
+            f.Concentration = static_cast<float>(f.Concentration / concentration);
     for (PDF_Pattern& p : job.Patterns)
-        if (weight != 0.0f) p.Weight /= weight;
+        if (weight != 0.0) p.Weight = static_cast<float>(p.Weight / weight);
 }
 
 void Generate_Super_Cell(const quarnel::Atom_List_Record& atoms,
@@ -569,7 +679,10 @@ void Generate_Super_Cell(const quarnel::Atom_List_Record& atoms,
             e.symbol = a.Chem_Symbol;
             e.scatt = a.Scatt_Symbol;
             e.thermal = a.Thermal_Type;
-            e.x = orbit(k);
+            // Every image within [-1/2, 1/2): the orbit gives the first as written, which may
+            // stand cells away (x = 100.05), and the pairs' translations would have to reach
+            // across every cell between.
+            for (int c = 1; c <= 3; ++c) e.x(c) = orbit(k)(c) - std::floor(orbit(k)(c) + 0.5f);
             e.op = ops(k);
             const quarnel::IMat3& R =
                 group.Operators(std::clamp(e.op, 1, group.Multiplicity)).Rotation;
@@ -652,7 +765,7 @@ std::string Formula_From_Atoms(const quarnel::Atom_List_Record& atoms, int multi
     std::string formula;
     for (std::size_t k = 0; k < symbols.size(); ++k)
         formula += std::string(quarnel::Trimmed_Both(symbols[k])) +
-                   std::string(quarnel::Trimmed_Both(rt::Format_Text("(f10.3)", amounts[k])));
+                   std::string(quarnel::Trimmed_Both(rt::Format_Text_Whole("(f10.3)", amounts[k])));
     return formula;
 }
 

@@ -108,8 +108,12 @@ int Main_PDF_Calculator(const std::vector<std::string>& args) {
             "largest curve, " +
             std::to_string(static_cast<long>(Max_PDF_Points)));
     const int npts = static_cast<int>(points);
+    const int pattern_first = Job.Pattern_Block_Start[0],
+              pattern_last = Job.Pattern_Block_Start[1] - 1;
+    const int phase_first = Job.Phase_Block_Start[0], phase_last = Job.Phase_Block_Start[1] - 1;
     if (npts < 1)
-        return Abort_Run(" => The r range of the first pattern holds no point (Rmax below Rmin)");
+        return Abort_Run(" => The r range of the first pattern holds no point (Rmax below Rmin)" +
+                         Keyword_Places(pattern_first, pattern_last, {"PDF_RANGE"}));
     Allocate_PDF_Pattern(pattern, npts);
     for (int k = 1; k <= npts; ++k)
         pattern.R[static_cast<std::size_t>(k - 1)] =
@@ -118,42 +122,51 @@ int Main_PDF_Calculator(const std::vector<std::string>& args) {
     PDF_Phase& phase = Job.Phases[0];
     phase.Pairs_Wanted = true;
     phase.Pairs_File = base + "_pairs.lst";
-    // A phase without a super-cell has no neighbours: its curve would be 0/0.
-    if (Job.Phase_Super_Cell_Atoms[0].Atom_Count < 1) {
-        // The phase's SUPCEL line, when it has one that could not be read (a count that is no
-        // whole number): the line to mend.
-        std::string where;
-        for (int i = Job.Phase_Block_Start[0]; i < Job.Phase_Block_Start[1] && where.empty(); ++i) {
-            const std::string line(quarnel::Trimmed_Both(Job.Keyword_Lines.Lines(i)));
-            if (quarnel::Upper_Case(line.substr(0, 6)) == "SUPCEL")
-                where = "\n    line " + std::to_string(i) + " of " + Input_File_Name + ": " + line;
-        }
+    // A phase without a super-cell has no neighbours: its curve would be 0/0. The phase's
+    // SUPCEL line, when it has one that could not be read (a count that is no whole number), is
+    // the line to mend.
+    if (Job.Phase_Super_Cell_Atoms[0].Atom_Count < 1)
         return Abort_Run(" => Phase 1 (" + std::string(quarnel::Trimmed_Both(phase.Title)) +
-                         ") has no usable SUPCEL line: its super-cell holds no atom" + where);
-    }
+                         ") has no usable SUPCEL line: its super-cell holds no atom" +
+                         Keyword_Places(phase_first, phase_last, {"SUPCEL"}));
 
-    Unbounded_Width_Atom.clear();
     if (!Compute_PDF_Curve(1, 1, pattern)) {
-        // The line to mend: the atom's, or the cell's.
-        const bool width = !Unbounded_Width_Atom.empty();
-        std::string where;
-        for (int i = Job.Phase_Block_Start[0]; i < Job.Phase_Block_Start[1] && where.empty(); ++i) {
-            std::string rest(quarnel::Trimmed_Both(Job.Keyword_Lines.Lines(i))), word;
-            quarnel::Cut_First_Word(rest, nullptr, &word);
-            const std::string key = quarnel::Upper_Case(word.substr(0, 4));
-            quarnel::Cut_First_Word(rest, nullptr, &word);
-            if (width ? key == "ATOM" && word.substr(0, 5) == Unbounded_Width_Atom : key == "CELL")
-                where = "\n    line " + std::to_string(i) + " of " + Input_File_Name + ": " +
-                        std::string(quarnel::Trimmed_Both(Job.Keyword_Lines.Lines(i)));
+        // The lines to mend: those whose values made the widths, the peaks or the curve's
+        // values, or the cell's (the translations).
+        std::string atoms, atom_lines;
+        for (const std::string& a : Curve_Fault_Atoms) {
+            atoms += (atoms.empty() ? "" : " and ") + a;
+            atom_lines += Keyword_Places(phase_first, phase_last, {"ATOM"}, a);
         }
-        return Abort_Run(width ? " => The displacements of atom " + Unbounded_Width_Atom +
-                                     " of phase 1 give its pairs a width beyond single "
-                                     "precision" +
-                                     where
-                               : " => The pairs of phase 1 reach across more lattice "
-                                 "translations than the program can go through (a cell edge "
-                                 "far longer than the others?)" +
-                                     where);
+        switch (Last_Curve_Fault) {
+            case Curve_Fault::Width:
+                return Abort_Run(
+                    " => The pairs of atom" +
+                    std::string(Curve_Fault_Atoms.size() > 1 ? "s " : " ") + atoms +
+                    " of phase 1 get a width beyond single precision, or too narrow for a "
+                    "Gaussian of finite height, from the lines below" +
+                    atom_lines + Keyword_Places(pattern_first, pattern_last, {"BROAD"}) +
+                    Keyword_Places(phase_first, phase_last, {"DELTAS", "SRATIO"}));
+            case Curve_Fault::Peaks:
+                return Abort_Run(
+                    " => The peaks of the pairs of phase 1 sum beyond single "
+                    "precision: the occupancy of atom " +
+                    atoms + " is far beyond one" + atom_lines);
+            case Curve_Fault::Values:
+                return Abort_Run(
+                    " => The curve of phase 1 has values beyond single precision, from the "
+                    "scale, the density and the termination of the lines below" +
+                    Keyword_Places(pattern_first, pattern_last, {"SCALE_FACTOR", "QMAX"}) +
+                    Keyword_Places(phase_first, phase_last, {"PHASE_", "DNS"}));
+            default: {
+                std::string where = Keyword_Places(phase_first, phase_last, {"CELL"});
+                where = where.substr(0, where.find('\n', 1));
+                return Abort_Run(
+                    " => The pairs of phase 1 reach across more lattice translations than the "
+                    "program can go through (a cell edge far longer than the others?)" +
+                    where);
+            }
+        }
     }
     pattern.Gobs = pattern.Gcalc;
     rt::Write_Line(6, " => Writing Files: " + std::string(quarnel::Trimmed_Both(phase.Pairs_File)) +

@@ -132,9 +132,14 @@ inline std::string Reader_Message;
 // Results of the last curve computation.
 inline Translation_List_Record Translation_List;
 inline int Window_Points = 0;
-// The label of the atom whose displacements gave a pair no finite width, when a curve could
-// not be computed for that reason (empty otherwise).
-inline std::string Unbounded_Width_Atom;
+// Why the last curve could not be kept: its pairs would need more lattice translations than a
+// run can go through; a pair of the atoms Curve_Fault_Atoms got a width no Gaussian of single
+// precision can have (not finite, or so narrow that its height is not); the peaks of the pairs
+// summed beyond single precision (Curve_Fault_Atoms: the atom of the largest occupancy); or the
+// curve's values did (a scale, a density or a termination single precision cannot carry).
+enum class Curve_Fault { None, Translations, Width, Peaks, Values };
+inline Curve_Fault Last_Curve_Fault = Curve_Fault::None;
+inline std::vector<std::string> Curve_Fault_Atoms;
 inline Pairs_PDF Pair_Table;
 
 // The records that the update and the Fourier transform work on.
@@ -167,6 +172,12 @@ void Allocate_PDF_Pattern(PDF_Pattern& pattern, std::optional<int> n = std::null
 // Reads code + ".qkf" into Job. Failures through the formats module's Format_Error; a missing
 // or empty file gives its message in Format_Error as well.
 void Read_PDF_Input(std::string_view code, std::string_view kind);
+// The lines first..last of the keyword file read last whose key is one of `keys` (a key ending
+// in "_" stands for the words it begins, ATOM with `atom` for the line of the atom of that
+// label only, as the structure reader keeps it), each as
+// "\n    line N of FILE: the line", for a message about the values they gave.
+std::string Keyword_Places(int first, int last, const std::vector<std::string>& keys,
+                           std::string_view atom = {});
 // The atoms of one cell by every operator, repeated over the super-cell.
 void Generate_Super_Cell(const quarnel::Atom_List_Record& atoms,
                          const quarnel::SpaceGroup_Record& group, const PDF_Phase& phase,
@@ -192,8 +203,7 @@ void Set_Pair_Displacements(const quarnel::Atom_List_Record& atoms, const quarne
                             Pair_Kind_Table& table);
 
 // ---- curves
-// False when the pairs would need more lattice translations than a run can go through (the
-// curve is then not computed).
+// False, with Last_Curve_Fault and Curve_Fault_Atom set, when the curve cannot be kept.
 bool Compute_PDF_Curve(int pattern, int phase, PDF_Pattern& pdf);
 void Update_PDF();
 void Sum_Gaussians(const quarnel::Array<float, 2>& positions,

@@ -24,6 +24,21 @@ void Place(std::string& line, int column, std::string_view text) {
     line.replace(at, text.size(), text);
 }
 
+// The values placed at a column as Place does where their fields hold them; where one is too
+// wide (a curve scaled by 1e4), the line is cut at the column and the values follow whole after
+// a blank, in place of asterisks.
+template <class... Values>
+void Place_Whole(std::string& line, int column, std::string_view format, Values... values) {
+    if (rt::Fields_Hold(format, values...)) {
+        Place(line, column, rt::Format_Text(format, values...));
+        return;
+    }
+    line.resize(static_cast<std::size_t>(column - 1), ' ');
+    const std::string whole = rt::Format_Text_Whole(format, values...);
+    if (!whole.empty() && whole[0] != ' ' && !line.empty() && line.back() != ' ') line += ' ';
+    line += whole;
+}
+
 // Opens a new text file on a free unit; -1 when it cannot be created.
 int Create(const std::string& name) {
     const int unit = rt::First_Free_Unit();
@@ -128,15 +143,16 @@ void Write_PDF_Curve_File(const PDF_Pattern* pattern, std::optional<std::string_
     }
     const int unit = Create(name);
     if (unit < 0) return;
-    std::string text =
-        "XYDATA\nTITLE Calculated PDF(r) for '" +
-        std::string(quarnel::Trimmed_Both(Current_Phase.Formula)) +
-        "'\n# R           Gcalc(R)\nNPOINTS: " + rt::Format_Text("(i6)", pattern->Num_Points) +
-        "\nLegend_X    Distance\nLegend_Y      G(R)";
+    std::string text = "XYDATA\nTITLE Calculated PDF(r) for '" +
+                       std::string(quarnel::Trimmed_Both(Current_Phase.Formula)) +
+                       "'\n# R           Gcalc(R)\nNPOINTS: " +
+                       rt::Format_Text_Whole("(i6)", pattern->Num_Points) +
+                       "\nLegend_X    Distance\nLegend_Y      G(R)";
     for (int k = 1; k <= pattern->Num_Points; ++k) {
         std::string l;
-        Place(l, 3, rt::Format_Text("(f12.5)", pattern->R[static_cast<std::size_t>(k - 1)]));
-        Place(l, 13, rt::Format_Text("(f13.7)", pattern->Gcalc[static_cast<std::size_t>(k - 1)]));
+        const std::size_t i = static_cast<std::size_t>(k - 1);
+        Place(l, 3, rt::Format_Text("(f12.5)", pattern->R[i]));
+        Place_Whole(l, 13, "(f13.7)", pattern->Gcalc[i]);
         text += "\n" + l;
     }
     rt::Write_Line(unit, text);
@@ -157,14 +173,13 @@ void Write_PDF_Prf_File(const PDF_Pattern& pattern, std::string_view file_name) 
         text += "\nPairs file for phase '" + std::string(quarnel::Trimmed_Both(f.Title)) +
                 "' : " + std::string(quarnel::Trimmed_Both(f.Pairs_File));
     }
-    text += "\nNPOINTS: " + rt::Format_Text("(i6)", pattern.Num_Points) +
+    text += "\nNPOINTS: " + rt::Format_Text_Whole("(i6)", pattern.Num_Points) +
             "\nLegend_X    Distance(Angstroms)\nLegend_Y      G(R)";
     for (int k = 1; k <= pattern.Num_Points; ++k) {
         const std::size_t i = static_cast<std::size_t>(k - 1);
         std::string l;
         Place(l, 3, rt::Format_Text("(f10.5)", pattern.R[i]));
-        Place(l, 12,
-              rt::Format_Text("(3f12.6)", pattern.Gobs[i], pattern.Sigma[i], pattern.Gcalc[i]));
+        Place_Whole(l, 12, "(3f12.6)", pattern.Gobs[i], pattern.Sigma[i], pattern.Gcalc[i]);
         text += "\n" + l;
     }
     rt::Write_Line(unit, text);

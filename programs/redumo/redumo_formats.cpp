@@ -95,6 +95,27 @@ void Check_Observation(const Observation& o, int line) {
                 std::string(quarnel::Trimmed(rt::Format_Text("(3g14.6)", o.H(1), o.H(2), o.H(3)))));
 }
 
+// A file read in its own layout is written back in it: the values of its line, the intensity
+// and sigma as scaled, must fit the fields they were read from (an average of equivalents does
+// not exceed them), or the integrated-intensity file would hold them as asterisks.
+void Check_Own_Layout(const Observation& o, int h, int k, int l, int line) {
+    Check_Finite_Observation(o, line);
+    const Reduction_Settings& s = State.Settings;
+    const float scale = s.Scale_Given ? s.Scale : 1.0f;
+    const std::string& layout = State.File_Format;
+    const bool hold =
+        s.K_Given ? rt::Fields_Hold(layout, h, k, l, o.Ivk, o.Intensity * scale, o.Sigma * scale,
+                                    o.Cod, o.Lambda, o.Twotheta, o.Absorpt, o.Tbar)
+                  : rt::Fields_Hold(layout, h, k, l, o.Intensity * scale, o.Sigma * scale, o.Cod,
+                                    o.Lambda, o.Twotheta, o.Absorpt, o.Tbar);
+    if (!hold)
+        Stop(" => A value of the reflection in " + Reflection_Place(line) +
+             (s.Scale_Given ? ", the intensity and sigma times the SCALE," : "") +
+             " is beyond the fields of its own layout, in which the integrated-intensity file "
+             "writes it: " +
+             Last_Line_Text());
+}
+
 void Check_Cell_And_Wavelength(bool need_wave) {
     const Reduction_Settings& s = State.Settings;
     if (!s.Cell_Given) Stop(" => UNIT CELL not GIVEN! Modify your input file.");
@@ -236,6 +257,8 @@ void Read_Fixed(int code) {
         if (!Next_Line(line)) return;
         layout = Code5_Layout(line);
         rt::Rewind_Unit(Reflection_Unit);
+        // Read again from its first line, which a refusal names as line 1.
+        State.Reflection_Line = 0;
     }
     while (Next_Line(line)) {
         const int first_line = State.Reflection_Line;
@@ -314,6 +337,11 @@ void Read_Int_File() {
         if (!std::isfinite(wave) || wave <= 0.0f)
             Stop(" => The wavelength in " + Reflection_Place(State.Reflection_Line) +
                  " is not a positive number: " + std::string(quarnel::Trimmed(line)));
+        // The head of the integrated-intensity file writes it as the WAVE keyword's is written.
+        if (!rt::Fields_Hold("(f9.5)", wave))
+            Stop(" => The wavelength in " + Reflection_Place(State.Reflection_Line) +
+                 " is beyond what the output field (f9.5) can hold: " +
+                 std::string(quarnel::Trimmed(line)));
         s.Wavelength = wave;
     }
     const bool recompute = s.Cell_Given && s.Wavelength_Given;
@@ -354,8 +382,11 @@ void Read_Sxd_File() {
         int nk = 0;
         Read_Ok(rt::Read_List(line, nk));
         if (nk > Max_File_K_Vectors)
-            Stop(" => Too many propagation vectors in file " + s.Input_File_Name +
-                 ": the limit is 48");
+            Stop(" => Too many propagation vectors in " + Reflection_Place(State.Reflection_Line) +
+                 ": the limit is 48: " + Last_Line_Text());
+        if (nk < 0)
+            Stop(" => The number of propagation vectors in " +
+                 Reflection_Place(State.Reflection_Line) + " is below 0: " + Last_Line_Text());
         for (int i = 0; i < nk; ++i) {
             Vec3 k{};
             if (Next_Line(line)) {
@@ -364,6 +395,11 @@ void Read_Sxd_File() {
                 if (Read_Ok(rt::Read_List(line, v))) k = {{v[1], v[2], v[3]}};
                 const float kv[] = {k(1), k(2), k(3)};
                 Check_Finite(kv, 3, "the vector of " + Reflection_Place(State.Reflection_Line));
+                // A propagation vector of the file is held to the fields of the KVEC keyword's.
+                if (!rt::Fields_Hold("(3f8.4)", k(1), k(2), k(3)))
+                    Stop(" => The propagation vector in " +
+                         Reflection_Place(State.Reflection_Line) +
+                         " is beyond what the output field (3f8.4) can hold: " + Last_Line_Text());
             }
             State.File_K_Vectors.push_back(k);
         }
@@ -383,6 +419,7 @@ void Read_Sxd_File() {
             st = rt::Read_Formatted(line, State.File_Format, h, k, l, o.Intensity, o.Sigma, o.Cod,
                                     o.Lambda, o.Twotheta, o.Absorpt, o.Tbar);
         if (!Read_Ok(st) || (h == 0 && k == 0 && l == 0 && (!s.K_Given || o.Ivk == 0))) break;
+        Check_Own_Layout(o, h, k, l, State.Reflection_Line);
         o.H = {{float(h), float(k), float(l)}};
         if (s.K_Given && o.Ivk >= 1 && o.Ivk <= static_cast<int>(State.File_K_Vectors.size())) {
             const Vec3& kv = State.File_K_Vectors[static_cast<std::size_t>(o.Ivk - 1)];

@@ -9,6 +9,7 @@
 
 #include "crystal/cell_core.h"
 #include "frontend/program_options.h"
+#include "molecules/molecule_blocks.h"
 #include "molecules/molecule_records.h"
 #include "numerics/array.h"
 
@@ -25,12 +26,17 @@ struct Converter_State {
     bool Input_Error = false;
     int Molecule_Count = 0;
     quarnel::Vec<quarnel::Molecule_Record, Max_Molecules> Molecules;
+    // Where each molecule's block stands (its keyword, position and atom lines, and the last
+    // line it took), for messages.
+    quarnel::Vec<quarnel::Molecule_Block_Lines, Max_Molecules> Block_Lines;
+    quarnel::Vec<int, Max_Molecules> Block_End{};
     quarnel::Vec<bool, Max_Molecules> XYZ_Frame_Given{};
     quarnel::Vec<quarnel::Vec3, Max_Molecules> XYZ_Frame_P1, XYZ_Frame_P2, XYZ_Frame_P3;
     // Where each xyz_frame line stands (line number, text), for messages.
     quarnel::Vec<int, Max_Molecules> XYZ_Frame_Line{};
     std::vector<std::string> XYZ_Frame_Text = std::vector<std::string>(Max_Molecules + 1);
     bool Cell_Given = false;
+    int Cell_Line = 0;  // the line of the cell taken, for messages
     quarnel::Cell_Type Crystal_Cell;
     quarnel::Molecule_Record Mol_Fractional, Mol_Spherical, Mol_Cartesian, Mol_Zmatrix;
 };
@@ -71,6 +77,10 @@ void Close_Files();
 
 // False when a molecule could not be placed or converted (its error lines are written).
 bool Convert_Molecule_To_Rigid();
+// Where molecule i and what placed it stand in the input: " (molecule i of FILE: its block
+// from line H to line L, its xyz_frame at line F, the cell at line C)", for the message of a
+// conversion that failed or gave a number that is not finite.
+std::string Molecule_Place(int i);
 // Up to three blocks of the molecule held in the working records; Failed_Conversion names the
 // kind whose conversion failed (0 none, 1 fractional, 2 spherical, 3 Cartesian, 4 Z-matrix).
 void Write_Rigid_Body_Block(int Failed_Conversion);

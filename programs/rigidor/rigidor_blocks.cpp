@@ -55,32 +55,33 @@ void Write_Block(Block kind, const Molecule_Record& rec) {
     const int n = std::max(rec.N_Atoms, 1);
     const int kind_code = kind == Block::Spherical ? 0 : kind == Block::Cartesian ? 1 : 3;
     const Molecule_Record& names = rec.N_Atoms >= 1 ? rec : frac;
-    rt::Write_Formatted(u, "(a,1x,a,2x,6f9.5,2f9.3,i3)", Text4(names, names.Atom_Label, 1),
-                        Text4(names, names.Atom_Type, 1), Coordinate(frac, 1, 1),
-                        Coordinate(frac, 1, 2), Coordinate(frac, 1, 3), B_Of(frac, 1),
-                        Occ_Of(frac, 1), zmatrix ? 4.0f : 1.0f, rec.Orientation(2),
-                        rec.Orientation(1), 0);
-    rt::Write_Formatted(u, "(11x,8f9.2)", 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f);
-    rt::Write_Formatted(u, "(2x,f9.5,2f9.3,3f9.5,2f9.3,2i6)", Coordinate(rec, 1, 1),
-                        Coordinate(rec, 1, 2), Coordinate(rec, 1, 3), rec.Centre,
-                        rec.Orientation(3), 0.0f, 1, kind_code);
-    rt::Write_Formatted(u, "(2x,7f9.2)", 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f);
+    rt::Write_Formatted_Whole(u, "(a,1x,a,2x,6f9.5,2f9.3,i3)", Text4(names, names.Atom_Label, 1),
+                              Text4(names, names.Atom_Type, 1), Coordinate(frac, 1, 1),
+                              Coordinate(frac, 1, 2), Coordinate(frac, 1, 3), B_Of(frac, 1),
+                              Occ_Of(frac, 1), zmatrix ? 4.0f : 1.0f, rec.Orientation(2),
+                              rec.Orientation(1), 0);
+    rt::Write_Formatted_Whole(u, "(11x,8f9.2)", 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f);
+    rt::Write_Formatted_Whole(u, "(2x,f9.5,2f9.3,3f9.5,2f9.3,2i6)", Coordinate(rec, 1, 1),
+                              Coordinate(rec, 1, 2), Coordinate(rec, 1, 3), rec.Centre,
+                              rec.Orientation(3), 0.0f, 1, kind_code);
+    rt::Write_Formatted_Whole(u, "(2x,7f9.2)", 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f);
     for (int i = 2; i <= n; ++i) {
         const std::string label = Text4(rec, rec.Atom_Label, i);
         const std::string species = Text4(rec, rec.Atom_Type, i);
         if (zmatrix)
-            rt::Write_Formatted(u, "(a,1x,a,2x,5f9.5,8x,3i4,7x,i3)", label, species,
-                                Coordinate(frac, i, 1), Coordinate(frac, i, 2),
-                                Coordinate(frac, i, 3), B_Of(rec, i), Occ_Of(rec, i),
-                                rec.Atom_Conn(1, i), rec.Atom_Conn(2, i), rec.Atom_Conn(3, i), 0);
+            rt::Write_Formatted_Whole(
+                u, "(a,1x,a,2x,5f9.5,8x,3i4,7x,i3)", label, species, Coordinate(frac, i, 1),
+                Coordinate(frac, i, 2), Coordinate(frac, i, 3), B_Of(rec, i), Occ_Of(rec, i),
+                rec.Atom_Conn(1, i), rec.Atom_Conn(2, i), rec.Atom_Conn(3, i), 0);
         else
-            rt::Write_Formatted(u, "(a,1x,a,2x,5f9.5,20x,a,i3)", label, species,
-                                Coordinate(frac, i, 1), Coordinate(frac, i, 2),
-                                Coordinate(frac, i, 3), B_Of(rec, i), Occ_Of(rec, i), " 0 0 0 ", 0);
-        rt::Write_Formatted(u, "(11x,5f9.2)", 0.f, 0.f, 0.f, 0.f, 0.f);
-        rt::Write_Formatted(u, "(2x,f9.5,2f9.3)", Coordinate(rec, i, 1), Coordinate(rec, i, 2),
-                            Coordinate(rec, i, 3));
-        rt::Write_Formatted(u, "(2x,3f9.2)", 0.f, 0.f, 0.f);
+            rt::Write_Formatted_Whole(u, "(a,1x,a,2x,5f9.5,20x,a,i3)", label, species,
+                                      Coordinate(frac, i, 1), Coordinate(frac, i, 2),
+                                      Coordinate(frac, i, 3), B_Of(rec, i), Occ_Of(rec, i),
+                                      " 0 0 0 ", 0);
+        rt::Write_Formatted_Whole(u, "(11x,5f9.2)", 0.f, 0.f, 0.f, 0.f, 0.f);
+        rt::Write_Formatted_Whole(u, "(2x,f9.5,2f9.3)", Coordinate(rec, i, 1),
+                                  Coordinate(rec, i, 2), Coordinate(rec, i, 3));
+        rt::Write_Formatted_Whole(u, "(2x,3f9.2)", 0.f, 0.f, 0.f);
     }
 }
 

@@ -1,6 +1,9 @@
 // The molecule conversion: each molecule with a frame is placed by its three points, converted
 // into all four descriptions, listed and written as rigid-body blocks; one without a frame is
 // only converted and listed.
+#include <cmath>
+#include <string>
+
 #include "crystal/cell_files.h"
 #include "frontend/console_io.h"
 #include "geometry/geometry_core.h"
@@ -29,6 +32,33 @@ std::string Free_Form(std::string_view text, int i) {
     return " " + std::string(text) + " " + std::to_string(i);
 }
 
+// Whether every number of the record that a listing or a block writes is finite.
+bool Finite_Record(const Molecule_Record& m) {
+    bool finite = true;
+    const auto hold = [&](float v) { finite = finite && std::isfinite(v); };
+    for (int k = 1; k <= 3; ++k) {
+        hold(m.Centre(k));
+        hold(m.Orientation(k));
+        for (int j = 1; j <= 3; ++j) hold(m.Euler_Matrix(k, j));
+    }
+    for (int i = 1; i <= m.N_Atoms; ++i) {
+        for (int k = 1; k <= 3; ++k) hold(m.Atom_Coordinates(k, i));
+        hold(m.Biso(i));
+        hold(m.Occ(i));
+    }
+    return finite;
+}
+
+// A conversion that gave a number that is not finite (atoms, a cell or a frame that single
+// precision cannot carry through it): the molecule is refused, where its listing and blocks
+// would hold NaN or Infinity.
+bool Refuse_Not_Finite(int i) {
+    Console_Line(rt::Format_Text("(a,i2,a)", " => ERROR for Molecule #", i,
+                                 ": its conversion gives numbers that are not finite"));
+    Console_Line("   " + Molecule_Place(i));
+    return false;
+}
+
 void Convert_Without_Frame(int i) {
     Converter_State& s = State;
     Molecule_Record& mol = s.Molecules(i);
@@ -45,12 +75,15 @@ void Convert_Without_Frame(int i) {
     quarnel::List_Molecule(s.Mol_Zmatrix, Output_Unit);
 }
 
-// One conversion with the error state cleared first; the failure index when it fails.
+// One conversion with the error state cleared first; the failure index and message when it
+// fails.
 template <class Call>
-void Convert(Call call, int index, int& failed) {
+void Convert(Call call, int index, int& failed, std::string& failure) {
     quarnel::Clear_Molecule_Error();
     call();
-    if (quarnel::Molecule_Error) failed = index;
+    if (!quarnel::Molecule_Error) return;
+    failed = index;
+    failure = std::string(quarnel::Trimmed(quarnel::Molecule_Error_Text));
 }
 
 // False when the molecule could not be placed or converted.
@@ -84,9 +117,9 @@ bool Convert_With_Frame(int i) {
     const std::array<const quarnel::Vec3*, 3> points{&s.XYZ_Frame_P1(i), &s.XYZ_Frame_P2(i),
                                                      &s.XYZ_Frame_P3(i)};
     for (int k = 1; k <= 3; ++k)
-        rt::Write_Formatted(Output_Unit, "(3(10x,3f10.5))", frame(k, 1), frame(k, 2), frame(k, 3),
-                            *points[k - 1], cell.Cr_Orth_cel(k, 1), cell.Cr_Orth_cel(k, 2),
-                            cell.Cr_Orth_cel(k, 3));
+        rt::Write_Formatted_Whole(Output_Unit, "(3(10x,3f10.5))", frame(k, 1), frame(k, 2),
+                                  frame(k, 3), *points[k - 1], cell.Cr_Orth_cel(k, 1),
+                                  cell.Cr_Orth_cel(k, 2), cell.Cr_Orth_cel(k, 3));
     mol.Orientation = {phi, theta, chi};
     mol.Centre = s.XYZ_Frame_P3(i);
     quarnel::Calc_Euler_Matrix(mol.Angle_Type, phi, theta, chi, frame);
@@ -95,32 +128,40 @@ bool Convert_With_Frame(int i) {
     quarnel::List_Molecule(mol, Output_Unit);
 
     int failed = 0;
+    std::string failure;
     const std::string type = mol.Coordinates_Type;
     if (type == "F") {
         s.Mol_Fractional = mol;
-        Convert([&] { quarnel::Fractional_to_Spherical(mol, cell, &s.Mol_Spherical); }, 2, failed);
+        Convert([&] { quarnel::Fractional_to_Spherical(mol, cell, &s.Mol_Spherical); }, 2, failed,
+                failure);
         Convert([&] { quarnel::Spherical_to_Cartesian(s.Mol_Spherical, &s.Mol_Cartesian); }, 3,
-                failed);
-        Convert([&] { quarnel::Fractional_to_Zmatrix(mol, cell, &s.Mol_Zmatrix); }, 4, failed);
+                failed, failure);
+        Convert([&] { quarnel::Fractional_to_Zmatrix(mol, cell, &s.Mol_Zmatrix); }, 4, failed,
+                failure);
     } else if (type == "C") {
         s.Mol_Cartesian = mol;
-        Convert([&] { quarnel::Cartesian_to_Spherical(mol, &s.Mol_Spherical); }, 2, failed);
-        Convert([&] { quarnel::Cartesian_to_Fractional(mol, cell, &s.Mol_Fractional); }, 1, failed);
-        Convert([&] { quarnel::Cartesian_to_Zmatrix(mol, &s.Mol_Zmatrix); }, 4, failed);
+        Convert([&] { quarnel::Cartesian_to_Spherical(mol, &s.Mol_Spherical); }, 2, failed,
+                failure);
+        Convert([&] { quarnel::Cartesian_to_Fractional(mol, cell, &s.Mol_Fractional); }, 1, failed,
+                failure);
+        Convert([&] { quarnel::Cartesian_to_Zmatrix(mol, &s.Mol_Zmatrix); }, 4, failed, failure);
     } else if (type == "S") {
         s.Mol_Spherical = mol;
-        Convert([&] { quarnel::Spherical_to_Fractional(mol, cell, &s.Mol_Fractional); }, 1, failed);
-        Convert([&] { quarnel::Spherical_to_Cartesian(mol, &s.Mol_Cartesian); }, 3, failed);
-        Convert([&] { quarnel::Spherical_to_ZMatrix(mol, &s.Mol_Zmatrix); }, 4, failed);
+        Convert([&] { quarnel::Spherical_to_Fractional(mol, cell, &s.Mol_Fractional); }, 1, failed,
+                failure);
+        Convert([&] { quarnel::Spherical_to_Cartesian(mol, &s.Mol_Cartesian); }, 3, failed,
+                failure);
+        Convert([&] { quarnel::Spherical_to_ZMatrix(mol, &s.Mol_Zmatrix); }, 4, failed, failure);
     } else {
         s.Mol_Zmatrix = mol;
-        Convert([&] { quarnel::Zmatrix_to_Spherical(mol, &s.Mol_Spherical); }, 2, failed);
-        Convert([&] { quarnel::Zmatrix_to_Fractional(mol, cell, &s.Mol_Fractional); }, 1, failed);
-        Convert([&] { quarnel::Zmatrix_to_Cartesian(mol, &s.Mol_Cartesian); }, 3, failed);
+        Convert([&] { quarnel::Zmatrix_to_Spherical(mol, &s.Mol_Spherical); }, 2, failed, failure);
+        Convert([&] { quarnel::Zmatrix_to_Fractional(mol, cell, &s.Mol_Fractional); }, 1, failed,
+                failure);
+        Convert([&] { quarnel::Zmatrix_to_Cartesian(mol, &s.Mol_Cartesian); }, 3, failed, failure);
     }
+    const std::string head = rt::Format_Text("(a,i2)", " => ERROR for Molecule #", i);
     if (quarnel::Molecule_Error) {
         const std::string text(quarnel::Trimmed(quarnel::Molecule_Error_Text));
-        const std::string head = rt::Format_Text("(a,i2)", " => ERROR for Molecule #", i);
         Fragment("");
         Fragment(head);
         Fragment("   " + text);
@@ -128,7 +169,20 @@ bool Convert_With_Frame(int i) {
         Console_Line("");
         Console_Line(head);
         Console_Line("    " + text);
+        Console_Line("   " + Molecule_Place(i));
         Console_Line("");
+    } else if (failed != 0) {
+        // An earlier conversion failed: the fragment is dropped, and the console says which
+        // molecule and why, where the run would end on "finished with errors" alone.
+        Console_Line("");
+        Console_Line(head);
+        Console_Line("    " + failure);
+        Console_Line("   " + Molecule_Place(i));
+        Console_Line("");
+    } else {
+        for (const Molecule_Record* m :
+             {&mol, &s.Mol_Spherical, &s.Mol_Fractional, &s.Mol_Cartesian, &s.Mol_Zmatrix})
+            if (!Finite_Record(*m)) return Refuse_Not_Finite(i);
     }
     Fragment("");
     rt::Write_Formatted(Output_Unit, "(a,i2)", " => OUTPUT MOLECULE #", i);
@@ -141,6 +195,16 @@ bool Convert_With_Frame(int i) {
 }
 
 }  // namespace
+
+std::string Molecule_Place(int i) {
+    const Converter_State& s = State;
+    std::string place = " (molecule " + std::to_string(i) + " of " + s.Input_File_Name +
+                        ": its block from line " + std::to_string(s.Block_Lines(i).Head) +
+                        " to line " + std::to_string(s.Block_End(i));
+    if (s.XYZ_Frame_Given(i))
+        place += ", its xyz_frame at line " + std::to_string(s.XYZ_Frame_Line(i));
+    return place + ", the cell at line " + std::to_string(s.Cell_Line) + ")";
+}
 
 bool Convert_Molecule_To_Rigid() {
     Converter_State& s = State;

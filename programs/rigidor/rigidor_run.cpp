@@ -83,6 +83,56 @@ bool Next_Line(std::string& adjusted, std::string& lower) {
     return true;
 }
 
+// The place of molecule n's block for a message about it: the molecule (after the first), the
+// file, the line the reader stopped at where its text names none, and the block's keyword line
+// where that is another (an atom count too large reads the lines after the block as atoms).
+std::string Block_Place(int n, const std::string& text, const quarnel::Molecule_Block_Lines& at) {
+    const Converter_State& s = State;
+    std::string place =
+        (n > 1 ? "molecule " + std::to_string(n) + " of " : std::string()) + s.Input_File_Name;
+    int named = 0;
+    if (text.find(" in line ") == std::string::npos && text.rfind("Molecule not found", 0) != 0) {
+        place += ", line " + std::to_string(Line_Number);
+        named = Line_Number;
+    }
+    if (at.Head > 0 && at.Head != named)
+        place += ", in the block of line " + std::to_string(at.Head);
+    return place;
+}
+
+// The first number of molecule n that its outputs cannot be made with, as the message that
+// names its line; "" when every one can. The converted file writes each atom's B and occupancy
+// in f9.5: a value it cannot hold is refused here rather than written as asterisks. The centre
+// of a block and the atoms of a fractional one are fractional coordinates, which no calculation
+// should meet beyond what single precision resolves.
+std::string Unusable_Number(int n) {
+    const Converter_State& s = State;
+    const quarnel::Molecule_Record& m = s.Molecules(n);
+    const quarnel::Molecule_Block_Lines& at = s.Block_Lines(n);
+    const std::string of =
+        (n > 1 ? " (molecule " + std::to_string(n) + " of " : " (") + s.Input_File_Name + ")";
+    const auto beyond = [](const quarnel::Vec3& v) {
+        for (int k = 1; k <= 3; ++k)
+            if (!(std::fabs(v(k)) <= quarnel::Max_Fractional_Coordinate)) return true;
+        return false;
+    };
+    if (m.In_Crystal && beyond(m.Centre))
+        return "  Error in read_molecule: the centre in line " + std::to_string(at.Position) +
+               " is beyond 1000 in fractional coordinates" + of;
+    for (int i = 1; i <= m.N_Atoms; ++i) {
+        const std::string atom = "atom " + std::string(quarnel::Trimmed(m.Atom_Label(i))) +
+                                 " in line " + std::to_string(at.Atoms[std::size_t(i - 1)]);
+        if (m.Coordinates_Type == "F" &&
+            beyond({m.Atom_Coordinates(1, i), m.Atom_Coordinates(2, i), m.Atom_Coordinates(3, i)}))
+            return "  Error in read_molecule: a coordinate of " + atom +
+                   " is beyond 1000 in fractional coordinates" + of;
+        if (!rt::Fields_Hold("(2f9.5)", m.Biso(i), m.Occ(i)))
+            return "  Error in read_molecule: the B or the occupancy of " + atom +
+                   " is beyond -99.99999 .. 999.99999, more than the converted file holds" + of;
+    }
+    return {};
+}
+
 // Molecules with their frames. False, after the message, when a block after the first cannot
 // be read, an xyz_frame line cannot be used, or the file holds more molecules than the run
 // takes: a molecule left out would be a block missing without a word.
@@ -91,36 +141,26 @@ bool Read_Molecules() {
     for (int n = 1; n <= Max_Molecules + 1; ++n) {
         s.Molecule_Count = n;
         quarnel::Molecule_Record molecule;
+        quarnel::Molecule_Block_Lines lines;
         // An atom without its three coordinates would be placed at a made-up point.
         quarnel::Get_Molecule_From_Unit(Input_Unit, n <= Max_Molecules ? s.Molecules(n) : molecule,
-                                        &Line_Number, true);
+                                        &Line_Number, true, &lines);
         if (quarnel::Molecule_Error) {
             const std::string text(quarnel::Trimmed(quarnel::Molecule_Error_Text));
             s.Molecule_Count = n - 1;
             // No further head line: the list of molecules has ended.
             if (n > 1 && text.rfind("Molecule not found in file!", 0) == 0) return true;
-            // The reader names the lines of the atoms; the head's is the line it read last.
-            const std::string line = text.find(" in line ") == std::string::npos &&
-                                             text.rfind("Molecule not found", 0) != 0
-                                         ? ", line " + std::to_string(Line_Number)
-                                         : std::string();
-            Console_Line("  Error in read_molecule: " + text + " (" +
-                         (n > 1 ? "molecule " + std::to_string(n) + " of " : std::string()) +
-                         s.Input_File_Name + line + ")");
+            Console_Line("  Error in read_molecule: " + text + " (" + Block_Place(n, text, lines) +
+                         ")");
             // Without a first molecule the run ends on the message that none was loaded.
             return n == 1;
         }
-        // The converted file writes each atom's B and occupancy in f9.5: a value it cannot
-        // hold is refused here rather than written as asterisks.
         if (n <= Max_Molecules) {
-            const quarnel::Molecule_Record& m = s.Molecules(n);
-            for (int i = 1; i <= m.N_Atoms; ++i) {
-                if (rt::Fields_Hold("(2f9.5)", m.Biso(i), m.Occ(i))) continue;
-                Console_Line("  Error in read_molecule: the B or the occupancy of atom " +
-                             std::string(quarnel::Trimmed(m.Atom_Label(i))) +
-                             " is beyond -99.99999 .. 999.99999, more than the converted file "
-                             "holds (molecule " +
-                             std::to_string(n) + " of " + s.Input_File_Name + ")");
+            s.Block_Lines(n) = lines;
+            s.Block_End(n) = Line_Number;
+            const std::string unusable = Unusable_Number(n);
+            if (!unusable.empty()) {
+                Console_Line(unusable);
                 s.Molecule_Count = n - 1;
                 return n == 1;
             }
@@ -181,9 +221,28 @@ bool Check_Frames() {
                                      ": the xyz_frame points coincide or lie on one line"));
         Console_Line("    line " + std::to_string(s.XYZ_Frame_Line(n)) + " of " +
                      s.Input_File_Name + ": " + s.XYZ_Frame_Text[static_cast<std::size_t>(n)]);
+        // Points apart in the file may meet in a cell too small or too large to part them.
+        Console_Line("    in the cell of line " + std::to_string(s.Cell_Line) + " of " +
+                     s.Input_File_Name);
         return false;
     }
     return true;
+}
+
+// Whether every number of the cell's metric is finite, and none that divides is 0: the
+// listing writes them all, and the conversions multiply and divide by them.
+bool Metric_Is_Finite(const quarnel::Cell_Type& c) {
+    const auto finite = [](const quarnel::Mat3& m) {
+        for (int i = 1; i <= 3; ++i)
+            for (int j = 1; j <= 3; ++j)
+                if (!std::isfinite(m(i, j))) return false;
+        return true;
+    };
+    for (int i = 1; i <= 3; ++i)
+        if (!(std::isfinite(c.Rec_Lengths(i)) && c.Rec_Lengths(i) > 0.0f)) return false;
+    return std::isfinite(c.Volume) && c.Volume > 0.0f && std::isfinite(c.Rec_Volume) &&
+           c.Rec_Volume > 0.0f && finite(c.GD) && finite(c.GR) && finite(c.Cr_Orth_cel) &&
+           finite(c.Orth_Cr_cel) && finite(c.BL_M) && finite(c.BL_Minv);
 }
 
 // The cell: the last cell line of the file. False, after the message, when a cell line cannot
@@ -211,8 +270,14 @@ bool Read_Cell() {
             return Refuse_Line("The cell line gives no cell: " +
                                    std::string(quarnel::Trimmed(quarnel::Metrics_Error_Text)),
                                adjusted);
+        if (!Metric_Is_Finite(cell))
+            return Refuse_Line(
+                "The cell line gives a cell whose metric single precision cannot hold (its "
+                "volume, its reciprocal or its matrices beyond 3.4e38 or below 1.2e-38)",
+                adjusted);
         s.Crystal_Cell = cell;
         s.Cell_Given = true;
+        s.Cell_Line = Line_Number;
     }
     return true;
 }

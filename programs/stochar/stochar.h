@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "annealing/annealing_core.h"
@@ -20,6 +21,7 @@
 #include "crystal/cell_core.h"
 #include "crystal/reflection_records.h"
 #include "formats/formats_core.h"
+#include "frontend/keyword_values.h"
 #include "frontend/program_options.h"
 #include "patterns/profile_contributions.h"
 #include "symmetry/symmetry_record.h"
@@ -52,6 +54,16 @@ inline constexpr quarnel::frontend::Program_Description Program{
 // The whole program; returns 0 after a complete run and 1 when it stopped. A job that cannot be
 // run leaves the files of an earlier run as they were.
 int Main_Anneal_Structure(const std::vector<std::string>& args);
+
+// The values of a key or directive line read whole (frontend::Read_Whole_List), and a number
+// written across a "/" refused too: the run time's reader ends the values there, so that
+// SEEDVAL 1/2x would read as the seed 1. Returns the reader's status (runtime::IO_OK when read).
+template <class... Items>
+int Read_Key_Values(std::string_view text, Items&... items) {
+    if (!quarnel::frontend::Word_Cut_By_Slash(text).empty())
+        return quarnel::runtime::IO_Error_Value;
+    return quarnel::frontend::Read_Whole_List(text, items...);
+}
 
 // The job reader: clears the data of a run, then reads and checks the job <code>.qkf and the
 // files it names, writing nothing but its messages on the console; false when the job cannot

@@ -60,6 +60,11 @@ std::string_view Cols(std::string_view s, std::size_t from) {
     return from - 1 < s.size() ? s.substr(from - 1) : std::string_view();
 }
 
+// Bounds of the directives.
+constexpr float Largest_Bump_Distance = 100.0f;
+constexpr int Largest_Bump_Power = 100;
+constexpr float Largest_Dmax = 10.0f;
+
 void Fail(std::string_view text) {
     Cost.error = true;
     Cost.error_text = std::string(text.substr(0, std::min<std::size_t>(132, text.size())));
@@ -76,7 +81,7 @@ void Refuse(const File_Lines& lines, int i, std::string_view what) {
 // (or not above it when `above`).
 bool Usable_Real(std::string_view text, float& v, float least, bool above) {
     float x = 0.0f;
-    if (frontend::Read_Whole_List(text, x) != 0) return false;
+    if (Read_Key_Values(text, x) != 0) return false;
     if (above ? !(x > least) : !(x >= least)) return false;
     v = x;
     return true;
@@ -127,17 +132,20 @@ void Readn_Set_CostFunctPars(const File_Lines& lines) {
         const std::string& raw = lines.Lines(i);
         std::string w1, w2;
         // A relation dropped would leave part of the job's cost out: the run stops.
-        if (frontend::Read_Whole_List(Cols(raw, 7), w1, w2, dmin, power) != 0) {
+        if (Read_Key_Values(Cols(raw, 7), w1, w2, dmin, power) != 0) {
             Refuse(lines, i,
                    "Some anti-bump relations are badly written! (damin species1 species2 dmin "
                    "power, from column 7)");
             return;
         }
-        // A relation the cost function could not evaluate is refused with its line.
-        if (!std::isfinite(dmin) || !(dmin > 0.0f) || power < 1) {
+        // A relation the cost function could not evaluate is refused with its line: (dmin/d)
+        // to a power beyond 100, or of a minimal distance beyond 100 angstrom, leaves single
+        // precision at the distances the atoms take.
+        if (!std::isfinite(dmin) || !(dmin > 0.0f && dmin <= Largest_Bump_Distance) || power < 1 ||
+            power > Largest_Bump_Power) {
             Refuse(lines, i,
-                   "The anti-bump relation needs a minimal distance above 0 and a power of 1 or "
-                   "more");
+                   "The anti-bump relation needs a minimal distance above 0 and at most 100 "
+                   "angstrom and a power from 1 to 100");
             return;
         }
         Anti_Bump_Relation r;
@@ -160,7 +168,7 @@ void Readn_Set_CostFunctPars(const File_Lines& lines) {
             const int n = Job.atoms.Atom_Count;
             std::vector<float> values(static_cast<std::size_t>(n));
             // One value for each atom, read whole: a number more tells of a decimal comma.
-            bool ok = n > 0 && frontend::Read_Whole_List(Cols(l, 13), values) == 0;
+            bool ok = n > 0 && Read_Key_Values(Cols(l, 13), values) == 0;
             for (float v : values)
                 if (ok && v < 0.0f) ok = false;
             if (!ok && n > 0) {
@@ -207,8 +215,11 @@ void Readn_Set_CostFunctPars(const File_Lines& lines) {
                 }
             }
         } else if (k == "dmax") {
-            if (!Usable_Real(Cols(l, 5), Cost.coord_dmax, 0.0f, true)) {
-                Refuse(lines, i, "The dmax directive needs a distance above 0");
+            // The coordination arrays hold the neighbours within dmax: beyond 10 angstrom they
+            // take more memory than a run has, and the coordination means nothing.
+            if (!Usable_Real(Cols(l, 5), Cost.coord_dmax, 0.0f, true) ||
+                Cost.coord_dmax > Largest_Dmax) {
+                Refuse(lines, i, "The dmax directive needs a distance above 0 and at most 10");
                 return;
             }
         } else if (k == "tol ") {

@@ -139,7 +139,9 @@ void Write_Anneal_PRF(const std::string& code) {
     // ymax is scaled already.
     for (int i = 0; i < spr.Npoi; ++i) {
         const std::array<float, 4> v = counts(spr.Points[i]);
-        w(Format_Text(format, spr.Points[i].Abscissa, tab, v[0], tab, v[1], tab, v[2], tab, v[3]));
+        // The counts fit their fields; an abscissa beyond its twelve columns is written whole.
+        w(runtime::Format_Text_Whole(format, spr.Points[i].Abscissa, tab, v[0], tab, v[1], tab,
+                                     v[2], tab, v[3]));
     }
     const std::string blanks = tab + "        ";
     for (int j = 1; j <= list.Count; ++j) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "crystal/reflection_equivalence.h"
+#include "frontend/keyword_values.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_numbers.h"
@@ -83,6 +84,16 @@ class Value_Stream {
     std::size_t word_line_ = 0;
 };
 
+// An observed value and its sigma the agreement terms can sum: beyond 1e15 in magnitude their
+// sums over the reflections, and the squares of the F2 term, leave single precision.
+constexpr float Largest_Observation = 1.0e15f;
+const char* const Observation_Beyond =
+    "Observed value or sigma beyond 1e15 in magnitude, more than the agreement's sums hold";
+
+bool Observation_Fits(float value, float sigma) {
+    return std::fabs(value) <= Largest_Observation && std::fabs(sigma) <= Largest_Observation;
+}
+
 // A record of an observation file the run cannot use: the error state names it.
 void Bad_Record(const std::string& file, std::size_t line, std::string_view what) {
     Obs.error = true;
@@ -110,8 +121,11 @@ bool Read_Observation_Lines(const std::string& file, std::vector<std::string>& l
 
 // The wavelength on the third header line of an integrated-intensity file.
 bool Read_Header_Wavelength(const std::string& file, const std::vector<std::string>& lines) {
-    if (lines.size() < 3 || runtime::Read_List(lines[2], Obs.wavelength) != 0 ||
-        !std::isfinite(Obs.wavelength) || !(Obs.wavelength > 0.0f)) {
+    // Every value of the line is a number read whole, the two after the wavelength too.
+    if (lines.size() < 3 || !frontend::Word_Cut_By_Slash(lines[2]).empty() ||
+        !List_Value_Not_A_Number(lines[2]).empty() ||
+        runtime::Read_List(lines[2], Obs.wavelength) != 0 || !std::isfinite(Obs.wavelength) ||
+        !(Obs.wavelength > 0.0f)) {
         Bad_Record(file, 3, "Error reading the wavelength (a number above 0) in the header");
         return false;
     }
@@ -154,6 +168,8 @@ void Read_Observed_Reflections(const std::string& file, const Cell_Type& cell,
             if (r.sigma < 0.0f || !(r.two_theta > 0.0f && r.two_theta < 180.0f))
                 return Bad_Record(file, in.line(),
                                   "Reflection with a negative sigma or a 2theta outside (0, 180)");
+            if (!Observation_Fits(r.f, r.sigma))
+                return Bad_Record(file, in.line(), Observation_Beyond);
             if (r.f < 0.0f) r.f = 1.0e-5f;
             r.s = std::sin(r.two_theta * 0.5f * 3.14159265f / 180.0f) / Obs.wavelength;
             refl.push_back(r);
@@ -175,6 +191,8 @@ void Read_Observed_Reflections(const std::string& file, const Cell_Type& cell,
                     "other numbers would be lost");
             if (r.sigma < 0.0f)
                 return Bad_Record(file, in.line(), "Reflection with a negative sigma");
+            if (!Observation_Fits(r.f, r.sigma))
+                return Bad_Record(file, in.line(), Observation_Beyond);
             r.s = Calc_Sinthl(r.hkl, cell);
             refl.push_back(r);
         }
@@ -233,6 +251,8 @@ void Read_Observed_Groups(const std::string& file, const Cell_Type& cell,
                     "other numbers would be lost");
             if (sigma < 0.0f)
                 return Bad_Record(file, in.line(), "Observation with a negative sigma");
+            if (!Observation_Fits(intensity, sigma))
+                return Bad_Record(file, in.line(), Observation_Beyond);
             g.indices.push_back(hkl);
             g.extra.push_back(extra);
             if (intensity > 0.0f) {
@@ -290,9 +310,33 @@ std::string Spr_File_Path(const std::string& name) {
 
 void Read_Spr_File(const std::string& name) {
     const std::string path = Spr_File_Path(name);
-    if (Read_Spr_Contents(path, Obs.cut_count, Obs.profile) != Spr_Read_Result::Read) {
+    const Spr_Read_Result read = Read_Spr_Contents(path, Obs.cut_count, Obs.profile);
+    if (read == Spr_Read_Result::Bad_Header)
+        return Bad_Record(path, 2,
+                          "Header of the profile file that cannot be read (the points, the "
+                          "reflections and the unit)");
+    if (read != Spr_Read_Result::Read) {
         Obs.error = true;
         Obs.error_text = " Error reading the profile intensity file: " + name;
+        return;
+    }
+    if (Obs.profile.Npoi_Announced < 1 || Obs.profile.Neff < 1)
+        return Bad_Record(path, 2,
+                          "Header of the profile file whose points or reflections are not 1 or "
+                          "more");
+    // A point or contributions that cannot be read would be taken as zeros: the profile is
+    // refused with the line.
+    if (!Obs.profile.Unreadable_File_Lines.empty())
+        return Bad_Record(path, static_cast<std::size_t>(Obs.profile.Unreadable_File_Lines.front()),
+                          "Point of the profile or its contributions that cannot be read (a word "
+                          "that is no number, a value that is not finite)");
+    for (const Spr_File_Point& point : Obs.profile.Points) {
+        if (!Observation_Fits(point.Yobs, point.Sigma2) ||
+            !Observation_Fits(point.Ycal, point.Background))
+            return Bad_Record(path, static_cast<std::size_t>(point.Line), Observation_Beyond);
+        if (point.Sigma2 < 0.0f)
+            return Bad_Record(path, static_cast<std::size_t>(point.Line),
+                              "Point of the profile with a variance below 0");
     }
 }
 

@@ -2,6 +2,7 @@
 // set up, the annealing run with the general cost function, and the result files written.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -86,9 +87,12 @@ const char* Credit =
 
 // The lines of the d-spacing cut, shown when the observations are read and listed later.
 std::vector<std::string> Cut_Lines;
+// The name the PROFILE-OBS key gives, for the messages about its file.
+std::string Profile_Name;
 
 void Reset_Run() {
     Cut_Lines.clear();
+    Profile_Name.clear();
     Job = Job_State{};
     Cost = Cost_Table{};
     Obs = Observations{};
@@ -114,6 +118,53 @@ bool Refuse(std::string_view reason, int line = 0) {
     return false;
 }
 
+// Bounds of the structure and of the refined parameters (Structure_Within_Bounds,
+// Limits_Within_Bounds).
+constexpr float Largest_Cell_Edge = 1.0e6f;
+constexpr float Largest_Occupancy = 1.0e6f;
+constexpr float Smallest_Biso = -100.0f, Largest_Biso = 1.0e6f;
+constexpr float Largest_Limit = 1.0e6f;
+
+// The first job line whose first word is `key` (in any case) and, with a label, whose second
+// word is the label: the line of a structure's record, for a message; 0 when there is none.
+int Record_Line(std::string_view key, std::string_view label = {}) {
+    for (int i = 1; i <= Job.job_lines.Number_Of_Lines; ++i) {
+        std::string rest = Job.job_lines.Lines(i), word, second;
+        Cut_First_Word(rest, nullptr, &word);
+        if (Upper_Case(word) != Upper_Case(key)) continue;
+        Cut_First_Word(rest, nullptr, &second);
+        if (label.empty() || Upper_Case(second) == Upper_Case(label)) return i;
+    }
+    return 0;
+}
+
+// The structure's numbers within what the cost terms can evaluate and the listings write as
+// numbers: a cell edge of more than a million angstrom, an occupancy of more than a million
+// or a temperature factor below -100 or above a million square angstrom gives structure
+// factors, distances or costs beyond single precision (written as Infinity or NaN). False after
+// the message naming the line.
+bool Structure_Within_Bounds() {
+    for (int i = 1; i <= 3; ++i)
+        if (!(Job.cell.Lengths(i) <= Largest_Cell_Edge))
+            return Refuse(" => The cell edges must be at most " +
+                              runtime::List_Directed_Text(static_cast<int>(Largest_Cell_Edge)) +
+                              " angstrom",
+                          Record_Line("cell"));
+    for (int n = 1; n <= Job.atoms.Atom_Count; ++n) {
+        const Atom_Record& a = Job.atoms.Atoms(n);
+        const int line = Record_Line("atom", quarnel::Trimmed(a.Label));
+        if (!(a.Occ <= Largest_Occupancy))
+            return Refuse(" => Atom " + std::string(quarnel::Trimmed(a.Label)) +
+                              ": the occupancy must be at most 1000000",
+                          line);
+        if (!(a.Biso >= Smallest_Biso && a.Biso <= Largest_Biso))
+            return Refuse(" => Atom " + std::string(quarnel::Trimmed(a.Label)) +
+                              ": the temperature factor must be from -100 to 1000000",
+                          line);
+    }
+    return true;
+}
+
 // The PROFILE-OBS key and the WEIGHT lines before it, then the profile file. False after a
 // reading error or a missing file (reported).
 bool Read_Observed_Profile() {
@@ -128,10 +179,11 @@ bool Read_Observed_Profile() {
         }
         if (u.starts_with("WEIGHT")) {
             Obs.profile_weighting = true;
-            if (fe::Read_Whole_List(Cols(u, 7), Obs.profile_weight_mode) != 0)
+            if (Read_Key_Values(Cols(u, 7), Obs.profile_weight_mode) != 0)
                 return Refuse(" => The WEIGHT key needs the number of a weighting mode", i);
         }
     }
+    Profile_Name = name;
     // The job asks for the profile terms: without their profile it cannot be run.
     if (name.empty() || !runtime::File_Exists(Spr_File_Path(name)))
         return Refuse(" => No profile-file (or wrong name!) has been provided! ", key_line);
@@ -202,7 +254,7 @@ bool Annealing_Numbers_Read_Whole() {
         // A line the reader takes is one read whole; one it refuses is its to name.
         const auto whole = [](std::string_view text, auto&... items) {
             return runtime::Read_List(text, items...) != runtime::IO_OK ||
-                   fe::Read_Whole_List(text, items...) == runtime::IO_OK;
+                   Read_Key_Values(text, items...) == runtime::IO_OK;
         };
         const bool read = key.starts_with("THRESHO")   ? whole(Cols(key, 10), x)
                           : key.starts_with("TEMPARM") ? whole(Cols(key, 8), x, y, n[0])
@@ -213,14 +265,21 @@ bool Annealing_Numbers_Read_Whole() {
         if (!read)
             return Refuse(" => The numbers of the " + key.substr(0, 7) +
                               " line cannot be read whole: a number follows its values (a "
-                              "decimal comma reads as two) or one is not finite",
+                              "decimal comma reads as two), one is not finite or one runs on "
+                              "past a \"/\", where the values end",
                           i);
     }
     return true;
 }
 
+// The highest temperature of an annealing: the engines keep it in single precision.
+constexpr double Largest_Temperature = std::numeric_limits<float>::max();
+// The most evaluations of the cost an annealing may ask for (some hours of a small job).
+constexpr double Most_Cost_Evaluations = 1.0e9;
+
 // The annealing conditions that the engines can run with: every number finite, cycles that
-// leave counted ones, configurations and parameters within the engines' tables.
+// leave counted ones, configurations and parameters within the engines' tables, temperatures
+// single precision holds and a count of evaluations of the cost a run can make.
 bool Check_Annealing_Conditions(const Annealing_Conditions& c) {
     if (!std::isfinite(c.T_ini) || !std::isfinite(c.anneal))
         return Refuse(" => The TEMPARM line needs finite T_ini and anneal",
@@ -239,6 +298,32 @@ bool Check_Annealing_Conditions(const Annealing_Conditions& c) {
         return Refuse(" => Wrong number of configurations! Simulated Anneling module limited to " +
                           std::to_string(Anneal_Max_Configs) + " configurations",
                       Annealing_Line("ALGOR_T"));
+    // The temperatures the engines reach, with the completions their checks make (T_ini 5 for
+    // one of 0 or less, anneal 0.9 for one of 0.001 or less, at least one temperature): from
+    // T_ini / anneal on, each within single precision.
+    const double t_ini = c.T_ini > 0.0f ? c.T_ini : 5.0;
+    const double anneal = c.anneal > 0.001f ? c.anneal : 0.9;
+    const double temps = std::max(c.num_temps, 1);
+    if (!(t_ini / anneal <= Largest_Temperature) ||
+        !(std::log(t_ini) + (temps - 1.0) * std::log(anneal) <= std::log(Largest_Temperature)))
+        return Refuse(
+            " => The temperatures of the TEMPARM line (T_ini / anneal, then times anneal "
+            "at each temperature) pass " +
+                runtime::List_Directed_Text(Largest_Temperature),
+            Annealing_Line("TEMPARM"));
+    // A run of more evaluations of the cost than a run can make in a day is no run: the
+    // temperatures times the Monte Carlo cycles, the parameters and the configurations.
+    const double evaluations =
+        temps * c.nm_cycl * std::max(Num_Refinable, 1) * std::max(c.num_conf, 1);
+    if (evaluations > Most_Cost_Evaluations) {
+        Console(" => The annealing asks for more than " +
+                runtime::List_Directed_Text(static_cast<int>(Most_Cost_Evaluations)) +
+                " evaluations of the cost (temperatures x Monte Carlo cycles x parameters x "
+                "configurations)");
+        Console("    " + Job_Line_Text(Annealing_Line("TEMPARM")));
+        Console("    " + Job_Line_Text(Annealing_Line("ALGOR_T")));
+        return false;
+    }
     if (Num_Refinable < 1)
         return Refuse(" => No parameter is refined: the job has no vary directive that frees one");
     if (Num_Refinable > Anneal_Max_Params)
@@ -258,8 +343,7 @@ bool Read_Observations(bool groups, bool profile) {
     float dmin = 0.0f;
     Obs.cut_count = 0;
     if (const int m = Find_Key("MIN-DSPACING", false)) {
-        if (fe::Read_Whole_List(Cols(Upper_Case(Job.job_lines.Lines(m)), 14), dmin) != 0 ||
-            dmin < 0.0f)
+        if (Read_Key_Values(Cols(Upper_Case(Job.job_lines.Lines(m)), 14), dmin) != 0 || dmin < 0.0f)
             return Refuse(" => MIN-DSPACING needs a d-spacing of 0 or more (angstrom)", m);
     }
     if (groups)
@@ -304,6 +388,23 @@ std::vector<std::string> Directive_Words(std::string_view line) {
     return words;
 }
 
+// What is wrong with the limits of the refined parameters from `first` on, those a line added:
+// each within a million in magnitude (a range of 3.4e38 to -3.4e38 leaves single precision
+// and moves a parameter to NaN), a temperature factor's from -100 on as the structure's; ""
+// when they can be used.
+std::string Limits_Fault(int first) {
+    for (int i = first; i <= Num_Refinable; ++i) {
+        const float low = Param_Bounds(1, i), high = Param_Bounds(2, i), step = Param_Bounds(3, i);
+        const std::string name(quarnel::Trimmed(Param_Name(i)));
+        if (!(std::fabs(low) <= Largest_Limit && std::fabs(high) <= Largest_Limit) ||
+            !std::isfinite(step))
+            return "The limits of " + name + " must be at most 1000000 in magnitude";
+        if (name.starts_with("B_") && !(low >= Smallest_Biso && high >= Smallest_Biso))
+            return "The limits of " + name + " must be -100 or more, as a temperature factor";
+    }
+    return {};
+}
+
 // The refinement directives and restraints of the file, one line at a time, so that the first
 // line that cannot be taken stops the reading with its place (a restraint the reader refused
 // would otherwise be dropped once a later line cleared its error). A word of such a line that
@@ -332,9 +433,15 @@ bool Read_Directives(const File_Lines& lines, const std::string& file) {
             return false;
         }
         Clear_Code_Parser_Error();
+        const int before = Num_Refinable;
         Read_Refinement_Directives(lines, i, i, Job.atoms, Job.group);
         if (Code_Parser_Error) {
             Console(" => " + std::string(quarnel::Trimmed(Code_Parser_Error_Text)));
+            Console(place(i));
+            return false;
+        }
+        if (const std::string fault = Limits_Fault(before + 1); !fault.empty()) {
+            Console(" => " + fault);
             Console(place(i));
             return false;
         }
@@ -355,11 +462,16 @@ bool Read_Job(const std::string& code, Annealing_Conditions& cond) {
                            nullptr, &Job.job_lines);
     if (Format_Error) {
         Console(Format_Error_Text);
+        // A symbol the loader cannot build is named with its line.
+        if (const int l = Record_Line("spgr");
+            l > 0 && Lower_Case(Format_Error_Text).find("space group") != std::string::npos)
+            return Refuse(" => Input file: " + code + ".qkf", l);
         Console(" => Input file: " + code + ".qkf");
         return false;
     }
     if (const std::string fault = Structure_Number_Fault(Job.cell, Job.atoms); !fault.empty())
         return Refuse(" => " + fault);
+    if (!Structure_Within_Bounds()) return false;
     Allocate_Refinable_Vectors(11 * Job.atoms.Atom_Count);
     std::string restraint_name;
     Readn_Set_CostFunctPars(Job.job_lines);
@@ -406,6 +518,10 @@ bool Read_Job(const std::string& code, Annealing_Conditions& cond) {
         return false;
     if (!Check_Denominators()) {
         Console(Cost.error_text);
+        // The points a profile keeps end where one's reflections reach beyond those read.
+        if (profile && Obs.profile.End_Line > 0)
+            Console("    the points end at line " + std::to_string(Obs.profile.End_Line) + " of " +
+                    Spr_File_Path(Profile_Name) + ", whose reflections lie beyond those kept");
         return false;
     }
     if (!Annealing_Numbers_Read_Whole()) return false;

@@ -29,6 +29,11 @@ constexpr int Qkf_Unit = 23;
 
 // Entries each of the three lists of user lines holds.
 constexpr int Max_User_Lines = 15;
+// The most atoms on each point of a site (an atom's occupancy over the share of the cell's
+// points its site holds): the bond-valence sums add the squares of each neighbour's valence
+// times its occupancy, which single precision holds only to about 1e19 (an occupancy of 1e19
+// wrote a Global Instability Index of Inf).
+constexpr float Max_Site_Occupancy = 1.0e15f;
 // The largest map: 256 x 256 x 256 grid points.
 constexpr int Max_Map_Points = 16777216;
 // The longest distance of DMAX: the neighbours its search visits grow with the cube of the
@@ -63,6 +68,7 @@ struct Valoria_Settings {
     float delta = 0.0f;
     int dmax_line = 0;  // of the last DMAX or map line read, for messages (0: none)
     int map_line = 0;
+    std::vector<int> bvelpar_line_numbers;  // of the BVELPAR entries, for messages
 };
 
 inline Valoria_Settings Settings;

@@ -146,6 +146,14 @@ bool Valences_Finite(const std::vector<float>& numbers) {
     return b0 > 0.0 && d0 / b0 < 88.0;
 }
 
+// Whether the numbers of a BVELPAR line fit the f9.5 fields in which the listing and the text
+// map write them.
+bool Bvel_Fields_Hold(const std::vector<float>& numbers) {
+    for (const float v : numbers)
+        if (!rt::Fields_Hold("(f9.5)", v)) return false;
+    return true;
+}
+
 const char* const user_numbers =
     "The numbers of the user's parameters after the two species must each be read whole (a "
     "decimal comma is none)";
@@ -178,6 +186,7 @@ bool Read_Valoria_Keywords(const quarnel::File_Lines& lines, std::string& error)
     s.title = " ";
     s.bvpar_lines.clear();
     s.bvelpar_lines.clear();
+    s.bvelpar_line_numbers.clear();
     s.qvs_commands.clear();
     const std::string file = quarnel::Fixed_Text(s.code, 256) + ".qkf";
     const auto refuse = [&](std::string_view what, int line_number) {
@@ -216,9 +225,17 @@ bool Read_Valoria_Keywords(const quarnel::File_Lines& lines, std::string& error)
         } else if (Starts(upper, "QVS_CMD")) {
             if (!add(s.qvs_commands, After_First_Blank(line), "QVS_CMD", i)) return false;
         } else if (Starts(upper, "BVELPAR")) {
-            if (!User_Numbers_Whole(After_First_Blank(upper), 6)) return refuse(user_numbers, i);
+            std::vector<float> numbers;
+            if (!User_Numbers_Whole(After_First_Blank(upper), 6, &numbers))
+                return refuse(user_numbers, i);
+            if (!Bvel_Fields_Hold(numbers))
+                return refuse(
+                    "BVELPAR: the listing writes the coordination number, R0, the cutoff, D0, "
+                    "Rmin and alpha in f9.5, each from -99.99999 to 999.99999",
+                    i);
             s.user_bvel = true;
             if (!add(s.bvelpar_lines, After_First_Blank(upper), "BVELPAR", i)) return false;
+            s.bvelpar_line_numbers.push_back(i);
         } else if (Starts(upper, "DMAX")) {
             float dmax = 0.0f, dangl = 0.0f;
             const int read = rt::Read_List(From(upper, 5), dmax, dangl);

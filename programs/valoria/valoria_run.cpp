@@ -123,6 +123,35 @@ std::string Place_Of(std::string_view keyword, const std::string& label, const s
     return " of " + file;
 }
 
+// The lines of a CIF whose first word begins with `prefix` (each "_cell_length_" or
+// "_cell_angle_" item) or, with `whole`, is the word itself (an atom's row by its label), each
+// as "line N: <line>" on a line of its own.
+std::string Cif_Lines(std::string_view prefix, bool whole) {
+    std::string places;
+    for (int l = 1; l <= Structure.lines.Number_Of_Lines; ++l) {
+        std::string rest(quarnel::Trimmed_Both(Structure.lines.Lines(l))), word;
+        quarnel::Cut_First_Word(rest, nullptr, &word);
+        if (whole ? word != prefix : word.rfind(prefix, 0) != 0) continue;
+        places += "\n    line " + std::to_string(l) + ": " +
+                  std::string(quarnel::Trimmed_Both(Structure.lines.Lines(l)));
+    }
+    return places;
+}
+
+// Where the cell stands in the input: its CELL line, or the six items of a CIF.
+std::string Cell_Place(const std::string& file) {
+    if (Settings.input_kind == Input_Kind::QKF) return Place_Of("CELL", "", file);
+    return ": the lines of " + file + Cif_Lines("_cell_length_", false) +
+           Cif_Lines("_cell_angle_", false);
+}
+
+// Where the atom of the label stands: its ATOM line, or its row of a CIF's loop.
+std::string Atom_Place(const std::string& label, const std::string& file) {
+    if (Settings.input_kind == Input_Kind::QKF) return Place_Of("ATOM", label, file);
+    const std::string lines = Cif_Lines(label, true);
+    return lines.empty() ? " of " + file : ": the line of " + file + lines;
+}
+
 // A cell whose volume or reciprocal single precision cannot hold (edges of 1e13 or more): its
 // metric, the distances and the listing's cell would be Infinity and NaN. "" when it can be
 // used.
@@ -133,12 +162,12 @@ std::string Unusable_Cell(const std::string& file) {
     for (int i = 1; i <= 3; ++i)
         usable = usable && std::isfinite(c.Rec_Lengths(i)) && c.Rec_Lengths(i) > 0.0f;
     if (usable) return {};
-    return " => The cell's volume or its reciprocal is beyond single precision" +
-           Place_Of("CELL", "", file);
+    return " => The cell's volume or its reciprocal is beyond single precision" + Cell_Place(file);
 }
 
-// The first atom whose occupancy puts no finite number of atoms on each point of its site (or
-// whose charge times it has no finite value), named with its line of the file; "" when none.
+// The first atom whose occupancy puts no finite number of atoms on each point of its site, or
+// more than Max_Site_Occupancy (or whose charge times it has no finite value), named with its
+// line of the file; "" when none.
 std::string Unusable_Occupancy(const std::string& file) {
     const quarnel::Atom_List_Record& atoms = Structure.atoms;
     const int general = Structure.group.Multiplicity;
@@ -147,10 +176,14 @@ std::string Unusable_Occupancy(const std::string& file) {
         const float ratio = a.Mult >= 1 && general >= 1
                                 ? static_cast<float>(general) / static_cast<float>(a.Mult)
                                 : 1.0f;
-        if (std::isfinite(a.Occ * ratio) && std::isfinite(a.Occ * a.Charge * ratio)) continue;
+        if (std::fabs(a.Occ * ratio) <= Max_Site_Occupancy &&
+            std::isfinite(a.Occ * a.Charge * ratio))
+            continue;
         const std::string label(quarnel::Trimmed_Both(a.Label));
         return " => The occupancy of atom " + label +
-               " puts no finite number of atoms on its site" + Place_Of("ATOM", label, file);
+               " puts no finite number of atoms on its site, or more than 1e15 on each of its "
+               "points" +
+               Atom_Place(label, file);
     }
     return {};
 }
@@ -317,8 +350,15 @@ bool Check_Job(const std::string& file) {
     };
     if (atoms.Atom_Count < 1) return refuse(" => The structure has no atoms to work on", 0);
     if (const std::string fault = quarnel::Structure_Number_Fault(Structure.cell, atoms);
-        !fault.empty())
-        return refuse(" => " + fault, 0);
+        !fault.empty()) {
+        // The fault of an atom begins "Atom <label>: ", and the rest is the cell's.
+        const std::size_t colon = fault.find(": ");
+        const std::string place = fault.rfind("Atom ", 0) == 0 && colon != std::string::npos
+                                      ? Atom_Place(fault.substr(5, colon - 5), file)
+                                      : Cell_Place(file);
+        Refuse_Job(" => " + fault + place);
+        return false;
+    }
     // The neighbour lists of the distances grow with the cube of dmax.
     int slots = 0;
     quarnel::Clear_Geometry_Error();
@@ -348,7 +388,29 @@ bool Check_Job(const std::string& file) {
     return true;
 }
 
-// The run once the listing is open; the exit status.
+// What Run_With_Listing returns for a run refused for its input: the caller keeps no file.
+constexpr int Input_Refused = -1;
+
+// Whether the map was refused for energies single precision cannot hold: those come from the
+// numbers of the input (the Morse parameters of the user's BVELPAR lines, the map's cutoff),
+// so the run is refused with their lines, as a number it cannot use is, and leaves no file.
+bool Refused_Energies(const std::string& file) {
+    if (!quarnel::BondValence_Error ||
+        quarnel::Trimmed_Both(quarnel::BondValence_Error_Text) !=
+            quarnel::Trimmed_Both(quarnel::Bvel_Energy_Not_Finite_Text))
+        return false;
+    const Valoria_Settings& s = Settings;
+    std::string message = " =>" + std::string(quarnel::Bvel_Energy_Not_Finite_Text);
+    std::vector<int> lines = s.bvelpar_line_numbers;
+    if (s.map_line > 0) lines.push_back(s.map_line);
+    for (const int line : lines)
+        message += "\n    line " + std::to_string(line) + " of " + file + ": " +
+                   std::string(quarnel::Trimmed(Structure.lines.Lines(line)));
+    Refuse_Job(message);
+    return true;
+}
+
+// The run once the listing is open; the exit status, or Input_Refused.
 int Run_With_Listing(double cpu_start, quarnel::Bv_Config_List_Record& config) {
     Valoria_Settings& s = Settings;
     const std::string code(quarnel::Trimmed_Both(s.code));
@@ -464,7 +526,9 @@ int Run_With_Listing(double cpu_start, quarnel::Bv_Config_List_Record& config) {
                             " angstroms^3");
                     Listing(" => Volume  fraction for ion mobility in the unit cell:" +
                             F(100.0f * volume / cell_volume, "(f10.2)") + " %");
-                    Listing(" => Minum Energy (in eV):" + F(emin));
+                    // The energies follow from the parameters and the structure, with no bound
+                    // a reader could hold them to: written whole.
+                    Listing(" => Minum Energy (in eV):" + rt::Format_Text_Whole("(f10.4)", emin));
                     Listing(" => Number of pixels with Emin < Energy < Emin+Delta: " +
                             rt::Format_Text("(i8)", pixels));
                 }
@@ -472,6 +536,10 @@ int Run_With_Listing(double cpu_start, quarnel::Bv_Config_List_Record& config) {
                 quarnel::Build_Bvel_Map(config, Structure.group, Structure.cell, code, s.na, s.nb,
                                         s.nc, ion, s.drmax, std::nullopt, nullptr, nullptr, nullptr,
                                         layout);
+            }
+            if (Refused_Energies(code + ".qkf")) {
+                quarnel::Free_Bv_Config_List(config);
+                return Input_Refused;
             }
             map_written = !quarnel::BondValence_Error;
         } else {
@@ -627,6 +695,10 @@ int Run_Valoria(const std::vector<std::string>& args) {
     const int status = Run_With_Listing(cpu_start, config);
     rt::Close_Unit(Listing_Unit);
     if (status == 0) return rt::Commit_Outputs() == rt::IO_OK ? 0 : 1;
+    if (status == Input_Refused) {
+        rt::Discard_Outputs();
+        return 1;
+    }
     // A run that failed once its listing was open keeps the listing, which ends with the reason,
     // and the keyword file made from a CIF, which the listing tells the user to complete.
     rt::Commit_Output(code + ".bvs");

@@ -43,4 +43,25 @@ TEST(Keyword_Values, TheItemsAreReadWholeOrRefused) {
     EXPECT_EQ(fe::Read_Whole_List("1.5", x, n), rt::IO_End);
 }
 
+// The reader's list ends at a "/": a number written across one (a fraction, a damaged word)
+// would be taken in part, so the word is named; a "/" alone or ending a word ends the values.
+TEST(Keyword_Values, AWordCutByASlashIsNamed) {
+    struct Case {
+        const char* text;
+        const char* word;
+    };
+    for (const Case& c : std::vector<Case>{{"1/2x", "1/2x"},
+                                           {"7", ""},
+                                           {"0.5 1/2 0", "1/2"},
+                                           {"1.5406/2", "1.5406/2"},
+                                           {"2,-1/3", "-1/3"},
+                                           {"3\t.5/2", ".5/2"},
+                                           {"1.5 / 2", ""},
+                                           {"1.5/ 2", ""},
+                                           {"x/y 3", ""},
+                                           {"3 ! 1/2 in a comment", ""},
+                                           {"O O 2.2 6/x", "6/x"}})
+        EXPECT_EQ(fe::Word_Cut_By_Slash(c.text), c.word) << c.text;
+}
+
 }  // namespace

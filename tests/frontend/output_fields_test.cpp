@@ -21,6 +21,9 @@
 // | modusel   | .kup tolerance         | f8.4 (f12.4 time of flight)| CWTOL ... 999.9999         |
 // | modusel   | .kup k, observations   | 3f7.4; f7.3, 2f7.4         | K_RANGE 99.9999; 2θ, d*    |
 // | paircurve | _pdf.out range line    | 3f8.3 (3f9.4 its input)    | PDF_RANGE 9999.999, step>0 |
+// | paircurve | _pdf.out points, phase;| i6 count, f5.2             | none: written whole; a     |
+// |           | .xys, .prf curves      | concentration; f13.7, f12.6| curve beyond single        |
+// |           |                        |                            | precision refused          |
 // | marl      | .out cell, metric      | 6f9.4 edges, f12.4 a²      | cell edges 3162            |
 // | marl      | .out vectors           | 3(3f8.4) k                 | -99.9999 .. 999.9999 (*)   |
 // | marl      | .out body centre       | as a coordinate            | X0, Y0, Z0 within 1000 (*) |
@@ -47,8 +50,9 @@
 // |           | representation numbers |                            | sites refused              |
 // | ganterix  | .ind, .ord heads       | edges, volume, wavelength, | AMAX 999.99, VOLMAX        |
 // |           |                        | FOM (bounded where read)   | 99999.99, WAVE 99.99999    |
-// | rigidor   | .tpcr atoms            | 2f9.5 B, occupancy         | 999.99999 (the refusal     |
-// |           |                        |                            | names the atom, not a line)|
+// | rigidor   | .tpcr atoms            | 2f9.5 B, occupancy         | 999.99999                  |
+// | rigidor   | .tpcr blocks, listings | f9.5, f9.3 coordinates,    | none: written whole        |
+// |           |                        | centre, angles; f11.5 codes|                            |
 // | layrex    | .out profile, sizes,   | f7.3, f9.3, f10.4          | none: written whole        |
 // |           | background             |                            |                            |
 // | layrex    | .dat counts            | 8f12.2 (an int's counts)   | a mean of 2E9              |
@@ -446,6 +450,9 @@ TEST(Output_Fields, TheLargestValuesAcceptedAreWrittenWholeAndBeyondThemRefused)
         Paircurve("PDF_RANGE 0.5 0 6.0", "line 3 of file job.qkf"),
         Paircurve("PDF_RANGE 0.5 1e-400 6.0", "line 3 of file job.qkf"),
         Paircurve("PDF_RANGE 0.5 0.01 10000", "line 3 of file job.qkf"),
+        Paircurve("PDF_RANGE 0.5 0.000005 6.0"),
+        Paircurve("PDF_RANGE 0.5 0.01 6.0\nSCALE_FACTOR 1e6"),
+        Paircurve("PDF_RANGE 0.5 0.01 6.0\nSCALE_FACTOR 3.4e38", "line 4 of job.qkf"),
         Modusel("CWTOL 1.5406 999.9999"),
         Modusel("CWTOL 1.5406 1e5", "x.sat, line 3"),
         Modusel("CWTOL 100 0.2", "x.sat, line 3"),
@@ -492,7 +499,10 @@ TEST(Output_Fields, TheLargestValuesAcceptedAreWrittenWholeAndBeyondThemRefused)
         Ganterix(5, "0.08 1e4 0 0.0 1", "line 5 of the job.gnx file"),
         Rigidor("N1 N 0.10 0.20 0.30 0 0 0 1.1 1.0", "N1 N 0.10 0.20 0.30 0 0 0 999.99 -99.99"),
         Rigidor("N1 N 0.10 0.20 0.30 0 0 0 1.1 1.0", "N1 N 0.10 0.20 0.30 0 0 0 9999 1",
-                "atom N1 is beyond"),
+                "atom N1 in line 7 is beyond"),
+        Rigidor("XYZ_FRAME 0.6 0.5 0.5 0.5 0.62 0.48 0.5 0.5 0.5",
+                "XYZ_FRAME 0.6 0.5 0.5 0.5 0.62 0.48 -999 0.5 0.5"),
+        Rigidor("0 0 0 0 0 0", "1e6 -1e6 0 0 0 0"),
         Rigidor("A1 C 0.1 0.1 0.1", "A1 C 0.1 0.1 0.1 0 0 0 1 -1000", "molecule 4 of job.qkf"),
         Layrex("0.010  -0.005   0.005", "999 -999 999"),
         Layrex("5000   5000", "1e6 1e6"),

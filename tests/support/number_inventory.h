@@ -23,12 +23,12 @@
 #include <string_view>
 #include <vector>
 
+#include "numerics/strings_numbers.h"
 #include "support/console_files.h"
 #include "support/cut_fields.h"
 #include "support/failed_runs.h"
 #include "support/number_fields.h"
 #include "support/number_forms.h"
-#include "numerics/strings_numbers.h"
 
 namespace number_inventory {
 
@@ -41,14 +41,14 @@ struct Outcome {
 // What the format of a field writes beyond a plain number.
 enum Form : unsigned {
     Plain = 0,
-    Uncertainty = 1,  // an uncertainty in brackets after the number: 1.234(5)
-    List = 2,         // one of a free-format list: "1,5" there is two values, checked apart
-    Integer = 4,      // a whole number: the valid forms, reals all, are refused
-    Fixed = 8,        // a fixed-column field as wide as the good number: each form is written
-                      // right-aligned in it (a form wider than the field cannot stand there)
-    Placed = 16,      // a field the format reads from its place in the line, not moved there
-    Double = 32,      // read in double precision: a value beyond single precision (3.5e38) is
-                      // one the field may take
+    Uncertainty = 1,   // an uncertainty in brackets after the number: 1.234(5)
+    List = 2,          // one of a free-format list: "1,5" there is two values, checked apart
+    Integer = 4,       // a whole number: the valid forms, reals all, are refused
+    Fixed = 8,         // a fixed-column field as wide as the good number: each form is written
+                       // right-aligned in it (a form wider than the field cannot stand there)
+    Placed = 16,       // a field the format reads from its place in the line, not moved there
+    Double = 32,       // read in double precision: a value beyond single precision (3.5e38) is
+                       // one the field may take
     Either_Kind = 64,  // written as an integer where a real may stand too (Every_Number): the
                        // limits of 32 bits and beyond them end well or are refused
 };
@@ -480,7 +480,31 @@ inline void Expect_Extreme(const Program& p, const Field& f, const Extreme_Case&
 
 // Runs the extremes of every field in a fresh folder whose path holds dots: the good job first
 // (it must end well, its outputs whole), then each field with each value of Extreme_Cases.
-inline void Check_Extremes(const Program& p, const std::vector<Field>& fields) {
+// Under the sanitizers a run costs some twenty times what it costs in the release build, and the
+// extremes of every field of a large job would outlast a test's time: there they take every
+// Sanitized_Field_Stride-th field only. The release build takes every one; the sanitizers watch
+// the readers' memory and arithmetic, which those fields reach as well.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr std::size_t Sanitized_Field_Stride = 5;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr std::size_t Sanitized_Field_Stride = 5;
+#else
+inline constexpr std::size_t Sanitized_Field_Stride = 1;
+#endif
+#else
+inline constexpr std::size_t Sanitized_Field_Stride = 1;
+#endif
+
+// One part of a large job's fields, that the parts of one check run side by side as tests of
+// their own: the fields whose place in the list is `part` counted by `parts` (and under the
+// sanitizers, every Sanitized_Field_Stride-th of those).
+struct Field_Part {
+    std::size_t part = 0, parts = 1;
+};
+
+inline void Check_Extremes(const Program& p, const std::vector<Field>& fields,
+                           Field_Part share = {}) {
     failed_runs::Dotted_Folder folder;
     Write_Job(p);
     const Outcome good = p.run();
@@ -490,8 +514,9 @@ inline void Check_Extremes(const Program& p, const std::vector<Field>& fields) {
     for (const auto& [name, bytes] : outputs) made.push_back(name);
     const std::string faults = Unsound_Outputs(outputs, made, good.said);
     EXPECT_TRUE(faults.empty()) << "the good job ->" << faults;
-    for (const Field& f : fields)
-        for (const Extreme_Case& c : Extreme_Cases(f)) Expect_Extreme(p, f, c);
+    const std::size_t step = std::max<std::size_t>(share.parts, 1) * Sanitized_Field_Stride;
+    for (std::size_t k = share.part; k < fields.size(); k += step)
+        for (const Extreme_Case& c : Extreme_Cases(fields[k])) Expect_Extreme(p, fields[k], c);
     Write_Job(p);
 }
 
@@ -537,7 +562,6 @@ inline void Check_Line_Limit(const Program& p, const std::vector<Field>& fields,
     Write_Job(p);
 }
 
-
 // A field for every number of every line of the job's file (a word of the grammar's numbers,
 // between blanks or commas), in the order of the file: the inventory of a file whose every
 // number its reader reads. A word of digits alone may stand for an integer or a real
@@ -568,8 +592,7 @@ inline std::vector<Field> Every_Number(const Program& p, const std::string& file
                 const std::size_t from = (form & Fixed) ? previous_end : at;
                 Field f{file, line.substr(0, from) + "{}" + line.substr(end),
                         line.substr(from, end - from), form};
-                if (!(form & Fixed) &&
-                    word.find_first_not_of("0123456789") == std::string::npos)
+                if (!(form & Fixed) && word.find_first_not_of("0123456789") == std::string::npos)
                     f.form |= Either_Kind;
                 const auto given = std::find_if(fields.begin(), fields.end(), [&](const Field& g) {
                     return g.file == f.file && number_fields::Written(g.line, g.good) == line &&

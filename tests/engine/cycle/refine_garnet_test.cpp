@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/cycle/run_cycles.h"
 #include "engine/cycle/run_job.h"
 #include "engine/intensities/reliability_factors.h"
 #include "engine/io/run_io.h"
@@ -150,6 +151,49 @@ TEST(Refine_Garnet, ALinearRestraintIsReportedAtThePointTheRunWrites) {
     // The report's value is the one the point gives from its own values.
     const auto& x = Atom_Arrays.xl;
     EXPECT_NEAR(Run_Controls.Linear_Restraints(1).Calculated, x(2, 4) - x(4, 4), 1.0e-6);
+}
+
+// A model whose calculation is no number (the scale at 3e38, where the calculated counts overflow
+// single precision) ends the run at its first cycle as abnormal, saying so, with the control file
+// as it was: never a normal end with infinite R-factors. And one whose counts are finite but whose
+// sum of squares overflows (the scale at 1e20) ends so too.
+float Huge_Scale = 0.0f;
+void Set_Huge_Scale() {
+    Phase_Pattern_Params.Phase_Param_Values(1, phase_slot::Scale, 1) = Huge_Scale;
+}
+
+TEST(Refine_Garnet, ACalculationThatIsNoNumberEndsTheRunAsAbnormal) {
+    for (const float scale : {3.0e38f, 1.0e20f}) {
+        SCOPED_TRACE(scale);
+        console_test::Console_Capture console;
+        console_test::Scratch_Directory scratch;
+        const fs::path job = fs::path(EXAMPLES_DIR) / "garnet";
+        fs::copy_file(job / "garnet.zid", "garnet.zid");
+        fs::copy_file(job / "garnet.raw", "garnet.raw");
+        const std::string shipped = console_test::Read_File("garnet.zid");
+        Run_File_Names(0) = "garnet";
+        Engine_Error = false;
+        Huge_Scale = scale;
+        Before_First_Cycle = Set_Huge_Scale;
+        std::string stop;
+        try {
+            Run_Job(0);
+        } catch (const Run_Stop& s) {
+            stop = s.what();
+        }
+        Before_First_Cycle = nullptr;
+        EXPECT_NE(stop, "");
+        // Said as a calculation that is no number, or, where derivatives are no numbers either,
+        // as the singular matrix of the first such parameter.
+        const std::string shown = console.text();
+        EXPECT_TRUE(shown.find("The calculated pattern is not finite at cycle no.:       1") !=
+                        std::string::npos ||
+                    shown.find("==> Singular matrix!!, problem with") != std::string::npos)
+            << shown.substr(shown.size() > 2000 ? shown.size() - 2000 : 0);
+        EXPECT_EQ(shown.find("Convergence reached"), std::string::npos);
+        EXPECT_EQ(shown.find("Normal end"), std::string::npos);
+        EXPECT_EQ(console_test::Read_File("garnet.zid"), shipped);
+    }
 }
 
 }  // namespace

@@ -146,8 +146,10 @@ TEST(Checker_Reflection_Files, LayoutsAndTheirEdgeCases) {
     EXPECT_FLOAT_EQ(t.Imax, 9.0f);
     // Powder counts that cannot be used.
     for (const auto& [text, message] :
-         {std::pair<std::string, std::string>{"t\nfew\n", "Error reading the number of reflections in file p.hkl"},
-          {"t\n4\n", "The number of reflections read  4 is too low!"}}) {
+         {std::pair<std::string, std::string>{
+              "t\nfew\n", "Error reading the number of reflections in file p.hkl, line 2: few"},
+          {"t\n4\n",
+           "The number of reflections read  4 is too low! (the file p.hkl, line 2: 4)"}}) {
         boxes.seen.clear();
         EXPECT_FALSE(Read_Checker_Reflections(Split(text), true, 0, "p.hkl", 40, 1.5f, t, title));
         ASSERT_EQ(boxes.seen.size(), 1u);
@@ -244,9 +246,22 @@ TEST(Checker_Selection, RefusalsBeforeAndDuringTheRun) {
     };
     const Row rows[] = {
         {[] { Checker_Job.Crystal_System = ' '; }, "Crystallographic system was undefined!", false},
-        {[] { Checker_Job.Wavelength = 0.0f; }, "The wavelength must be positive for powder data!", false},
-        {[] { Checker_Job.Angles = quarnel::Vec3{90.0f, 190.0f, 90.0f}; }, "Bad Cell Parameters!", false},
-        {[] { Checker_Job.Reflection_File = "none"; }, "Sorry, not found the reflection file none.hkl", false},
+        {[] { Checker_Job.Wavelength = 0.0f; },
+         "The wavelength must be positive for powder data!\nThe field Lambda holds 0.00000", false},
+        {[] {
+             Checker_Job.Angles = quarnel::Vec3{90.0f, 190.0f, 90.0f};
+         },
+         "Bad Cell Parameters!\nThe field Cell Parameters holds no cell: 7.10000 9.30000 11.2000 "
+         "90.0000 190.000 90.0000",
+         false},
+        // A wavelength of 0.001 angstrom puts 6e11 reflections in the sphere of 40 degrees.
+        {[] { Checker_Job.Wavelength = 0.001f; },
+         "The powder merit would generate more than 1000000 reflections for each group: the "
+         "fields Lambda (0.100000E-02), Max. Scattering Variable (40.0000) and Cell Parameters "
+         "(7.10000 9.30000 11.2000 90.0000 104.500 90.0000) give too large a sphere",
+         false},
+        {[] { Checker_Job.Reflection_File = "none"; },
+         "Sorry, not found the reflection file none.hkl", false},
         // Wide peaks: every reflection overlaps a neighbour.
         {[] { Checker_Job.FWHM_Factor = 30.0f; },
          "Too few GOOD reflections! \r\n... diminish de value of DFW, now DFW=  30.0000", true},

@@ -5,11 +5,16 @@
 // format and the powder lines are lists: a comma separates two values there.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "checker_job.h"
+#include "checker_window.h"
+#include "messages/messages_window.h"
 #include "support/number_inventory_window.h"
+#include "winkit/winkit_resource_dialog.h"
 
 namespace {
 
@@ -82,6 +87,126 @@ TEST(Absentia_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
     free.run = [] { return Read_Reflections(false, 1); };
     inv::Check_Inventory(
         free, {{"r.hkl", "-2 0 1 {} 1", "7", inv::List, [] { return Table.Intensity(2); }}});
+}
+
+// A run of the job as the program makes it: started on the keyword file, which fills the
+// dialog, and Run pressed, which reads the dialog, selects the groups and writes the report.
+// Status 0 when the run ends with its report (the list of groups, or the reflections with too
+// few of them good, which the report then shows), 1 when a file or a field was refused.
+inv::Outcome Run_Window() {
+    inv::Outcome o;
+    winkit::Set_Message_Box_Responder([&o](const winkit::Message_Box& b) {
+        o.said += b.text + "\n";
+        return 1;
+    });
+    quarnel::Close_Info_Window();
+    absentia::Start_Checker_Window({"job"});
+    if (o.said.empty()) winkit::Dlg_Press_Button(absentia::Run_Button);
+    winkit::Close_Dialog_Window();
+    quarnel::Close_Info_Window();
+    // A thousand runs open a thousand windows: each is released as it closes.
+    winkit::Release_Closed_Windows();
+    winkit::Set_Message_Box_Responder(nullptr);
+    o.status = o.said.empty() || o.said.starts_with("Too few GOOD reflections!") ? 0 : 1;
+    return o;
+}
+
+// The dialog's field that shows the value of a keyword line, by the label that names it.
+const std::map<std::string, std::string> Field_Of_Key = {
+    {"THRE", "Intensity observed Def."},
+    {"NSIG", "Intensities > n * Sigma"},
+    {"LAMB", "Lambda"},
+    {"CELL", "Cell Parameters"},
+    {"ANGM", "Max. Scattering Variable"},
+    {"DFWH", "Min. FWHM distance"},
+};
+
+inv::Program Whole_Job(const std::string& keywords, const std::string& reflections) {
+    inv::Program p;
+    p.job = {{"job.qkf", keywords}, {"r.hkl", reflections}};
+    p.run = Run_Window;
+    // A value of the keyword file goes through the dialog: the run refuses it naming the field
+    // that shows it, as it refuses what the user types there.
+    p.names = [keywords](const std::string& said, const std::string& file, int line) {
+        if (inv::Names_Line(said, file, line)) return true;
+        if (file != "job.qkf") return false;
+        const std::vector<std::string> lines = console_test::Console_Capture::split_lines(keywords);
+        const auto field = Field_Of_Key.find(lines[std::size_t(line - 1)].substr(0, 4));
+        return field != Field_Of_Key.end() && said.find(field->second) != std::string::npos;
+    };
+    return p;
+}
+
+// A powder pattern of P 21/c (its title line and the count of line 2 are the dialog's and the
+// reader's), and a single-crystal list in each of the three layouts.
+const std::string Powder_Keys =
+    "TITL job\nFILE r.hkl\nSYST M\nTHRE 5.5\nPOWD\nLAMB 1.5406\n"
+    "CELL 7.1 9.3 11.2 90 104.5 90\nANGM 55\nDFWH 2.0\n";
+const std::string Powder =
+    "P 21/c test Pattern\n15\n"
+    "   0   1   0   1       0.30     0.55    9.5023   0.0800\n"
+    "   0   1   1   1     396.00    19.90   12.5291   0.0800\n"
+    "   1   0   0   1     359.00    18.95   12.8684   0.0800\n"
+    "   1   1   0   1     470.00    21.68   16.0205   0.0800\n"
+    "   0   0   2   1     470.00    21.68   16.3363   0.0801\n"
+    "   1   0   1   1       0.40     0.63   16.8992   0.0800\n"
+    "   1   0  -2   1     396.00    19.90   18.1108   0.0800\n"
+    "   0   2   0   1     322.00    17.94   19.0707   0.0800\n"
+    "   0   2   1   1     100.00    10.00   20.7681   0.0800\n"
+    "   1   2   0   1     174.00    13.19   23.0739   0.0800\n";
+const std::string Crystal =
+    "   1   0   0  100.00    2.00\n   0   1   0    0.10    0.20\n   0   0   1    0.20    0.20\n"
+    "   1   1   0  120.00    3.00\n   1   0   1  130.00    3.00\n   0   1   1  140.00    3.00\n"
+    "   1   1   1  150.00    3.00\n   0   2   0  160.00    3.00\n   0   0   2  170.00    3.00\n";
+
+std::string Crystal_Keys(int format) {
+    return "TITL job\nFILE r.hkl\nSYST M\nTHRE 5.5\nNSIG 2.5\nHKL_ " + std::to_string(format) +
+           "\nLAMB 0.71073\nCELL 7.1 9.3 11.2 90 104.5 90\n";
+}
+
+// Every number of the keyword file and of the reflection files at the largest and smallest
+// values their readers take and just beyond: a run that ends with its report writes every
+// field of it whole and finite, and a value it cannot be made with is refused with its line,
+// the report of the run before left as it was.
+TEST(Absentia_Number_Inventory, EveryFieldAtItsExtremesEndsWellOrIsRefused) {
+    {
+        SCOPED_TRACE("powder");
+        const inv::Program p = Whole_Job(Powder_Keys, Powder);
+        std::vector<Field> fields = inv::Every_Number(p, "job.qkf");
+        for (const Field& f : inv::Every_Number(p, "r.hkl"))
+            if (f.line.find("Pattern") == std::string::npos) fields.push_back(f);
+        inv::Check_Extremes(p, fields);
+    }
+    {
+        SCOPED_TRACE("SHELX");
+        const inv::Program p = Whole_Job(Crystal_Keys(0), Crystal);
+        std::vector<Field> fields = inv::Every_Number(p, "job.qkf");
+        for (const Field& f : inv::Every_Number(p, "r.hkl", inv::Fixed)) fields.push_back(f);
+        inv::Check_Extremes(p, fields);
+    }
+    {
+        SCOPED_TRACE("free format");
+        std::string free;
+        for (const std::string& line : console_test::Console_Capture::split_lines(Crystal)) {
+            std::istringstream words(line);
+            std::string w, text;
+            while (words >> w) text += (text.empty() ? "" : " ") + w;
+            free += text + "\n";
+        }
+        const inv::Program p = Whole_Job(Crystal_Keys(1), free);
+        inv::Check_Extremes(p, inv::Every_Number(p, "r.hkl"));
+    }
+    {
+        SCOPED_TRACE("CIF");
+        std::string cif =
+            "data_x\nloop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n"
+            "_refln_F_squared_meas\n_refln_F_squared_sigma\n";
+        for (const std::string& line : console_test::Console_Capture::split_lines(Crystal))
+            cif += line.substr(0, 4) + " " + line.substr(4, 4) + " " + line.substr(8, 4) + " " +
+                   line.substr(12, 8) + " " + line.substr(20, 8) + "\n";
+        const inv::Program p = Whole_Job(Crystal_Keys(2), cif);
+        inv::Check_Extremes(p, inv::Every_Number(p, "r.hkl", inv::Fixed));
+    }
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <deque>
 #include <filesystem>
+#include <sstream>
 
 #include "checker_job.h"
 #include "checker_window.h"
@@ -121,6 +123,40 @@ TEST_F(Checker_Window_Test, KeywordFileFillsTheDialogAndRunReports) {
     EXPECT_NE(Info_Text().find(" Program finished OK!"), std::string::npos);
 }
 
+// A value of the keyword file too wide for the format the dialog shows it with is shown whole,
+// where it was shown as asterisks that Run then refused: each field reads back as the file's
+// value, to single precision.
+TEST_F(Checker_Window_Test, ValuesTooWideForTheDialogsFormatsAreShownWhole) {
+    Write_File(dir / "data" / "wide.qkf",
+               "TITL wide\nFILE p21c.hkl\nSYST M\nPOWD\nLAMB 1234567.5\n"
+               "CELL 12345.678 9.3 11.2 90 1000.5 90\nANGM 123456.7\nDFWH 98765.4\n"
+               "THRE 12345678\n");
+    Start_Checker_Window({(dir / "data" / "wide").string()});
+    ASSERT_TRUE(boxes.empty()) << boxes[0].text;
+    const auto numbers = [](const std::string& text) {
+        std::vector<double> v;
+        std::istringstream words(text);
+        for (double x = 0; words >> x;) v.push_back(x);
+        return v;
+    };
+    const struct {
+        int field;
+        std::vector<double> values;
+    } shown[] = {{Wavelength_Field, {1234567.5}},
+                 {Cell_Field, {12345.678, 9.3, 11.2, 90, 1000.5, 90}},
+                 {Max_Angle_Field, {123456.7}},
+                 {FWHM_Factor_Field, {98765.4}},
+                 {Threshold_Field, {12345678}}};
+    for (const auto& f : shown) {
+        const std::string text = wk::Dlg_Get_Text(f.field);
+        EXPECT_EQ(text.find('*'), std::string::npos) << text;
+        const std::vector<double> v = numbers(text);
+        ASSERT_EQ(v.size(), f.values.size()) << text;
+        for (std::size_t i = 0; i < v.size(); ++i)
+            EXPECT_NEAR(v[i], f.values[i], 1e-6 * std::fabs(f.values[i]) + 1e-3) << text;
+    }
+}
+
 TEST_F(Checker_Window_Test, BrowsePrefillsFromTheFileHeader) {
     Start_Checker_Window({});
     EXPECT_TRUE(wk::Dlg_Get_Check(Centred_Check));
@@ -217,8 +253,10 @@ TEST_F(Checker_Window_Test, RefusalsLeaveTheDialogOpen) {
         {[] { wk::Dlg_Put_Text(Reflection_File_Field, ""); }, {check}},
         {[] { wk::Dlg_Put_Combo(System_List, 7); }, {"Crystallographic system was undefined!"}},
         {[] { wk::Dlg_Put_Text(Wavelength_Field, "0"); },
-         {"The wavelength must be positive for powder data!"}},
-        {[] { wk::Dlg_Put_Text(Cell_Field, "7.1 9.3 11.2 90 200 90"); }, {"Bad Cell Parameters!"}},
+         {"The wavelength must be positive for powder data!\nThe field Lambda holds 0.00000"}},
+        {[] { wk::Dlg_Put_Text(Cell_Field, "7.1 9.3 11.2 90 200 90"); },
+         {"Bad Cell Parameters!\nThe field Cell Parameters holds no cell: 7.10000 9.30000 "
+          "11.2000 90.0000 200.000 90.0000"}},
         {[] { wk::Dlg_Put_Text(FWHM_Factor_Field, "40"); },
          {"Too few GOOD reflections! \r\n... diminish de value of DFW, now DFW=  40.0000"}},
     };

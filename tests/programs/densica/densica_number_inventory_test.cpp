@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "densica.h"
+#include "support/failed_runs.h"
 #include "support/number_inventory.h"
 #include "support/tab_words.h"
 
@@ -154,6 +155,101 @@ TEST(Densica_Number_Inventory, EveryFieldAtItsExtremesEndsWellOrIsRefused) {
         "titl inventory map\ncell 6 6 6 90 90 90\nspgr P 1\nfile fou job.fou\n"
         "four patt fosq\nscan 3\nfile bin\n";
     inv::Check_Extremes(patterson, inv::Every_Number(patterson, "job.fou"));
+}
+
+// A job that imports a density file in place of a synthesis: a block of 2 x 2 x 2 values over
+// the whole cell, or (`half`) over the half x < 1/2 of a cell of P -1, which symmetry completes.
+inv::Program Import_Job(bool half = false) {
+    inv::Program p;
+    p.job = {
+        {"job.inp", std::string("titl import\ncell 6 6 6 90 90 90\nspgr ") +
+                        (half ? "P -1" : "P 1") + "\nfour fobs mem job.mem\nscan 3\nfile bin\n"},
+        {"job.mem", std::string("maximum-entropy density\n   2   2   2\n") +
+                        (half ? " 0.000 0.500" : " 0.000 1.000") +
+                        "   1.000 0.000 0.000\n 0.000 1.000   0.000 1.000 0.000\n"
+                        " 0.000 1.000   0.000 0.000 1.000\nvalues\n"
+                        " 1.500E+00 1.010E+00 5.200E-01 1.030E+00 1.790E+00 1.300E+00"
+                        " 8.100E-01 1.320E+00\n"}};
+    p.run = Run_Densica;
+    return p;
+}
+
+// The fields of the density file in the columns its layout reads them from: the counts in i4,
+// the limits in f6.3, the directions in f6.3 after two blank columns and the values in e10.3.
+std::vector<Field> Density_Fields(const inv::Program& p) {
+    std::vector<Field> fields = inv::Every_Number(p, "job.mem", inv::Fixed);
+    for (Field& f : fields) {
+        if (f.good.size() == 8) {
+            const std::size_t at = f.line.find("{}");
+            f.line.insert(at, f.good.substr(0, 2));
+            f.good.erase(0, 2);
+        }
+        if (f.good.size() == 4) f.form |= inv::Integer;
+        // An upper limit says what part of the cell the block covers: 1 over it is the number
+        // of blocks along its axis.
+        if (f.line.rfind(" 0.000{}", 0) == 0) f.in_range = [](double v) { return v > 0; };
+    }
+    return fields;
+}
+
+// Every number of the density file is read whole or refused with the file and the line (it
+// named none), the run's outputs left as they were; each valid form is read as its value.
+TEST(Densica_Number_Inventory, EveryNumberOfTheDensityFileIsReadWholeOrRefused) {
+    inv::Program p = Import_Job();
+    std::vector<Field> fields = Density_Fields(p);
+    ASSERT_EQ(fields.size(), 3u + 15u + 8u);
+    fields.front().value = [] { return State.Grid[0]; };
+    inv::Check_Inventory(p, fields);
+}
+
+// Every number of the density file at the largest and smallest values its layout holds: a run
+// that ends well writes every field of its listing, peaks and exports whole and finite, and a
+// block or a grid the program cannot hold, or densities whose statistics single precision
+// cannot take, are refused with the line.
+TEST(Densica_Number_Inventory, EveryNumberOfTheDensityFileAtItsExtremesEndsWellOrIsRefused) {
+    for (const bool half : {false, true}) {
+        SCOPED_TRACE(half ? "half a cell" : "the whole cell");
+        const inv::Program p = Import_Job(half);
+        inv::Check_Extremes(p, Density_Fields(p));
+    }
+}
+
+// What the extremes cannot see in the text outputs: a density file whose limits place the
+// exports' points nowhere (the .vts is binary, its points were infinite), whose block or grid
+// is beyond what the program holds (a block of 9999 x 9999 x 9999 ended the program) or whose
+// values stop short of its counts, is refused with the line, the outputs left as they were.
+TEST(Densica_Number_Inventory, ADensityFileThatGivesNoMapIsRefusedWithItsLine) {
+    const struct {
+        std::string from, to;
+        int line;
+        std::string said;
+    } cases[] = {
+        {" 0.000 1.000   1.000", "3.4e38 1.000   1.000", 3, "The limits of an axis"},
+        {" 0.000 1.000   1.000", " -1e38 1.000   1.000", 3, "The limits of an axis"},
+        {" 0.000 1.000   0.000 1.000", " 1.000 0.500   0.000 1.000", 4, "The limits of an axis"},
+        {"   2   2   2", "9999 999 999", 2, "more points than the largest grid"},
+        {"   2   2   2", "   2   0   2", 2, "A grid count of the density file below 1"},
+        {"   2   2   2", "   2   2   3", 2, "ends after line 7, 4 values short"},
+        {" 0.000 1.000   1.000", " 0.000 1e-30   1.000", 3, "makes a grid larger"},
+        {" 0.000 1.000   1.000", "-1.000 0.000   1.000", 3, "at 0 or below"},
+    };
+    failed_runs::Dotted_Folder folder;
+    const inv::Program good = Import_Job();
+    inv::Write_Job(good);
+    ASSERT_EQ(good.run().status, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        inv::Program p = Import_Job();
+        std::string& text = p.job["job.mem"];
+        text.replace(text.find(c.from), c.from.size(), c.to);
+        inv::Write_Job(p);
+        const auto before = inv::Outputs(p);
+        const inv::Outcome o = p.run();
+        EXPECT_EQ(o.status, 1);
+        EXPECT_TRUE(inv::Names_Line(o.said, "job.mem", c.line)) << o.said;
+        EXPECT_NE(o.said.find(c.said), std::string::npos) << o.said;
+        EXPECT_EQ(failed_runs::Differences(before, inv::Outputs(p)), std::vector<std::string>{});
+    }
 }
 
 }  // namespace

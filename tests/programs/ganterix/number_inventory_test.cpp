@@ -129,4 +129,51 @@ TEST(Ganterix_Number_Inventory, AShortValueLineIsNamedWithTheLineItRunsInto) {
     }
 }
 
+// Every number of the job file at the largest and smallest values its reader takes and just
+// beyond: a run that ends well writes every field of its listing, its ordered listing and its
+// condensed results whole and finite, and a value no search can be made with is refused with
+// its line.
+TEST(Ganterix_Number_Inventory, EveryFieldAtItsExtremesEndsWellOrIsRefused) {
+    const inv::Program p = Job();
+    inv::Check_Extremes(p, inv::Every_Number(p, "job.gnx"));
+    // The other units of the positions and layouts of the observation lines: d with an error
+    // of its own and two columns more (the 7 values of L5), theta with one column more (3
+    // values), Q with one column more (6 values).
+    const std::string head =
+        "# silicon-like lines\n! DATA FILE: job.dat\n! INSTRM: 0\n"
+        "! WAVE: 1.540560 1.544390 0.5\nDiamond-type cubic cell\n";
+    const std::string tail = "0 0 0 0 1000 0 0\n1.540598 0 0 0\n";
+    const struct {
+        std::string lines, options, observations;
+    } layouts[] = {
+        {"8 3 1 0 0 0 0 0\n", "1.0 5.0 0 0.0 1 0 2\n",
+         "3.13542 0.002 100 10\n1.92004 0.0011 80 11\n1.63742 0.0009 60 12\n"
+         "1.35767 0.0007 50 13\n1.24589 0.0006 40 14\n1.10854 0.0005 30 15\n"
+         "1.04514 0.0004 20 16\n0.96002 0.0003 10 17\n"},
+        {"8 1 1 0 0 0 0 0\n", "0.03 5.0 1\n",
+         "14.2218 100\n23.6525 80\n28.0626 60\n34.5668 50\n38.1901 40\n44.0176 30\n"
+         "47.4791 20\n53.3577 10\n"},
+        {"8 4 1 0 0 0 0 0\n", "0.03 5.0 0 0.0 1 1\n",
+         "0.101721 100\n0.271255 80\n0.372976 60\n0.542511 50\n0.644232 40\n"
+         "0.813766 30\n0.915487 20\n1.085022 10\n"},
+    };
+    for (const auto& l : layouts) {
+        SCOPED_TRACE(l.lines + l.options);
+        inv::Program v = Job();
+        // A first line whose window takes in the orders of the lines after it (a Q of 1e-6, a
+        // d of 1000 A, with the common error of 0.03 degrees) leaves no line to search with:
+        // the run ends with the listing's message, as its pass is designed to end.
+        v.run = [] {
+            inv::Outcome o = Run_Ganterix();
+            if (o.said.find(" EXPERIMENTAL ERROR TOO LARGE !") != std::string::npos) o.status = 0;
+            return o;
+        };
+        v.job["job.gnx"] = head + l.lines + tail + l.options + l.observations;
+        std::vector<Field> fields;
+        for (const Field& f : inv::Every_Number(v, "job.gnx"))
+            if (!f.line.starts_with("! ")) fields.push_back(f);
+        inv::Check_Extremes(v, fields);
+    }
+}
+
 }  // namespace

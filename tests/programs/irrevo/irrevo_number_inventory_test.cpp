@@ -2,14 +2,17 @@
 // SUBL blocks (their count and positions) and a LITTLE_GROUP block (its head, its operators'
 // translations and the matrices of its irreps). Each damaged form of a number is refused with
 // the file and the line, status 1, the report and block file of the run before left as they
-// were; each valid form is read as its plain value.
+// were; each valid form is read as its plain value; a number written across a "/" is refused in
+// each, and a tab parts the words of every line as a blank.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "irrevo.h"
 #include "support/number_inventory.h"
+#include "support/tab_words.h"
 
 namespace {
 
@@ -27,38 +30,108 @@ inv::Program Job(const std::string& smb) {
     return p;
 }
 
-TEST(Irrevo_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
+// A job of a site from an ATOM line and one from a SUBL block, and its numeric fields.
+inv::Program Site_Job() {
+    return Job(
+        "SPGR P -1\nKVEC 0.5 0 0 X\nBASIR AXI\nATOM Fe Fe 0.1 0.2 0.3\n"
+        "SUBL Co 1\nAt 0.5 0.5 0.5\n");
+}
+
+std::vector<Field> Site_Fields() {
     const std::vector<number_forms::Valid> fraction = {
         {".5", 0.5, false}, {"5.E-1", 0.5, false}, {"-.5", -0.5, false}, {"0.25", 0.25, false}};
-    inv::Check_Inventory(
-        Job("SPGR P -1\nKVEC 0.5 0 0 X\nBASIR AXI\nATOM Fe Fe 0.1 0.2 0.3\n"
-            "SUBL Co 1\nAt 0.5 0.5 0.5\n"),
-        {{"job.smb", "KVEC {} 0 0 X", "0.5", inv::Plain, nullptr, nullptr, fraction},
-         {"job.smb", "KVEC 0.5 0 {} X", "0", inv::Plain, nullptr, nullptr, fraction},
-         {"job.smb", "ATOM Fe Fe 0.1 {} 0.3", "0.2", inv::Plain},
-         {"job.smb", "ATOM Fe Fe 0.1 0.2 {}", "0.3", inv::Plain},
-         {"job.smb", "SUBL Co {}", "1", inv::Integer},
-         // The positions of a site are images of one another.
-         {"job.smb",
-          "At 0.5 0.5 {}",
-          "0.5",
-          inv::Plain,
-          nullptr,
-          nullptr,
-          {{".5", 0.5, false}, {"5.E-1", 0.5, false}, {"0.50", 0.5, false}}}});
-    // A little group given by the user: one operator, one irrep of dimension 1.
-    inv::Check_Inventory(
-        Job("SPGR P -1\nLITTLE_GROUP 1 1 1\nSG_SYMM: x,y,z\nIRREPR#1  1\nKVEC 0 0 0 GM\n"
-            "ATOM Fe Fe 0.1 0.2 0.3\n"),
-        {{"job.smb", "LITTLE_GROUP {} 1 1", "1", inv::Integer},
-         {"job.smb", "LITTLE_GROUP 1 1 {}", "1", inv::Integer},
-         {"job.smb",
-          "IRREPR#1  {}",
-          "1",
-          inv::Plain,
-          nullptr,
-          nullptr,
-          {{"1.", 1.0, false}, {"1.E0", 1.0, false}, {"+1", 1.0, false}}}});
+    return {{"job.smb", "KVEC {} 0 0 X", "0.5", inv::Plain, nullptr, nullptr, fraction},
+            {"job.smb", "KVEC 0.5 {} 0 X", "0", inv::Plain, nullptr, nullptr, fraction},
+            {"job.smb", "ATOM Fe Fe {} 0.2 0.3", "0.1", inv::Plain},
+            {"job.smb", "KVEC 0.5 0 {} X", "0", inv::Plain, nullptr, nullptr, fraction},
+            {"job.smb", "ATOM Fe Fe 0.1 {} 0.3", "0.2", inv::Plain},
+            {"job.smb", "ATOM Fe Fe 0.1 0.2 {}", "0.3", inv::Plain},
+            {"job.smb", "SUBL Co {}", "1", inv::Integer},
+            // The positions of a site are images of one another.
+            {"job.smb",
+             "At {} 0.5 0.5",
+             "0.5",
+             inv::Plain,
+             nullptr,
+             nullptr,
+             {{".5", 0.5, false}, {"5.E-1", 0.5, false}, {"0.50", 0.5, false}}},
+            {"job.smb",
+             "At 0.5 0.5 {}",
+             "0.5",
+             inv::Plain,
+             nullptr,
+             nullptr,
+             {{".5", 0.5, false}, {"5.E-1", 0.5, false}, {"0.50", 0.5, false}}}};
+}
+
+// A little group given by the user: one operator, one irrep of dimension 1.
+inv::Program Block_Job() {
+    return Job(
+        "SPGR P -1\nLITTLE_GROUP 1 1 1\nSG_SYMM: x,y,z\nIRREPR#1  1\nKVEC 0 0 0 GM\n"
+        "ATOM Fe Fe 0.1 0.2 0.3\n");
+}
+
+std::vector<Field> Block_Fields() {
+    return {{"job.smb", "LITTLE_GROUP {} 1 1", "1", inv::Integer},
+            {"job.smb", "LITTLE_GROUP 1 {} 1", "1", inv::Integer},
+            {"job.smb", "LITTLE_GROUP 1 1 {}", "1", inv::Integer},
+            {"job.smb",
+             "IRREPR#1  {}",
+             "1",
+             inv::Plain,
+             nullptr,
+             nullptr,
+             {{"1.", 1.0, false}, {"1.E0", 1.0, false}, {"+1", 1.0, false}}}};
+}
+
+// A block whose irrep has a phase line: its amplitude 1 and its phase 0 (turns) for the one
+// operator.
+inv::Program Phase_Job() {
+    return Job(
+        "SPGR P -1\nLITTLE_GROUP 1 1 -1\nSG_SYMM: x,y,z\nIRREPR#1  1\nIRREPR#1  0\n"
+        "KVEC 0 0 0 GM\nATOM Fe Fe 0.1 0.2 0.3\n");
+}
+
+std::vector<Field> Phase_Fields() {
+    return {{"job.smb", "IRREPR#1  {}", "0", inv::Plain}};
+}
+
+TEST(Irrevo_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
+    inv::Check_Inventory(Site_Job(), Site_Fields());
+    inv::Check_Inventory(Block_Job(), Block_Fields());
+    inv::Check_Inventory(Phase_Job(), Phase_Fields());
+}
+
+// Every number of every line of the three jobs, the fields of the tables above and the others
+// with the extremes of single precision: a run of status 0 leaves every output whole, a value
+// beyond is refused with its line.
+TEST(Irrevo_Number_Inventory, EveryNumberOfEveryLineAtItsExtremesEndsWellOrIsRefused) {
+    const std::vector<std::pair<inv::Program, std::vector<Field>>> jobs = {
+        {Site_Job(), Site_Fields()}, {Block_Job(), Block_Fields()}, {Phase_Job(), Phase_Fields()}};
+    for (const auto& [p, fields] : jobs)
+        inv::Check_Extremes(p, inv::Every_Number(p, "job.smb", inv::Plain, fields));
+}
+
+// A number written across a "/": the run time's reader takes what stands before it and ends the
+// values there (KVEC 1/2 0 0 read as k = (1, 0, 0), SUBL Co 1/2 as one position). In every
+// numeric field it is refused with the file and the line, status 1, no output changed.
+TEST(Irrevo_Number_Inventory, ANumberAcrossASlashIsRefusedInEveryField) {
+    const std::pair<inv::Program, std::vector<Field>> jobs[] = {{Site_Job(), Site_Fields()},
+                                                                {Block_Job(), Block_Fields()}};
+    for (const auto& [p, fields] : jobs) {
+        failed_runs::Dotted_Folder folder;
+        inv::Write_Job(p);
+        ASSERT_EQ(p.run().status, 0);
+        for (const Field& f : fields)
+            for (const char* form : {"1/2x", "1/2", "0.5/3"}) inv::Expect_Refused(p, f, form);
+    }
+}
+
+// A tab where a blank parts the words, on every line of both jobs: the run gives what the line
+// gives with blanks.
+TEST(Irrevo_Number_Inventory, ATabPartsTheWordsOfEveryLineAsABlankDoes) {
+    tab_words::Check_Tabs(Site_Job(), {"job.smb"});
+    tab_words::Check_Tabs(Block_Job(), {"job.smb"});
 }
 
 }  // namespace

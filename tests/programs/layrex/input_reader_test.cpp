@@ -90,6 +90,13 @@ TEST(Lrx_Reader, Real_Or_Fraction) {
         {"x", 7.0f, " Error reading a real number!"},
         {"", 7.0f, " Error reading a real number!"},
         {"1/0", 7.0f, " Zero denominator in a fraction! -> 1/0"},
+        // Each part read whole by the grammar of a number, however long its word.
+        {"0000000000000000000000002/0000000000000000000003", 0.6666667f, nullptr},
+        {"0000000000000000000000000.25", 0.25f, nullptr},
+        {"1/2/3", 7.0f, " Error reading the denominator of a fraction! -> 2/3"},
+        {"1/2x", 7.0f, " Error reading the denominator of a fraction! -> 2x"},
+        {"0x10", 7.0f, " Error reading a real number!"},
+        {"1.5e", 7.0f, " Error reading a real number!"},
     };
     for (const auto& c : cases) {
         quarnel::Clear_Strings_Error();
@@ -281,6 +288,28 @@ TEST(Lrx_Reader, Structural_Section) {
     Console_Capture warned;
     ASSERT_TRUE(Read_Job(job));
     EXPECT_TRUE(Has_Line(warned.lines(), " => WARNING! Unknown keyword: 0"));
+}
+
+// The symbol of the average cell's space group and the viewer's commands are read whole: a
+// symbol with a run of blanks between its words, cut at 20 characters, named another group
+// (F m -3 for F m -3 m), and a command cut at 125 characters lost the end of its SEQ list.
+TEST(Lrx_Reader, Symbols_And_Commands_Are_Read_Whole) {
+    console_test::Scratch_Directory scratch;
+    Lrx_Job job;
+    const std::string cell = "STRUCTURAL\nCELL 2.556191 2.556191 2.087121 120\n  0 0 0 0\n";
+    std::string seq = "SEQ 60";
+    for (int k = 0; k < 60; ++k) seq += "  1";
+    for (const std::string& symbol :
+         {"F m -3" + std::string(7, ' ') + "m", std::string("F   m   -3   m  ! cubic"),
+          "F" + std::string(40, ' ') + "m -3 m"}) {
+        job.structural = cell + "SYMM -3M\nNLAYERS 1\nLWIDTH INFINITE\nSPGR " + symbol +
+                         "\nQVS_CMD " + seq + "\n";
+        ASSERT_TRUE(Read_Job(job)) << symbol << ": " << Input_Error_Text;
+        EXPECT_EQ(Reader_Results.Aver_SpG_Symbol, "F m -3 m") << symbol;
+        EXPECT_EQ(Reader_Results.Aver_SpG.Number, 225) << symbol;
+        ASSERT_EQ(Reader_Results.QVS_Commands.size(), 1u);
+        EXPECT_EQ(Reader_Results.QVS_Commands[0], seq);
+    }
 }
 
 TEST(Lrx_Reader, Layer_Section) {

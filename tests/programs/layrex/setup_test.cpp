@@ -1,9 +1,16 @@
 // Set-up of the working data: atom types from the data file, atom-overlap warnings, the
 // reciprocal metric and the calculation set-up's flags and digits.
+#include <filesystem>
+#include <functional>
+#include <utility>
+
 #include "layrex_test_support.h"
+#include "support/number_forms.h"
 
 namespace layrex_test {
 namespace {
+
+namespace fs = std::filesystem;
 
 TEST(Scattering_Data, Names_In_Any_Case_Share_One_Type_With_The_Files_Values) {
     console_test::Console_Capture console;
@@ -25,6 +32,81 @@ TEST(Scattering_Data, Names_In_Any_Case_Share_One_Type_With_The_Files_Values) {
     EXPECT_NEAR(Xray_Coefficients(2, 1), 4.7611, 1e-6);
     EXPECT_NEAR(Xray_Coefficients(9, 1), 1.0369, 1e-6);
     EXPECT_EQ(console.lines().back(), " => Scattering factor data read in.");
+}
+
+// A field of the data file is read whole by the grammar of a number. In each field the reader
+// takes (the first X-ray coefficient, the neutron length, the atomic number) every damaged form
+// of the shared list is refused, with the data file and the line named; a point first, an E or
+// a Fortran D exponent, no point (millionths) and a blank field (zero) are read as values.
+TEST(Scattering_Data, A_Field_Is_Read_Whole_Or_Refused_With_The_File_And_Line) {
+    console_test::Scratch_Directory scratch;
+    const std::string hydrogen =
+        "H      0.493002  10.510900   0.322912  26.125700   0.140191   3.142360   0.040810  "
+        "57.799702   0.003038  -0.373900  1";
+    const std::string copper =
+        "CU    13.338000   3.582800   7.167600   0.247000   5.615800  11.396600   1.673500  "
+        "64.812599   1.191000   0.771800 29";
+    struct Field {
+        int radiation;
+        std::size_t column, width;  // from 1
+        std::vector<std::pair<std::string, double>> valid;
+        std::function<double()> value;
+    };
+    const std::vector<Field> fields = {
+        {Radiation_X_Ray,
+         5,
+         11,
+         {{"13.338", 13.338},
+          {"13338000", 13.338},
+          {"1.3338D1", 13.338},
+          {"1.3338E+01", 13.338},
+          {".5", 0.5},
+          {"", 0.0}},
+         [] { return Xray_Coefficients(1, 1); }},
+        {Radiation_Neutron,
+         104,
+         11,
+         {{"0.7718", 0.7718}, {"-.3739", -0.3739}, {"771800", 0.7718}},
+         [] { return Neutron_Lengths(1); }},
+        {Radiation_Electron, 115, 3, {{"29", 29.0}, {" +5", 5.0}}, [] {
+             return static_cast<double>(Atomic_Numbers(1));
+         }}};
+    const std::string file = fs::absolute("data.sfc").string();
+    const auto read = [&](const Field& f, const std::string& form, std::vector<std::string>& said) {
+        std::string line = copper;
+        std::string written(f.width > form.size() ? f.width - form.size() : 0, ' ');
+        line.replace(f.column - 1, f.width, written + form);
+        console_test::Write_File("data.sfc", hydrogen + "\n" + line + "\n");
+        Close_Packed_Model(1, f.radiation, 1);
+        Stacking_Core_Data.Scattering_Factor_File_Name = file;
+        quarnel::runtime::Open_Options options;
+        options.status = quarnel::runtime::File_Status::Old;
+        options.action = quarnel::runtime::File_Action::Read;
+        EXPECT_EQ(quarnel::runtime::Open_Unit(Scattering_Factor_Unit, file, options),
+                  quarnel::runtime::IO_OK);
+        console_test::Console_Capture console;
+        const bool ok = Read_Scattering_Factor_File();
+        said = console.lines();
+        return ok;
+    };
+    for (const Field& f : fields) {
+        for (const std::string& damaged : number_forms::Damaged) {
+            if (damaged.size() > f.width) continue;
+            std::vector<std::string> said;
+            EXPECT_FALSE(read(f, damaged, said)) << f.column << ": " << damaged;
+            EXPECT_TRUE(Has_Line(said, " => ERROR reading scattering factor data."))
+                << f.column << ": " << damaged;
+            const bool named = std::any_of(said.begin(), said.end(), [&](const std::string& l) {
+                return l.rfind(" => Line 2 of " + file + ": CU ", 0) == 0;
+            });
+            EXPECT_TRUE(named) << f.column << ": " << damaged;
+        }
+        for (const auto& [form, value] : f.valid) {
+            std::vector<std::string> said;
+            EXPECT_TRUE(read(f, form, said)) << f.column << ": " << form;
+            EXPECT_NEAR(f.value(), value, 1e-9) << f.column << ": " << form;
+        }
+    }
 }
 
 TEST(Scattering_Data, Twenty_One_Types_Are_Too_Many) {

@@ -662,7 +662,9 @@ void Check_Job(std::size_t k) {
     };
     std::vector<Case> cases;
     std::vector<Run_Order> orders;
-    for (const inv::Field& f : fields) {
+    // Under the sanitizers, every Sanitized_Field_Stride-th field (number_inventory.h).
+    for (std::size_t n = 0; n < fields.size(); n += inv::Sanitized_Field_Stride) {
+        const inv::Field& f = fields[n];
         for (const inv::Extreme_Case& c : Marl_Cases(f)) {
             int line = 0;
             const std::string text = inv::Written(program, f, c.text, &line);

@@ -141,4 +141,76 @@ TEST(Paircurve_Observed, TheObservedFileIsNotReadAndTheRunSaysSo) {
     EXPECT_NE(prf.find("# R           Gobs(R)=Gcalc Sigma(Gobs)    Gcalc(R)"), std::string::npos);
 }
 
+// A value with which no curve can be made stops the run after a good one with status 1, naming
+// the lines that made it so, and leaves every output as it was.
+TEST(Paircurve_Failed_Runs, AValueNoCurveCanBeMadeWithIsNamedWithItsLines) {
+    console_test::Scratch_Directory dir("try.v2/job.d");
+    ASSERT_EQ(Run_Pdf(Pattern + Phase), 0);
+    const std::string atom = "ATOM Ni1 Ni 0 0 0 0.3 1.0";
+    const auto with = [](std::string text, const std::string& from, const std::string& to) {
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const std::string two = Pattern + Phase + "PHASE_2\nCELL 3.4e38 3.524 3.524 90 90 90\n" +
+                            "SPGR F m -3 m\nATOM Ni2 Ni 0 0 0 0.3 1.0\n";
+    const struct {
+        std::string qkf;
+        std::vector<std::string> said;
+    } cases[] = {
+        // Rmin above Rmax leaves the grid without a point.
+        {with(Pattern, "0.5 0.01 6.0", "100 0.01 6.0") + Phase,
+         {"holds no point (Rmax below Rmin)\n    line 3 of job.qkf: PDF_RANGE 100 0.01 6.0"}},
+        {with(Pattern + Phase, "SUPCEL 1 1 1 N", "SUPCEL 1 2147483647 1 N"),
+         {"at most 1023 can be paired\n    line 8 of job.qkf: SUPCEL 1 2147483647 1 N"}},
+        // A symbol whose digits name no rotation.
+        {with(Pattern + Phase, "SPGR F m -3 m", "SPGR F m 1e4 m"),
+         {"could not be built", "\n    line 6 of job.qkf: SPGR F m 1e4 m"}},
+        // The cell of a later phase, which gives no curve but is listed.
+        {two,
+         {"The cell of phase 2 has a metric single precision cannot hold",
+          "\n    line 10 of job.qkf: CELL 3.4e38 3.524 3.524 90 90 90"}},
+        // A width of pairs beyond single precision: the atom's line and the lines of the
+        // pattern and the phase that widen its pairs.
+        {Pattern + "BROAD 3.4e38\n" + Phase,
+         {"The pairs of atom Ni1 of phase 1 get a width beyond single precision",
+          "\n    line 8 of job.qkf: ATOM Ni1 Ni 0 0 0 0.3 1.0",
+          "\n    line 4 of job.qkf: BROAD 3.4e38"}},
+        // A width so narrow that its Gaussian has no finite height.
+        {Pattern + Phase + "RCUT 5\nSRATIO 1e-39\n",
+         {"too narrow for a Gaussian of finite height",
+          "\n    line 7 of job.qkf: ATOM Ni1 Ni 0 0 0 0.3 1.0",
+          "\n    line 10 of job.qkf: SRATIO 1e-39"}},
+        // Two atoms, the second with an anisotropic line that no width can come of.
+        {with(Pattern + Phase, atom,
+              atom + "\nATOM Ni2 Ni 0.5 0.5 0.5 0.3 1.0\nU_IJ 3.4e38 0.01 0.01 0 0 0"),
+         {"The pairs of atoms", "\n    line 9 of job.qkf: U_IJ 3.4e38 0.01 0.01 0 0 0"}},
+        // An occupancy that gives no finite number of atoms in the cell (the formula's count
+        // was Infinity), and one whose peaks sum beyond single precision.
+        {with(Pattern + Phase, atom, atom + "\nATOM Ni2 Ni 0.5 0.5 0.5 0.3 3.4e38"),
+         {"The occupancy of atom Ni2 of phase 1, scaled so that the first atom's is its "
+          "multiplicity over the group's, gives no finite number of atoms in the cell",
+          "\n    line 8 of job.qkf: ATOM Ni2 Ni 0.5 0.5 0.5 0.3 3.4e38"}},
+        {with(Pattern + Phase, atom, atom + "\nATOM Ni2 Ni 0.5 0.5 0.5 0.3 1e30"),
+         {"the occupancy of atom Ni2 is far beyond one",
+          "\n    line 8 of job.qkf: ATOM Ni2 Ni 0.5 0.5 0.5 0.3 1e30"}},
+        // A scale and a density that single precision cannot carry through the curve.
+        {Pattern + "SCALE_FACTOR 3.4e38\n" + Phase,
+         {"The curve of phase 1 has values beyond single precision",
+          "\n    line 4 of job.qkf: SCALE_FACTOR 3.4e38"}},
+        {Pattern + "QMAX 25\n" + Phase + "DNS 3.4e38\n",
+         {"The curve of phase 1 has values beyond single precision",
+          "\n    line 4 of job.qkf: QMAX 25", "\n    line 10 of job.qkf: DNS 3.4e38"}},
+    };
+    for (const auto& c : cases) {
+        const auto before = Folder_Files();
+        std::string console;
+        EXPECT_EQ(Run_Pdf(c.qkf, &console), 1) << c.qkf;
+        for (const std::string& said : c.said)
+            EXPECT_NE(console.find(said), std::string::npos) << c.qkf << "\n" << console;
+        auto after = Folder_Files();
+        after["job.qkf"] = before.at("job.qkf");
+        EXPECT_EQ(after, before) << c.qkf;
+    }
+}
+
 }  // namespace

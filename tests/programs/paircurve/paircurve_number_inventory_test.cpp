@@ -166,4 +166,43 @@ TEST(Paircurve_Number_Inventory, TheAtomsNumbersAtTheirExtremesEndWellOrAreRefus
     inv::Check_Extremes(p, atom);
 }
 
+// Two patterns (neutrons, then X-rays) and two phases, the first of four anisotropic atoms
+// whose formula the run counts from them: the lines of a job the nickel one
+// does not hold, and blocks that are read and reported but give no curve.
+const std::string Two_Phases =
+    "TITLE  LaMnO3 and nickel, two patterns\n"
+    "PATTERN_1 2.0\nJOBTYPE neutrons\nPDF_RANGE 1.0 0.02 6.0\nSCALE_FACTOR 1.5\nDAMP 0.02\n"
+    "BROAD 0.005\nQMAX 30\n"
+    "PATTERN_2 3.0\nRADIATION X-rays\nPDF_RANGE 1.5 0.05 7.0\nMODIF 0.9 8.0 1.0\n"
+    "PHASE_1 0.7\nTITLE LaMnO3\nCELL 5.7327 7.67381 5.53544 90 90 90\nSPGR P n m a\n"
+    "ATOM La1 La 0.0482 0.25 -0.00784 0.17 0.5\nU_IJ 0.0030 0.0020 0.0025 0.0 0.0004 0.0\n"
+    "ATOM Mn2 Mn 0.0 0.0 0.5 0.18 0.5\nU_IJ 0.0025 0.0022 0.0020 0.0003 -0.0002 0.0001\n"
+    "ATOM O3 O 0.48775 0.25 0.07436 0.26 0.5\nU_IJ 0.0040 0.0030 0.0035 0.0 -0.0005 0.0\n"
+    "ATOM O4 O 0.3053 0.03865 0.72484 0.30 1.0\n"
+    "U_IJ 0.0045 0.0038 0.0030 0.0006 0.0004 -0.0003\n"
+    "SUPCEL 1 1 1 N\nRCUT 3.0\nSRATIO 0.8\nDELTAS 0.05 0.1\n"
+    "PHASE_2 0.3\nTITLE nickel\nCELL 3.524 3.524 3.524 90 90 90\nSPGR F m -3 m\n"
+    "ATOM Ni1 Ni 0 0 0 0.3 1.0\nSUPCEL 2 2 2 N\nDNS 8.9\n";
+
+// Every number of every line of both jobs at the largest and smallest values its reader takes
+// and just beyond: a run that ends well writes its listing, its curve, its comparison file and
+// its pairs whole and finite (a concentration of 1e4 was "*****", a scale of 1e4 asterisks and
+// one of 3.4e38 NaN in the curves, a step of 1e-6 a count of points of asterisks), and a value
+// the run cannot be made with is refused naming its line (an r range of no point, a super-cell
+// too large, the digits of a symbol, a width no Gaussian can have, a curve beyond single
+// precision).
+TEST(Paircurve_Number_Inventory, EveryFieldAtItsExtremesEndsWellOrIsRefused) {
+    std::string text = Nickel;
+    text.replace(text.find("SUPCEL 1 1 1 N"), 14, "SUPCEL 1 1 1 N\nPAIRFILE job_pairs.lst");
+    const inv::Program p = Nickel_Job(text);
+    inv::Check_Extremes(p, inv::Every_Number(p, "job.qkf"));
+    const inv::Program two = Nickel_Job(Two_Phases);
+    // SUPCEL takes whole numbers: a real there leaves the line unread, as the format designs
+    // (a phase without a super-cell gives no curve, which only the first phase must).
+    std::vector<Field> supcel;
+    for (const std::string n : {"{} 2 2 N", "2 {} 2 N", "2 2 {} N"})
+        supcel.push_back({"job.qkf", "SUPCEL " + n, "2", inv::Integer});
+    inv::Check_Extremes(two, inv::Every_Number(two, "job.qkf", inv::Plain, supcel));
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 #include "pdf_strings.h"
 #include "scattering/scattering_tables_elements.h"
 #include "support/console_files.h"
+#include "support/cut_fields.h"
 #include "symmetry/symmetry_construct.h"
 
 namespace {
@@ -364,7 +365,8 @@ TEST(Paircurve_Curve, SuperCellsGiveTheCurveOfTheCell) {
 }
 
 // Pairs up to Rmax are found whatever coordinates the atoms are written with: the cell's own
-// curve, the curve of a super-cell and the curve of the same atoms written one cell lower agree.
+// curve, the curve of a super-cell and the curve of the same atoms written one cell lower, or a
+// hundred cells away, agree.
 TEST(Paircurve_Curve, PairsUpToRmaxWhateverTheCoordinates) {
     struct Case {
         std::string name, pattern, structure, same_atoms_shifted;
@@ -381,6 +383,13 @@ TEST(Paircurve_Curve, PairsUpToRmaxWhateverTheCoordinates) {
          "CELL 3.994 3.994 4.034 90 90 90\nSPGR P 4 m m\nATOM Ba1 Ba 0 0 0 0.5 1.0\n"
          "ATOM Ti1 Ti -0.5 -0.5 -0.485 0.4 1.0\nATOM O1 O -0.5 -0.5 -0.025 0.6 1.0\n"
          "ATOM O2 O -0.5 0 0.485 0.6 1.0\n"},
+        // A hundred cells away: its pairs needed translations across every cell between (more
+        // than a run goes through, or seconds of them).
+        {"two atoms a hundred cells away", "PDF_RANGE 1.0 0.01 12.0\n",
+         "CELL 5 5 5 90 90 90\nSPGR P 1\nATOM C1 C 0.9 0.9 0.9 1.0 1.0\n"
+         "ATOM O1 O 0.5 0.5 0.5 1.0 1.0\n",
+         "CELL 5 5 5 90 90 90\nSPGR P 1\nATOM C1 C 100.9 -99.1 0.9 1.0 1.0\n"
+         "ATOM O1 O 0.5 -200.5 300.5 1.0 1.0\n"},
     };
     for (const Case& c : cases) {
         std::vector<std::vector<std::array<double, 2>>> curves;
@@ -402,6 +411,68 @@ TEST(Paircurve_Curve, PairsUpToRmaxWhateverTheCoordinates) {
                     << c.name << " variant " << v << " at r = " << curves[0][k][0];
         }
     }
+}
+
+// A curve too large for its columns (a scale of 1e6) is written whole, never as asterisks: each
+// value is the scale times the value of the curve at scale 1 (G is linear in the scale), in the
+// curve file and the comparison file alike; a row whose values fit keeps its columns, and one
+// whose values do not is cut where they begin and holds them after a blank.
+TEST(Paircurve_Curve, ACurveBeyondItsColumnsIsWrittenWhole) {
+    const std::string job =
+        "PATTERN_1\nJOBTYPE X-rays\nPDF_RANGE 0.5 0.01 6.0\nSCALE_FACTOR {}\nPHASE_1\n"
+        "CELL 3.524 3.524 3.524 90 90 90\nSPGR F m -3 m\nATOM Ni1 Ni 0 0 0 0.3 1.0\n"
+        "SUPCEL 1 1 1 N\n";
+    const auto with = [&](const std::string& scale) {
+        std::string text = job;
+        return text.replace(text.find("{}"), 2, scale);
+    };
+    // The data rows of a file, after its Legend_Y line.
+    const auto rows = [](const std::string& text) {
+        std::vector<std::string> lines;
+        std::istringstream in(text);
+        std::string line;
+        while (std::getline(in, line) && line.rfind("Legend_Y", 0) != 0) {
+        }
+        while (std::getline(in, line)) lines.push_back(line);
+        return lines;
+    };
+    // Gcalc of a row of the comparison file: columns 36-47 of a row in its columns, else the
+    // last of the numbers written whole after column 11.
+    const auto prf_gcalc = [](const std::string& row) {
+        if (row.size() == 47) return std::stod(row.substr(35));
+        return std::stod(row.substr(row.find_last_of(' ') + 1));
+    };
+    console_test::Scratch_Directory dir("whole.v1/job.d");
+    const Run_Result one = Run_Job(with("1.0"));
+    ASSERT_EQ(one.status, 0) << one.console;
+    const std::vector<std::string> prf_one = rows(Read_File("job.prf"));
+    const Run_Result big = Run_Job(with("1e6"));
+    ASSERT_EQ(big.status, 0) << big.console;
+    const std::string xys = Read_File("job.xys"), prf = Read_File("job.prf");
+    EXPECT_EQ(cut_fields::Lines_Unsound(xys), std::vector<std::string>{});
+    EXPECT_EQ(cut_fields::Lines_Unsound(prf), std::vector<std::string>{});
+    const std::vector<std::string> xys_big = rows(xys), prf_big = rows(prf);
+    ASSERT_EQ(big.curve.size(), one.curve.size());
+    ASSERT_EQ(xys_big.size(), one.curve.size());
+    ASSERT_EQ(prf_big.size(), prf_one.size());
+    int wide = 0, fitting = 0;
+    for (std::size_t k = 0; k < one.curve.size(); ++k) {
+        const double want = 1e6 * one.curve[k][1], want_prf = 1e6 * prf_gcalc(prf_one[k]);
+        EXPECT_NEAR(big.curve[k][1], want, 1e-5 * std::fabs(want) + 1.0) << xys_big[k];
+        EXPECT_NEAR(prf_gcalc(prf_big[k]), want_prf, 1e-5 * std::fabs(want_prf) + 1.0)
+            << prf_big[k];
+        // f13.7 holds up to 99999.9999999 and down to -9999.9999999.
+        if (want >= 99999.9 || want <= -9999.9) {
+            ++wide;
+            EXPECT_EQ(xys_big[k].substr(12, 1), " ") << xys_big[k];
+            EXPECT_EQ(big.curve[k][0], one.curve[k][0]) << xys_big[k];
+        } else if (std::fabs(want) < 9999.0) {
+            ++fitting;
+            EXPECT_EQ(xys_big[k].size(), 25u) << xys_big[k];
+        }
+    }
+    EXPECT_GT(wide, 0);
+    EXPECT_GT(fitting, 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -678,6 +749,14 @@ TEST(Paircurve_Super_Cell, PMinusOneImagesAndRotatedU) {
         for (int d = 0; d < 3; ++d) EXPECT_NEAR(sc.Atoms(i + 1).Position(d + 1), want[i][d], 1e-6);
     EXPECT_EQ(sc.Atoms(2).Label, "O1_002_000000");
     EXPECT_EQ(sc.Atoms(3).Label, "O1_001_010000");
+    // Written cells away (and at 1/2), the atom's images stand in [-1/2, 1/2) all the same.
+    a.Position = quarnel::Vec3{{100.1f, -49.8f, 0.5f}};
+    phase.Super_Cell = {1, 1, 1};
+    Generate_Super_Cell(atoms, g, phase, sc);
+    ASSERT_EQ(sc.Atom_Count, 2);
+    const float near[2][3] = {{0.1f, 0.2f, -0.5f}, {-0.1f, -0.2f, -0.5f}};
+    for (int i = 0; i < 2; ++i)
+        for (int d = 0; d < 3; ++d) EXPECT_NEAR(sc.Atoms(i + 1).Position(d + 1), near[i][d], 1e-4);
     // An operator exchanging x and y swaps U11 and U22, U13 and U23.
     quarnel::SpaceGroup_Record h;
     quarnel::Set_SpaceGroup("P 4/m m m", h);

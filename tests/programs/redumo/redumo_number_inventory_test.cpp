@@ -7,6 +7,7 @@
 // values there, and the values after a reflection's fifth on its line are further columns.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,114 @@ TEST(Redumo_Number_Inventory, EveryFieldAtItsExtremesEndsWellOrIsRefused) {
     for (const Field& f : inv::Every_Number(t, "x.red"))
         if (f.line.rfind("TWIN", 0) == 0) block.push_back(f);
     inv::Check_Extremes(t, block);
+}
+
+// The fixed columns of the other layouts at their extremes: TARVO5's two lines per reflection
+// (2), its real indices in the default and in a derived layout (5) and those of the 7K4 (6), the
+// K9 flipping ratios (8), and the files read in their own layout: the integrated-intensity file
+// (3, its wavelength read free from line 3) and the SXD file (7, with and without the file's
+// propagation vectors, read free). A run that ends well writes every field of its listing and
+// its integrated-intensity file whole; a value they cannot hold is refused with its line.
+TEST(Redumo_Number_Inventory, EveryOtherLayoutAtItsExtremesEndsWellOrIsRefused) {
+    const std::string tarvo_two =
+        "     1  1.000  0.000  0.000    100.00     10.00    6.00   11.00   61.00\n"
+        "  second line ignored\n"
+        "     2 -1.000  0.000  0.000    140.00     10.00    7.00   12.00   62.00\n"
+        "  second line ignored\n"
+        "     3  0.000  1.000  0.000     50.00      5.00    8.00   13.00   63.00\n"
+        "  second line ignored\n"
+        "     4  0.000  0.000  1.000     30.00      3.00    9.00   14.00   64.00\n"
+        "  second line ignored\n"
+        "     5  1.000  1.000  0.000     20.00      2.00   10.00   15.00   65.00\n"
+        "  second line ignored\n";
+    const std::string tarvo_default =
+        "     1  1.00  0.00  0.00     100  10   11.10    6.00   11.00   61.00\n"
+        "     2 -1.00  0.00  0.00     140  10   22.20    7.00   12.00   62.00\n"
+        "     3  0.00  1.00  0.00      50   5   33.30    8.00   13.00   63.00\n"
+        "     4  0.00  0.00  1.00      30   3   44.40    9.00   14.00   64.00\n"
+        "     5  1.00  1.00  0.00      20   2   55.50   10.00   15.00   65.00\n";
+    const std::string tarvo_derived =
+        "     1   1.000   0.000   0.000    100.00     10.00   11.10    6.00   11.00   61.00\n"
+        "     2  -1.000   0.000   0.000    140.00     10.00   22.20    7.00   12.00   62.00\n"
+        "     3   0.000   1.000   0.000     50.00      5.00   33.30    8.00   13.00   63.00\n"
+        "     4   0.000   0.000   1.000     30.00      3.00   44.40    9.00   14.00   64.00\n"
+        "     5   1.000   1.000   0.000     20.00      2.00   55.50   10.00   15.00   65.00\n";
+    const std::string vpd =
+        "   1  1.00  0.00  0.00    100.00     10.00   11.10    6.00   11.00   61.00\n"
+        "   2 -1.00  0.00  0.00    140.00     10.00   22.20    7.00   12.00   62.00\n"
+        "   3  0.00  1.00  0.00     50.00      5.00   33.30    8.00   13.00   63.00\n"
+        "   4  0.00  0.00  1.00     30.00      3.00   44.40    9.00   14.00   64.00\n"
+        "   5  1.00  1.00  0.00     20.00      2.00   55.50   10.00   15.00   65.00\n";
+    const std::string k9 =
+        "       1   1.000   0.000   0.000  11.000  21.000  31.000      1.05      0.01\n"
+        "       2  -1.000   0.000   0.000  12.000  22.000  32.000      1.10      0.02\n"
+        "       3   0.000   1.000   0.000  13.000  23.000  33.000      1.15      0.03\n"
+        "       4   0.000   0.000   1.000  14.000  24.000  34.000      1.20      0.04\n"
+        "       5   1.000   1.000   0.000  15.000  25.000  35.000      1.25      0.05\n";
+    const std::vector<std::pair<std::string, std::string>> layouts = {
+        {"2", tarvo_two}, {"5", tarvo_default}, {"5", tarvo_derived}, {"6", vpd}, {"8", k9}};
+    for (const auto& [code, data] : layouts) {
+        SCOPED_TRACE("HKL_T " + code + "\n" + data.substr(0, data.find('\n')));
+        const inv::Program f = Job(Keywords, code, data);
+        inv::Check_Extremes(f, inv::Every_Number(f, "x.hkl", inv::Fixed));
+    }
+    // The files of their own layout: the lines in that layout as fixed columns, the lines read
+    // free as free-format values.
+    const auto own_layout = [](const inv::Program& f, const std::vector<std::string>& free) {
+        std::vector<Field> fields;
+        const auto is_free = [&](const Field& x) {
+            const std::string line = number_fields::Written(x.line, x.good);
+            return std::find(free.begin(), free.end(), line) != free.end();
+        };
+        for (const Field& x : inv::Every_Number(f, "x.hkl"))
+            if (is_free(x)) fields.push_back(x);
+        for (const Field& x : inv::Every_Number(f, "x.hkl", inv::Fixed))
+            if (!is_free(x)) fields.push_back(x);
+        return fields;
+    };
+    {
+        SCOPED_TRACE("HKL_T 3");
+        const inv::Program f =
+            Job(Keywords, "3",
+                "title\n(3i4,2f14.4,i5,4f8.2)\n1.5406\n"
+                "   1   0   0      100.0000       10.0000    1   11.10    6.00   11.00   61.00\n"
+                "  -1   0   0      140.0000       10.0000    1   22.20    7.00   12.00   62.00\n"
+                "   0   1   0       50.0000        5.0000    1   33.30    8.00   13.00   63.00\n"
+                "   0   0   1       30.0000        3.0000    1   44.40    9.00   14.00   64.00\n"
+                "   1   1   0       20.0000        2.0000    1   55.50   10.00   15.00   65.00\n");
+        inv::Check_Extremes(f, own_layout(f, {"1.5406"}));
+    }
+    const std::string sxd_data =
+        "   1   0   0  100.00   10.00   1  1.1000 45.0000  0.1000  0.2000\n"
+        "  -1   0   0  140.00   10.00   1  1.2000 50.0000  0.2000  0.4000\n"
+        "# a comment\n"
+        "   0   1   0   50.00    5.00   1  1.3000 55.0000  0.3000  0.6000\n"
+        "   0   0   1   30.00    3.00   1  1.4000 60.0000  0.4000  0.8000\n"
+        "   1   1   0   20.00    2.00   1  1.5000 65.0000  0.5000  1.0000\n";
+    const std::string no_k =
+        "CELL 5 6 7 90 90 90\nWAVE 1.5406\nSPGR P 2 2 2\nSCALE 1.0\nEPSIL 0.01\nWARN 0.25\n"
+        "TRANSF 1 0 0 0 1 0 0 0 1\n";
+    {
+        SCOPED_TRACE("HKL_T 7");
+        const inv::Program f = Job(no_k, "7",
+                                   "SXD header line\n! a second header line\n(3i4,2f8.2,i4,4f8.4)\n"
+                                   "  copied after the format\n" +
+                                       sxd_data);
+        inv::Check_Extremes(f, own_layout(f, {}));
+    }
+    {
+        SCOPED_TRACE("HKL_T 7 with propagation vectors");
+        const inv::Program f =
+            Job(Keywords, "7",
+                "SXD header line\n(3i4,i4,2f8.2,i4,4f8.4)\n  copied after the format\n2\n"
+                "1 0 0 0\n2 0.5 0 0.25\n"
+                "   1   0   0   1  100.00   10.00   1  1.1000 45.0000  0.1000  0.2000\n"
+                "  -1   0   0   1  140.00   10.00   1  1.2000 50.0000  0.2000  0.4000\n"
+                "   0   1   0   2   50.00    5.00   1  1.3000 55.0000  0.3000  0.6000\n"
+                "   0   0   1   1   30.00    3.00   1  1.4000 60.0000  0.4000  0.8000\n"
+                "   1   1   0   1   20.00    2.00   1  1.5000 65.0000  0.5000  1.0000\n");
+        inv::Check_Extremes(f, own_layout(f, {"2", "1 0 0 0", "2 0.5 0 0.25"}));
+    }
 }
 
 }  // namespace

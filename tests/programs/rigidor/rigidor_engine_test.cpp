@@ -3,6 +3,7 @@
 // and internal coordinates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,48 @@ TEST_F(Rigidor_Engine, BlocksReadAsRigidBodyAtoms) {
         EXPECT_NEAR(Atom_Arrays.xl(1, 13), 0.2f, 1e-6f);
         EXPECT_NEAR(Atom_Arrays.xl(1, 14), 0.3f, 1e-6f);
     }
+}
+
+// A number wider than its column (a frame's P3 at x = -100, which f9.5 cannot hold) is written
+// whole, after a blank, and the engine reads the block's numbers as written.
+TEST_F(Rigidor_Engine, ANumberWiderThanItsColumnReadsBackWhole) {
+    std::vector<std::string> fragment;
+    {
+        console_test::Scratch_Directory dir;
+        std::string job = console_test::Read_File(std::string(TEST_DATA_DIR) + "/molecules.qkf");
+        const std::string frame = "XYZ_FRAME 0.6 0.5 0.5 0.5 0.62 0.48 0.5 0.5 0.5";
+        job.replace(job.find(frame), frame.size(),
+                    "XYZ_FRAME 0.6 0.5 0.5 0.5 0.62 0.48 -100 0.5 0.5");
+        console_test::Write_File("molecules.qkf", job);
+        console_test::Console_Capture console;
+        ASSERT_EQ(rigidor::Main_Mol_To_Rigid_Body({"molecules"}), 0) << console.text();
+        fragment = console_test::File_Lines("molecules.tpcr");
+    }
+    // The water's blocks are the second of each kind.
+    const auto second = std::find(
+        std::find(fragment.begin(), fragment.end(), " => Cartesian internal coordinates xc,yc,zc") +
+            1,
+        fragment.end(), " => Cartesian internal coordinates xc,yc,zc");
+    ASSERT_NE(second, fragment.end());
+    std::string text;
+    for (auto line = second + 4; line != fragment.end() && !line->empty(); ++line)
+        text += *line + "\n";
+    ASSERT_NE(text.find("     -100.00000  0.50000"), std::string::npos) << text;
+    Reset_Job_Defaults();
+    quarnel::Reset_FindFMT();
+    Phase_Flags.Nph = 1;
+    Phase_Flags.Nat(1) = 3;
+    Phase_Flags.Jbt(1) = 4;
+    Feed(text);
+    Read_Atom_Records(1, 3);
+    ASSERT_EQ(quarnel::FindFMT_Error_Code, 0) << text;
+    // The origin atom stands at P3, the group's origin X0, Y0, Z0 is P3.
+    EXPECT_FLOAT_EQ(Atom_Arrays.xl(1, 1), -100.0f);
+    EXPECT_FLOAT_EQ(Atom_Arrays.xl(1, 2), 0.5f);
+    EXPECT_FLOAT_EQ(Atom_Arrays.xl(1, 12), -100.0f);
+    EXPECT_FLOAT_EQ(Atom_Arrays.xl(1, 13), 0.5f);
+    EXPECT_FLOAT_EQ(Atom_Arrays.xl(1, 14), 0.5f);
+    EXPECT_EQ(Atom_Arrays.Mag(1), 1);
 }
 
 }  // namespace

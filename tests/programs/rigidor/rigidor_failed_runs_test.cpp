@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "rigidor.h"
+#include "support/cut_fields.h"
 #include "support/failed_runs.h"
 
 namespace {
@@ -73,17 +75,18 @@ TEST(Rigidor_Failed_Runs, BadInputLeavesTheFragmentOfAGoodRun) {
 }
 
 // A word among the numbers of a molecule's atom row stops the run with the file, the row's line
-// and its text, whichever molecule it is in: the lines the molecule reader takes, the frame
-// lines and the head lines stepped back over all count.
+// and its text, and the line of the molecule's block, whichever molecule it is in: the lines the
+// molecule reader takes, the frame lines and the head lines stepped back over all count.
 TEST(Rigidor_Failed_Runs, AWordInAnAtomRowIsNamedWithItsLine) {
     failed_runs::Dotted_Folder folder;
     const std::string good = Fixture();
     const struct {
         std::string row, bad, word, molecule;
+        int block;
     } cases[] = {
-        {"C2 C 0.25 0.22 0.28 0 0 0 1.2 1.0", "C2 C 0.25 x 0.28 0 0 0 1.2 1.0", "x", ""},
-        {"H3 H -0.24 0.93 0.0", "H3 H -0.24 0.93 zero", "zero", "molecule 2 of "},
-        {"A2 C 0.2 0.1 0.1", "A2 C 0.2 B 0.1", "B", "molecule 4 of "},
+        {"C2 C 0.25 0.22 0.28 0 0 0 1.2 1.0", "C2 C 0.25 x 0.28 0 0 0 1.2 1.0", "x", "", 4},
+        {"H3 H -0.24 0.93 0.0", "H3 H -0.24 0.93 zero", "zero", "molecule 2 of ", 12},
+        {"A2 C 0.2 0.1 0.1", "A2 C 0.2 B 0.1", "B", "molecule 4 of ", 25},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bad);
@@ -93,26 +96,29 @@ TEST(Rigidor_Failed_Runs, AWordInAnAtomRowIsNamedWithItsLine) {
         console_test::Write_File("job.qkf", Replaced(good, c.row, c.bad));
         std::string console;
         EXPECT_EQ(Run_Job(console), 1);
-        EXPECT_NE(console.find("  Error in read_molecule: The word " + c.word + " in line " +
-                               std::to_string(line) + " is not a number: " + c.bad + " (" +
-                               c.molecule + "job.qkf)"),
-                  std::string::npos)
+        EXPECT_NE(
+            console.find("  Error in read_molecule: The word " + c.word + " in line " +
+                         std::to_string(line) + " is not a number: " + c.bad + " (" + c.molecule +
+                         "job.qkf, in the block of line " + std::to_string(c.block) + ")"),
+            std::string::npos)
             << console;
         EXPECT_EQ(failed_runs::Snapshot().size(), 1u);
     }
 }
 
 // A molecule's atom row short of a coordinate (its z left out) stops the run with the file, the
-// row's line and its text, and makes no file: the atom would have stood at z = 0.
+// row's line and its text and the line of its block, and makes no file: the atom would have
+// stood at z = 0.
 TEST(Rigidor_Failed_Runs, AnAtomRowShortOfACoordinateIsNamedWithItsLine) {
     failed_runs::Dotted_Folder folder;
     const std::string good = Fixture();
     const struct {
         std::string row, bad, molecule;
+        int block;
     } cases[] = {
-        {"H2 H 0.96 0.0 0.0", "H2 H 0.96 0.1", "molecule 2 of "},
-        {"C2 C 0.25 0.22 0.28 0 0 0 1.2 1.0", "C2 C 0.25 0.22", ""},
-        {"A3 C 0.1 0.2 0.1", "A3 C", "molecule 4 of "},
+        {"H2 H 0.96 0.0 0.0", "H2 H 0.96 0.1", "molecule 2 of ", 12},
+        {"C2 C 0.25 0.22 0.28 0 0 0 1.2 1.0", "C2 C 0.25 0.22", "", 4},
+        {"A3 C 0.1 0.2 0.1", "A3 C", "molecule 4 of ", 25},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bad);
@@ -124,7 +130,8 @@ TEST(Rigidor_Failed_Runs, AnAtomRowShortOfACoordinateIsNamedWithItsLine) {
         EXPECT_EQ(Run_Job(console), 1);
         EXPECT_NE(
             console.find("  Error in read_molecule: The atom in line " + std::to_string(line) +
-                         " lacks a coordinate: " + c.bad + " (" + c.molecule + "job.qkf)"),
+                         " lacks a coordinate: " + c.bad + " (" + c.molecule +
+                         "job.qkf, in the block of line " + std::to_string(c.block) + ")"),
             std::string::npos)
             << console;
         EXPECT_EQ(failed_runs::Snapshot().size(), 1u);
@@ -191,6 +198,90 @@ TEST(Rigidor_Failed_Runs, NumbersThatCannotBeUsedAreRefused) {
             EXPECT_EQ(failed_runs::Snapshot().size(), 1u);
         }
     }
+}
+
+// A number the run's outputs or its conversions cannot be made with stops the run after a good
+// one with status 1, naming the line it stands on (and what else made the molecule: its block,
+// its frame, the cell), and leaves the good run's fragment as it was.
+TEST(Rigidor_Failed_Runs, ANumberTheOutputsCannotBeMadeWithIsNamedWithItsLine) {
+    failed_runs::Dotted_Folder folder;
+    const std::string good = Fixture();
+    std::string console;
+    console_test::Write_File("job.qkf", good);
+    ASSERT_EQ(Run_Job(console), 0) << console;
+    const auto before = failed_runs::Snapshot();
+    const std::string water = "MOLEX 3 water C\n0.0 0.0 0.0 0.0 0.0 0.0 P I\n0 0 0 0 0 0\n";
+    const struct {
+        std::string from, to, message;
+    } cases[] = {
+        // Its volume and metric are beyond single precision.
+        {"CELL 7.5 8.2 9.1 90 104.5 90", "CELL 3.4e38 8.2 9.1 90 104.5 90",
+         "precision cannot hold (its volume, its reciprocal or its matrices beyond 3.4e38 or "
+         "below 1.2e-38)\n    line 2 of job.qkf: CELL 3.4e38 8.2 9.1 90 104.5 90"},
+        {"CELL 7.5 8.2 9.1 90 104.5 90", "CELL 7.5 1e-30 9.1 90 104.5 90",
+         "    line 2 of job.qkf: CELL 7.5 1e-30 9.1 90 104.5 90"},
+        // A cell so long along a that the pyramid's frame points fall on one line.
+        {"CELL 7.5 8.2 9.1 90 104.5 90", "CELL 1e9 8.2 9.1 90 104.5 90",
+         " => ERROR for Molecule # 1: the xyz_frame points coincide or lie on one line\n"
+         "    line 11 of job.qkf: xyz_Frame 0.25 0.22 0.28, 0.15 0.38 0.31, 0.10 0.20 0.30\n"
+         "    in the cell of line 2 of job.qkf"},
+        {"N1 N 0.10 0.20 0.30 0 0 0 1.1 1.0", "N1 N 1e4 0.20 0.30 0 0 0 1.1 1.0",
+         "  Error in read_molecule: a coordinate of atom N1 in line 7 is beyond 1000 in "
+         "fractional coordinates (job.qkf)"},
+        {"A2 C 0.2 0.1 0.1", "A2 C 0.2 -1001 0.1",
+         "  Error in read_molecule: a coordinate of atom A2 in line 27 is beyond 1000 in "
+         "fractional coordinates (molecule 4 of job.qkf)"},
+        {"0.0 0.0 0.0 0.0 0.0 0.0 P I", "0.0 0.0 2e3 0.0 0.0 0.0 P I",
+         "  Error in read_molecule: the centre in line 5 is beyond 1000 in fractional "
+         "coordinates (job.qkf)"},
+        {"C2 C 0.25 0.22 0.28 0 0 0 1.2 1.0", "C2 C 0.25 0.22 0.28 0 0 0 1e3 1.0",
+         "  Error in read_molecule: the B or the occupancy of atom C2 in line 8 is beyond "
+         "-99.99999 .. 999.99999, more than the converted file holds (job.qkf)"},
+        // An atom count beyond the block's atoms reads its frame line as an atom.
+        {"MOLEX 4 pyra F", "MOLEX 100 pyra F",
+         "in line 11 is not a number: xyz_Frame 0.25 0.22 0.28, 0.15 0.38 0.31, 0.10 0.20 0.30 "
+         "(job.qkf, in the block of line 4)"},
+        // An atom far from the others has no bond to place it in a Z-matrix by.
+        {"N1 N 0.10 0.20 0.30 0 0 0 1.1 1.0", "N1 N 100 0.20 0.30 0 0 0 1.1 1.0",
+         " => ERROR for Molecule # 1\n"
+         "    Error in Fractional_to_Zmatrix: Intermediate procedure fail (II)!\n"
+         "    (molecule 1 of job.qkf: its block from line 4 to line 10, its xyz_frame at line "
+         "11, the cell at line 2)"},
+        // A molecule of a MOLE block is not in the crystal: its Cartesian coordinates give no
+        // fractional ones, which the first columns of every block need.
+        {water, "MOLE 3 water C\n",
+         " => ERROR for Molecule # 2\n"
+         "    Error in Cartesian_to_Fractional: the input molecule haven't crystal information\n"
+         "    (molecule 2 of job.qkf: its block from line 12 to line 15, its xyz_frame at line "
+         "16, the cell at line 2)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        console_test::Write_File("job.qkf", Replaced(good, c.from, c.to));
+        EXPECT_EQ(Run_Job(console), 1);
+        EXPECT_NE(console.find(c.message), std::string::npos) << console;
+        EXPECT_EQ(failed_runs::Changed_Outputs(before, "job.qkf"), std::vector<std::string>{});
+    }
+}
+
+// A molecule without a frame whose Cartesian atoms stand near the largest number single
+// precision holds is listed whole: the mean of its coordinates (the geometrical centre) is
+// finite, where a sum in single precision was Infinity.
+TEST(Rigidor_Failed_Runs, AGeometricalCentreOfHugeCoordinatesIsFinite) {
+    failed_runs::Dotted_Folder folder;
+    console_test::Write_File("job.qkf",
+                             "CELL 7 8 9 90 90 90\nMOLE 3 huge C\nX1 C 3e38 0 0\nX2 C 3e38 1 0\n"
+                             "X3 C 3e38 0 1\n");
+    std::string console;
+    ASSERT_EQ(Run_Job(console), 0) << console;
+    const std::string fragment = console_test::Read_File("job.tpcr");
+    EXPECT_EQ(cut_fields::Lines_Unsound(fragment), std::vector<std::string>{});
+    // The mean of three equal coordinates is that coordinate, written whole in f10.5's place.
+    char mean[64];
+    std::snprintf(mean, sizeof mean, "%.5f", static_cast<double>(3e38f));
+    EXPECT_NE(fragment.find("  => Geometrical centre of molecule ( huge ):" + std::string(mean)),
+              std::string::npos)
+        << fragment;
 }
 
 }  // namespace

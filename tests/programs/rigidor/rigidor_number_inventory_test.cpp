@@ -6,6 +6,7 @@
 // separate.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,99 @@ TEST(Rigidor_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
         {"job.qkf", "A2 C 0.2 0.1 {}", "0.1", inv::Plain},
     };
     inv::Check_Inventory(p, fields);
+}
+
+// The fixture with every molecule's position, angles and codes its own, so that each of their
+// numbers stands on a line of its own.
+inv::Program Distinct_Job() {
+    inv::Program p = Job();
+    std::string& text = p.job["job.qkf"];
+    const auto replace_nth = [&](const std::string& from, int nth, const std::string& to) {
+        std::size_t at = text.find(from);
+        for (int k = 1; k < nth; ++k) at = text.find(from, at + 1);
+        text.replace(at, from.size(), to);
+    };
+    replace_nth("0.0 0.0 0.0 0.0 0.0 0.0 P I", 3, "0.1 0.2 0.3 10.0 20.0 30.0 P I");
+    replace_nth("0.0 0.0 0.0 0.0 0.0 0.0 P I", 2, "0.4 0.5 0.6 40.0 50.0 60.0 E I");
+    replace_nth("0 0 0 0 0 0", 3, "21 31 41 51 61 71");
+    replace_nth("0 0 0 0 0 0", 2, "0 0 0 11 0 0");
+    return p;
+}
+
+// A molecule that its conversion refuses is named by the lines of its block ("its block from
+// line 4 to line 10 of job.qkf"), its frame's and the cell's: what it was made from. A line of
+// the block is named by that range; any other by its number.
+bool Names_Line_Or_Block(const std::string& said, const std::string& file, int line) {
+    if (inv::Names_Line(said, file, line)) return true;
+    const std::regex block(
+        "molecule [0-9]+ of " +
+        std::regex_replace(file, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
+        ": its block from line ([0-9]+) to line ([0-9]+)");
+    for (auto m = std::sregex_iterator(said.begin(), said.end(), block);
+         m != std::sregex_iterator(); ++m)
+        if (std::stoi((*m)[1]) <= line && line <= std::stoi((*m)[2])) return true;
+    return false;
+}
+
+// A Z-matrix molecule with its T, L and S tensors and an atom's codes, and a spherical one with
+// Euler angles, each placed by its frame: the lines of a block the fixture does not hold.
+const std::string Tensors_Job =
+    "TITLE  A Z-matrix with its tensors and a spherical molecule, each placed by its frame\n"
+    "CELL 6.0 7.0 8.0 90 95 90\n"
+    "MOLEX 3 zmat Z\n"
+    "0.1 0.2 0.3 5.0 6.0 7.0 P TLS\n"
+    "1 2 3 4 5 6\n"
+    "0.01 0.02 0.03 0.004 0.005 0.006\n"
+    "11 12 13 14 15 16\n"
+    "0.1 0.2 0.3 0.04 0.05 0.06\n"
+    "21 22 23 24 25 26\n"
+    "0.001 0.002 0.003 0.004 0.005 0.006 0.007 0.008 0.009\n"
+    "31 32 33 34 35 36 37 38 39\n"
+    "O1 O 0.0 0.0 0.0 0 0 0 1.3 1.0\n"
+    "H2 H 0.96 0.0 0.0 1 0 0 1.6 1.0\n"
+    "H3 H 0.95 104.5 0.0 1 2 0 1.5 0.9 VARY\n"
+    "41 42 43 44 45\n"
+    "XYZ_FRAME 0.3 0.2 0.2 0.2 0.35 0.2 0.2 0.2 0.2\n"
+    "MOLEX 3 sphere S\n"
+    "0.6 0.6 0.6 8.0 9.0 10.0 E I\n"
+    "51 52 53 54 55 56\n"
+    "C1 C 0.0 0.0 0.0\n"
+    "C2 C 1.5 90.0 0.0\n"
+    "C3 C 1.45 90.0 120.0\n"
+    "xyz_frame 0.8 0.6 0.6 0.6 0.8 0.6 0.6 0.6 0.6\n";
+
+// Molecules without a frame only, whose conversions the run lists without a block: the cell
+// meets no frame check here.
+const std::string Frameless_Job =
+    "TITLE  Molecules without a frame\n"
+    "CELL 5.5 6.5 7.5 90 90 120\n"
+    "MOLE 3 free F\n"
+    "A1 C 0.1 0.1 0.1\n"
+    "A2 C 0.3 0.1 0.1\n"
+    "A3 C 0.1 0.3 0.1\n"
+    "MOLEX 3 placed F\n"
+    "0.2 0.3 0.4 10.0 20.0 30.0 P I\n"
+    "1 2 3 4 5 6\n"
+    "B1 O 0.5 0.5 0.5\n"
+    "B2 O 0.6 0.5 0.5\n"
+    "B3 O 0.5 0.6 0.5\n";
+
+// Every number of the three jobs at the largest and smallest values its reader takes and just
+// beyond: a run that ends well writes every field of its fragment whole and finite (codes of
+// 1e6 and a centre of -100 were asterisks in the listings and the blocks, a cell edge of 1e-6
+// the atoms' fractional coordinates), and a number the conversions cannot be carried through
+// is refused with its line or its molecule's block (a coordinate of 1e4 ended "finished with
+// errors" naming no line).
+TEST(Rigidor_Number_Inventory, EveryFieldAtItsExtremesEndsWellOrIsRefused) {
+    inv::Program p = Distinct_Job();
+    p.names = Names_Line_Or_Block;
+    inv::Check_Extremes(p, inv::Every_Number(p, "job.qkf"));
+    inv::Program tensors = p;
+    tensors.job = {{"job.qkf", Tensors_Job}};
+    inv::Check_Extremes(tensors, inv::Every_Number(tensors, "job.qkf"));
+    inv::Program frameless = p;
+    frameless.job = {{"job.qkf", Frameless_Job}};
+    inv::Check_Extremes(frameless, inv::Every_Number(frameless, "job.qkf"));
 }
 
 }  // namespace

@@ -6,12 +6,17 @@
 // designs for a field is checked beside the table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "refcodes/refcodes_core.h"
 #include "stochar.h"
 #include "support/number_inventory.h"
+#include "support/tab_words.h"
 
 namespace {
 
@@ -71,7 +76,60 @@ const quarnel::Atom_Record& Atom(int n) {
     return stochar::Job.atoms.Atoms(n);
 }
 
-TEST(Stochar_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
+// Bound k (lower, upper, step) of refined parameter i: X, Y, Z of P1, then Biso of O1.
+double Bound(int k, int i) {
+    return quarnel::Num_Refinable >= i ? quarnel::Param_Bounds(k, i) : -1.0;
+}
+
+// The fields with the ranges their readers keep: the largest and smallest values each takes,
+// with every output of the run whole, and values just beyond them, refused. Elsewhere the
+// extremes of single precision are written. Where a reader replaces a value by design (an
+// occupancy below 1e-5 by the fraction of its site, an angle below 1e-5 by 90 degrees, a
+// restraint's sigma below the smallest of its kind by that), the range starts there.
+std::vector<Field> With_Ranges(std::vector<Field> fields) {
+    const inv::Extremes edge{{"1e-3", "1e6"}, {"0", "1.00001e6"}};
+    const inv::Extremes coordinate{{"-1000", "1000", "1e-30"}, {"-1000.01", "1000.01"}};
+    const inv::Extremes limit{{"-1e6", "1e6"}, {"-1.00001e6", "1.00001e6"}};
+    const inv::Extremes step{{"-3.4e38", "3.4e38", "1e-30"}, {"3.5e38"}};
+    const inv::Extremes distance{{"-99.9999", "999.9999", "1e-30"}, {"-100", "1000"}};
+    const inv::Extremes angle{{"-1e5", "1e5", "1e-30"}, {"-1e8", "1e8"}};
+    const inv::Extremes observed{{"-1e15", "1e15"}, {"-1.00001e15", "1.00001e15"}};
+    const std::map<std::string, inv::Extremes> ranges = {
+        {"Cell {} 6.8859 9.3717 90 104.3 90", edge},
+        {"Cell 9.3717 6.8859 {} 90 104.3 90", edge},
+        {"Cell 9.3717 6.8859 9.3717 90 {} 90", {{"1", "179"}, {"0", "180"}}},
+        {"Atom Ca1 Ca+2 {} 0.5583 0.2427 0.48 1.0", coordinate},
+        {"Atom Ca1 Ca+2 0.1738 0.5583 {} 0.48 1.0", coordinate},
+        {"Atom Ca1 Ca+2 0.1738 0.5583 0.2427 0.48 {}", {{"1e-5", "1e6"}, {"1.00001e6"}}},
+        {"Atom O2 O-2 0.5 0.2 0.4 {} 1.0", {{"-100", "1e6"}, {"-100.01", "1.00001e6"}}},
+        {"dmax {}", {{"1e-30", "10"}, {"0", "10.001"}}},
+        {"damin O O {} 6", {{"1e-30", "100"}, {"0", "100.01"}}},
+        {"damin O O 2.2 {}", {{"1", "100"}, {"0", "101"}}},
+        {"vary xyz P1 {} 1 0.01", limit},
+        {"vary xyz P1 0 {} 0.01", limit},
+        {"vary xyz P1 0 1 {}", step},
+        {"vary biso O1 0.1 2 {}", step},
+        {"DFIX {} 0.02 P1 O1", distance},
+        {"DFIX 1.53 {} P1 O1", {{"0.0001", "99.999"}, {"100"}}},
+        {"AFIX {} 2 O1 P1 O2", angle},
+        {"AFIX 109 {} O1 P1 O2", {{"0.001", "99.9999"}, {"100"}}},
+        {"TFIX {} 5 F1 O1 P1 O2", angle},
+        {"TFIX 170 {} F1 O1 P1 O2", {{"0.02", "99.9999"}, {"100"}}},
+        {"0 1 1 {} 0.2", observed},
+        {"0 1 1 20.0 {}", {{"0", "1e15"}, {"-1e-30", "1.00001e15"}}},
+        {"0 1 1 {} 0.5 0", observed},
+        {"0 1 1 30.0 {} 0", {{"0", "1e15"}, {"-1e-30", "1.00001e15"}}},
+        {"0 1 1 {} 0.1 0 0 0 16.2", observed},
+        {"2 2 1 3 {} 4 0 0 15", observed},
+        {"0 1 1 20 {} 0 0 0 16.2", {{"0", "1e15"}, {"-1e-30", "1.00001e15"}}},
+    };
+    for (Field& f : fields)
+        if (const auto r = ranges.find(f.line); r != ranges.end()) f.extremes = r->second;
+    return fields;
+}
+
+// Every numeric field of the job of Job(), in the order of its lines.
+std::vector<Field> Job_Fields() {
     const auto edge = [](double v) { return v > 0; };
     const auto angle = [](double v) { return v > 0 && v < 180; };
     const auto weight = [](double v) { return v >= 0; };
@@ -139,7 +197,7 @@ TEST(Stochar_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
          "3.2",
          inv::Plain,
          [] { return stochar::Cost.coord_dmax; },
-         [](double v) { return v > 0.4; },
+         above_zero,
          {{"3.", 3.0, false}, {"-.5", -0.5, false}, {"3.2E0", 3.2, false}}},
         {"job.qkf", "tol {}", "20", inv::Plain, nullptr, above_zero},
         {"job.qkf",
@@ -157,15 +215,16 @@ TEST(Stochar_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
         {"job.qkf", "damin O O 2.2 {}", "6", inv::Integer},
         {"job.qkf", "MIN-DSPACING {}", "0.5", inv::Plain, nullptr, weight},
         // The refinement directives and the restraints.
-        {"job.qkf", "vary xyz P1 {} 1 0.01", "0", inv::Plain},
+        {"job.qkf", "vary xyz P1 {} 1 0.01", "0", inv::Plain, [] { return Bound(1, 1); }},
         {"job.qkf",
          "vary xyz P1 0 {} 0.01",
          "1",
          inv::Plain,
-         nullptr,
+         [] { return Bound(2, 3); },
          nullptr,
          {{"1.", 1.0, false}, {"1.E0", 1.0, false}, {".9", 0.9, false}}},
-        {"job.qkf", "vary biso O1 0.1 2 {}", "0.1", inv::Plain},
+        {"job.qkf", "vary xyz P1 0 1 {}", "0.01", inv::Plain, [] { return Bound(3, 1); }},
+        {"job.qkf", "vary biso O1 0.1 2 {}", "0.1", inv::Plain, [] { return Bound(3, 4); }},
         {"job.qkf", "DFIX {} 0.02 P1 O1", "1.53", inv::Plain,
          [] { return quarnel::Dist_Restraints(1).Obs; }},
         {"job.qkf", "DFIX 1.53 {} P1 O1", "0.02", inv::Plain,
@@ -195,21 +254,29 @@ TEST(Stochar_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
         {"obs.hkl", "0 1 1 {} 0.2", "20.0", inv::List},
         {"obs.hkl", "0 1 1 20.0 {}", "0.2", inv::List, nullptr, weight},
     };
-    inv::Check_Inventory(Job(), fields);
+    return With_Ranges(fields);
 }
 
-// The restraints of a restraint file and the observed groups of an integrated-intensity file:
-// the same readers, with their lines named in their own files.
-TEST(Stochar_Number_Inventory, RestraintAndGroupFilesAreReadWholeOrRefused) {
-    const std::string restraints = "DFIX 1.53 0.02 P1 O1\nAFIX 109 2 O1 P1 O2\n";
+TEST(Stochar_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
+    inv::Check_Inventory(Job(), Job_Fields());
+}
+
+// A job with a restraint file and the observed groups of an integrated-intensity file.
+inv::Program Restraint_Job() {
     inv::Program p = Job(Structure,
                          "opti fofc-powder 1 dis-restr 0.5 ang-restr 0.2\nRESTR_FILE restr.txt\n"
                          "HKL-OBS obs.int\nvary xyz P1 0 1 0.01\nSIM_ANN\nTEMPARM 2.0 0.9 1\n"
                          "ALGOR_T 0 1 2 0 0.01\nSEEDVAL 7\n");
-    p.job["restr.txt"] = restraints;
+    p.job.erase("obs.hkl");
+    p.job["restr.txt"] = "DFIX 1.53 0.02 P1 O1\nAFIX 109 2 O1 P1 O2\n";
     p.job["obs.int"] =
         "groups\n(3i4,2f10.2)\n1.5406 0 0\n1 0 0 0 0 0\n0 1 1 30.0 0.5 0\n2 0 0 8.0 0.3 0\n";
-    const std::vector<Field> fields = {
+    return p;
+}
+
+// The numeric fields of the restraint file and of the integrated-intensity file.
+std::vector<Field> Restraint_Fields() {
+    return With_Ranges({
         {"restr.txt", "DFIX {} 0.02 P1 O1", "1.53", inv::Plain,
          [] { return quarnel::Dist_Restraints(1).Obs; }},
         {"restr.txt",
@@ -225,8 +292,50 @@ TEST(Stochar_Number_Inventory, RestraintAndGroupFilesAreReadWholeOrRefused) {
         {"obs.int", "0 1 1 {} 0.5 0", "30.0", inv::List},
         {"obs.int", "0 1 1 30.0 {} 0", "0.5", inv::List, nullptr, [](double v) { return v >= 0; }},
         {"obs.int", "2 0 0 8.0 0.3 {}", "0", inv::List},
-    };
-    inv::Check_Inventory(p, fields);
+    });
+}
+
+// A job of the weighted profile term: the reflections of an integrated-intensity file and the
+// observed profile of the engine's profile file with their contributions.
+inv::Program Profile_Job() {
+    inv::Program p = Job(Structure,
+                         "opti powder_wprofile 1\nHKL-OBS obs.int\nWEIGHT 1\nPROFILE-OBS obs\n"
+                         "vary xyz P1 0 1 0.01\nSIM_ANN\nTEMPARM 2.0 0.9 1\nALGOR_T 0 1 2 0 0.01\n"
+                         "SEEDVAL 7\n");
+    p.job.erase("obs.hkl");
+    p.job["obs.int"] =
+        "reflections\n(3i4,2f12.4,3f8.2,f10.4)\n1.5406 0 0\n1 0 0 10 0.1 0 0 0 9.8\n"
+        "0 1 1 20 0.1 0 0 0 16.2\n1 1 1 30 0.1 0 0 0 30.5\n";
+    std::string spr = "! Npoi  Neff x-unit\n     4     3     0\n! header\n! contributions\n";
+    const char* counts[4] = {"90", "80", "90", "60"};
+    for (int i = 0; i < 4; ++i)
+        spr += std::to_string(i + 1) + " " + std::to_string(i + 1) + " 1 3 " + counts[i] +
+               " 4 0 0 " + std::to_string(10 + 5 * i) + "\n" + std::string(24, ' ') +
+               "      0.5000      1.0000      0.2500\n";
+    p.job["obs.spr"] = spr;
+    return p;
+}
+
+std::vector<Field> Profile_Fields() {
+    return With_Ranges({
+        {"job.qkf", "WEIGHT {}", "1", inv::Integer},
+        {"obs.int", "0 1 1 {} 0.1 0 0 0 16.2", "20", inv::List},
+        {"obs.int", "0 1 1 20 {} 0 0 0 16.2", "0.1", inv::List, nullptr,
+         [](double v) { return v >= 0; }},
+        {"obs.int", "0 1 1 20 0.1 0 0 0 {}", "16.2", inv::List, nullptr,
+         [](double v) { return v > 0 && v < 180; }},
+        {"obs.spr", "2 2 1 3 {} 4 0 0 15", "80", inv::List},
+    });
+}
+
+TEST(Stochar_Number_Inventory, TheProfileTermsFilesAreReadWholeOrRefused) {
+    inv::Check_Inventory(Profile_Job(), Profile_Fields());
+}
+
+// The restraints of a restraint file and the observed groups of an integrated-intensity file:
+// the same readers, with their lines named in their own files.
+TEST(Stochar_Number_Inventory, RestraintAndGroupFilesAreReadWholeOrRefused) {
+    inv::Check_Inventory(Restraint_Job(), Restraint_Fields());
 }
 
 // What the format designs for the fields of the table: a term named without a weight (a word
@@ -257,6 +366,78 @@ TEST(Stochar_Number_Inventory, DesignedReadingsHold) {
         }
     }
     EXPECT_TRUE(found);
+}
+
+// A tab where a blank parts the words, on every line of every input of both jobs (the
+// structure, the directives, the driver's keys, the annealing block, a restraint file, the
+// observations): the run gives what the line gives with blanks.
+TEST(Stochar_Words, ATabPartsTheWordsOfEveryLineAsABlankDoes) {
+    tab_words::Check_Tabs(Job(), {"job.qkf", "obs.hkl"});
+    tab_words::Check_Tabs(Restraint_Job(), {"job.qkf", "restr.txt", "obs.int"});
+}
+
+// The columns around the width at which the splitter of the refinement directives cut the text
+// after the keyword (150 characters: a vary step from column 153 on read as 0.0000), and one far
+// beyond: every numeric field of both jobs, its good number written from each, is read whole.
+TEST(Stochar_Words, EveryNumberIsReadWholeFromAnyColumn) {
+    failed_runs::Dotted_Folder folder;
+    const std::pair<inv::Program, std::vector<Field>> jobs[] = {
+        {Job(), Job_Fields()}, {Restraint_Job(), Restraint_Fields()}};
+    for (const auto& [p, fields] : jobs)
+        for (const Field& f : fields)
+            for (const std::size_t column : {148, 150, 153, 155, 156, 157, 160, 400}) {
+                inv::Write_Job(p);
+                console_test::Write_File(f.file, inv::Written_As(p, f, inv::Moved_To(f, column)));
+                const inv::Outcome o = p.run();
+                const std::string what = f.file + ": " + f.good + " from column " +
+                                         std::to_string(column) + " of " + f.line;
+                EXPECT_EQ(o.status, 0) << what << "\n" << inv::Ending(o.said);
+                if (o.status == 0 && f.value) {
+                    EXPECT_NEAR(f.value(), std::stod(f.good),
+                                1e-6 * std::max(1.0, std::fabs(std::stod(f.good))))
+                        << what;
+                }
+            }
+}
+
+// A number written across a "/": the run time's reader takes what stands before it and ends the
+// values there (SEEDVAL 1/2x read as the seed 1, MIN-DSPACING 0.5/2 as 0.5). In every numeric
+// field of both jobs it is refused with the file and the line, status 1, no output changed.
+TEST(Stochar_Words, ANumberAcrossASlashIsRefusedInEveryField) {
+    const std::pair<inv::Program, std::vector<Field>> jobs[] = {
+        {Job(), Job_Fields()}, {Restraint_Job(), Restraint_Fields()}};
+    for (const auto& [p, fields] : jobs) {
+        failed_runs::Dotted_Folder folder;
+        inv::Write_Job(p);
+        ASSERT_EQ(p.run().status, 0);
+        for (const Field& f : fields)
+            for (const char* form : {"1/2x", "1/2", "0.5/3"}) inv::Expect_Refused(p, f, form);
+    }
+}
+
+// Every number of every line of every input of the three jobs, the fields of the tables above
+// with their ranges and the others with the extremes of single precision: a run of status 0
+// leaves every output whole, a value beyond is refused with its line.
+TEST(Stochar_Number_Inventory, EveryNumberOfEveryLineAtItsExtremesEndsWellOrIsRefused) {
+    std::vector<Field> profile = Profile_Fields();
+    // The unit of the abscissa in the profile file's header is a word, any word.
+    profile.push_back({"obs.spr",
+                       "     4     3     {}",
+                       "0",
+                       inv::List,
+                       nullptr,
+                       nullptr,
+                       {},
+                       {},
+                       {{"-3.5e38", "3.5e38"}, {}}});
+    const std::vector<std::pair<inv::Program, std::vector<Field>>> jobs = {
+        {Job(), Job_Fields()}, {Restraint_Job(), Restraint_Fields()}, {Profile_Job(), profile}};
+    for (const auto& [p, fields] : jobs)
+        for (const auto& [file, text] : p.job)
+            inv::Check_Extremes(
+                p, inv::Every_Number(
+                       p, file, file == "job.qkf" || file == "restr.txt" ? inv::Plain : inv::List,
+                       fields));
 }
 
 }  // namespace

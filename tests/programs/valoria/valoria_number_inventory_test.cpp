@@ -6,9 +6,13 @@
 // defaults, and DMAX reads a list of two distances that a comma may separate.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/cut_fields.h"
+#include "support/failed_runs.h"
 #include "support/number_inventory.h"
 #include "support/tab_words.h"
 #include "valoria_test_support.h"
@@ -196,6 +200,90 @@ TEST(Valoria_Number_Inventory, DesignedReadingsHold) {
     ASSERT_TRUE(valoria::Read_Valoria_Keywords(lines, error)) << error;
     EXPECT_EQ(Settings.dmax, 2.0f);
     EXPECT_EQ(Settings.dangl, 5.0f);
+}
+
+// A bond-valence energy landscape of rutile for the test ion Li+1 with the user's parameters of
+// the Li-O pair on a BVELPAR line.
+inv::Program Bvel_Job() {
+    return Job("BVEL 8 8 8 LI+1 4.0 0.2\nOUTMAP\nBVELPAR LI+1 O-2 5.0 1.17 5.5 0.99 1.94 1.94\n");
+}
+
+// Rock salt as a CIF: valoria reads the structure from it when no keyword file is there, and
+// lists the distances.
+inv::Program Cif_Job() {
+    inv::Program p;
+    p.job = {{"job.cif",
+              "data_nacl\n_cell_length_a 5.6402(3)\n_cell_length_b 5.6402\n"
+              "_cell_length_c 5.6403\n_cell_angle_alpha 90\n_cell_angle_beta 90.0\n"
+              "_cell_angle_gamma 90.00\n_symmetry_space_group_name_H-M 'F m -3 m'\nloop_\n"
+              "_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
+              "_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_occupancy\n"
+              "_atom_site_U_iso_or_equiv\nNa1 Na1+ 0 0 0 1 0.0126\n"
+              "Cl1 Cl1- 0.5 0.5 0.5(1) 1.0 0.0114\n"}};
+    p.run = Run_Valoria;
+    return p;
+}
+
+// The numbers of a BVELPAR line (the coordination number, R0, the cutoff, D0, Rmin and alpha)
+// are each read whole or refused with the line.
+TEST(Valoria_Number_Inventory, EveryNumberOfABvelparLineIsReadWholeOrRefused) {
+    const inv::Program p = Bvel_Job();
+    std::vector<Field> fields;
+    for (const Field& f : inv::Every_Number(p, "job.qkf"))
+        if (f.line.rfind("BVELPAR", 0) == 0) fields.push_back(f);
+    ASSERT_EQ(fields.size(), 6u);
+    inv::Check_Inventory(p, fields);
+}
+
+// Every number of a BVELPAR line and of a CIF input at the largest and smallest values its
+// reader takes and just beyond: a run that ends well writes every field of its listing, its map
+// and its files whole and finite, and a value they cannot be made with is refused with its line.
+TEST(Valoria_Number_Inventory, TheEnergyParametersAndACifAtTheirExtremesEndWellOrAreRefused) {
+    const inv::Program p = Bvel_Job();
+    std::vector<Field> fields;
+    for (const Field& f : inv::Every_Number(p, "job.qkf"))
+        if (f.line.rfind("BVELPAR", 0) == 0) fields.push_back(f);
+    inv::Check_Extremes(p, fields);
+    // The -3 of the group's symbol is none of the CIF's numbers.
+    const inv::Program cif = Cif_Job();
+    fields.clear();
+    for (const Field& f : inv::Every_Number(cif, "job.cif"))
+        if (f.line.rfind("_symmetry", 0) != 0) fields.push_back(f);
+    inv::Check_Extremes(cif, fields);
+}
+
+// Energies the Morse parameters allow but the text map's fields do not hold (alpha 20 and D0
+// 999 give some of 1e28 eV, written as asterisks in the point list's f14.6 and the minimum's
+// f10.4) are written whole: each point line keeps its five numbers, none of them asterisks.
+TEST(Valoria_Number_Inventory, EnergiesTooWideForTheTextMapAreWrittenWhole) {
+    failed_runs::Dotted_Folder folder;
+    const inv::Program p =
+        Job("BVEL 8 8 8 LI+1 4.0 0.2\nOUTMAP\nBVELPAR LI+1 O-2 5.0 1.17 5.5 999 1.94 20\n");
+    inv::Write_Job(p);
+    const inv::Outcome o = p.run();
+    ASSERT_EQ(o.status, 0) << o.said;
+    const std::string map = console_test::Read_File("job.map");
+    EXPECT_EQ(cut_fields::Lines_Unsound(map), std::vector<std::string>{});
+    EXPECT_EQ(cut_fields::Lines_Unsound(console_test::Read_File("job.bvs")),
+              std::vector<std::string>{});
+    int points = 0;
+    double largest = 0.0;
+    bool after_head = false;
+    for (const std::string& line : console_test::Console_Capture::split_lines(map)) {
+        if (line.find("Energy(eV)") != std::string::npos) {
+            after_head = true;
+            continue;
+        }
+        if (!after_head) continue;
+        std::istringstream words(line);
+        std::vector<double> v;
+        for (double x = 0; words >> x;) v.push_back(x);
+        ASSERT_EQ(v.size(), 5u) << line;
+        largest = std::max(largest, v[3]);
+        ++points;
+    }
+    EXPECT_EQ(points, 8 * 8 * 8);
+    EXPECT_GT(largest, 1e7);
 }
 
 }  // namespace
