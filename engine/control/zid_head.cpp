@@ -227,6 +227,12 @@ bool Read_Job_Records() {
     } else {
         if (!Read_Record("iiiiiii", nph, rc.Dum, rc.Ias, rc.Nre, rc.Cry, opt, aut)) return false;
     }
+    // Cry chooses the kind of refinement (0 powder, 1 to 4 and -2, -3 integrated intensities):
+    // another value, which no part of the run gives a meaning, is refused on its line (-2147483648
+    // has no magnitude an int holds).
+    if (!Selector_Held("Cry", rc.Cry, rc.Cry >= -4 && rc.Cry <= 4, "-4 to 4",
+                       quarnel::FindFMT_Line_Number))
+        return false;
     rc.Opt_Flag = opt == 1;
     rc.Aut_Flag = aut == 1;
     if (nph < 0 || nph > NPHT) {

@@ -96,6 +96,7 @@ TEST(Choices_Where_Read, EachIsTakenWithinItsValuesAndRefusedBeyondOnItsLine) {
         std::string words;  // the start of the refusal's first line
     };
     const std::vector<Row> rows = {
+        {"garnet", 9, 4, {"0", "-3", "4"}, {"-5", "5", "-2147483648", "2147483647"}, " Cry = "},
         {"garnet", 11, 0, {"-4", "4"}, {"-5", "5", "-2147483648", "2147483647"}, " Job of"},
         {"garnet", 11, 5, {"0", "3"}, {"-1", "4", "2147483647"}, " Nor of"},
         {"garnet", 11, 9, {"-2147483648", "99"}, {"100", "2147483647"}, " Ste of"},
