@@ -198,6 +198,17 @@ bool read_block(int t) {
     if (!Read_Record("iiiifff", pb.Num_Sets(t), pb.Inc_Spect(t), pb.Abs_Model(t), pb.Det_Eff(t),
                      pb.Thmin(t), pb.Thmax(t), pb.Delta_SinT_Lamb(t)))
         return false;
+    // The sphere of sin(theta)/lambda up to 5 (a d-spacing of 0.1 angstrom) holds the reflections
+    // any crystal diffracts; beyond it their count outgrows every table (1e4 overflowed the
+    // count of the reflections to generate).
+    if (!(pb.Thmax(t) <= 5.0f)) {
+        const int line = quarnel::FindFMT_Line_Number;
+        Set_Error(" SinTheta/L(max) of pattern#" + I_Field(t, 3) +
+                      " needs to be at most 5 (a d-spacing of 0.1 angstrom)",
+                  Line_Number_Line(line));
+        Refused_Line = line;
+        return false;
+    }
     if (pb.Delta_SinT_Lamb(t) <= 1.0e-6f) pb.Delta_SinT_Lamb(t) = 0.01f;
     if (!check_counts(t) || !read_intensity_files(t)) return false;
     Read_Vary_Fix_Lines(t);

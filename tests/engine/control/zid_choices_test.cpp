@@ -114,6 +114,7 @@ TEST(Choices_Where_Read, EachIsTakenWithinItsValuesAndRefusedBeyondOnItsLine) {
         {"multi_cw_tof", 21, 2, {"0", "4"}, {"-1", "5", "2147483647"}, " Iabscor of"},
         {"lamno3", 112, 2, {"0", "8"}, {"-1", "9", "2147483647"}, " The set of moment matrices"},
         {"more_records", 74, 1, {"1", "300"}, {"0", "301", "-2147483648"}, "  Linear restraint#"},
+        {"laue", 12, 5, {"0.46", "5"}, {"5.01", "1e4", "3.4e38"}, " SinTheta/L(max) of"},
         {"fap_zmatrix", 68, 8, {"-2147483647", "1"}, {"-2147483648"}, " The angle unit (DEG)"},
     };
     for (const Row& r : rows) {
