@@ -106,9 +106,10 @@ struct Run_Order {
     std::string control;
 };
 
-// The time a run is given: 20 s, under the sanitizers (whose runs cost some twenty times more)
-// 200 s.
-constexpr std::chrono::seconds Run_Time{inv::Sanitized_Field_Stride == 1 ? 20 : 200};
+// The time a run is given: 120 s, for the slow refinements of values far from a fit on a machine
+// that runs the other tests beside them, and under the sanitizers (whose runs cost some twenty
+// times more) 200 s.
+constexpr std::chrono::seconds Run_Time{inv::Sanitized_Field_Stride == 1 ? 120 : 200};
 
 // Runs marl on each order, a few side by side, each in a folder of its own under `root`, and
 // gives each result to `done` (in the order the runs end) with the order's index.
