@@ -99,15 +99,21 @@ void ask_data_file() {
     Write_Message("==> Give the name of data file (yy for yy.dat)  ");
     Write_Message("                           (yy.uxd, or yy.acq)  ");
     Write_Message("                 (<cr> =" + std::string(quarnel::Trimmed(job)) + "): ");
+    // Read far past what a run holds, so that a longer name is refused rather than cut.
     std::string answer;
-    Read_Answer(answer, Run_File_Name_Length);
+    Read_Answer(answer, 8 * Run_File_Name_Length);
     const std::string_view given = quarnel::Trimmed_Both(answer);
     if (given.empty()) {
         Run_File_Names(1) = job;
         Data_File_Extensions(1).clear();
         return;
     }
-    Split_Data_File_Name(given, Run_File_Names(1), Data_File_Extensions(1));
+    std::string name, extension;
+    Split_Data_File_Name(given, name, extension);
+    if (const std::string fault = Run_Names_Fault("", name, extension); !fault.empty())
+        Show_Stop_Warning(fault, 1);
+    Run_File_Names(1) = name;
+    Data_File_Extensions(1) = extension;
 }
 
 // The choices of a pattern's job record that the run gives a meaning, held where they are read:
@@ -144,7 +150,7 @@ void Split_Data_File_Name(std::string_view text, std::string& name, std::string&
         return;
     }
     name = std::string(text.substr(0, dot));
-    quarnel::Set_Text(extension, text.substr(dot), Data_File_Extension_Length);
+    extension = std::string(text.substr(dot));
 }
 
 bool Read_Title_And_Head() {
@@ -353,6 +359,10 @@ bool Read_Data_File_Names() {
             extension = Data_File_Extensions(1);
         } else {
             Split_Data_File_Name(line, name, extension);
+            if (const std::string fault = Run_Names_Fault("", name, extension); !fault.empty()) {
+                Set_Error(fault, Line_Number_Line(quarnel::FindFMT_Line_Number));
+                return false;
+            }
             if (extension.empty()) {
                 extension = ".dat";
                 if (!rt::File_Exists(std::string(quarnel::Trimmed(name)) + ".dat"))

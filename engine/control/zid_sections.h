@@ -46,8 +46,8 @@ std::string Operator_Text_Fault(std::string_view text);
 std::string Moment_Text_Fault(std::string_view text, float& phase);
 
 // Splits a data-file name at the last "." of its last path component: the name before it and
-// the extension from it on (at most 6 characters); a blank extension when that component
-// holds no ".", so that dots in directory names stay in the name.
+// the extension from it on, whole (Run_Names_Fault says whether a run holds it); a blank extension
+// when that component holds no ".", so that dots in directory names stay in the name.
 void Split_Data_File_Name(std::string_view text, std::string& name, std::string& extension);
 
 // Keywords of the VARY and FIX lines of pattern t. A VARY keyword sets the codes of global

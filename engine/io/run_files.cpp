@@ -16,6 +16,27 @@ void Report_Open_Error(int unit) {
     Engine_Error = true;
 }
 
+std::string Run_Names_Fault(std::string_view code, std::string_view data,
+                            std::string_view extension) {
+    const auto longer = [](std::string_view what, std::string_view name, std::size_t limit,
+                           std::string_view remedy) {
+        return " => " + std::string(what) + " " + std::string(name) + " is longer than the " +
+               std::to_string(limit) + " characters a run holds: " + std::string(remedy);
+    };
+    code = quarnel::Trimmed(code);
+    data = quarnel::Trimmed(data);
+    extension = quarnel::Trimmed(extension);
+    if (code.size() > Run_File_Name_Length)
+        return longer("The code of the job", code, Run_File_Name_Length, "give it a shorter path");
+    if (data.size() > Run_File_Name_Length)
+        return longer("The name of the data file", data, Run_File_Name_Length,
+                      "give it a shorter path");
+    if (extension.size() > Data_File_Extension_Length)
+        return longer("The extension of the data file " + std::string(data) + ",", extension,
+                      Data_File_Extension_Length, "rename the file");
+    return {};
+}
+
 std::string Message_Line(std::string_view text) {
     const std::string_view trimmed = quarnel::Trimmed(text);
     if (trimmed.empty()) return "  ";

@@ -145,6 +145,12 @@ constexpr std::size_t Run_File_Name_Length = 512;
 constexpr std::size_t Data_File_Extension_Length = 6;
 constexpr std::size_t Engine_Error_Text_Length = 512;
 
+// Why a run cannot take a job's code, its data file's name or that file's extension: the run
+// keeps each in a record of a fixed width (Run_File_Name_Length, Data_File_Extension_Length), and a
+// name cut to it would read or write another file. Empty when the run can take them.
+std::string Run_Names_Fault(std::string_view code, std::string_view data,
+                            std::string_view extension);
+
 // Entry 0: the job code (the control file's name without extension); entry i: the data file
 // of pattern i without its extension.
 inline quarnel::Array<std::string, 1> Run_File_Names{

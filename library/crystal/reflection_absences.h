@@ -34,10 +34,15 @@ bool Is_Reflection_Absent(const IVec3& h, const SpaceGroup_Record& Spg);
 
 namespace detail {
 
-// Whether h R = h, in integers.
+// Whether h R = h, in integers (64 bits wide, so that indices anywhere in an int's range
+// cannot overflow).
 inline bool Rotation_Keeps(const IVec3& h, const IMat3& r) {
-    for (int j = 1; j <= 3; ++j)
-        if (h(1) * r(1, j) + h(2) * r(2, j) + h(3) * r(3, j) != h(j)) return false;
+    for (int j = 1; j <= 3; ++j) {
+        const long long k = static_cast<long long>(h(1)) * r(1, j) +
+                            static_cast<long long>(h(2)) * r(2, j) +
+                            static_cast<long long>(h(3)) * r(3, j);
+        if (k != h(j)) return false;
+    }
     return true;
 }
 

@@ -85,10 +85,18 @@ bool Is_Same_Reflection_Real(const Vec3& a, const Vec3& b) {
     return true;
 }
 
+// Summed in 64 bits: indices read from a file may lie anywhere in an int's range, and the image
+// of -2^31 (or a sum of three large products) has no int. Such an image ends at the int's limits,
+// as the equivalence tests' images do.
 IVec3 Rotate_Reflection(const IVec3& hkl, const IMat3& rotation) {
     IVec3 out{};
-    for (int j = 1; j <= 3; ++j)
-        out(j) = hkl(1) * rotation(1, j) + hkl(2) * rotation(2, j) + hkl(3) * rotation(3, j);
+    for (int j = 1; j <= 3; ++j) {
+        const long long k = static_cast<long long>(hkl(1)) * rotation(1, j) +
+                            static_cast<long long>(hkl(2)) * rotation(2, j) +
+                            static_cast<long long>(hkl(3)) * rotation(3, j);
+        out(j) = static_cast<int>(std::clamp<long long>(k, std::numeric_limits<int>::min(),
+                                                        std::numeric_limits<int>::max()));
+    }
     return out;
 }
 

@@ -1068,6 +1068,18 @@ void Read_Raw_TwoAxis_Scan(const std::string& file_name, int cells, bool apply_e
         for (std::size_t k = 0; k < ncells; ++k) {
             patterns[k].x(i) = step[0] - shift[k];
             patterns[k].y(i) = step[k + 1] / eff[k];
+            // A tiny efficiency, or a shift as large as the angle, gives a cell a point no
+            // number holds: the file is refused, naming the step's line and the heading's.
+            if (!std::isfinite(patterns[k].x(i)) || !std::isfinite(patterns[k].y(i))) {
+                const auto& [line, text] = lines[static_cast<std::size_t>(i - 1)];
+                patterns.clear();
+                DiffPattern_Error_State.Set(
+                    "Line " + std::to_string(line) + place + ": cell " + std::to_string(k + 1) +
+                    " of the step, less its shift of line 5 and divided by its efficiency of "
+                    "line 4, is no finite number: " +
+                    std::string(Trimmed_Both(text, White_Space)));
+                return;
+            }
         }
     }
     for (Diffraction_Pattern& p : patterns) {

@@ -512,8 +512,10 @@ void prepare(Live_Dialog* d) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
+// A number too wide for its format is shown whole: a field is no fixed column, and asterisks
+// would show the user no value at all.
 std::string number_text(double value, std::string_view format) {
-    std::string text = quarnel::runtime::Format_Text(format, static_cast<float>(value));
+    std::string text = quarnel::runtime::Format_Text_Whole(format, static_cast<float>(value));
     const auto first = text.find_first_not_of(' ');
     return first == std::string::npos ? std::string() : text.substr(first);
 }

@@ -43,8 +43,8 @@ using quarnel::Trimmed;
 
 namespace {
 
-const std::vector<std::string> System_Entries = {"Monoclinic", "Orthorhombic", "Tetragonal",
-                                                 "Trigonal/Rombohedral", "Hexagonal", "Cubic", " "};
+const std::vector<std::string> System_Entries = {
+    "Monoclinic", "Orthorhombic", "Tetragonal", "Trigonal/Rombohedral", "Hexagonal", "Cubic", " "};
 const std::vector<std::string> Layout_Entries = {
     "Single Crystal (Shelx Format)", "Single Crystal (Free Format)", "Single Crystal (CIF format)",
     "Integrated Intensities (Powder data)"};
@@ -119,27 +119,25 @@ void Set_Field_States(bool powder) {
     wk::Dlg_Enable(FWHM_Factor_Field, powder);
 }
 
+// A value shown whole in its field's format, without the format's leading blanks.
+void Put_Whole(int field, const char* format, float value) {
+    wk::Dlg_Put_Text(field,
+                     std::string(quarnel::Trimmed_Both(rt::Format_Text_Whole(format, value))));
+}
+
 void Show_Layout() {
     const Checker_Job_Record& j = Checker_Job;
     if (j.Powder) {
         wk::Dlg_Put_Combo(Layout_List, 4);
         Set_Field_States(true);
-        wk::Dlg_Put_Text(
-            Max_Angle_Field,
-            std::string(quarnel::Trimmed_Both(rt::Format_Text_Whole("(f8.4)", j.Max_Angle))));
-        wk::Dlg_Put_Text(
-            FWHM_Factor_Field,
-            std::string(quarnel::Trimmed_Both(rt::Format_Text_Whole("(f8.4)", j.FWHM_Factor))));
+        Put_Whole(Max_Angle_Field, "(f8.4)", j.Max_Angle);
+        Put_Whole(FWHM_Factor_Field, "(f8.4)", j.FWHM_Factor);
     } else {
         wk::Dlg_Put_Combo(Layout_List, 1);
         Set_Field_States(false);
-        wk::Dlg_Put_Text(
-            N_Sigma_Field,
-            std::string(quarnel::Trimmed_Both(rt::Format_Text_Whole("(f4.2)", j.N_Sigma))));
+        Put_Whole(N_Sigma_Field, "(f4.2)", j.N_Sigma);
     }
-    wk::Dlg_Put_Text(
-        Threshold_Field,
-        std::string(quarnel::Trimmed_Both(rt::Format_Text_Whole("(f8.2)", j.Threshold))));
+    Put_Whole(Threshold_Field, "(f8.2)", j.Threshold);
 }
 
 // The crystal-system entry of a group's crystal system; 0 when it names none.
@@ -159,7 +157,8 @@ void Init_Checker_Settings() {
     Checker_Settings.OS_Tag = rt::Operating_System == "WIND" ? "WIND" : "UNIX";
     Checker_Settings.Separator = rt::Path_Separator;
     const char* install = std::getenv("MARLINDE");
-    Checker_Settings.Install_Directory = install ? quarnel::Fixed_Text(install, 150) : "";
+    // The folder whole: one cut at a fixed width looks for the help in another.
+    Checker_Settings.Install_Directory = install ? std::string(Trimmed(install)) : "";
     quarnel::Load_SpaceGroup_Table();
 }
 
@@ -210,8 +209,9 @@ void Put_Checker_Dialog() {
 
 bool Get_Checker_Dialog() {
     Checker_Job_Record& j = Checker_Job;
-    const std::string code =
-        quarnel::Fixed_Text(quarnel::Trimmed_Both(wk::Dlg_Get_Text(Code_Field)), 40);
+    // The code and the file's name whole: a cut at a fixed width wrote the report under
+    // another name, or read another file.
+    const std::string code(quarnel::Trimmed_Both(wk::Dlg_Get_Text(Code_Field)));
     const std::string title = quarnel::Fixed_Text(wk::Dlg_Get_Text(Title_Field), 80);
     // The six numbers of the cell, read whole from all the field holds: a cut at the 80
     // characters it was once read to would take a number standing across it for another.
@@ -223,8 +223,7 @@ bool Get_Checker_Dialog() {
         return false;
     }
     const std::optional<float> lambda = Field_Real(Wavelength_Field);
-    const std::string file =
-        quarnel::Fixed_Text(quarnel::Trimmed_Both(wk::Dlg_Get_Text(Reflection_File_Field)), 256);
+    const std::string file(quarnel::Trimmed_Both(wk::Dlg_Get_Text(Reflection_File_Field)));
     const std::optional<float> threshold = Field_Real(Threshold_Field, true);
     // The fields of the layout chosen; the others are greyed and not read.
     const int layout = wk::Dlg_Get_Combo(Layout_List);
@@ -235,8 +234,7 @@ bool Get_Checker_Dialog() {
     } else {
         n_sigma = Field_Real(N_Sigma_Field, true);
     }
-    const bool fields_read =
-        lambda && threshold && (layout == 4 ? angle && fwhm : bool(n_sigma));
+    const bool fields_read = lambda && threshold && (layout == 4 ? angle && fwhm : bool(n_sigma));
     if (!fields_read || file.empty()) {
         quarnel::Report_Warning("Please, Check your Input Information. Try again!");
         return false;
@@ -248,7 +246,8 @@ bool Get_Checker_Dialog() {
     j.Wavelength = *lambda;
     j.Check_Centred = wk::Dlg_Get_Check(Centred_Check) ? 'Y' : 'N';
     const int entry = wk::Dlg_Get_Combo(System_List);
-    j.Crystal_System = entry >= 1 && entry <= 6 ? Crystal_System_Letters[std::size_t(entry - 1)] : ' ';
+    j.Crystal_System =
+        entry >= 1 && entry <= 6 ? Crystal_System_Letters[std::size_t(entry - 1)] : ' ';
     // The name as typed, or the whole path Browse chose.
     j.Reflection_File = file;
     j.Threshold = *threshold;
@@ -271,7 +270,8 @@ void Choose_Reflection_File() {
     d.filter = "Reflections File|*.hkl;*.cif|";
     const std::optional<std::string> chosen = wk::Open_File_Dialog(d);
     if (!chosen || Trimmed(*chosen).empty()) return;
-    const std::string whole = quarnel::Fixed_Text(*chosen, 150);
+    // The path and the code whole: one cut at a fixed width named another file.
+    const std::string whole(Trimmed(*chosen));
     wk::Dlg_Put_Text(Reflection_File_Field, whole);
     const std::string name = after_separator(whole);
     if (name != whole) {
@@ -281,9 +281,9 @@ void Choose_Reflection_File() {
     j.Reflection_File = name;
     const quarnel::Structure_File_Kind* kind = quarnel::Structure_Kind_Of_File(name);
     j.CIF_Selected = kind && kind->Kind == quarnel::Structure_Kind::CIF;
-    j.Code = quarnel::Fixed_Text(quarnel::Trimmed_Both(wk::Dlg_Get_Text(Code_Field)), 40);
+    j.Code = std::string(quarnel::Trimmed_Both(wk::Dlg_Get_Text(Code_Field)));
     if (j.Code.empty()) {
-        j.Code = quarnel::Fixed_Text(Without_Extension(name), 40);
+        j.Code = std::string(Trimmed(Without_Extension(name)));
         wk::Dlg_Put_Text(Code_Field, j.Code);
     }
     std::vector<std::string> lines;
@@ -312,13 +312,19 @@ void Choose_Reflection_File() {
             std::string setting;
             Get_CIF_Value(lines, "symmetry", setting);
             const std::string s = quarnel::Lower_Case(setting);
-            if (s == "monoclinic") entry = 1;
-            else if (s == "orthorhombic") entry = 2;
-            else if (s == "tetragonal") entry = 3;
-            else if (s == "rhomboedric" || s == "trigonalh" || s == "trigonal" || s == "rhombohedral")
+            if (s == "monoclinic")
+                entry = 1;
+            else if (s == "orthorhombic")
+                entry = 2;
+            else if (s == "tetragonal")
+                entry = 3;
+            else if (s == "rhomboedric" || s == "trigonalh" || s == "trigonal" ||
+                     s == "rhombohedral")
                 entry = 4;
-            else if (s == "hexagonal") entry = 5;
-            else if (s == "cubic") entry = 6;
+            else if (s == "hexagonal")
+                entry = 5;
+            else if (s == "cubic")
+                entry = 6;
         }
         if (entry > 0) wk::Dlg_Put_Combo(System_List, entry);
         std::string wave;
@@ -328,8 +334,8 @@ void Choose_Reflection_File() {
             if (rt::Read_List(wave, lambda) == rt::IO_OK)
                 j.Wavelength = lambda;
             else
-                quarnel::Report_Error("The wavelength item of " + name + " is not a number: " +
-                                      std::string(Trimmed(wave)));
+                quarnel::Report_Error("The wavelength item of " + name +
+                                      " is not a number: " + std::string(Trimmed(wave)));
         }
         wk::Dlg_Put_Text(
             Wavelength_Field,
@@ -405,10 +411,14 @@ void Start_Checker_Window(const std::vector<std::string>& args) {
     Take_Command_Line_File(args);
     wk::Dialog_Window_Handlers handlers;
     handlers.button = [](int id) {
-        if (id == Browse_Button) Choose_Reflection_File();
-        else if (id == Run_Button) Run_Checker();
-        else if (id == Exit_Button) Exit_Checker();
-        else if (id == Help_Button) Show_Checker_Help();
+        if (id == Browse_Button)
+            Choose_Reflection_File();
+        else if (id == Run_Button)
+            Run_Checker();
+        else if (id == Exit_Button)
+            Exit_Checker();
+        else if (id == Help_Button)
+            Show_Checker_Help();
     };
     handlers.changed = [](int id) {
         if (id != Layout_List) return;

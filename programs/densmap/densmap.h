@@ -275,6 +275,10 @@ void Start_Map_Front_End();
 void Handle_Command(int id);
 void Exit_Sequence();
 void Open_Plot_Window();
+// What the start does with its command line before the event loop: the file named loaded (an
+// input run through the calculator first) and its plot window opened, or with no file the
+// directory remembered restored.
+void Take_Start_Argument(int argc, char** argv);
 int Main_Map_Front_End(int argc, char** argv);
 // Whether the exit sequence has run (the tests run the program without ending the process).
 inline bool Exit_Done = false;

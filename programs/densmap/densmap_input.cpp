@@ -39,6 +39,12 @@ std::string Padded(const std::string& text, std::size_t width) {
     return t;
 }
 
+// The text padded with blanks to `width`, never cut: a name or a symbol cut to the layout's
+// width would name another file or group.
+std::string Padded_Whole(const std::string& text, std::size_t width) {
+    return text.size() < width ? text + std::string(width - text.size(), ' ') : text;
+}
+
 std::string Kind_Line(int kind) {
     switch (kind) {
         case 1:
@@ -151,11 +157,11 @@ std::vector<std::string> Fourier_Input_Lines() {
         Fields("(f8.2)", {cell.Angles(1), cell.Angles(2), cell.Angles(3)}));
     add(" ");
     add(" !---- Space Group ----!");
-    add(" Spgr " + Padded(in.Spgr_Symbol, 20));
+    add(" Spgr " + Padded_Whole(in.Spgr_Symbol, 20));
     add(" ");
     if (!quarnel::Trimmed_Both(p.Atom_File).empty()) {
         add(" !---- Atoms file ----!");
-        add(" File atom " + Padded(p.Atom_File, 150));
+        add(" File atom " + Padded_Whole(p.Atom_File, 150));
         add(" ");
     } else if (in.Input_Atoms.Atom_Count > 0) {
         add(" !---- Atoms list ----!");
@@ -171,8 +177,8 @@ std::vector<std::string> Fourier_Input_Lines() {
     add(" !---- Fourier Calculations ----!");
     if (in.Map_Kind >= 1 && in.Map_Kind <= 6) add(Kind_Line(in.Map_Kind));
     if (in.Grid_Points[0] >= 1 && in.Grid_Points[1] >= 1 && in.Grid_Points[2] >= 1)
-        add(" Grid " +
-            rt::Format_Text("(3i4)", in.Grid_Points[0], in.Grid_Points[1], in.Grid_Points[2]));
+        add(" Grid " + rt::Format_Text_Whole("(3i4)", in.Grid_Points[0], in.Grid_Points[1],
+                                             in.Grid_Points[2]));
     add(" F000 " + Fields("(f10.4)", {in.F000, in.Scale_Factor}));
     if (std::fabs(in.S_Min) > 1.0e-4f || std::fabs(in.S_Max) > 1.0e-4f)
         add(" Reflec Srange " + Fields("(f10.4)", {in.S_Min, in.S_Max}));
@@ -191,7 +197,7 @@ std::vector<std::string> Fourier_Input_Lines() {
     if (in.List_Option != 0) add(" ");
     if (in.Peaks_Number != 0) {
         add(" !---- Search Peaks ----!");
-        add(" Scan " + rt::Format_Text("(i6)", in.Peaks_Number));
+        add(" Scan " + rt::Format_Text_Whole("(i6)", in.Peaks_Number));
         add(" ");
     }
     add(" !---- End of Directives ----!");
@@ -376,8 +382,9 @@ void Read_Fourier_Input(std::istream& in) {
             if (n.count == 1 || n.count == 2) job.F000 = n.reals(1);
             if (n.count == 2) job.Scale_Factor = n.reals(2);
         } else if (key == "spgr") {
-            job.Spgr_Symbol =
-                Upper(Padded(w.lower.substr(0, std::min<std::size_t>(12, w.lower.size())), 20));
+            // The symbol whole, a run of blanks as one: cut at 12 characters, F m -3 with a run
+            // of blanks before its m was read as F m -3, another group.
+            job.Spgr_Symbol = Upper(Padded_Whole(quarnel::Single_Blanks(w.lower), 20));
         } else if (key == "atom") {
             std::string label = w.Next();
             label = label.substr(0, std::min<std::size_t>(4, label.size()));

@@ -209,31 +209,57 @@ void Open_Fourier_File() {
         Draw_Map_Banner();
         return;
     }
+    // A file refused leaves the job it would replace as it was: its file, its records, its map,
+    // its plot settings and its folder, where a refused file left a job half read, which the
+    // Edit commands showed and Save wrote. The error flag stays set.
+    const Map_Program_State kept_program = Program;
+    const Fourier_Map_Input kept_input = Input;
+    const Fourier_Map_Record kept_map = Map;
+    const Plot_State kept_plot = Plot;
+    const Enlarged_List kept_enlarged = Enlarged;
+    std::error_code ec;
+    const fs::path kept_folder = fs::current_path(ec);
+    const auto refused = [&] {
+        Program = kept_program;
+        Input = kept_input;
+        Map = kept_map;
+        Plot = kept_plot;
+        Enlarged = kept_enlarged;
+        if (!kept_folder.empty()) fs::current_path(kept_folder, ec);
+        Program.Error_Flag = true;
+    };
     Reset_Program_State();
     Reset_Plot_State();
     p.Job_Code = std::string(quarnel::Trimmed_Both(*chosen));
     Check_Fourier_Argument();
     Draw_Map_Banner();
-    if (p.Error_Flag) return;
+    if (p.Error_Flag) return refused();
     if (p.Map_Source == 0) {
-        if (!Read_Fourier_Input_File(p.Input_File)) return Fail("Error opening the input file");
+        if (!Read_Fourier_Input_File(p.Input_File)) {
+            Fail("Error opening the input file");
+            return refused();
+        }
+        // A line the reader refused, said with the file and the line.
+        if (p.Error_Flag) return refused();
         winkit::Set_Menu_Enabled(Cmd_Fourier_Program, true);
         winkit::Set_Menu_Enabled(Cmd_Plot, false);
         winkit::Set_Status_Text(2, "File: " + std::string(quarnel::Trimmed_Both(p.Input_File)));
     } else {
         if (p.Map_Source == 2 || p.Map_Source == 3) {
-            if (!fs::is_regular_file(std::string(quarnel::Trimmed_Both(p.Text_Map_File))))
-                return Fail(p.Map_Source == 2 ? "Error opening the ASC file"
-                                              : "Error opening the MAP file");
+            if (!fs::is_regular_file(std::string(quarnel::Trimmed_Both(p.Text_Map_File)))) {
+                Fail(p.Map_Source == 2 ? "Error opening the ASC file"
+                                       : "Error opening the MAP file");
+                return refused();
+            }
             p.Binary_Map_File = Stem_With_Dot(p.Text_Map_File) + "bin";
             if (p.Map_Source == 3) Convert_Text_Map_To_Binary();
-            if (p.Error_Flag) return;
+            if (p.Error_Flag) return refused();
         }
         const std::string shown = p.Map_Source == 1
                                       ? std::string(quarnel::Trimmed_Both(p.Binary_Map_File))
                                       : std::string(quarnel::Trimmed_Both(p.Text_Map_File));
         Read_Binary_Map_File(p.Binary_Map_File);
-        if (p.Error_Flag) return;
+        if (p.Error_Flag) return refused();
         winkit::Set_Menu_Enabled(Cmd_Fourier_Program, false);
         winkit::Set_Menu_Enabled(Cmd_Plot, true);
         winkit::Set_Status_Text(2, "File: " + shown);
@@ -382,13 +408,10 @@ void Exit_Sequence() {
     winkit::Quit_Event_Loop();
 }
 
-int Main_Map_Front_End(int argc, char** argv) {
-    winkit::Initialise(argc, argv);
-    Exit_Done = false;
-    Reset_Program_State();
-    Start_Map_Front_End();
+void Take_Start_Argument(int argc, char** argv) {
     Map_Program_State& p = Program;
-    if (argc > 1 && argv[1]) p.Job_Code = std::string(argv[1]).substr(0, 150);
+    // The name whole: one cut at a fixed width names another file.
+    if (argc > 1 && argv[1]) p.Job_Code = argv[1];
     if (quarnel::Trimmed_Both(p.Job_Code).empty()) {
         Remember_Map_Directory();
         Draw_Map_Banner();
@@ -397,6 +420,14 @@ int Main_Map_Front_End(int argc, char** argv) {
         if (!p.Error_Flag) Load_Binary_Map();
         if (!p.Error_Flag) Open_Plot_Window();
     }
+}
+
+int Main_Map_Front_End(int argc, char** argv) {
+    winkit::Initialise(argc, argv);
+    Exit_Done = false;
+    Reset_Program_State();
+    Start_Map_Front_End();
+    Take_Start_Argument(argc, argv);
     return Exit_Done ? 0 : winkit::Run_Event_Loop();
 }
 

@@ -337,13 +337,22 @@ void Convert_Text_Map_To_Binary() {
                             grid_text, true));
         v = n;
     }
+    // Each message names the line it concerns, and the file.
+    const auto at_line = [&](const std::string& text) {
+        return " (line " + std::to_string(line_number) + " of " + name + ": " +
+               std::string(quarnel::Trimmed_Both(text)) + ")";
+    };
     if (g[0] == 0 || g[1] == 0 || g[2] == 0)
-        return Fail("Opening the Ascii File in MAP format (Grid Dimensions)");
+        return Fail("Opening the Ascii File in MAP format (Grid Dimensions)" + at_line(grid_text));
     if (g[0] < 0 || g[1] < 0 || g[2] < 0 || g[0] > Max_Grid || g[1] > Max_Grid || g[2] > Max_Grid)
-        return Fail("Error reading the Ascii File in MAP format (GRID)");
+        return Fail(
+            "Error reading the Ascii File in MAP format (GRID): each of the three "
+            "divisions is from 1 to " +
+            std::to_string(Max_Grid) + at_line(grid_text));
     for (int i = 0; i < 3; ++i) in.Grid_Points[i] = static_cast<int>(g[i]);
+    const std::string grid_place = at_line(grid_text);
     if (!record() || line.compare(0, 11, "DENSITY_MAP") != 0)
-        return Fail("Keyword DENSITY_MAP not provided!");
+        return Fail("Keyword DENSITY_MAP not provided!" + at_line(line));
     quarnel::Array<float, 3> work(in.Grid_Points[0], in.Grid_Points[1], in.Grid_Points[2]);
     // Values are blank- or comma-separated, any number a line; each is read whole.
     const auto separator = [](char c) { return c == ' ' || c == ',' || c == '\t' || c == '\r'; };
@@ -357,7 +366,11 @@ void Convert_Text_Map_To_Binary() {
                 if (at < data.size()) break;
             }
             if (!std::getline(text, data))
-                return Fail("Error reading the Ascii File in MAP format (data)");
+                return Fail(
+                    "Error reading the Ascii File in MAP format (data): the file ends "
+                    "after " +
+                    std::to_string(k) + " of the " + std::to_string(work.size()) +
+                    " values its grid gives" + grid_place);
             ++line_number;
             have_line = true;
             at = 0;
@@ -379,6 +392,13 @@ void Convert_Text_Map_To_Binary() {
     for (int i = 0; i < 3; ++i) m.grid_step[i] = 1.0f / static_cast<float>(in.Grid_Points[i]);
     text.close();
 
+    // The map's header holds each file name in a field of its own width: a longer name would
+    // be read back cut, as another file's.
+    for (const std::string* file : {&p.Binary_Map_File, &p.Atom_File})
+        if (quarnel::Trimmed_Both(*file).size() > File_Name_Width)
+            return Fail("The name " + std::string(quarnel::Trimmed_Both(*file)) +
+                        " is longer than the " + std::to_string(File_Name_Width) +
+                        " characters the header of a binary map holds (the map of " + name + ")");
     rt::Open_Options o;
     o.status = rt::File_Status::Replace;
     o.action = rt::File_Action::Write;

@@ -57,9 +57,10 @@ float Periodic_Value(const std::array<float, 3>& f) {
 
 std::string Point_Text(const std::array<float, 3>& p) {
     std::string text;
-    for (int i = 0; i < 3; ++i) text += (i ? "   " : "") + rt::Format_Text("(f12.4)", p[i]);
-    text = std::string(quarnel::Trimmed_Both(text));
-    return text.substr(0, 40);
+    // Each coordinate whole: cut at 40 characters, or written as asterisks, a point shown would
+    // be another one.
+    for (int i = 0; i < 3; ++i) text += (i ? "   " : "") + rt::Format_Text_Whole("(f12.4)", p[i]);
+    return std::string(quarnel::Trimmed_Both(text));
 }
 
 // A point of the dialog: its text's words (blanks or tabs between them) read whole by the

@@ -148,24 +148,27 @@ void Save_Map_Settings(const std::string&) {
     const Plot_State& s = Plot;
     std::error_code ec;
     fs::create_directories(Environment("HOME") + "/.mlds", ec);
+    // Each number in its field, one too wide for it whole: asterisks would be a damaged number,
+    // which the next start refuses, losing every setting after it.
     std::ostringstream out;
     out << "!---- Background /Foreground ----!\n";
-    out << rt::Format_Text("(2i20)", s.Background_Colour, s.Foreground_Colour) << '\n';
+    out << rt::Format_Text_Whole("(2i20)", s.Background_Colour, s.Foreground_Colour) << '\n';
     out << "!---- Levels ----!\n";
-    out << rt::Format_Text("(i3)", s.Colour_Set) << '\n';
+    out << rt::Format_Text_Whole("(i3)", s.Colour_Set) << '\n';
     for (int i = 0; i < 20 && s.Colour_Set >= 1 && s.Colour_Set <= 3; ++i) {
         const auto& st = s.Level_Style[i];
         if (s.Colour_Set == 3) {
             const auto& c = s.User_Colours[i];
-            out << rt::Format_Text("(i15,2i5)", c[0] + 256 * c[1] + 65536 * c[2], st.line_type,
-                                   st.line_width)
+            out << rt::Format_Text_Whole("(i15,2i5)", c[0] + 256 * c[1] + 65536 * c[2],
+                                         st.line_type, st.line_width)
                 << '\n';
         } else {
-            out << rt::Format_Text("(2i5)", st.line_type, st.line_width) << '\n';
+            out << rt::Format_Text_Whole("(2i5)", st.line_type, st.line_width) << '\n';
         }
     }
+    // Padded to the layout's 150 characters, never cut: a command cut there starts another one.
     std::string browser = Program.Browser_Command;
-    browser.resize(150, ' ');
+    if (browser.size() < 150) browser.resize(150, ' ');
     out << "!---- Browser for Linux version ----!\n";
     out << "  Browser = " << browser << '\n';
     out << " \n";

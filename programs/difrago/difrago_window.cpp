@@ -417,7 +417,8 @@ bool Collect_Job_Dialog() {
             return false;
         }
     }
-    j.Output_File = quarnel::Fixed_Text(quarnel::Trimmed_Both(wk::Dlg_Get_Text(Output_Field)), 80);
+    // The name whole: one cut at 80 characters wrote the pattern under another.
+    j.Output_File = std::string(quarnel::Trimmed_Both(wk::Dlg_Get_Text(Output_Field)));
     if (j.Output_File.empty()) j.Output_File = std::string(Trimmed(j.Code)) + "_powcalc";
     if (j.Output_File.find(".dat") == std::string::npos) j.Output_File += ".dat";
     if (j.Supercell_On) j.Save_Atom_List = wk::Dlg_Get_Check(Atom_List_Check);

@@ -499,7 +499,8 @@ void Read_Job_File() {
                     return;
                 c.Lorentz_Size = lorentz, c.Gauss_Size = gauss;
             } else if (key == "POWFILE") {
-                j.Output_File = quarnel::Fixed_Text(quarnel::Trimmed_Left(rest), 80);
+                // The name whole: one cut at 80 characters wrote the pattern under another.
+                j.Output_File = std::string(quarnel::Trimmed_Both(rest));
                 if (j.Output_File.empty())
                     j.Output_File = std::string(Trimmed(j.Code)) + "_powcalc.dat";
             }

@@ -60,7 +60,8 @@ bool Read_Dimension_File(const std::string& path, Dimension_File& file, std::str
         }
         for (std::string line; std::getline(in, line);) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
-            file.lines.push_back(line.substr(0, 512));
+            // The line whole: its tail is written back as it was.
+            file.lines.push_back(line);
         }
     }
     if (file.lines.size() < 4) {

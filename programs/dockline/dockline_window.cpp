@@ -421,7 +421,8 @@ wk::Dialog_Control Browse(int id, int target, const char* title, std::string& st
     f.browse.initial = stored;
     f.browse_target = target;
     f.browse_result = [&stored](const std::string& chosen) {
-        stored = chosen.substr(0, 512);
+        // The program whole: one cut at a fixed width starts another.
+        stored = chosen;
         return stored;
     };
     return f;
@@ -509,22 +510,22 @@ void Apply_Settings(wk::Dialog_Resource& d) {
         const auto* f = wk::Find_Control(d, id);
         return f && f->checked;
     };
-    settings.editor = text(Field_Editor).substr(0, 512);
-    settings.browser = text(Field_Browser).substr(0, 512);
-    settings.vesta = text(Field_Vesta).substr(0, 512);
-    settings.ps_viewer = text(Field_PS).substr(0, 512);
-    settings.pdf_viewer = settings.os_tag == "WIND" ? std::string() : text(Field_PDF).substr(0, 512);
+    // The programs and the prefix whole: one cut at a fixed width starts another.
+    settings.editor = text(Field_Editor);
+    settings.browser = text(Field_Browser);
+    settings.vesta = text(Field_Vesta);
+    settings.ps_viewer = text(Field_PS);
+    settings.pdf_viewer = settings.os_tag == "WIND" ? std::string() : text(Field_PDF);
     Register_PDF_Viewer();
     // Rows with a blank program are left out, so the defined tools close up.
     settings.tools.clear();
     for (int i = 0; i < 3; ++i) {
         const std::string program = text(tool_program_fields[i]);
         if (program.empty()) continue;
-        settings.tools.push_back({quarnel::Fixed_Text(text(tool_label_fields[i]), 20),
-                                  quarnel::Fixed_Text(program, 80)});
+        settings.tools.push_back({quarnel::Fixed_Text(text(tool_label_fields[i]), 20), program});
     }
     Set_Tool_Items();
-    settings.prefix = text(Field_Prefix).substr(0, 512);
+    settings.prefix = text(Field_Prefix);
     settings.behaviour = on(Field_On_Top) ? "onTop" : "Expose";
     settings.r_densica = on(Field_Densica);
     settings.r_t2006 = on(Field_T2006);

@@ -37,11 +37,12 @@ std::string With_Separator(std::string text, char separator) {
     return text;
 }
 
-// The text after the first "=", left-justified; the whole line when it holds none.
-std::string Value_Of(std::string_view line, std::size_t width) {
+// The text after the first "=", left-justified; the whole line when it holds none. Whole: a
+// program or a folder cut at a fixed width names another.
+std::string Value_Of(std::string_view line) {
     const auto eq = line.find('=');
-    if (eq == std::string_view::npos) return Fixed_Text(quarnel::Trimmed_Both(line), width);
-    return Fixed_Text(quarnel::Trimmed_Both(line.substr(eq + 1)), width);
+    if (eq == std::string_view::npos) return std::string(quarnel::Trimmed_Both(line));
+    return std::string(quarnel::Trimmed_Both(line.substr(eq + 1)));
 }
 
 void Change_Directory(const std::string& directory) {
@@ -78,7 +79,8 @@ void Init_Launcher(Launcher_Settings& s, Current_File& current, const Launcher_E
     }
     s.separator = s.os_tag == "WIND" ? '\\' : '/';
     s.program_directory = e.program_directory;
-    s.installation_directory = With_Separator(Fixed_Text(e.marlinde, 512), s.separator);
+    s.installation_directory =
+        With_Separator(std::string(quarnel::Trimmed(e.marlinde)), s.separator);
     s.dimension_file = s.installation_directory + "marlinde.dim";
     s.prefix = "cmd /t:0e /c";
     const std::string sep(1, s.separator);
@@ -117,7 +119,7 @@ void Read_Settings_Text(Launcher_Settings& s, Current_File& current, std::string
         std::string raw(text.substr(at, end - at));
         at = end + 1;
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-        const std::string line(quarnel::Trimmed_Both(std::string_view(raw).substr(0, 250)));
+        const std::string line(quarnel::Trimmed_Both(raw));
         if (line.empty() || line[0] == '!') continue;
         const std::string key = line.substr(0, 5);
         if (key == "r_den") s.r_densica = true;
@@ -129,17 +131,17 @@ void Read_Settings_Text(Launcher_Settings& s, Current_File& current, std::string
             s.r_marl = true;
             s.engine = "marl";
         } else if (key == "Prefi") {
-            if (auto v = Value_Of(line, 512); !v.empty()) s.prefix = v;
+            if (auto v = Value_Of(line); !v.empty()) s.prefix = v;
         } else if (key == "Behav") {
-            if (auto v = Value_Of(line, 10); !v.empty()) s.behaviour = v;
-        } else if (key == "Edito") s.editor = Value_Of(line, 512);
-        else if (key == "VESTA") s.vesta = Value_Of(line, 512);
+            if (auto v = Fixed_Text(Value_Of(line), 10); !v.empty()) s.behaviour = v;
+        } else if (key == "Edito") s.editor = Value_Of(line);
+        else if (key == "VESTA") s.vesta = Value_Of(line);
         else if (key == "Brows") {
-            if (auto v = Value_Of(line, 512); !v.empty()) s.browser = v;
-        } else if (key == "PDFVi") s.pdf_viewer = Value_Of(line, 512);
-        else if (key == "PSVie") s.ps_viewer = Value_Of(line, 512);
+            if (auto v = Value_Of(line); !v.empty()) s.browser = v;
+        } else if (key == "PDFVi") s.pdf_viewer = Value_Of(line);
+        else if (key == "PSVie") s.ps_viewer = Value_Of(line);
         else if (key == "LastD") {
-            s.last_directory = Value_Of(line, 512);
+            s.last_directory = Value_Of(line);
             if (!s.last_directory.empty()) {
                 s.last_directory = With_Separator(s.last_directory, s.separator);
                 current.working_directory = s.last_directory;
@@ -151,12 +153,14 @@ void Read_Settings_Text(Launcher_Settings& s, Current_File& current, std::string
             External_Tool tool;
             const auto text_at = line.find("Text=");
             if (text_at != std::string::npos && text_at > eq) {
-                tool.command =
-                    Fixed_Text(quarnel::Trimmed_Both(line.substr(eq + 1, text_at - eq - 1)), 80);
+                // The program whole (one cut at a fixed width started another); the label
+                // is the menu's text of 20 characters.
+                tool.command = std::string(
+                    quarnel::Trimmed_Both(line.substr(eq + 1, text_at - eq - 1)));
                 tool.label = Fixed_Text(quarnel::Trimmed_Both(line.substr(text_at + 5)), 20);
             } else {
                 const std::string v(quarnel::Trimmed_Both(line.substr(eq + 1)));
-                tool.command = Fixed_Text(v, 80);
+                tool.command = v;
                 tool.label = Fixed_Text(v, 20);
             }
             s.tools.push_back(tool);

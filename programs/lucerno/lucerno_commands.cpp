@@ -91,15 +91,27 @@ void Set_File_Commands_Enabled(bool on) {
 }
 
 void Open_Command() {
-    // A cancelled choice leaves the file shown as it was, with its name for the editor.
+    // A cancelled choice leaves the file shown as it was, with its name for the editor; so does
+    // a file refused: the job, the plane file's settings, the name and the folder stay those of
+    // the file shown, where the refused file's cells and limits were left for the next command.
     const std::string shown = Files.Input_File;
+    const Visualiser_Input kept_input = Input;
+    const ED_Settings kept_settings = ED_Setting;
+    std::error_code ec;
+    const std::filesystem::path kept_folder = std::filesystem::current_path(ec);
     Select_File();
     if (quarnel::Trimmed(Files.Input_File).empty()) {
         Files.Input_File = shown;
         return;
     }
     Input.Input_File = Files.Input_File;
-    if (Read_Input_File()) return;
+    if (Read_Input_File()) {
+        Input = kept_input;
+        ED_Setting = kept_settings;
+        Files.Input_File = shown;
+        if (!kept_folder.empty()) std::filesystem::current_path(kept_folder, ec);
+        return;
+    }
     Set_File_Commands_Enabled(true);
     View.Export_Base_Name = Export_Stem(Files.Input_File);
     for (int a = 0; a < 3; ++a) View.XYZ_Limits[a] = {Input.Limits[a], Input.Limits[a + 3]};
@@ -278,7 +290,7 @@ void Evento_Menu(int command) {
             winkit::File_Dialog dialog{"All files|*.*|", Files.Editor_File, "Editing-a-File"};
             const auto chosen = winkit::Open_File_Dialog(dialog);
             if (chosen && !chosen->empty()) {
-                Files.Editor_File = quarnel::Fixed_Text(*chosen, 150);
+                Files.Editor_File = *chosen;
                 Open_Editor(*chosen);
             }
             break;

@@ -444,8 +444,9 @@ void Dialog_ED_Angles() {
         for (int i = 1; i <= Plane_Rows(); ++i) {
             const auto& p = Input.Planes(i);
             winkit::Dlg_Grid_Put_Text(Planes_Grid, i, 1, quarnel::Trimmed(quarnel::Fixed_Text(p.Name, 80)));
-            winkit::Dlg_Grid_Put_Text(Planes_Grid, i, 2,
-                                      rt::Format_Text("(2f8.4,f8.2)", p.U1_Length, p.U2_Length, p.Angle));
+            winkit::Dlg_Grid_Put_Text(
+                Planes_Grid, i, 2,
+                rt::Format_Text_Whole("(2f8.4,f8.2)", p.U1_Length, p.U2_Length, p.Angle));
             winkit::Dlg_Grid_Put_Check(Planes_Grid, i, 3, p.Selected);
             winkit::Dlg_Grid_Put_Real(Planes_Grid, i, 4, p.Reference_Angle, "(f8.2)");
         }

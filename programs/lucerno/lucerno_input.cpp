@@ -485,8 +485,8 @@ bool Read_Input_File() {
         Write_Listing("   u1-Module    u2-Module (u1^u2)Angle    Ref.Angle    Cent.Type");
         for (int i = 1; i <= Input.Plane_Count; ++i) {
             const ED_Plane& p = Input.Planes(i);
-            Write_Listing(rt::Format_Text("(4f13.4,tr10,a)", p.U1_Length, p.U2_Length, p.Angle,
-                                          p.Reference_Angle, p.Centring_Letter));
+            Write_Listing(rt::Format_Text_Whole("(4f13.4,tr10,a)", p.U1_Length, p.U2_Length,
+                                                p.Angle, p.Reference_Angle, p.Centring_Letter));
         }
         Input.ED_Loaded = true;
         Input.Geometry = 5;
@@ -597,8 +597,12 @@ void Read_Input_ED(int unit) {
         return true;
     };
     bool ended = false;
+    // The line of each plane read, by its number, for the messages of the checks after the
+    // reading.
+    std::vector<std::pair<int, std::string>> plane_lines;
     while (!ended && next()) {
-        const std::string line = quarnel::Fixed_Text(raw, 132);
+        // The line whole: a setting or a plane cut at a fixed width would be read in part.
+        const std::string line = raw;
         const std::string t = quarnel::Lower_Case(quarnel::Trimmed_Left(line));
         if (Trimmed(t).empty() || t[0] == '!' || t[0] == '#') continue;
         const auto blank = t.find(' ');
@@ -614,7 +618,9 @@ void Read_Input_ED(int unit) {
                 s.Max_Unindexed = 0;
             }
         } else if (key == "camera_constant") {
-            if (!Whole_Value(value, s.Camera_Constant)) {
+            // A scale of the lengths: one of 0 or below leaves no plane a length.
+            if (!Whole_Value(value, s.Camera_Constant) || !(s.Camera_Constant > 0.0f) ||
+                !std::isfinite(s.Camera_Constant)) {
                 bad("camera_constant");
                 s.Camera_Constant = 1.0f;
             }
@@ -632,13 +638,14 @@ void Read_Input_ED(int unit) {
             ended = true;
         } else if (key == "reciprocal_bases") {
             Input.Plane_Count = 0;
+            plane_lines.clear();
             float running = -10.0f;
             while (true) {
                 if (!next()) {
                     ended = true;
                     break;
                 }
-                const std::string plane_line = quarnel::Fixed_Text(raw, 132);
+                const std::string plane_line = raw;
                 const int plane_number = Input.Plane_Count + 1;
                 ED_Plane plane;
                 if (!Read_Plane_Line(plane_line, plane_number, running, plane, place())) break;
@@ -651,15 +658,37 @@ void Read_Input_ED(int unit) {
                 }
                 Input.Planes(plane_number) = plane;
                 Input.Plane_Count = plane_number;
+                plane_lines.push_back({number, std::string(Trimmed(plane_line))});
                 if (Input.Plane_Count == Max_ED_Planes) break;
             }
         }
     }
-    const int n = Input.Plane_Count;
-    for (int i = 1; i <= n; ++i) {
-        Input.Planes(i).U1_Length *= s.Camera_Constant;
-        Input.Planes(i).U2_Length *= s.Camera_Constant;
+    // The lengths scaled; a plane whose lengths or angles are no finite numbers, or which spans
+    // more spots within the input's d_min than the view may hold, is refused as the planes of
+    // no length are, its line named.
+    int n = 0;
+    for (int i = 1; i <= Input.Plane_Count; ++i) {
+        ED_Plane p = Input.Planes(i);
+        p.U1_Length *= s.Camera_Constant;
+        p.U2_Length *= s.Camera_Constant;
+        const std::pair<int, std::string>& line = plane_lines[std::size_t(i - 1)];
+        const auto refused = [&](const std::string& why) {
+            Write_Listing(" => Plane " + why + " refused, line-> " + line.second + " (" +
+                          Place(file, line.first) + ")");
+        };
+        if (!std::isfinite(p.U1_Length) || !std::isfinite(p.U2_Length) ||
+            !std::isfinite(p.Angle) || !std::isfinite(p.Reference_Angle)) {
+            refused("with a length or an angle that is no finite number");
+            continue;
+        }
+        if (Input.D_Min > 0.0f && ED_Plane_Spots(p, Input.D_Min) > Max_Plane_Spots) {
+            refused("spanning more than " + std::to_string(int(Max_Plane_Spots)) +
+                    " spots within d_min");
+            continue;
+        }
+        Input.Planes(++n) = p;
     }
+    Input.Plane_Count = n;
     std::vector<int> order(n);
     std::iota(order.begin(), order.end(), 1);
     std::sort(order.begin(), order.end(), [](int a, int b) {

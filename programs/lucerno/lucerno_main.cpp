@@ -149,7 +149,8 @@ void Evento_Resize() {
 
 void Line_Arguments(int argc, char** argv) {
     if (argc < 2 || !argv[1]) return;
-    const std::string argument = std::string(argv[1]).substr(0, 512);
+    // The name whole: one cut at a fixed width names another folder.
+    const std::string argument = argv[1];
     const auto sep = argument.rfind(Files.Path_Separator);
     if (sep == std::string::npos) return;
     const std::string dir = argument.substr(0, sep);

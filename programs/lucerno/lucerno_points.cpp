@@ -222,25 +222,38 @@ void Recip_Cell_3D() {
     }
 }
 
+double ED_Plane_Spots(const ED_Plane& p, float d_min) {
+    const double s = 1.0 / double(d_min);
+    const double r1 = std::round(s / double(p.U1_Length)) + 1.0,
+                 r2 = std::round(s / double(p.U2_Length)) + 1.0;
+    return (2.0 * r2 + 1.0) * (2.0 * r1 + 1.0);
+}
+
 void Gen_Cartesian_ED(Array<ED_Plane, 1>& planes, int count, float d_min, const Mat3* matrix) {
     const float s = 1.0f / d_min;
-    // A plane of no length spans no spots (and its loop range would have no bound).
-    auto usable = [](const ED_Plane& p) {
-        return p.Selected && p.U1_Length > 0.0f && p.U2_Length > 0.0f;
+    // A plane of no length spans no spots (and its loop range would have no bound); one of
+    // lengths so short within d_min that it spans more spots than the view may hold (a d_min
+    // changed since the file was read) is left out, named, before its loops overflow.
+    auto spans = [d_min](const ED_Plane& p) {
+        return p.Selected && p.U1_Length > 0.0f && p.U2_Length > 0.0f &&
+               ED_Plane_Spots(p, d_min) <= Max_Plane_Spots;
     };
     long long capacity = 0;
     for (int k = 1; k <= count; ++k) {
         const ED_Plane& p = planes(k);
-        if (!usable(p)) continue;
-        const int r1 = Nint(s / p.U1_Length) + 1, r2 = Nint(s / p.U2_Length) + 1;
-        capacity += static_cast<long long>(2 * r2 + 1) * (2 * r1 + 1);
+        if (p.Selected && p.U1_Length > 0.0f && p.U2_Length > 0.0f && !spans(p))
+            Write_Listing(" => The plane " + std::string(quarnel::Trimmed_Both(p.Name)) +
+                          " spans more than " + std::to_string(int(Max_Plane_Spots)) +
+                          " spots within d_min: it is left out");
+        if (!spans(p)) continue;
+        capacity += static_cast<long long>(ED_Plane_Spots(p, d_min));
     }
     New_Point_Set(static_cast<int>(capacity));
     Point_Set& set = Points_3D;
     int n = 0;
     for (int k = 1; k <= count; ++k) {
         ED_Plane& p = planes(k);
-        if (!usable(p)) continue;
+        if (!spans(p)) continue;
         const int r1 = Nint(s / p.U1_Length) + 1, r2 = Nint(s / p.U2_Length) + 1;
         const Vec3 u1{{p.U1_Length, 0.0f, 0.0f}};
         const Vec3 u2{{p.U2_Length * quarnel::Cos_Deg(p.Angle), p.U2_Length * quarnel::Sin_Deg(p.Angle),
@@ -266,7 +279,7 @@ void Gen_Cartesian_ED(Array<ED_Plane, 1>& planes, int count, float d_min, const 
     set.Count = n;
     Turn_Points(matrix);
     Input.Point_Count = n;
-    Write_Listing(rt::Format_Text("(a,f8.3,a,i6)", " => D_min=", d_min, "   N_refobs=", n));
+    Write_Listing(rt::Format_Text_Whole("(a,f8.3,a,i6)", " => D_min=", d_min, "   N_refobs=", n));
 }
 
 void Reflec_Ang_3D(const Mat3* matrix) {

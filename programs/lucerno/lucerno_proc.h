@@ -29,6 +29,9 @@ using quarnel::Vec3;
 
 constexpr int Max_Cells = 3;
 constexpr int Max_ED_Planes = 40;
+// The candidate spots a plane may span within d_min (a square of 500 by 500): one of shorter
+// lengths would fill the memory and the view with points no one can tell apart.
+constexpr double Max_Plane_Spots = 250'000.0;
 constexpr int ED_Unit = 26;
 
 // Three reciprocal coordinates (not necessarily integers), three reserved reals that stay zero,
@@ -157,6 +160,11 @@ void List_Reflec_3D(const Mat3* matrix = nullptr);
 void Reflec_Obs_Limits();
 void Recip_Cell_3D();
 
+// The candidate spots of the plane within d_min, (2 r2 + 1)(2 r1 + 1) with r = nint(1 / (d_min u))
+// + 1: the lattice points its generation visits.
+double ED_Plane_Spots(const ED_Plane& plane, float d_min);
+// The spots of the selected planes of positive lengths within d_min, each plane that spans more
+// than Max_Plane_Spots left out and named in the listing.
 void Gen_Cartesian_ED(Array<ED_Plane, 1>& planes, int count, float d_min,
                       const Mat3* matrix = nullptr);
 void Reflec_Ang_3D(const Mat3* matrix = nullptr);

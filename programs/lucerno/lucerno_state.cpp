@@ -91,7 +91,7 @@ std::string Settings_Path(bool for_writing) {
     } else {
         path = Environment("HOME") + sep + ".mlds" + sep + "lucr.set";
     }
-    return std::string(quarnel::Trimmed_Both(path.substr(0, 512)));
+    return std::string(quarnel::Trimmed_Both(path));
 }
 
 namespace {
@@ -108,7 +108,9 @@ std::string Settings_Text(const std::string& last_directory) {
 }  // namespace
 
 void Load_Settings_Lucr() {
-    Files.Install_Dir = quarnel::Fixed_Text(Environment("MARLINDE"), 150);
+    // Paths and the settings' lines are taken whole: one cut at a fixed width names another
+    // folder or file.
+    Files.Install_Dir = Environment("MARLINDE");
 #ifdef _WIN32
     Files.OS_Tag = "WIND";
     Files.Path_Separator = '\\';
@@ -124,11 +126,10 @@ void Load_Settings_Lucr() {
     std::istringstream in(Settings_Read);
     for (std::string line; in && std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        const std::string t(
-            quarnel::Trimmed_Both(line.substr(0, std::min<std::size_t>(line.size(), 80))));
+        const std::string t(quarnel::Trimmed_Both(line));
         if (t.empty() || t[0] == '!') continue;
         if (quarnel::Lower_Case(t.substr(0, 5)) != "lastd") continue;
-        const std::string raw = line.substr(0, std::min<std::size_t>(line.size(), 80));
+        const std::string& raw = line;
         const auto eq = raw.find('=');
         Files.Last_Dir =
             std::string(quarnel::Trimmed_Both(eq == std::string::npos ? raw : raw.substr(eq + 1)));
@@ -165,7 +166,7 @@ void Select_File() {
     std::error_code ec;
     winkit::File_Dialog dialog;
     dialog.filter = "lucerno Input File|*.qkf|";
-    dialog.initial = (fs::current_path(ec) / "*.qkf").string().substr(0, 512);
+    dialog.initial = (fs::current_path(ec) / "*.qkf").string();
     dialog.title = "lucerno Files";
     const auto chosen = winkit::Open_File_Dialog(dialog);
     Files.Input_File.clear();
@@ -176,9 +177,9 @@ void Select_File() {
     if (sep != std::string::npos) {
         const std::string dir = path.substr(0, sep);
         if (!dir.empty()) fs::current_path(dir, ec);
-        Files.Input_File = quarnel::Fixed_Text(path.substr(sep + 1), 150);
+        Files.Input_File = path.substr(sep + 1);
     } else {
-        Files.Input_File = quarnel::Fixed_Text(path, 150);
+        Files.Input_File = path;
     }
 }
 
@@ -192,8 +193,8 @@ void Create_Statusbar() {
 
 void Write_Cell_Statusbar(const quarnel::Cell_Type& cell) {
     const std::string text =
-        rt::Format_Text("(3f12.4,3f8.2)", cell.Lengths(1), cell.Lengths(2), cell.Lengths(3),
-                        cell.Angles(1), cell.Angles(2), cell.Angles(3));
+        rt::Format_Text_Whole("(3f12.4,3f8.2)", cell.Lengths(1), cell.Lengths(2), cell.Lengths(3),
+                              cell.Angles(1), cell.Angles(2), cell.Angles(3));
     winkit::Set_Status_Text(2, quarnel::Trimmed(text));
 }
 

@@ -269,9 +269,11 @@ bool Real_Field(winkit::Dialog_Resource& d, int id, float& value, bool& blank) {
     return !blank && winkit::Form_Get_Real(d, id, value);
 }
 
+// The values the forms show of the job are written in their layouts, each one too wide for it
+// whole, never as asterisks.
 std::string Cell_Text(const quarnel::Cell_Type& c) {
-    return rt::Format_Text("(3f11.5,3f10.3)", c.Lengths(1), c.Lengths(2), c.Lengths(3), c.Angles(1),
-                           c.Angles(2), c.Angles(3));
+    return rt::Format_Text_Whole("(3f11.5,3f10.3)", c.Lengths(1), c.Lengths(2), c.Lengths(3),
+                                 c.Angles(1), c.Angles(2), c.Angles(3));
 }
 
 // A cell from the numbers of a field, six or more (the first six are taken); false (with the
@@ -397,11 +399,11 @@ bool Dialog_Dmin() {
     winkit::Dialog_Resource d;
     d.title = "Resolution and Wavelength";
     d.controls.push_back(
-        Edit_Field(1040, "D_Min (Angstroms)", rt::Format_Text("(f10.4)", Input.D_Min)));
+        Edit_Field(1040, "D_Min (Angstroms)", rt::Format_Text_Whole("(f10.4)", Input.D_Min)));
     d.controls.push_back(
-        Edit_Field(1065, "D_Max (Angstroms)", rt::Format_Text("(f10.4)", Input.D_Max)));
+        Edit_Field(1065, "D_Max (Angstroms)", rt::Format_Text_Whole("(f10.4)", Input.D_Max)));
     d.controls.push_back(
-        Edit_Field(1041, "Wavelength", rt::Format_Text("(f10.5)", Input.Wavelength)));
+        Edit_Field(1041, "Wavelength", rt::Format_Text_Whole("(f10.5)", Input.Wavelength)));
     if (!winkit::Run_Form(d)) return true;
     float values[3] = {Input.D_Min, Input.D_Max, Input.Wavelength};
     const int ids[3] = {1040, 1065, 1041};
@@ -431,9 +433,9 @@ bool Dialog_Limits_XYZ() {
     const char* axes[3] = {"X", "Y", "Z"};
     for (int a = 0; a < 3; ++a) {
         d.controls.push_back(Edit_Field(1100 + 2 * a, std::string(axes[a]) + " Minimum",
-                                        rt::Format_Text("(f10.4)", View.XYZ_Limits[a][0])));
+                                        rt::Format_Text_Whole("(f10.4)", View.XYZ_Limits[a][0])));
         d.controls.push_back(Edit_Field(1101 + 2 * a, std::string(axes[a]) + " Maximum",
-                                        rt::Format_Text("(f10.4)", View.XYZ_Limits[a][1])));
+                                        rt::Format_Text_Whole("(f10.4)", View.XYZ_Limits[a][1])));
     }
     d.controls.push_back(Check_Field(1064, "Default Values"));
     if (!winkit::Run_Form(d)) return true;

@@ -25,12 +25,17 @@ namespace {
 
 // A prompt on the console, whatever Message_Unit holds, and the line typed after it; an ended
 // input gives a blank answer.
-std::string ask(std::string_view prompt, std::size_t length) {
+// The answer whole, without its trailing blanks.
+std::string ask_whole(std::string_view prompt) {
     rt::Write_Text(rt::Console_Output_Unit, prompt);
     rt::Flush_Unit(rt::Console_Output_Unit);
     std::string line;
     if (engine::Read_Console_Line(line) != rt::IO_OK) line.clear();
-    return quarnel::Fixed_Text(line, length);
+    return std::string(quarnel::Trimmed(line));
+}
+
+std::string ask(std::string_view prompt, std::size_t length) {
+    return quarnel::Fixed_Text(ask_whole(prompt), length);
 }
 
 // Launchers and scripts written on other systems may hand over arguments with their line end.
@@ -43,12 +48,11 @@ std::string without_line_end(std::string arg) {
 void join_arguments() {
     Command_Line.clear();
     for (int i = 1; i <= rt::Command_Argument_Count(); ++i) {
-        std::string arg = without_line_end(quarnel::Fixed_Text(rt::Get_Command_Argument(i), 512));
+        std::string arg = without_line_end(rt::Get_Command_Argument(i));
         if (arg.find(' ') != std::string::npos) arg = '"' + arg + '"';
         Command_Line = std::string(
             quarnel::Trimmed_Left(std::string(quarnel::Trimmed(Command_Line)) + " " + arg));
     }
-    quarnel::Set_Text(Command_Line, Command_Line, Command_Line_Length);
 }
 
 bool is_sequential_word(std::string_view text) {
@@ -96,8 +100,7 @@ Job_Names job_from_command_line(std::string& rest) {
     job.code = job.code.substr(0, Extension_Position(job.code));
     if (quarnel::Trimmed(job.data).empty()) job.data = job.code;
     const std::size_t dot = Extension_Position(job.data);
-    job.extension = quarnel::Fixed_Text(job.data.substr(std::min(dot, job.data.size())),
-                                        engine::Data_File_Extension_Length);
+    job.extension = std::string(quarnel::Trimmed(job.data.substr(std::min(dot, job.data.size()))));
     job.data = std::string(quarnel::Trimmed(job.data.substr(0, dot)));
     return job;
 }
@@ -122,6 +125,9 @@ void start_log(const Job_Names& job, const std::string& rest) {
 }
 
 void set_job(const Job_Names& job) {
+    if (const std::string fault = engine::Run_Names_Fault(job.code, job.data, job.extension);
+        !fault.empty())
+        engine::Show_Stop_Warning(fault, 1);
     quarnel::Set_Text(engine::Run_File_Names(0), job.code, engine::Run_File_Name_Length);
     quarnel::Set_Text(engine::Run_File_Names(1), job.data, engine::Run_File_Name_Length);
     quarnel::Set_Text(engine::Data_File_Extensions(1), job.extension,
@@ -256,8 +262,7 @@ int Run_Console_Main() {
                 if (rest.empty() || rest == "lprompt") Write_Banner();
             } else {
                 Write_Banner();
-                job.code = ask("  ==> Give the code of the files (xx for xx.zid): ",
-                               engine::Run_File_Name_Length);
+                job.code = ask_whole("  ==> Give the code of the files (xx for xx.zid): ");
                 if (quarnel::Trimmed(job.code).empty())
                     engine::Show_Stop_Warning("  No input file has been provided! ", 1);
             }

@@ -24,7 +24,6 @@ namespace rt = quarnel::runtime;
 namespace {
 
 constexpr int Screen = rt::Console_Output_Unit;
-constexpr std::size_t Data_Code_Base_Length = 256;
 
 void screen(std::string_view line) {
     rt::Write_Line(Screen, line);
@@ -58,11 +57,25 @@ struct Series {
 
 void split_data_code(const std::string& data_code, Series& series) {
     const std::size_t dot = Extension_Position(data_code, true);
-    quarnel::Set_Text(Data_Code_Base, data_code.substr(0, dot), Data_Code_Base_Length);
+    Data_Code_Base = std::string(quarnel::Trimmed(data_code.substr(0, dot)));
     series.extension =
-        dot < data_code.size()
-            ? quarnel::Fixed_Text(data_code.substr(dot), engine::Data_File_Extension_Length)
-            : ".dat";
+        dot < data_code.size() ? std::string(quarnel::Trimmed(data_code.substr(dot))) : ".dat";
+}
+
+// The job's code and the series' data names whole: a name the run cannot hold is refused
+// before any run, where a cut one would have read or written another file. The numbers of the
+// series add at most eleven characters to the data code.
+bool names_held(const std::string& code, const Series& series) {
+    constexpr std::size_t number_width = 11;
+    constexpr std::size_t base_limit = engine::Run_File_Name_Length - number_width;
+    std::string fault = engine::Run_Names_Fault(code, Data_Code_Base, series.extension);
+    if (fault.empty() && Data_Code_Base.size() > base_limit)
+        fault = " => The code of the data files " + Data_Code_Base + " is longer than the " +
+                std::to_string(base_limit) +
+                " characters the names of a series hold: give it a shorter path";
+    if (fault.empty()) return true;
+    screen(fault);
+    return false;
 }
 
 // The argument text as the blank-padded text it stands for: a word always ends at a blank.
@@ -115,6 +128,7 @@ bool settings_from_arguments(std::string_view arguments, Series& series) {
     if (rt::Read_List(t.text(), series.first, series.last) != rt::IO_OK)
         return command_line_error(t);
     split_data_code(data_code, series);
+    if (!names_held(code, series)) return false;
 
     t.drop_word();
     if (!t.holds_blank()) return true;
@@ -168,6 +182,7 @@ bool settings_from_console(Series& series) {
     quarnel::Set_Text(engine::Run_File_Names(1), data_code, engine::Run_File_Name_Length);
     // The prompt speaks of yynnn.dat: the data code is split as in the argument text.
     split_data_code(data_code, series);
+    if (!names_held(job, series)) return false;
     const auto first = ask_number("  ==> Number of the starting *.dat file: ");
     if (!first) return false;
     const auto last = ask_number("  ==> Number of the     last *.dat file: ");

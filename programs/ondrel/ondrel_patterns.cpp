@@ -141,8 +141,7 @@ void Edit_Pattern_Background(int c) {
             auto chosen = winkit::Open_File_Dialog(
                 {"Name of Background Data File|*.bac|", "", "Marlinde Input Files"});
             std::string name = chosen ? *chosen : std::string();
-            if (chosen && quarnel::frontend::File_Extension(name).empty())
-                name += ".bac";
+            if (chosen && quarnel::frontend::File_Extension(name).empty()) name += ".bac";
             winkit::Dlg_Put_Text(1178, name);
             return false;
         }
@@ -479,8 +478,7 @@ void Edit_Pattern_Data(int c) {
                 {"Name of Profile Data|*.dat;*.csv;*.xrdml|", last_name, "Marlinde Input Files"});
             if (chosen) {
                 last_name = *chosen;
-                if (quarnel::frontend::File_Extension(last_name).empty())
-                    last_name += extension;
+                if (quarnel::frontend::File_Extension(last_name).empty()) last_name += extension;
             }
             winkit::Dlg_Put_Text(1099, last_name);
             return false;
@@ -509,10 +507,18 @@ void Edit_Pattern_Data(int c) {
             return false;
         }
         const std::string name(quarnel::Trimmed(winkit::Dlg_Get_Text(1099)));
+        // A name the run cannot hold is refused: cut, it would name another file in the job.
+        const std::string fault =
+            engine::Run_Names_Fault("", quarnel::frontend::Without_Extension(name),
+                                    quarnel::frontend::File_Extension(name));
+        if (!fault.empty()) {
+            quarnel::Report_Error(winkit::Dlg_Field_Name(1099) + ":" + fault +
+                                  ": nothing was stored");
+            return false;
+        }
         if (!quarnel::frontend::File_Extension(name).empty()) {
             engine::Run_File_Names(c) = quarnel::frontend::Without_Extension(name);
-            engine::Data_File_Extensions(c) = quarnel::Fixed_Text(
-                quarnel::frontend::File_Extension(name), engine::Data_File_Extension_Length);
+            engine::Data_File_Extensions(c) = quarnel::frontend::File_Extension(name);
         } else if (!name.empty()) {
             engine::Run_File_Names(c) = name;
         } else {
@@ -693,8 +699,7 @@ void Edit_Pattern_Geometry(int c) {
             auto chosen = winkit::Open_File_Dialog(
                 {"Instrumental Resolution File|*.irf|", "", "Marlinde Input Files"});
             std::string name = chosen ? *chosen : std::string();
-            if (chosen && quarnel::frontend::File_Extension(name).empty())
-                name += ".irf";
+            if (chosen && quarnel::frontend::File_Extension(name).empty()) name += ".irf";
             winkit::Dlg_Put_Text(1185, name);
             return false;
         }

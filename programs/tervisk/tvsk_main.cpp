@@ -516,7 +516,9 @@ void Init_Workbench_Environment() {
     if (fs::exists(settings / "tmld.set", ec)) {
         if (!file_lines(settings / "tmld.set", lines)) return;
         for (std::string l : lines) {
-            l = std::string(quarnel::Trimmed_Left(l.substr(0, 132)));
+            // The settings' lines and the names they give whole: one cut at a fixed width
+            // names another folder or file.
+            l = std::string(quarnel::Trimmed_Left(l));
             if (l.empty() || l[0] == '!') continue;
             if (quarnel::Upper_Case(l.substr(0, 5)) != "LASTD") continue;
             const std::size_t eq = l.find('=');
@@ -528,7 +530,7 @@ void Init_Workbench_Environment() {
     } else if (fs::exists(settings / "tervisk.dir", ec)) {
         if (!file_lines(settings / "tervisk.dir", lines)) return;
         if (!lines.empty() && !quarnel::Trimmed(lines[0]).empty()) {
-            s.Last_Directory = std::string(quarnel::Trimmed(lines[0])).substr(0, 512);
+            s.Last_Directory = std::string(quarnel::Trimmed(lines[0]));
             fs::current_path(s.Last_Directory, ec);
         }
     }
@@ -536,9 +538,8 @@ void Init_Workbench_Environment() {
     if (fs::exists(settings / "marlinde.dir", ec)) {
         if (!file_lines(settings / "marlinde.dir", lines)) return;
         const std::string one =
-            lines.empty() ? "" : std::string(quarnel::Trimmed(lines[0])).substr(0, 512);
-        const std::string two =
-            lines.size() < 2 ? "" : std::string(quarnel::Trimmed(lines[1].substr(0, 132)));
+            lines.empty() ? "" : std::string(quarnel::Trimmed(lines[0]));
+        const std::string two = lines.size() < 2 ? "" : std::string(quarnel::Trimmed(lines[1]));
         if (two.empty())
             s.Engine_Last_File.clear();
         else if (two.find('/') != std::string::npos)
@@ -553,7 +554,7 @@ void Start_Workbench(const std::vector<std::string>& arguments) {
     Set_Calculation_Click(Calculation_Mode_Click);
     std::string file;
     if (!arguments.empty()) {
-        file = arguments[0].substr(0, 256);
+        file = arguments[0];
         if (!file.empty() && file[0] == '"') file[0] = ' ';
         const std::size_t last = file.find_last_not_of(' ');
         if (last != std::string::npos && file[last] == '"') file[last] = ' ';
@@ -564,8 +565,8 @@ void Start_Workbench(const std::vector<std::string>& arguments) {
     s.Window_Width = s.Default_Width;
     s.Window_Height = s.Default_Height;
     if (arguments.size() >= 3) {
-        read_int(arguments[1].substr(0, 30), s.Window_Width);
-        read_int(arguments[2].substr(0, 30), s.Window_Height);
+        read_int(arguments[1], s.Window_Width);
+        read_int(arguments[2], s.Window_Height);
     }
     std::error_code ec;
     const std::string start = fs::current_path(ec).string();

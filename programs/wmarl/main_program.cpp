@@ -206,7 +206,8 @@ void start_from_control_file(const std::vector<std::string>& arguments) {
     std::string name, directory;
     Split_Path(path, name, directory);
     if (!directory.empty()) {
-        Work_Directory = quarnel::Fixed_Text(directory, Directory_Length);
+        // The folder whole: one cut at a fixed width entered another at the next start.
+        Work_Directory = directory;
         change_directory(directory);
     }
     const auto dot = name.rfind('.');
@@ -224,6 +225,10 @@ void start_from_control_file(const std::vector<std::string>& arguments) {
         if (arguments.size() > 1) {
             const std::string data(quarnel::Trimmed_Left(without_quotes(arguments[1])));
             const auto data_dot = data.rfind('.');
+            if (!Data_File_Name_Held(data.substr(0, data_dot),
+                                     data_dot == std::string::npos ? ".dat" : data.substr(data_dot),
+                                     data))
+                return;
             if (data_dot != std::string::npos) {
                 Set_Data_File_Name(data.substr(0, data_dot));
                 Set_Data_File_Ext(data.substr(data_dot));
@@ -252,8 +257,8 @@ void start_sequential(const std::vector<std::string>& arguments) {
         if (!command.empty()) command += ' ';
         command += quarnel::Trimmed(arguments[i]);
     }
-    Sequential_Command =
-        quarnel::Fixed_Text(quarnel::Trimmed_Left(command), Sequential_Command_Length);
+    // The command whole: one cut at a fixed width named other files.
+    Sequential_Command = std::string(quarnel::Trimmed(quarnel::Trimmed_Left(command)));
     engine::Sequential_Mode = 1;
     set_mode_marks(true);
     if (Sequential_Command.find("multi_pattern") != std::string::npos)
@@ -304,8 +309,9 @@ void Start_Up(const std::vector<std::string>& arguments) {
     engine::Message_Unit = 6;
     Loaded = false;
 
+    // The folder whole: one cut at a fixed width read and wrote another's settings.
     Install_Directory = With_Separator(
-        quarnel::Fixed_Text(rt::Get_Environment(OS_Tag == "WIND" ? "MARLINDE" : "HOME"), 512));
+        std::string(quarnel::Trimmed(rt::Get_Environment(OS_Tag == "WIND" ? "MARLINDE" : "HOME"))));
     Shorten = Read_Shorten(Dimension_File_Name());
 
     if (!arguments.empty()) {
@@ -408,7 +414,8 @@ int Run_Windowed_Main(int argc, char** argv) {
     winkit::Initialise(argc, argv);
     std::vector<std::string> arguments;
     for (int i = 1; i <= rt::Command_Argument_Count(); ++i)
-        arguments.push_back(quarnel::Fixed_Text(rt::Get_Command_Argument(i), 512));
+        // Each argument whole: one cut at a fixed width named another file.
+        arguments.push_back(std::string(quarnel::Trimmed(rt::Get_Command_Argument(i))));
     Start_Up(arguments);
     const int status = winkit::Run_Event_Loop();
     winkit::Shut_Down();

@@ -38,7 +38,8 @@ std::string first_line(const std::string& name) {
 }  // namespace
 
 std::string Run_Request_File_Name() {
-    const std::string directory = quarnel::Fixed_Text(rt::Get_Environment("MARLINDE"), 256);
+    // The folder whole: one cut at a fixed width watched another folder's requests.
+    const std::string directory(quarnel::Trimmed(rt::Get_Environment("MARLINDE")));
     if (directory.empty()) return "marlinde.tmp";
     return With_Separator(directory) + "marlinde.tmp";
 }

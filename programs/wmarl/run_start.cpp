@@ -126,6 +126,23 @@ void write_banner() {
 
 }  // namespace
 
+bool Data_File_Name_Held(const std::string& name, const std::string& extension,
+                         const std::string& file) {
+    if (name.size() > engine::Run_File_Name_Length) {
+        Show_Error_Box("! The name of the data file " + file + " is longer than the " +
+                       std::to_string(engine::Run_File_Name_Length) +
+                       " characters a run holds: give it a shorter path !");
+        return false;
+    }
+    if (extension.size() > engine::Data_File_Extension_Length) {
+        Show_Error_Box("! The extension " + extension + " of the data file " + file +
+                       " is longer than the " + std::to_string(engine::Data_File_Extension_Length) +
+                       " characters a run holds: rename the file !");
+        return false;
+    }
+    return true;
+}
+
 bool Discover_Data_File() {
     const std::string code = Job_Code();
     static const std::array<std::pair<const char*, const char*>, 8> candidates = {{
@@ -153,8 +170,11 @@ bool Discover_Data_File() {
     if (!chosen) return true;
     std::string name, directory;
     Split_Path(*chosen, name, directory);
-    Work_Directory = quarnel::Fixed_Text(directory, Directory_Length);
     const auto dot = name.rfind('.');
+    if (!Data_File_Name_Held(directory + name.substr(0, dot),
+                             dot == std::string::npos ? std::string() : name.substr(dot), *chosen))
+        return true;
+    Work_Directory = directory;
     if (dot != std::string::npos) {
         Set_Data_File_Ext(name.substr(dot));
         name = name.substr(0, dot);
@@ -177,7 +197,7 @@ bool Select_ZID_File() {
     const bool kept_multi = engine::Multi_Pattern_Sequence;
     std::error_code ec;
     const fs::path kept_folder = fs::current_path(ec);
-    Work_Directory = quarnel::Fixed_Text(directory, Directory_Length);
+    Work_Directory = directory;
     if (!directory.empty()) fs::current_path(directory, ec);
     if (ec) {
         Show_Error_Box("! The directory " + directory + " cannot be entered !");

@@ -20,8 +20,14 @@ bool Scan_Control_File(const std::string& name);
 // Returns true when the user cancelled the control-file or the data-file dialog, or when the
 // head of the chosen control file cannot be read (said with its line).
 bool Select_ZID_File();
-// Tries the usual data files of the job code, else asks; true when the dialog was cancelled.
+// Tries the usual data files of the job code, else asks; true when the dialog was cancelled or
+// its choice refused.
 bool Discover_Data_File();
+// Whether the run's records hold the data file's name `name` (its path without the extension)
+// and its `extension`, the file being `file` as the user gave it: where they do not, a box names
+// the file and the answer is false, so that no run reads a file whose name was cut short.
+bool Data_File_Name_Held(const std::string& name, const std::string& extension,
+                         const std::string& file);
 // Runs the current mode's work; returns when the run or the series has ended. A run that
 // stops (engine::Run_Stop) ends there: its files are closed and the window stays usable.
 void Start_Run();

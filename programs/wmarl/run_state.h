@@ -19,9 +19,6 @@
 
 namespace wmarl {
 
-constexpr std::size_t Directory_Length = 512;
-constexpr std::size_t Sequential_Command_Length = 512;
-
 // "WIND" on Windows, "UNIX" elsewhere.
 inline std::string OS_Tag = quarnel::runtime::Operating_System == "WIND" ? "WIND" : "UNIX";
 inline constexpr char Path_Separator = quarnel::runtime::Path_Separator;

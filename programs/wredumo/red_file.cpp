@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -119,10 +120,11 @@ std::optional<std::pair<int, std::string>> Not_Text_Byte(const std::string& text
     return std::nullopt;
 }
 
-// The values as the form shows them, in the layout.
+// The values as the form shows them, in the layout; one too wide for it whole, after a blank,
+// never as asterisks (a field the user leaves alone gives back the value it shows).
 std::string Shown_Numbers(const char* format, const double* values, int n) {
     std::string out;
-    for (int i = 0; i < n; ++i) out += rt::Format_Text(format, static_cast<float>(values[i]));
+    for (int i = 0; i < n; ++i) out += rt::Format_Text_Whole(format, static_cast<float>(values[i]));
     return out;
 }
 std::string Shown_Matrix(const Matrix9& m, const char* format) {
@@ -216,8 +218,9 @@ bool Read_Red_File(const std::string& path, Red_Form_State& s, std::string& mess
         keyed = keyed || std::find(std::begin(keys), std::end(keys), key) != std::end(keys);
         if (key == "TITLE")
             s.title = std::string(quarnel::Trimmed_Both(From_Column(line, 6))).substr(0, 80);
-        else if (key == "INPFI") s.reflection_file = After_First_Blank(line).substr(0, 256);
-        else if (key == "OUTFI") s.output_code = After_First_Blank(line).substr(0, 256);
+        // The names whole: one cut at a fixed width names another file.
+        else if (key == "INPFI") s.reflection_file = After_First_Blank(line);
+        else if (key == "OUTFI") s.output_code = After_First_Blank(line);
         else if (key == "KVEC ") {
             if (!Read_Reals(From_Column(line, 6), s.k.data(), 3)) {
                 message = "Error reading the propagation vector! In " + place(line);
@@ -231,7 +234,7 @@ bool Read_Red_File(const std::string& path, Red_Form_State& s, std::string& mess
             if (!Read_Reals(From_Column(line, 7), &s.scale, 1)) return unreadable(key);
             s.scale_given = true;
         } else if (key == "SPGR ")
-            s.space_group = std::string(quarnel::Trimmed_Both(From_Column(line, 6))).substr(0, 60);
+            s.space_group = std::string(quarnel::Trimmed_Both(From_Column(line, 6)));
         else if (key == "EPSIL") {
             if (!Read_Reals(From_Column(line, 7), &s.epsilon, 1)) return unreadable(key);
             s.epsilon_given = true;
@@ -244,8 +247,14 @@ bool Read_Red_File(const std::string& path, Red_Form_State& s, std::string& mess
             s.wavelength_given = true;
         } else if (key == "HKL_T") {
             double f = 0;
-            if (!Read_Reals(From_Column(line, 6), &f, 1) || f != static_cast<int>(f))
+            if (!Read_Reals(From_Column(line, 6), &f, 1) || f != std::trunc(f))
                 return unreadable(key);
+            // The form chooses among the codes 0 to 9 (redumo reads no other): another would be
+            // shown, and saved, as one of them.
+            if (f < 0 || f > 9) {
+                message = "The value of HKL_T must be a format code from 0 to 9 in " + place(line);
+                return false;
+            }
             s.format = static_cast<int>(f);
         } else if (key == "WARN ") {
             if (!Read_Reals(From_Column(line, 7), &s.warn, 1)) return unreadable(key);
@@ -295,7 +304,7 @@ bool Read_Red_File(const std::string& path, Red_Form_State& s, std::string& mess
                 } else if (word == "TWIN_mac") s.twin_machine = value.substr(0, 20);
                 else if (word == "TWIN_spg") {
                     s.twin_spg_given = true;
-                    s.twin_spg = value.substr(0, 40);
+                    s.twin_spg = value;
                 } else if (word == "TWIN_end") ended = true;
             }
             s.twin = true;
@@ -384,8 +393,8 @@ void Put_Red_Form(const Red_Form_State& s, const std::string& code, Red_Form_Fie
     f.format_item = s.format + 1;
     f.transformation = s.t_given ? Shown_Matrix(s.t, "(f12.4)") : std::string();
     f.friedel = s.friedel;
-    f.scale = std::string(quarnel::Trimmed_Both(
-        rt::Format_Text("(g12.4)", static_cast<float>(s.scale_given ? s.scale : 1.0))));
+    const double scale = s.scale_given ? s.scale : 1.0;
+    f.scale = std::string(quarnel::Trimmed_Both(Shown_Numbers("(g12.4)", &scale, 1)));
     f.k_vector = s.k_given ? std::string(Trimmed(Shown_Numbers("(f10.4)", s.k.data(), 3))) : std::string();
     if (!s.domain_average) f.average = false;
     else if (s.k_given) f.average = true;
@@ -421,7 +430,9 @@ int Get_Red_Form(const Red_Form_Fields& f, Red_Form_State& s, std::string& code,
     auto matrix = [&v](Matrix9& m) {
         for (int i = 0; i < 9; ++i) m[static_cast<std::size_t>(i)] = v[static_cast<std::size_t>(i)];
     };
-    code = std::string(quarnel::Trimmed_Both(f.code)).substr(0, 40);
+    // The code, the reflection file and the space groups whole: a name cut at a fixed width
+    // names another file, a symbol another group.
+    code = std::string(quarnel::Trimmed_Both(f.code));
     s.title = std::string(Trimmed(f.title)).substr(0, 80);
     s.powder = f.powder;
     if (!Field_Numbers(f.cell, Cell_Label, v, message)) return 1;
@@ -433,7 +444,7 @@ int Get_Red_Form(const Red_Form_Fields& f, Red_Form_State& s, std::string& code,
     if (shown && shown->cell_given) keep(f.cell, was.cell, shown->cell.data());
     for (int i = 0; i < 6; ++i) s.cell[static_cast<std::size_t>(i)] = v[static_cast<std::size_t>(i)];
     s.cell_given = true;
-    s.space_group = std::string(quarnel::Trimmed_Both(f.space_group)).substr(0, 60);
+    s.space_group = std::string(quarnel::Trimmed_Both(f.space_group));
     // A single value: left as shown it keeps the shown store's value whole; one the file did
     // not give, which the form shows as its default, stays not given.
     // A damaged word, or a second number, is refused: the store keeps its value (the file its
@@ -461,7 +472,7 @@ int Get_Red_Form(const Red_Form_Fields& f, Red_Form_State& s, std::string& code,
     if (!single(f.wavelength, Wave_Label, was.wavelength, s.wavelength, s.wavelength_given,
                 &Red_Form_State::wavelength, &Red_Form_State::wavelength_given))
         return 1;
-    s.reflection_file = std::string(quarnel::Trimmed_Both(f.reflection_file)).substr(0, 256);
+    s.reflection_file = std::string(quarnel::Trimmed_Both(f.reflection_file));
     s.format = f.format_item - 1;
     if (!Field_Numbers(f.transformation, Trans_Label, v, message)) return 1;
     if (v.empty()) {
@@ -499,8 +510,7 @@ int Get_Red_Form(const Red_Form_Fields& f, Red_Form_State& s, std::string& code,
     s.twin_name = std::string(Trimmed(f.twin_name)).substr(0, 80);
     s.twin_machine = std::string(Trimmed(f.twin_machine)).substr(0, 20);
     s.twin_spg_given = !Trimmed(f.twin_spg).empty();
-    s.twin_spg = s.twin_spg_given ? std::string(quarnel::Trimmed_Both(f.twin_spg)).substr(0, 40)
-                                  : std::string();
+    s.twin_spg = s.twin_spg_given ? std::string(quarnel::Trimmed_Both(f.twin_spg)) : std::string();
     s.twin_type = f.twin_type_item;
     s.domains.assign(static_cast<std::size_t>(std::max(0, f.domain_count)), Matrix9{});
     for (int i = 0; i < f.domain_count; ++i) {

@@ -75,7 +75,8 @@ void Take_Name(const std::string& name) {
         std::error_code error;
         working_directory = fs::current_path(error).string() + "/";
     }
-    code = quarnel::frontend::Without_Extension(file_name).substr(0, 40);
+    // The code whole: one cut at a fixed width would save, run and view another job's files.
+    code = quarnel::frontend::Without_Extension(file_name);
 }
 
 void Show_Grid_Rows(int n) {

@@ -58,7 +58,8 @@ void Reset_BV_Job() {
 }
 
 void Take_Job_Name(const std::string& file_name) {
-    BV_Job.Job_Path = quarnel::Fixed_Text(quarnel::frontend::Without_Extension(file_name), 150);
+    // The name whole: one cut at a fixed width names another file.
+    BV_Job.Job_Path = quarnel::frontend::Without_Extension(file_name);
     BV_Job.Code = quarnel::frontend::File_Name_Part(BV_Job.Job_Path);
 }
 
@@ -147,7 +148,9 @@ bool Read_BV_Job_Lines(std::string& message, bool* taken) {
                       ", line " + std::to_string(i) + ": " + line;
             return false;
         };
-        // Blanks after the line let a keyword end where it does; the line is kept whole.
+        // Blanks after the line let a keyword end where it does; the line is kept whole, and so
+        // is every line the form shows (atoms, parameters, commands): one cut at a fixed width
+        // showed an atom without its occupancy, and saved it so once its cell was edited.
         const std::string key =
             quarnel::Upper_Case(Padded(line, std::max<std::size_t>(140, line.size())));
         const std::string head = key.substr(0, 4);
@@ -159,23 +162,23 @@ bool Read_BV_Job_Lines(std::string& message, bool* taken) {
             j.Space_Group = std::string(quarnel::Trimmed_Both(From(line, 6)));
         } else if (head == "ATOM") {
             if (atoms < j.Atom_Lines.size())
-                j.Atom_Lines[atoms++] =
-                    quarnel::Fixed_Text(quarnel::Trimmed_Left(From(line, 5)), 130);
+                j.Atom_Lines[atoms++] = std::string(quarnel::Trimmed_Left(From(line, 5)));
         } else if (head == "BVPA") {
-            params.push_back(
-                quarnel::Fixed_Text(After_First_Blank(std::string(quarnel::Trimmed(key))), 80));
+            params.push_back(After_First_Blank(std::string(quarnel::Trimmed(key))));
         } else if (head == "QVS_") {
-            commands.push_back(quarnel::Fixed_Text(After_First_Blank(line), 80));
+            commands.push_back(After_First_Blank(line));
         } else if (head == "DMAX") {
+            // The form's layouts (2F6.3, F8.3) are kept where a value fits them; one that does
+            // not is shown whole, for the user to see and valoria to judge, never as asterisks.
             float dmax = 0.0f, dangl = 0.0f;
             if (quarnel::frontend::Read_Whole_List(From(key, 5), dmax, dangl) != rt::IO_OK)
                 return unreadable("DMAX");
-            j.Dmax_Text = rt::Format_Text("(2f6.3)", dmax, dangl);
+            j.Dmax_Text = rt::Format_Text_Whole("(2f6.3)", dmax, dangl);
         } else if (head == "TOL ") {
             float tol = 0.0f;
             if (quarnel::frontend::Read_Whole_List(From(key, 4), tol) != rt::IO_OK)
                 return unreadable("TOL");
-            j.Tolerance_Text = rt::Format_Text("(f8.3)", tol);
+            j.Tolerance_Text = rt::Format_Text_Whole("(f8.3)", tol);
         } else if (head == "DIST") {
             j.Distances_Output = true;
         } else if (head == "REST") {
@@ -291,8 +294,8 @@ bool Write_BV_Job_File(std::string& message) {
 }
 
 std::string Imported_Job_File(const std::string& chosen) {
-    const std::string path = quarnel::Fixed_Text(quarnel::frontend::Without_Extension(chosen), 150);
-    return quarnel::frontend::File_Name_Part(path) + "_qkf.qkf";
+    return quarnel::frontend::File_Name_Part(quarnel::frontend::Without_Extension(chosen)) +
+           "_qkf.qkf";
 }
 
 namespace {

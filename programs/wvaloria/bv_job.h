@@ -16,15 +16,17 @@
 
 namespace wvaloria {
 
+// The texts are held whole (the title at 80 characters): a line or a name cut at a fixed width
+// would show, save or run another one.
 struct BV_Job_Record {
-    std::string Code;      // 150: the file stem without directory
-    std::string Job_Path;  // 150: the chosen name without extension; blank for a new job
+    std::string Code;      // the file stem without directory, whole
+    std::string Job_Path;  // the chosen name without extension, whole; blank for a new job
     std::string Title;     // 80
     std::string Space_Group;
-    std::string Cell_Text;       // 130
-    std::string Dmax_Text;       // 130
-    std::string Tolerance_Text;  // 130
-    std::string Map_Text;        // 130
+    std::string Cell_Text;
+    std::string Dmax_Text;
+    std::string Tolerance_Text;
+    std::string Map_Text;
     std::string Working_Directory;
     bool Distances_Output = false;
     bool Restraints_Output = false;
@@ -32,11 +34,11 @@ struct BV_Job_Record {
     int Map_Kind = 0;          // 1 bond-valence map, 2 energy landscape, 3 none; 0 not yet set
     int Ascii_Map_Output = 0;  // 1 none, 2 x,y,z,energy, 3 densmap format; 0 not yet set
     int Atom_Count = 0;
-    std::vector<std::string> Atom_Lines;  // 130 each
+    std::vector<std::string> Atom_Lines;
     int BV_Param_Count = 0;
-    std::vector<std::string> BV_Param_Lines;  // 80 each
+    std::vector<std::string> BV_Param_Lines;
     int QVS_Command_Count = 0;
-    std::vector<std::string> QVS_Command_Lines;  // 80 each
+    std::vector<std::string> QVS_Command_Lines;
     quarnel::File_Lines Lines;
     // The keyword file the job was read from or last written as, as it stood, and the writer's
     // text of the job then: a save keeps that file's lines where the job did not change.
@@ -59,8 +61,8 @@ inline constexpr const char* New_Tolerance_Text = "   30.00";
 // A new, empty job; Map_Kind and Ascii_Map_Output keep their values.
 void Reset_BV_Job();
 
-// Job_Path and Code from a chosen file name: the path up to its last "." (cut to 150) and the
-// part of it after the last path separator.
+// Job_Path and Code from a chosen file name: the path up to its last "." and the part of it after
+// the last path separator, each whole.
 void Take_Job_Name(const std::string& file_name);
 // The refusal of a field's text that should hold `count` numbers (the cell's six, each with an
 // uncertainty in brackets where `uncertainty`; Dmax's two; the tolerance), named `name`, or ""

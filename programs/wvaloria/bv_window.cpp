@@ -12,7 +12,6 @@
 #include "frontend/file_names.h"
 #include "frontend/program_options.h"
 #include "messages/messages_window.h"
-#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_system.h"
 #include "numerics/runtime_units.h"
@@ -162,13 +161,13 @@ void Show_Grid(int grid, int count, const std::vector<std::string>& lines, const
     }
 }
 
-// Rows 1 to count of a grid; false when the grid has fewer rows.
-bool Collect_Grid(int grid, int count, std::vector<std::string>& lines, std::size_t length) {
+// Rows 1 to count of a grid, each whole; false when the grid has fewer rows.
+bool Collect_Grid(int grid, int count, std::vector<std::string>& lines) {
     lines.assign(static_cast<std::size_t>(std::max(count, 0)), std::string());
     for (int i = 1; i <= count; ++i) {
         const std::optional<std::string> cell = wk::Dlg_Grid_Cell(grid, i, 1);
         if (!cell) return false;
-        lines[std::size_t(i - 1)] = cell->substr(0, std::min(cell->size(), length));
+        lines[std::size_t(i - 1)] = *cell;
     }
     return true;
 }
@@ -202,14 +201,14 @@ bool Enter_Job_Folder() {
         Error_Box("The folder " + folder.string() + " cannot be used as the working directory");
         return false;
     }
-    BV_Job.Job_Path = quarnel::Fixed_Text(quarnel::Trimmed(BV_Job.Code), 150);
+    BV_Job.Job_Path = std::string(quarnel::Trimmed(BV_Job.Code));
     return true;
 }
 
 void Select_BV_Job_File() {
     const std::optional<std::string> chosen = wk::Open_File_Dialog({Qkf_Filter, "", Program_Title});
     if (!chosen) return;
-    Take_Job_Name(chosen->substr(0, std::min<std::size_t>(chosen->size(), 250)));
+    Take_Job_Name(*chosen);
     if (!Enter_Job_Folder()) BV_Job.Code.clear();
 }
 
@@ -222,12 +221,12 @@ void Select_BV_Working_Directory() {
 
 void Get_Command_Line_Code(const std::vector<std::string>& args) {
     if (args.empty()) return;
-    BV_Settings.Argument_Name = args[0].substr(0, std::min<std::size_t>(args[0].size(), 250));
+    BV_Settings.Argument_Name = args[0];
     // The job by its keyword file's full name or its stem; only the file name's own extension
-    // counts.
-    const std::string path = quarnel::frontend::Without_Extension(
+    // counts. Names, paths and the settings' lines are taken whole throughout: one cut at a
+    // fixed width would read, write or start another file than the one named.
+    BV_Job.Job_Path = quarnel::frontend::Without_Extension(
         quarnel::frontend::Job_File(BV_Settings.Argument_Name, {".qkf"}));
-    BV_Job.Job_Path = path.substr(0, std::min<std::size_t>(path.size(), 150));
     BV_Job.Code = quarnel::frontend::File_Name_Part(BV_Job.Job_Path);
 }
 
@@ -245,8 +244,7 @@ void Read_VESTA_Path() {
     s.VESTA_Path.clear();
     std::ifstream in(s.Settings_Path);
     for (std::string line; std::getline(in, line);) {
-        line = std::string(
-            quarnel::Trimmed_Both(line.substr(0, std::min<std::size_t>(line.size(), 150))));
+        line = std::string(quarnel::Trimmed_Both(line));
         if (line.empty() || line[0] == '!') continue;
         if (line.rfind("VESTA", 0) != 0) continue;
         const std::size_t eq = line.find('=');
@@ -290,7 +288,7 @@ void Collect_BV_Job_Dialog() {
         Error_Box(text);
         j.Check_Failed = true;
     };
-    j.Code = std::string(quarnel::Trimmed_Both(wk::Dlg_Get_Text(Code_Field))).substr(0, 150);
+    j.Code = std::string(quarnel::Trimmed_Both(wk::Dlg_Get_Text(Code_Field)));
     if (j.Code.empty()) fail("Codefil is not defined");
     j.Working_Directory = std::string(quarnel::Trimmed_Both(wk::Dlg_Get_Text(Directory_Field)));
     if (!j.Working_Directory.empty()) {
@@ -305,7 +303,7 @@ void Collect_BV_Job_Dialog() {
     // a keyword file no reader takes back. Refused, the field names it and the job keeps its
     // text. An empty one is written empty, as before: the readers' defaults stand for it.
     const auto numbers = [&](int id, std::string& target, int count, bool uncertainty) {
-        const std::string text = wk::Dlg_Get_Text(id).substr(0, 130);
+        const std::string text = wk::Dlg_Get_Text(id);
         const std::string refusal =
             quarnel::Trimmed_Both(text, " \t").empty()
                 ? std::string()
@@ -326,14 +324,14 @@ void Collect_BV_Job_Dialog() {
                          : wk::Dlg_Get_Check(Dens_Ascii_Radio) ? 3
                                                                : 1;
     j.Atom_Count = wk::Dlg_Get_Integer(Atom_Count_Field);
-    if (!Collect_Grid(Atom_Grid, j.Atom_Count, j.Atom_Lines, 130))
+    if (!Collect_Grid(Atom_Grid, j.Atom_Count, j.Atom_Lines))
         fail("Maybe some cells of the Atom information lines are not defined");
-    j.Map_Text = wk::Dlg_Get_Text(Map_Text_Field).substr(0, 130);
+    j.Map_Text = wk::Dlg_Get_Text(Map_Text_Field);
     j.BV_Param_Count = wk::Dlg_Get_Integer(Param_Count_Field);
-    if (!Collect_Grid(Param_Grid, j.BV_Param_Count, j.BV_Param_Lines, 80))
+    if (!Collect_Grid(Param_Grid, j.BV_Param_Count, j.BV_Param_Lines))
         fail("Maybe some cells of the BVS parameters grids are not defined");
     j.QVS_Command_Count = wk::Dlg_Get_Integer(Command_Count_Field);
-    if (!Collect_Grid(Command_Grid, j.QVS_Command_Count, j.QVS_Command_Lines, 80))
+    if (!Collect_Grid(Command_Grid, j.QVS_Command_Count, j.QVS_Command_Lines))
         fail("Maybe some cells of the QVS commands grids are not defined");
 }
 
@@ -391,7 +389,7 @@ bool Write_BV_Job() {
 
 // The job under a name the user chose, in that name's folder.
 bool Write_BV_Job_As(const std::string& chosen) {
-    Take_Job_Name(chosen.substr(0, std::min<std::size_t>(chosen.size(), 150)));
+    Take_Job_Name(chosen);
     const bool written = Enter_Job_Folder() && Write_BV_Job();
     Show_BV_Job_Dialog();
     return written;
@@ -408,8 +406,7 @@ std::optional<std::string> Choose_Job_File_Name() {
     for (;;) {
         const std::optional<std::string> chosen = wk::Save_File_Dialog(dialog, false);
         if (!chosen || quarnel::Trimmed_Both(*chosen).empty()) return std::nullopt;
-        const std::string name = chosen->substr(0, std::min<std::size_t>(chosen->size(), 150));
-        const std::string written = quarnel::frontend::Without_Extension(name) + ".qkf";
+        const std::string written = quarnel::frontend::Without_Extension(*chosen) + ".qkf";
         if (!wk::Replaces_Other_File(written, own_file) ||
             wk::WMessageBox(wk::Buttons_Yes_No, wk::Icon_Question, 2,
                             wk::Replace_Question(written, ""),
@@ -445,7 +442,7 @@ void Import_BV_CIF() {
         BV_Job.Code.clear();
         return;
     }
-    const std::string name = chosen->substr(0, std::min<std::size_t>(chosen->size(), 250));
+    const std::string& name = *chosen;
     const std::string target = Imported_Job_File(name);
     if (rt::File_Exists(target) &&
         wk::WMessageBox(wk::Buttons_Yes_No, wk::Icon_Question, 2,
@@ -469,8 +466,7 @@ void View_BV_Text_File(const std::string& extension, const std::string& name) {
                              " file to show: open a job or save the form first");
         return;
     }
-    std::string file = name.empty() ? code + "." + extension : name;
-    file = file.substr(0, std::min<std::size_t>(file.size(), 80));
+    const std::string file = name.empty() ? code + "." + extension : name;
     if (!rt::File_Exists(file)) {
         quarnel::Report_Info("The file " + file + " does not exist!");
         return;
@@ -503,7 +499,7 @@ std::string Failure_Reason(const wk::Process_Result& run) {
 }  // namespace
 
 void Run_BV_Console_Program(const std::string& program) {
-    const std::string code = std::string(quarnel::Trimmed_Both(BV_Job.Code)).substr(0, 80);
+    const std::string code(quarnel::Trimmed_Both(BV_Job.Code));
     wk::Set_Dialog_Status_Text(1, "valoria Program is running...");
     // The code reaches the program as its one argument, whatever characters it holds; the
     // kit's note shows the run and offers Cancel.

@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "numerics/runtime_units.h"
-
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "crystal/reflection_records.h"
+#include "numerics/runtime_units.h"
 #include "reflection_test_support.h"
 
 namespace quarnel {
@@ -42,6 +42,14 @@ TEST(ReflectionAbsent, HandCasesAndTolerance) {
     EXPECT_FALSE(Is_Reflection_Absent(V(0, 0, 1), g));
     g.Multiplicity = 5;  // more than the list holds: only the list is read
     EXPECT_TRUE(Is_Reflection_Absent(V(0, 0, 1), g));
+}
+
+// Indices anywhere in an int's range are tested without overflow: -(-2^31) is no int, so no
+// operator of P-1 or P2_1/c but the identity keeps (-2^31, 0, 0) or (-2^31, -2^31, -2^31).
+TEST(ReflectionAbsent, IndicesAtTheLimitsOfAnInt) {
+    const SpaceGroup_Record p_1 = Standard_Group(2), p21c = Standard_Group(14);
+    EXPECT_FALSE(Is_Reflection_Absent(V(INT_MIN, 0, 0), p_1));
+    EXPECT_FALSE(Is_Reflection_Absent(V(INT_MIN, INT_MIN, INT_MIN), p21c));
 }
 
 // A reflection is absent exactly when the structure factor vanishes by symmetry for any

@@ -119,6 +119,18 @@ TEST(ReflectionIndices, RotationActsOnRowVectors) {
     }
 }
 
+// Indices at an int's limits: the image of -2^31 under -1 (and a sum of two large products)
+// has no int and ends at the limit, where the int arithmetic overflowed.
+TEST(ReflectionIndices, RotationOfIndicesAtTheLimitsOfAnInt) {
+    IMat3 minus = IMat3::from_rows({{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}});
+    EXPECT_EQ(Rotate_Reflection(IVec3{{INT_MIN, INT_MAX, 0}}, minus),
+              (IVec3{{INT_MAX, -INT_MAX, 0}}));
+    IMat3 r3 = IMat3::from_rows({{0, -1, 0}, {1, -1, 0}, {0, 0, 1}});
+    // (h, k) -> (k, -h - k): -h - k of two large negatives is beyond an int.
+    EXPECT_EQ(Rotate_Reflection(IVec3{{INT_MIN + 1, INT_MIN + 1, 5}}, r3),
+              (IVec3{{INT_MIN + 1, INT_MAX, 5}}));
+}
+
 TEST(ReflectionCount, EstimateOfTheSphereAndShell) {
     const double sphere = 4.0 * 3.141592653589793 / 3.0;  // 8 s^3 with s = 0.5 is 1
     EXPECT_EQ(Estimate_Reflection_Count(0.5f, 1000.0f), int(1.05 * sphere * 1000));

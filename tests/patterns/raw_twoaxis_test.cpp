@@ -142,6 +142,12 @@ TEST(Raw_TwoAxis_Scan, DamagedEfficienciesOrShiftsAreRefusedWithTheirLine) {
         {"nan 2", "0 0", "line 4", 0, 0},
         {"1 2", "0.5 junk", "The word junk in line 5", 0, 0},
         {"1 2", "1+5 0", "The word 1+5 in line 5", 0, 0},
+        // A tiny efficiency gives a count no number holds: the step's line is named with the
+        // heading's.
+        {"1e-38 2", "0 0",
+         "Line 13 of scan.5k9: cell 1 of the step, less its shift of line 5 and divided by its "
+         "efficiency of line 4, is no finite number: 10 100 50",
+         0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.efficiencies + " / " + c.shifts);

@@ -215,7 +215,7 @@ TEST_F(Form_Walk, EachPlantedFaultIsReported) {
     };
     const std::vector<Case> cases = {
         {Plant::List_Read,
-         {"Values (dialog 201): Wavelength: 1+5 -> shown as ********",
+         {"Values (dialog 201): Wavelength: 1+5 -> shown as 100000.0000",
           "Values (dialog 201): Wavelength: 2*0.4 -> shown as 0.4000",
           "Values (dialog 201): Wavelength: 0,5 0 0 -> shown as 0.0000"}},
         {Plant::Unnamed_Refusal, {"Values (dialog 201): Wavelength: 1e -> the field not named"}},

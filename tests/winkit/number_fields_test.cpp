@@ -222,3 +222,37 @@ TEST_F(Number_Fields, AFieldOrCellLeftAsPutGivesTheValuePutWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// A value too wide for its format is shown whole in a field or a cell, never as asterisks that
+// show no value at all; one that fits keeps the format's layout.
+TEST_F(Number_Fields, AValueTooWideForItsFormatIsShownWhole) {
+    const struct {
+        double value;
+        const char* format;
+        const char* shown;
+    } cases[] = {
+        {123456.5, "(f8.4)", "123456.5000"},
+        {-1.0e9, "(f6.2)", "-1000000000.00"},
+        {12.5, "(f8.4)", "12.5000"},
+        {1.0e30, "(f10.3)", "1000000015047466219876688855040.000"},
+    };
+    In_Dialog([&] {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.shown);
+            Dlg_Put_Real(Real_Field, c.value, c.format);
+            Dlg_Grid_Put_Real(Grid, 1, 1, c.value, c.format);
+            EXPECT_EQ(Dlg_Get_Text(Real_Field), c.shown);
+            EXPECT_EQ(Dlg_Grid_Get_Text(Grid, 1, 1), c.shown);
+            float field = 0, cell = 0;
+            Dlg_Get_Real(Real_Field, field);
+            Dlg_Grid_Get_Real(Grid, 1, 1, cell);
+            EXPECT_EQ(field, static_cast<float>(c.value));
+            EXPECT_EQ(cell, static_cast<float>(c.value));
+        }
+    });
+    EXPECT_TRUE(boxes.empty());
+}
+
+}  // namespace

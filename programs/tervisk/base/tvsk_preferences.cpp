@@ -75,6 +75,12 @@ std::string padded(const std::string& s, std::size_t n) {
     return t;
 }
 
+// A program's name and options padded to the layout's width, never cut: one cut there starts
+// another program.
+std::string padded_whole(const std::string& s, std::size_t n) {
+    return s.size() < n ? s + std::string(n - s.size(), ' ') : s;
+}
+
 std::string ints(const std::vector<int>& v, int width) {
     std::string out;
     char field[32];
@@ -158,7 +164,7 @@ bool Write_Preferences(const std::string& where, std::string& message) {
     out << std::string(quarnel::Trimmed(p.Suite_Path)) << '\n';
     for (const std::string* t : {&p.Text_Editor, &p.Web_Browser, &p.PDF_Reader, &p.CIF_Viewer,
                                  &p.PS_Viewer, &p.Compressor})
-        out << padded(*t, 200) << '\n';
+        out << padded_whole(*t, 200) << '\n';
     out << std::string(quarnel::Trimmed(p.Engine_Exe)) << '\n'
         << std::string(quarnel::Trimmed(p.Console_Prefix)) << '\n';
     out << "<-- Profile Data Preferences -->\n";
@@ -267,23 +273,24 @@ bool Read_Preferences(const std::string& file, std::string& message) {
         if (!(f.logical(p.Always_Save_Context) && f.logical(p.Use_Internal_Editor))) return fail(env_error);
     }
     if (!get()) return fail(env_error);
-    p.Suite_Path = std::string(quarnel::Trimmed(line.substr(0, 512)));
+    // The paths and programs whole: one cut at a fixed width names another.
+    p.Suite_Path = std::string(quarnel::Trimmed(line));
     for (std::string* t : {&p.Text_Editor, &p.Web_Browser, &p.PDF_Reader, &p.CIF_Viewer,
                            &p.PS_Viewer, &p.Compressor}) {
         if (!get()) return fail(env_error);
-        *t = std::string(quarnel::Trimmed(line.substr(0, 200)));
+        *t = std::string(quarnel::Trimmed(line));
     }
     // Files of older versions lack the engine and console-prefix lines.
     if (!get()) return fail(env_error);
     if (line.find("marl") != std::string::npos)
-        p.Engine_Exe = std::string(quarnel::Trimmed(line)).substr(0, 30);
+        p.Engine_Exe = std::string(quarnel::Trimmed(line));
     else
         --next;
     if (!get()) return fail(env_error);
     if (line.find('<') != std::string::npos)
         --next;
     else if (!quarnel::Trimmed(line).empty())
-        p.Console_Prefix = std::string(quarnel::Trimmed(line)).substr(0, 30);
+        p.Console_Prefix = std::string(quarnel::Trimmed(line));
     if (!get()) return fail("Error reading title section profiles data");
     for (int k = 1; k <= 12; ++k) {
         Curve_Style& c = p.Curve[static_cast<std::size_t>(k)];

@@ -203,8 +203,11 @@ void Read_PIK_File(const std::string& file_name, bool& error) {
         float x = 0, y = 0;
         int code = 0;
         if (!Read_Values(f.get(), line, x, y, code)) {
-            Fail(" => Error at reading background parameter: " +
-                     std::string(quarnel::Trimmed_Both(line)),
+            // The count that asked for the point is named too: too large, it reads the peaks
+            // or the end of the file as points.
+            Fail(" => Error at reading background parameter " + std::to_string(i) + " of the " +
+                     std::to_string(nbac) + " that line " + std::to_string(counts_line) +
+                     " counts: " + std::string(quarnel::Trimmed_Both(line)),
                  error);
             return;
         }
@@ -240,7 +243,9 @@ void Read_PIK_File(const std::string& file_name, bool& error) {
             }
         }
         if (!ok) {
-            Fail(" => Error at reading peak parameter: " + std::string(quarnel::Trimmed_Both(line)),
+            Fail(" => Error at reading peak parameter " + std::to_string(j) + " of the " +
+                     std::to_string(npeak) + " that line " + std::to_string(counts_line) +
+                     " counts: " + std::string(quarnel::Trimmed_Both(line)),
                  error);
             return;
         }

@@ -238,12 +238,20 @@ int Read_GDF_File(const std::string& file_name) {
                       plots_line);
     int longest = 0, unread = 0;
     for (int b = 0; b < nplots; ++b) {
-        int np = 0;
+        int np = 0, at = 0;
         const auto [first, last] = blocks[static_cast<std::size_t>(b)];
-        if (one_number(lines, first, last, "N_POINTS", np))
+        if (one_number(lines, first, last, "N_POINTS", np, &at)) {
+            // Each point is a line of its curve: a count past them, or below none, names its
+            // own line (the arrays were made for it first, and a count of 2^31 ended the
+            // program).
+            if (np < 0 || np > last - at - 1)
+                return refuse("The curve holds " + std::to_string(std::max(last - at - 1, 0)) +
+                                  " lines of points after its count of " + std::to_string(np),
+                              file_name, at);
             longest = std::max(longest, np);
-        else if (unread == 0)
+        } else if (unread == 0) {
             unread = keyword_line(lines, first, last, "N_POINTS");
+        }
     }
     // The place named: the first count that does not read, else the first curve.
     if (longest <= 0)
@@ -1035,7 +1043,7 @@ int Open_Generic_File() {
     d.initial = fs::current_path(ec).string() + Setup().Separator + ".gdf";
     const auto name = winkit::Open_File_Dialog(d);
     if (!name || quarnel::Trimmed(*name).empty()) return 1;
-    g.Gen_File_Name = std::string(quarnel::Trimmed(*name)).substr(0, 255);
+    g.Gen_File_Name = std::string(quarnel::Trimmed(*name));
     return read_generic_file(g.Gen_File_Name, true);
 }
 

@@ -427,17 +427,18 @@ void apply() {
     p.Surf_Title = t(1287);
     p.Surf_Type = v(1222);
     for (int k = 0; k < 4; ++k) p.Surf_Colours[static_cast<std::size_t>(k)] = v(1065 + k);
-    p.Suite_Path = t(1232).substr(0, 512);
-    p.Engine_Exe = t(1563).substr(0, 30);
+    // The paths and programs whole: one cut at a fixed width names another.
+    p.Suite_Path = t(1232);
+    p.Engine_Exe = t(1563);
     p.Always_Save_Context = on(1235);
     p.Use_Internal_Editor = on(1236);
-    p.Text_Editor = t(1233).substr(0, 200);
-    p.Web_Browser = t(1234).substr(0, 200);
-    p.PDF_Reader = t(1387).substr(0, 200);
-    p.CIF_Viewer = t(1389).substr(0, 200);
-    p.PS_Viewer = t(1391).substr(0, 200);
-    p.Compressor = t(1645).substr(0, 200);
-    p.Console_Prefix = t(1576).substr(0, 30);
+    p.Text_Editor = t(1233);
+    p.Web_Browser = t(1234);
+    p.PDF_Reader = t(1387);
+    p.CIF_Viewer = t(1389);
+    p.PS_Viewer = t(1391);
+    p.Compressor = t(1645);
+    p.Console_Prefix = t(1576);
     // The file holds the size in five columns: a value beyond them is refused, not written.
     const int w = v(1701), h = v(1702);
     if (w >= 100 && w <= 99999) p.MainWin_Width = w;

@@ -83,7 +83,8 @@ void choose_directory() {
     q.Directory.clear();
     const auto chosen = winkit::Directory_Dialog("Select Directory to Search");
     if (!chosen || quarnel::Trimmed(*chosen).empty()) return;
-    q.Directory = std::string(quarnel::Trimmed(*chosen)).substr(0, 250);
+    // The folder and the names whole: one cut at a fixed width names another.
+    q.Directory = std::string(quarnel::Trimmed(*chosen));
     while (q.Directory.size() > 1 && q.Directory.back() == Setup().Separator) q.Directory.pop_back();
     q.Files.clear();
     q.Current_File.clear();
@@ -109,7 +110,7 @@ void choose_directory() {
     for (const std::string& name : listed) {
         std::string message;
         if (Read_PRF_File(path_of(name), q.Profile, q.Extras, message))
-            q.Files.push_back(name.substr(0, 200));
+            q.Files.push_back(name);
         else
             q.Unreadable += std::string(1, CR) + name;
     }

@@ -42,7 +42,7 @@ std::optional<std::string> ask_name(const std::string& filter, const std::string
     // dialog's own would ask a second time, of the name typed.
     auto name = winkit::Save_File_Dialog(d, false);
     if (!name || quarnel::Trimmed(*name).empty()) return std::nullopt;
-    std::string n = std::string(quarnel::Trimmed(*name)).substr(0, 255);
+    std::string n(quarnel::Trimmed(*name));
     // Only a dot in the file's own name counts, not one in a directory.
     if (quarnel::frontend::File_Extension(n).empty()) n += extension;
     std::error_code ec;

@@ -261,7 +261,8 @@ void Open_Pattern_Files(const std::string& name) {
     for (auto it = names.rbegin(); it != names.rend(); ++it) {
         std::string d_ignored, file;
         split_name(*it, d_ignored, file);
-        o.Open_File_Name = file.substr(0, 200);
+        // Every name whole: one cut at a fixed width names another file.
+        o.Open_File_Name = file;
         const std::string full = std::string(quarnel::Trimmed(o.Open_Directory)) + "/" +
                                  std::string(quarnel::Trimmed(o.Open_File_Name));
         if (st.nperfiles + 1 > Max_Profiles) {
@@ -390,7 +391,7 @@ void Read_Buffer_File(const std::string& name_in) {
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line.substr(0, 256));
+        lines.push_back(line);
     }
     std::size_t first = 0;
     for (; first < lines.size(); ++first) {
@@ -447,7 +448,7 @@ void Read_Buffer_File(const std::string& name_in) {
 
 void Open_Prf_File(const std::string& name_in) {
     Profile_Store& st = Store();
-    std::string name = std::string(quarnel::Trimmed(name_in)).substr(0, 250);
+    std::string name(quarnel::Trimmed(name_in));
     if (name.size() >= 2 && name.find('\0') == name.size() - 2) name.resize(name.size() - 2);
     if (name.find('\0') != std::string::npos) {
         Show_Error("Trying to select more than one file!");
@@ -522,7 +523,7 @@ Recent_List& Recent() {
 
 void Add_Recent_File(const std::string& name_in) {
     auto& r = Recent().Recent_Files;
-    const std::string name = std::string(quarnel::Trimmed(name_in)).substr(0, 200);
+    const std::string name(quarnel::Trimmed(name_in));
     int k = 0;
     for (int i = 1; i <= 5; ++i)
         if (quarnel::Trimmed(r[static_cast<std::size_t>(i)]) == name) k = i;
@@ -555,8 +556,7 @@ void Read_Recent_Files() {
     std::string line;
     for (int i = 1; i <= 5 && std::getline(in, line); ++i) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        r.Recent_Files[static_cast<std::size_t>(i)] =
-            std::string(quarnel::Trimmed(line)).substr(0, 200);
+        r.Recent_Files[static_cast<std::size_t>(i)] = std::string(quarnel::Trimmed(line));
     }
 }
 

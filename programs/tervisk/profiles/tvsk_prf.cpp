@@ -41,8 +41,8 @@ class Line_Source {
         if (end == std::string::npos) end = text_.size();
         std::string_view l(text_.data() + pos_, end - pos_);
         pos_ = end + 1;
+        // The line whole: a number past a column would be read in part.
         if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
-        if (l.size() > 256) l = l.substr(0, 256);
         line = l;
         ++number_;
         return true;

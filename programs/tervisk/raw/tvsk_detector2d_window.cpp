@@ -346,7 +346,7 @@ void Edit_User_UB() {
     };
     h.button = [&](int id) {
         // A matrix refused keeps the dialog open with what was typed, to be mended.
-        if (id == 1) return Read_User_UB_Text(winkit::Dlg_Get_Text(1655).substr(0, 256));
+        if (id == 1) return Read_User_UB_Text(winkit::Dlg_Get_Text(1655));
         return id == 2;
     };
     winkit::Run_Dialog(r, h);

@@ -542,7 +542,7 @@ void Edit_Numor_Import(std::string& instrument, std::string& data_dir, int& firs
             o.xy_sigma = winkit::Dlg_Get_Check(1669);
             o.prepend_code = winkit::Dlg_Get_Check(1675);
             o.code_file = winkit::Dlg_Get_Text(1676);
-            s.Numbrex_Code = o.code_file.substr(0, 20);
+            s.Numbrex_Code = o.code_file;
             o.append_temperature = winkit::Dlg_Get_Check(1677);
             if (winkit::Dlg_Get_Check(1682)) o.summing = 2;
             else if (winkit::Dlg_Get_Check(1683)) o.summing = 3;
@@ -551,8 +551,8 @@ void Edit_Numor_Import(std::string& instrument, std::string& data_dir, int& firs
             winkit::Dlg_Get_Integer(1671, o.block);
             // NORKA keeps its whole name on the command line; the readers take four letters.
             const std::string command = Numbrex_Command_Line(name, data_dir, lo, hi, o);
-            s.Numbrex_File =
-                std::string(quarnel::Trimmed(winkit::Dlg_Get_Text(1670))).substr(0, 40);
+            // The file's name whole: one cut at 40 characters wrote another file.
+            s.Numbrex_File = std::string(quarnel::Trimmed(winkit::Dlg_Get_Text(1670)));
             if (s.Numbrex_File.empty()) s.Numbrex_File = "numbrex.inp";
             const std::string file =
                 quarnel::Trimmed(s.Numbrex_Dir).empty()

@@ -127,7 +127,7 @@ void import_structure(const Import_Button& b) {
     d.initial = s.import_name;
     const auto chosen = winkit::Open_File_Dialog(d);
     if (!chosen || quarnel::Trimmed(*chosen).empty()) return;
-    s.import_name = std::string(quarnel::Trimmed(*chosen)).substr(0, 512);
+    s.import_name = std::string(quarnel::Trimmed(*chosen));
     quarnel::Cell_Type cell;
     quarnel::SpaceGroup_Record group;
     quarnel::Atom_List_Record atoms;
@@ -156,7 +156,6 @@ std::vector<std::string> panel_lines(const std::string& text) {
         const std::size_t lf = text.find('\n', start);
         std::string l = text.substr(start, lf == std::string::npos ? std::string::npos : lf - start);
         if (!l.empty() && l.back() == '\r') l.pop_back();
-        l = l.substr(0, 132);
         if (!quarnel::Trimmed(l).empty()) lines.push_back(l);
         if (lf == std::string::npos) break;
         start = lf + 1;
@@ -361,11 +360,13 @@ void Prepare_PDF_QKF(std::string& name, bool& run) {
             }
         }
         s.parameters = read;
-        s.output_name = std::string(quarnel::Trimmed(winkit::Dlg_Get_Text(1707))).substr(0, 132);
+        // The name and the panels' texts whole: a name cut at a fixed width writes another
+        // file, and a number cut at a column another value.
+        s.output_name = std::string(quarnel::Trimmed(winkit::Dlg_Get_Text(1707)));
         s.radiation = winkit::Dlg_Get_Check(1701) ? 2 : 1;
-        s.cell_text = winkit::Dlg_Get_Text(1709).substr(0, 132);
-        s.group_text = winkit::Dlg_Get_Text(1373).substr(0, 132);
-        s.atoms_text = winkit::Dlg_Get_Text(1687).substr(0, 8000);
+        s.cell_text = winkit::Dlg_Get_Text(1709);
+        s.group_text = winkit::Dlg_Get_Text(1373);
+        s.atoms_text = winkit::Dlg_Get_Text(1687);
         std::string message;
         if (!structure_from_panels(message)) {
             Show_Error(message);
@@ -382,7 +383,7 @@ void Prepare_PDF_QKF(std::string& name, bool& run) {
             imported ? quarnel::frontend::File_Name_Part(s.import_name) : std::string());
         if (!target) return false;
         if (*target != s.output_name) {
-            s.output_name = target->substr(0, 132);
+            s.output_name = *target;
             winkit::Dlg_Put_Text(1707, s.output_name);
         }
         if (!write_qkf(s.output_name, imported, message)) {

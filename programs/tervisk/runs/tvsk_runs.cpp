@@ -163,7 +163,7 @@ bool needs_data_file(const std::string& path) {
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);) {
         if (!l.empty() && l.back() == '\r') l.pop_back();
-        lines.push_back(l.substr(0, 256));
+        lines.push_back(l);
     }
     for (std::size_t i = 0; i < 4 && i < lines.size(); ++i)
         if (lines[i].find("NPATT") != std::string::npos) return false;
@@ -333,7 +333,7 @@ void Run_Engine_On_ZID(std::function<void(int status)> done) {
     };
     Workbench_Setup& s = Setup();
     const auto chosen = choose("Marlinde Program", "Input ZID File|*.zid;*.new|",
-                               std::string(quarnel::Trimmed(s.Engine_Last_File)).substr(0, 256));
+                               std::string(quarnel::Trimmed(s.Engine_Last_File)));
     if (!chosen) return fail();
     std::string control = *chosen;
     const bool data_needed = needs_data_file(control);

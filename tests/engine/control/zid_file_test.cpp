@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -30,6 +29,16 @@ using engine::Phase_Flags;
 using engine::Run_Controls;
 using zid_test::Control_File;
 using zid_test::Reader_Messages;
+
+// The line number of the line that starts with `text` (after a line end), as the reader's
+// place line writes it: right-aligned in six columns.
+std::string Line_Of(const std::string& file, const std::string& text) {
+    const std::size_t at = file.find("\n" + text);
+    const auto n =
+        std::count(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(at), '\n') + 2;
+    const std::string digits = std::to_string(n);
+    return std::string(6 - digits.size(), ' ') + digits;
+}
 
 std::string Fixture(const std::string& name) {
     std::ifstream in(std::string(TEST_DATA_DIR) + "/zid/" + name, std::ios::binary);
@@ -163,6 +172,8 @@ TEST(Read_ZID_File, TheSinglePatternFormAsksForItsDataFile) {
         {"abc.xy\n", "abc", ".xy"},
         {"../runs.2024/si.uxd\n", "../runs.2024/si", ".uxd"},
         {"../runs.2024/si\n", "../runs.2024/si", ""},
+        {"runs.v2/" + std::string(500, 's') + ".xrdml\n", "runs.v2/" + std::string(500, 's'),
+         ".xrdml"},
     };
     for (const Case& c : cases) {
         Control_File file(Fixture("minimal_cw.zid"));
@@ -182,6 +193,37 @@ TEST(Read_ZID_File, TheSinglePatternFormAsksForItsDataFile) {
                   (std::vector<std::string>{"==> Give the name of data file (yy for yy.dat)",
                                             " => " + std::string(27, ' ') + "(yy.uxd, or yy.acq)",
                                             " => " + std::string(17, ' ') + "(<cr> =job):"}));
+    }
+}
+
+// A data file name typed at the prompt that the run cannot hold is refused, naming it, where the
+// answer was cut to 512 characters and its extension to 6 (another file read).
+TEST(Read_ZID_File, ADataFileNameTheRunCannotHoldIsRefusedAtThePrompt) {
+    const std::string long_name(513, 'n');
+    const struct {
+        std::string answer, message;
+    } cases[] = {
+        {long_name + ".dat\n", " => The name of the data file " + long_name +
+                                   " is longer than the 512 characters a run holds: give it a "
+                                   "shorter path"},
+        {"obs.xrdml12\n",
+         " => The extension of the data file obs, .xrdml12 is longer than the "
+         "6 characters a run holds: rename the file"},
+    };
+    for (const auto& c : cases) {
+        Control_File file(Fixture("minimal_cw.zid"));
+        zid_test::Message_Capture messages;
+        std::FILE* in = std::tmpfile();
+        std::fputs(c.answer.c_str(), in);
+        std::rewind(in);
+        quarnel::runtime::Set_Console_Streams(in, nullptr);
+        engine::Run_File_Names(1).clear();
+        EXPECT_THROW(engine::Read_ZID_File(), engine::Run_Stop);
+        quarnel::runtime::Set_Console_Streams(nullptr, nullptr);
+        std::fclose(in);
+        ASSERT_FALSE(messages.lines().empty());
+        EXPECT_EQ(messages.lines().back(), c.message);
+        EXPECT_EQ(engine::Run_File_Names(1), "");
     }
 }
 
@@ -744,6 +786,12 @@ TEST(Read_ZID_File_Errors, MessagesOfTheReader) {
              "  -2   0   1   0   4   0   1  10   0   0   0\n! no name follows\n",
          100,
          {" Error reading the name of *.spr file of pattern   2"}},
+        // A data file's extension the run cannot hold: a cut one read another file.
+        {Edited(multi, "cw.xy\ntof\n", "cw.xy\ntof.gsas_raw\n"),
+         100,
+         {" => The extension of the data file tof, .gsas_raw is longer than the 6 characters a "
+          "run holds: rename the file",
+          " => Please check your input file at line: " + Line_Of(multi, "tof\n") + " !"}},
     };
     for (const Case& c : cases) {
         Job job(c.text);
@@ -759,7 +807,8 @@ TEST(Read_ZID_File_Errors, ABlankDataFileNameIsRefusedWithItsLine) {
     const std::string multi = Fixture("multi_cw_tof.zid");
     const std::size_t names = multi.find("cw.xy\ntof\n");
     ASSERT_NE(names, std::string::npos);
-    const int first_line = static_cast<int>(std::count(multi.begin(), multi.begin() + names, '\n')) + 1;
+    const int first_line =
+        static_cast<int>(std::count(multi.begin(), multi.begin() + names, '\n')) + 1;
     const struct {
         std::string replaced;
         int pattern, line;

@@ -116,13 +116,20 @@ TEST_F(Densmap_Test, ReaderCases) {
     auto& in = densmap::Input;
     auto& p = densmap::Program;
     const std::vector<Case> cases = {
-        {"title lower-cased, symbol cut to 12 and upper-cased",
+        // The symbol is read whole, a run of blanks or tabs as one blank: cut at 12 characters,
+        // a symbol with a long run of blanks was another group.
+        {"title lower-cased, the symbol read whole and upper-cased",
          " Title My Map\n spgr  p 21/c abcdefghij\n end\n",
          [&] {
              EXPECT_EQ(in.Input_Title, "my map");
-             EXPECT_EQ(in.Spgr_Symbol, "P 21/C ABCDE        ");
+             EXPECT_EQ(in.Spgr_Symbol, "P 21/C ABCDEFGHIJ   ");
              EXPECT_FALSE(p.Error_Flag);
          }},
+        {"a symbol with runs of blanks and tabs is the symbol of single blanks",
+         "spgr F m -3       m\n",
+         [&] { EXPECT_EQ(in.Spgr_Symbol, "F M -3 M            "); }},
+        {"a symbol with a tab", "spgr  I\t41/a   m d\n",
+         [&] { EXPECT_EQ(in.Spgr_Symbol, "I 41/A M D          "); }},
         {"atoms of 3, 4 and 5 numbers, labels cut to four",
          "atom Fe12x 0.1 0.2 0.3\natom O1 0.4 0.5 0.6 0.75\natom N2 0.7 0.8 0.9 0.5 1.0\n",
          [&] {

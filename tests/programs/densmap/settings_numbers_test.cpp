@@ -143,3 +143,42 @@ TEST(Densmap_Texts, EveryTextOfTheProgramIsAsciiOrUtf8) {
 }
 
 }  // namespace
+
+namespace {
+
+// The settings file read and written again, as a start and an exit with changed settings do:
+// the file written is the run's output ("written.set" in the folder).
+inv::Outcome Load_And_Save_Settings() {
+    const inv::Outcome o = Load_Settings();
+    if (o.status != 0) return o;
+    const fs::path home = fs::current_path() / "home.v1";
+    const std::string old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    setenv("HOME", home.c_str(), 1);
+    densmap::Save_Map_Settings("");
+    setenv("HOME", old_home.c_str(), 1);
+    fs::copy_file(home / ".mlds" / "densmap.set", "written.set",
+                  fs::copy_options::overwrite_existing);
+    return o;
+}
+
+// Every number of the settings file at the largest and smallest values its reader takes and just
+// beyond: a file that is read is written again whole, its line styles and colours too wide for
+// the layout's fields (I5, I15) in full, where they were asterisks, which the next start refused.
+TEST_F(Densmap_Test, EveryNumberOfTheSettingsFileAtItsExtremesIsWrittenBackWhole) {
+    for (const char* levels : {"  1\n", "  3\n"}) {
+        SCOPED_TRACE(levels);
+        inv::Program p;
+        const std::string first =
+            std::string(levels) == "  3\n" ? "  327178    1    2" : "    3    4";
+        p.job = {{"densmap.set",
+                  "!---- Background /Foreground ----!\n      16777215  3327\n!---- Levels ----!\n" +
+                      std::string(levels) + Levels(first)}};
+        p.run = Load_And_Save_Settings;
+        std::vector<inv::Field> fields;
+        for (const inv::Field& f : inv::Every_Number(p, "densmap.set"))
+            if (f.line.find("{}") < 20) fields.push_back(f);
+        inv::Check_Extremes(p, fields);
+    }
+}
+
+}  // namespace

@@ -45,6 +45,7 @@ struct Setting {
     std::function<double()> held;
     double fallback;
     bool integer;
+    bool positive = false;  // a scale: 0 and below are no value of it
 };
 
 TEST(Side_File_Numbers, EverySettingOfThePlaneFileIsReadWholeOrFallsBackNamed) {
@@ -52,7 +53,7 @@ TEST(Side_File_Numbers, EverySettingOfThePlaneFileIsReadWholeOrFallsBackNamed) {
     auto& s = lucerno::ED_Setting;
     const std::vector<Setting> settings = {
         {"max_unindexed", [&s] { return s.Max_Unindexed; }, 0, true},
-        {"camera_constant", [&s] { return s.Camera_Constant; }, 1.0, false},
+        {"camera_constant", [&s] { return s.Camera_Constant; }, 1.0, false, true},
         {"angular_tolerance", [&s] { return s.Angular_Tolerance; }, 3.0, false},
         {"reciprocal_length_tolerance", [&s] { return s.Reciprocal_Length_Tolerance; }, 0.002,
          false},
@@ -60,10 +61,13 @@ TEST(Side_File_Numbers, EverySettingOfThePlaneFileIsReadWholeOrFallsBackNamed) {
     std::vector<std::string> damaged = number_forms::Damaged;
     damaged.insert(damaged.end(), Listed_Forms.begin(), Listed_Forms.end());
     // One value stands there: a second one, or a decimal comma, is no value of it.
-    damaged.insert(damaged.end(), {"1.5 2.5", "2*3", "1.234(5)"});
+    // One value stands there: a second one, or a decimal comma, is no value of it; nor is one
+    // beyond what the setting holds.
+    damaged.insert(damaged.end(), {"1.5 2.5", "2*3", "1.234(5)", "3.5e38", "-3.5e38"});
     for (const Setting& k : settings) {
         std::vector<std::string> forms = damaged;
         if (k.integer) forms.insert(forms.end(), {"1.5", "2.", "1e1", "3000000000"});
+        if (k.positive) forms.insert(forms.end(), {"0", "-.5", "-1e-30"});
         for (const std::string& form : forms) {
             SCOPED_TRACE(k.key + " " + form);
             Console_Capture console;
@@ -75,12 +79,16 @@ TEST(Side_File_Numbers, EverySettingOfThePlaneFileIsReadWholeOrFallsBackNamed) {
                       std::string::npos)
                 << console.text();
         }
+        // A scale keeps the shapes of the list with the sign of its values.
+        const std::string sign = k.positive ? "" : "-";
+        const double signed_half = k.positive ? 0.5 : -0.5;
         const std::vector<number_forms::Valid> valid =
             k.integer ? std::vector<number_forms::Valid>{{"3", 3, false}, {"+2", 2, false}}
-                      : std::vector<number_forms::Valid>{{"-.5", -0.5, false},
-                                                         {"-5.000000000000000000e-01", -0.5, false},
-                                                         {"1.E-3", 1e-3, false},
-                                                         {"2.5 ! wide", 2.5, false}};
+                      : std::vector<number_forms::Valid>{
+                            {sign + ".5", signed_half, false},
+                            {sign + "5.000000000000000000e-01", signed_half, false},
+                            {"1.E-3", 1e-3, false},
+                            {"2.5 ! wide", 2.5, false}};
         for (const number_forms::Valid& v : valid) {
             SCOPED_TRACE(k.key + " " + v.text);
             Console_Capture console;
@@ -104,6 +112,7 @@ TEST(Side_File_Numbers, EveryNumberOfAPlaneLineIsReadWholeOrTheLineNamed) {
         // A word is no number, which ends the planes as the format has it; 1,5 is two values.
         if (d != "abc" && d != "1,5") damaged.push_back(d);
     damaged.insert(damaged.end(), Listed_Forms.begin(), Listed_Forms.end());
+    damaged.insert(damaged.end(), {"3.5e38", "-3.5e38"});
     for (const std::string& line : lines) {
         for (const std::string& form : damaged) {
             SCOPED_TRACE(Written(line, form));
@@ -132,6 +141,37 @@ TEST(Side_File_Numbers, EveryNumberOfAPlaneLineIsReadWholeOrTheLineNamed) {
             EXPECT_NEAR(taken, v.value, 1e-6);
         }
     }
+}
+
+// A plane the view cannot hold is refused, its line named, the planes around it kept: one whose
+// centred length doubles past the largest real, and one whose lengths are so short within d_min
+// that it spans more spots than the view may hold (its loops overflowed, and the window ended).
+TEST(Side_File_Numbers, APlaneTheViewCannotHoldIsRefusedNamed) {
+    Scratch_Directory dir;
+    lucerno::ED_Setting = {};
+    lucerno::Input.D_Min = 1.0f;
+    const struct {
+        std::string line, why;
+    } cases[] = {
+        {"3e38 0.3 90 0 C", "with a length or an angle that is no finite number"},
+        {"1e-5 0.3 90 0", "spanning more than 250000 spots within d_min"},
+        {"0.3 2e-6 90 0", "spanning more than 250000 spots within d_min"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        Console_Capture console;
+        Read_Planes("reciprocal_bases\n0.5 0.5 90 0\n" + c.line + "\n0.4 0.4 90 0\n");
+        EXPECT_EQ(lucerno::Input.Plane_Count, 2);
+        EXPECT_NE(console.text().find(" => Plane " + c.why + " refused, line-> " + c.line +
+                                      " (file planes.eld, line 3)"),
+                  std::string::npos)
+            << console.text();
+    }
+    // Within the bound the plane stays: 1e-4 spans (2 * 4 + 1)(2 * 10001 + 1) spots.
+    Console_Capture console;
+    Read_Planes("reciprocal_bases\n1e-4 0.3 90 0\n");
+    EXPECT_EQ(lucerno::Input.Plane_Count, 1);
+    EXPECT_NEAR(lucerno::ED_Plane_Spots(lucerno::Input.Planes(1), 1.0f), 9.0 * 20003.0, 1e-9);
 }
 
 TEST(Side_File_Numbers, EveryDetectorValueIsReadWholeOrKeepsItsDefaultNamed) {

@@ -122,6 +122,72 @@ TEST_F(Console_Main, ArgumentsWithLineEndsAndDirectoriesWithDots) {
     EXPECT_TRUE(stand_in::Data_Files.size() == 2u);
 }
 
+// A deep folder whose path holds dots, some 330 characters long.
+std::string deep_folder() {
+    std::string folder = "names.v1";
+    for (int i = 0; i < 6; ++i)
+        folder += "/" + std::string(50, char('a' + i)) + ".d" + char('0' + i);
+    return folder;
+}
+
+// Names as long as the run holds are taken whole, from the arguments and from the prompt (the
+// command line and each argument were cut at 256 and 512 characters, so that the run read or
+// wrote files of other names); longer ones are refused before any run, naming the name.
+TEST_F(Console_Main, NamesAreTakenWholeOrRefused) {
+    const std::string folder = deep_folder();
+    fs::create_directories(folder);
+    const std::string code = folder + "/job", data = folder + "/observed.v2";
+    Write_File(code + ".zid", "phases 1\n");
+    Write_File(data + ".dat", "chi2 2\n");
+    ASSERT_GT(code.size() + data.size(), 600u);
+    EXPECT_EQ(run({code + ".zid", data + ".dat"}), 0);
+    EXPECT_EQ(engine::Run_File_Names(0), code);
+    EXPECT_EQ(engine::Run_File_Names(1), data);
+    EXPECT_EQ(stand_in::Data_Files, std::vector<std::string>{data + ".dat"});
+    EXPECT_TRUE(fs::exists(code + ".out"));
+    // Typed at the prompt, the data file taken from the code; the next prompt ends the program.
+    Write_File(code + ".dat", "chi2 3\n");
+    EXPECT_EQ(run({}, code + "\n\n"), 0);
+    EXPECT_EQ(engine::Run_File_Names(0), code);
+    EXPECT_EQ(stand_in::Data_Files, (std::vector<std::string>{data + ".dat", code + ".dat"}));
+
+    const std::string long_name = "x" + std::string(engine::Run_File_Name_Length, 'n');
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string input, message;
+    };
+    const Case cases[] = {
+        {{long_name},
+         "",
+         " => The code of the job " + long_name +
+             " is longer than the 512 characters a run "
+             "holds: give it a shorter path"},
+        {{},
+         long_name + "\n",
+         " => The code of the job " + long_name +
+             " is longer than the 512 characters a run "
+             "holds: give it a shorter path"},
+        {{"job", long_name + ".dat"},
+         "",
+         " => The name of the data file " + long_name +
+             " is longer than the 512 characters "
+             "a run holds: give it a shorter path"},
+        {{"job", "data.xrdml12"},
+         "",
+         " => The extension of the data file data, .xrdml12 is longer than the 6 characters a "
+         "run holds: rename the file"},
+    };
+    Write_File("job.zid", "phases 1\n");
+    for (const Case& c : cases) {
+        stand_in::Reset();
+        EXPECT_EQ(run(c.arguments, c.input), 1) << c.message;
+        ASSERT_FALSE(screen.empty());
+        EXPECT_TRUE(Ends_With(screen.back(), c.message)) << screen.back();
+        EXPECT_EQ(stand_in::Runs, 0) << c.message;
+        EXPECT_FALSE(fs::exists("job.out"));
+    }
+}
+
 TEST_F(Console_Main, CodesWithBlanksComeInQuotes) {
     Write_File("my job.zid", "phases 1\n");
     Write_File("my job.dat", "chi2 2\n");

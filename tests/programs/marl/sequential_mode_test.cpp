@@ -161,6 +161,46 @@ TEST_F(Sequential_Mode, BadArgumentTextsStopWithTheirMessage) {
     EXPECT_EQ(stand_in::Runs, 0);
 }
 
+// A series in a deep folder takes its names whole (the command line was cut at 256
+// characters, the data code at 256 and its extension at 6); names the run cannot hold are
+// refused before any run or log.
+TEST_F(Sequential_Mode, NamesAreTakenWholeOrRefused) {
+    std::string folder = "series.v1";
+    for (int i = 0; i < 6; ++i)
+        folder += "/" + std::string(50, char('a' + i)) + ".d" + char('0' + i);
+    fs::create_directories(folder);
+    Write_File(folder + "/job.zid", "phases 1\n");
+    Write_File(folder + "/obs_v2_1.xrdml", "chi2 1.5\n");
+    Write_File(folder + "/obs_v2_2.xrdml", "chi2 2.5\n");
+    EXPECT_EQ(run({"seq", folder + "/job", folder + "/obs_v2_.xrdml", "1", "2", "nnnnnn"}), 0);
+    EXPECT_EQ(stand_in::Data_Files,
+              (Files{folder + "/obs_v2_1.xrdml", folder + "/obs_v2_2.xrdml"}));
+    EXPECT_TRUE(fs::exists(folder + "/job.log"));
+
+    Write_File("job.zid", "phases 1\n");
+    const std::string base(502, 'o');
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"seq", "job", base + ".dat", "1", "2"},
+         " => The code of the data files " + base +
+             " is longer than the 501 characters the names of a series hold: give it a shorter "
+             "path"},
+        {{"seq", "job", "obs.xrdml12", "1", "2"},
+         " => The extension of the data file obs, .xrdml12 is longer than the 6 characters a "
+         "run holds: rename the file"},
+    };
+    for (const Case& c : cases) {
+        stand_in::Reset();
+        EXPECT_EQ(run(c.arguments), 1) << c.message;
+        EXPECT_EQ(screen, Files{c.message});
+        EXPECT_EQ(stand_in::Runs, 0);
+        EXPECT_FALSE(fs::exists("job.log"));
+    }
+}
+
 TEST_F(Sequential_Mode, FirstNumberZeroEndsBeforeAnyRun) {
     Write_File("job.zid", "phases 1\n");
     Write_File("obs0.dat", "chi2 1\n");

@@ -2,6 +2,7 @@
 // the one box says why and names the file and its line, whatever long run of bytes the reader
 // quotes from it, and shows no byte that is no text; the job in the editor stays.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -23,17 +24,22 @@ std::string run(int length, int step, int start) {
     return s;
 }
 
+// A literal's bytes, zeros included, without its closing zero.
+template <std::size_t N>
+std::string bytes(const char (&literal)[N]) {
+    return std::string(literal, N - 1);
+}
+
 std::vector<Binary_Case> binaries() {
     return {
         {"zeros", std::string(600, '\0')},
         {"bytes without a line end", run(2000, 97, 13)},
-        {"a picture's head", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + run(900, 31, 0)},
-        {"a packed file", std::string("\x1f\x8b\x08\0\0\0\0\0\0\x03", 10) + run(900, 53, 7)},
-        {"a program", std::string("\x7f"
-                                  "ELF\x02\x01\x01\0",
-                                  8) +
+        {"a picture's head", bytes("\x89PNG\r\n\x1a\n\0\0\0\rIHDR") + run(900, 31, 0)},
+        {"a packed file", bytes("\x1f\x8b\x08\0\0\0\0\0\0\x03") + run(900, 53, 7)},
+        {"a program", bytes("\x7f"
+                            "ELF\x02\x01\x01\0") +
                           run(3000, 37, 1)},
-        {"a text head, then bytes", std::string("COMM title\n\0\0\0\x01\x02\n\xff\xfe\n", 22)},
+        {"a text head, then bytes", bytes("COMM title\n\0\0\0\x01\x02\n\xff\xfe\n")},
     };
 }
 

@@ -232,6 +232,44 @@ TEST_F(Dialogs, PatternDataFileNames) {
     EXPECT_EQ(engine::Data_File_Extensions(1), ".xy");
 }
 
+// A data file name the run cannot hold is refused naming the field, and nothing is stored;
+// the extension was cut to six characters, so that the job named another file.
+TEST_F(Dialogs, PatternDataFileNamesTheRunCannotHoldAreRefused) {
+    Start({});
+    winkit::Trigger_Dialog_Command(40006);
+    Job_Code() = "calc";
+    console_test::Write_File("calc.csv", "");
+    scripts[Patterns_Dialog] = [] {
+        winkit::Dlg_Press_Button(1138);
+        winkit::Dlg_Press_Button(1022);
+        winkit::Dlg_Press_Button(1);
+    };
+    const std::string long_name = "runs.v2/" + std::string(510, 'r');
+    std::vector<std::string> shown;
+    scripts[300] = [&] {
+        for (const std::string& name : {std::string("obs.xrdml12"), long_name + ".xy"}) {
+            boxes.clear();
+            winkit::Dlg_Put_Text(1099, name);
+            winkit::Dlg_Press_Button(1);
+            shown.push_back(boxes.empty() ? std::string() : boxes.back());
+        }
+        winkit::Dlg_Put_Text(1099, "obs.xy");
+        winkit::Dlg_Press_Button(1);
+    };
+    Editor_Button(1004);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_NE(shown[0].find("The extension of the data file obs, .xrdml12 is longer than the 6 "
+                            "characters a run holds: rename the file"),
+              std::string::npos)
+        << shown[0];
+    EXPECT_NE(shown[1].find("The name of the data file " + long_name +
+                            " is longer than the 512 characters a run holds"),
+              std::string::npos)
+        << shown[1];
+    EXPECT_EQ(engine::Run_File_Names(1), "obs");
+    EXPECT_EQ(engine::Data_File_Extensions(1), ".xy");
+}
+
 TEST_F(Dialogs, PhasesAddDeleteAndTheContributionPage) {
     Copy_Example("garnet");
     Start({"garnet.zid"});

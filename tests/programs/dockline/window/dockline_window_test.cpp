@@ -18,11 +18,13 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
 #include "bv_window.h"
 #include "densmap.h"
+#include "dimension_file.h"
 #include "support/menu_walk.h"
 #include "support/save_table.h"
 #include "support/window_scratch.h"
@@ -724,5 +726,115 @@ TEST_F(Launcher_Window, Saved_Settings_Keep_Every_Byte_The_User_Did_Not_Change) 
         ASSERT_TRUE(expected) << c.from;
         EXPECT_EQ(Read(dir / ".mlds" / "tmld.set"), *expected);
         wk::Close_Main_Window();
+    }
+}
+
+// Every name, path and line the launcher takes, longer than any width it once cut them at (the
+// settings file's lines at 250 characters, its programs, prefix and folders at 512, a tool's
+// program at 80, the form's fields and a Browse choice at 512, the installation folder at 512,
+// the dimension file's lines at 512): each is taken whole, and written back whole, so that the
+// program started, the folder entered and the file rewritten are the ones named.
+TEST_F(Launcher_Window, Every_Name_And_Line_Is_Taken_Whole) {
+    fs::path deep = dir / "deep.v1";
+    for (const char c : {'a', 'b', 'd', 'e', 'f', 'g'}) deep /= std::string(100, c) + ".d";
+    fs::create_directories(deep);
+    const std::string program = (deep / "run.v2").string();
+    ASSERT_GT(program.size(), 512u);
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+    };
+    const std::vector<Case> cases = {
+        {"the settings file's programs, prefix, tools and last folder, written back whole",
+         [&] {
+             Write_Settings("  Editor = " + program + " edit\n  VESTA = " + program +
+                            " vesta\n  Browser = " + program + " web\n  PDFViewer = " + program +
+                            " pdf\n  PSViewer = " + program + " ps\n  Prefix = " + program +
+                            " -e\n  Tools Defined = " + program + " tool Text= Tool\n" +
+                            "  LastDirectory = " + deep.string() + "\n");
+             Start_Launcher({}, System_Environment());
+             const Launcher_Settings& s = Settings();
+             EXPECT_EQ(s.editor, program + " edit");
+             EXPECT_EQ(s.vesta, program + " vesta");
+             EXPECT_EQ(s.browser, program + " web");
+             EXPECT_EQ(s.pdf_viewer, program + " pdf");
+             EXPECT_EQ(s.ps_viewer, program + " ps");
+             EXPECT_EQ(s.prefix, program + " -e");
+             ASSERT_EQ(s.tools.size(), 1u);
+             EXPECT_EQ(s.tools[0].command, program + " tool");
+             EXPECT_EQ(s.tools[0].label, "Tool");
+             EXPECT_EQ(fs::current_path(), deep);
+             std::string message;
+             ASSERT_TRUE(Write_Settings_File(Settings(), message)) << message;
+             const std::string text = Read(dir / ".mlds" / "tmld.set");
+             for (const std::string& line :
+                  {"  Editor = " + program + " edit", "  Prefix = " + program + " -e",
+                   "  Tools Defined = " + program + " tool Text= Tool",
+                   "  LastDirectory = " + deep.string()})
+                 EXPECT_NE(text.find(line + "\n"), std::string::npos) << line;
+         }},
+        {"the settings form's programs, prefix and tool, and a Browse choice",
+         [&] {
+             Start_Launcher({}, System_Environment());
+             form = [&](wk::Dialog_Resource& d) {
+                 EXPECT_EQ(wk::Find_Control(d, 1040)->browse_result(program + " chosen"),
+                           program + " chosen");
+                 wk::Find_Control(d, 1014)->value = program + " chosen";
+                 wk::Find_Control(d, 1015)->value = program + " web";
+                 wk::Find_Control(d, 1003)->value = program + " ps";
+                 wk::Find_Control(d, 1053)->value = program + " vesta";
+                 wk::Find_Control(d, 1045)->value = program + " -e";
+                 wk::Find_Control(d, 1005)->value = program + " tool";
+                 wk::Find_Control(d, 1019)->value = "Tool";
+                 return true;
+             };
+             wk::Trigger_Menu_Command(Command_Settings);
+             form = nullptr;
+             const Launcher_Settings& s = Settings();
+             EXPECT_EQ(s.editor, program + " chosen");
+             EXPECT_EQ(s.browser, program + " web");
+             EXPECT_EQ(s.ps_viewer, program + " ps");
+             EXPECT_EQ(s.vesta, program + " vesta");
+             EXPECT_EQ(s.prefix, program + " -e");
+             ASSERT_EQ(s.tools.size(), 1u);
+             EXPECT_EQ(s.tools[0].command, program + " tool");
+         }},
+        {"the installation folder of MARLINDE",
+         [&] {
+             setenv("MARLINDE", deep.c_str(), 1);
+             Start_Launcher({}, System_Environment());
+             unsetenv("MARLINDE");
+             EXPECT_EQ(Settings().installation_directory, deep.string() + "/");
+             EXPECT_EQ(Settings().dimension_file, deep.string() + "/marlinde.dim");
+         }},
+        {"a dimension file's line past column 512, rewritten",
+         [&] {
+             const std::string comment = "! points" + std::string(520, '.') + " per pattern";
+             const std::string file = (dir / "jobs" / "marlinde.dim").string();
+             write(file, "MaxPOINT  = 12345     " + comment +
+                             "\nMaxREFLX  = 20000     ! reflections\n"
+                             "MaxPARAM  =   300     ! parameters\n"
+                             "MaxOVERL  =  2000     ! overlaps\n"
+                             "shorten   =  0.55     ! window size\n");
+             Dimension_File d;
+             std::string message;
+             ASSERT_TRUE(Read_Dimension_File(file, d, message)) << message;
+             ASSERT_TRUE(Write_Dimension_File(
+                 file, d, Dimension_Values{60000, 25000, 400, 3000, 0.8}, message))
+                 << message;
+             std::ifstream in(file);
+             std::string first;
+             std::getline(in, first);
+             EXPECT_EQ(first, "MaxPOINT  =  60000    " + comment);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::current_path(dir / "jobs");
+        fs::remove(dir / ".mlds" / "tmld.set");
+        boxes.clear();
+        c.run();
+        EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+        if (wk::Main_Window_Open()) End_Launcher();
     }
 }

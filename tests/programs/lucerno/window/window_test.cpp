@@ -105,6 +105,7 @@ TEST_F(Lucerno_Test, Open_Shows_The_C_Star_Plane_And_Close_Restores_The_Start) {
     Save_Picture("lucerno_after_close.png");
 }
 
+// A cancelled Open, or an input refused, keeps the picture and the job shown.
 TEST_F(Lucerno_Test, Cancelled_Open_And_Bad_Inputs_Keep_The_Picture) {
     Open("cubic.qkf", Cubic);
     ASSERT_FALSE(lucerno::Input.Error);
@@ -135,7 +136,11 @@ TEST_F(Lucerno_Test, Cancelled_Open_And_Bad_Inputs_Keep_The_Picture) {
         SCOPED_TRACE(c.text);
         boxes.clear();
         Open("bad.qkf", c.text);
-        EXPECT_TRUE(lucerno::Input.Error);
+        // The job shown stays, whole: its name, its title and its cell, not the refused file's.
+        EXPECT_FALSE(lucerno::Input.Error);
+        EXPECT_EQ(quarnel::Trimmed(lucerno::Files.Input_File), "cubic.qkf");
+        EXPECT_EQ(quarnel::Trimmed(lucerno::Input.Title), "cubic test");
+        EXPECT_EQ(lucerno::Input.Cell_Count, 1);
         ASSERT_EQ(boxes.size(), 1u);
         if (*c.message) {
             EXPECT_EQ(boxes[0].text, c.message);

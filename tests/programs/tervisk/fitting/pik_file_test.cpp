@@ -138,7 +138,10 @@ TEST_F(Pik_File, reader_cases) {
              std::string t = CW_File(3);
              t.replace(t.find("  1  1  0  0\n"), 13, "\n");
              return t;
-         }(), false, " => Error at reading peak parameter: 17.000000      2000.000     -0.010000      0.050000", 22},
+         }(), false, " => Error at reading peak parameter 2 of the 2 that line 3 counts: 17.000000      2000.000     -0.010000      0.050000", 22},
+        // A count too large for the lines that follow names its own line as well.
+        {"a background count beyond the points given", CW_File(3, "   10.0000   20.0000     5     2    30     0     0     0     0    60     0     0"),
+         false, " => Error at reading background parameter 4 of the 5 that line 3 counts: 12.000000      1000.000      0.010000      0.000000  1  1  1  0", 21},
         {"a missing file", "", false, "ERROR opening the file: ", 0},
     };
     for (Case& c : cases) {
@@ -286,6 +289,30 @@ TEST_F(Pik_File, EveryNumberOfAPikFileIsReadWholeOrRefused) {
          inv::Plain, [&t] { return t.Fit_Peaks[2].Eta_Shift; }},
     };
     inv::Check_Inventory(p, fields);
+}
+
+// Every number of a constant-wavelength file at the largest and smallest values its reader takes
+// and just beyond: a file that is read leaves what the fitting shows of it whole and finite, and a
+// value beyond is refused with the file and the line.
+TEST_F(Pik_File, EveryNumberOfAPikFileAtItsExtremesIsReadWholeOrRefused) {
+    namespace inv = number_inventory;
+    inv::Program p;
+    p.job = {{"job.pik", CW_File(0)}};
+    p.run = [] {
+        return inv::Boxed_Run([] {
+            Clear_Fitting_Data();
+            bool error = false;
+            Read_PIK_File("job.pik", error);
+            return error ? 1 : 0;
+        });
+    };
+    // The numbers of the value lines: those of the comments ("!  Chi2 = ...") are not read.
+    std::vector<inv::Field> fields;
+    for (const inv::Field& f : inv::Every_Number(p, "job.pik"))
+        if (f.line.find_first_not_of(' ') == std::string::npos ||
+            f.line[f.line.find_first_not_of(' ')] != '!')
+            fields.push_back(f);
+    inv::Check_Extremes(p, fields);
 }
 
 }  // namespace

@@ -109,8 +109,13 @@ TEST_F(Generic_Graphs, GdfCases) {
         {"N_PLOTS 1\n" + block(2, "1 2\n\n"), "Error reading data!" + at(5)},
         {"N_PLOTS 1\n" + block(2, "1 2\n! note\n"), "Error reading data!" + at(5)},
         {"N_PLOTS 1\n" + block(2, "1 2\nx y\n"), "Error reading data!" + at(5)},
+        // A count of more points than its curve has lines names the count's line.
         {"N_PLOTS 1\n{/ c\nN_POINTS 5\n1 2\n/}\n",
-         "Error reading data! (the file " + file + " ends after line 5)"},
+         "The curve holds 1 lines of points after its count of 5" + at(3)},
+        {"N_PLOTS 1\n{/ c\nN_POINTS 2147483647\n1 2\n/}\n",
+         "The curve holds 1 lines of points after its count of 2147483647" + at(3)},
+        {"N_PLOTS 2\n" + block(1, "1 2\n") + block(-1, "1 2\n"),
+         "The curve holds 1 lines of points after its count of -1" + at(7)},
         {"N_PLOTS 1\n/}\n" + block(1, "1 2\n"),
          "A curve is closed before one is opened in " + file + " (line 2)"},
         {"N_PLOTS 1\nPLOT_TYPE PieChart\n" + block(2, "1 30 first\n2\n"),
@@ -152,7 +157,9 @@ TEST_F(Generic_Graphs, GdfCases) {
         Draw_Generic_Plot();
     }
     Generic().Gen_Plot_Type = "piech";
-    EXPECT_EQ(Read("N_PLOTS 1\nPLOT_TYPE PieChart\n" + block(41, "1 2 a\n")), 1);
+    std::string sectors;
+    for (int i = 0; i < 41; ++i) sectors += "1 2 a\n";
+    EXPECT_EQ(Read("N_PLOTS 1\nPLOT_TYPE PieChart\n" + block(41, sectors)), 1);
     EXPECT_EQ(boxes[0].rfind("More than 40 sectors", 0), 0u);
     Draw_Generic_Plot();
 }
@@ -550,6 +557,18 @@ TEST_F(Generic_Graphs, EveryNumberOfADataFileIsReadWholeOrRefused) {
     EXPECT_EQ(g.Gen_NPoints[1], 2);
     EXPECT_EQ(g.Gen_Y(1, 1), 0.0f);
     EXPECT_EQ(g.Gen_Sigma(2, 1), 3.0f);
+}
+
+// Every number of a generic data file at the largest and smallest values its reader takes and
+// just beyond: a file that is read leaves what the window shows whole and finite, a value beyond
+// is refused with the file and the line (a count of 2^31 points made the arrays for them first,
+// and the program ended).
+TEST_F(Generic_Graphs, EveryNumberOfADataFileAtItsExtremesIsReadWholeOrRefused) {
+    namespace inv = number_inventory;
+    inv::Program p;
+    p.job = {{"g.gdf", "N_PLOTS 1\n{/ c\nN_POINTS 2\n10 100 2\n20 110 3\n/}\n"}};
+    p.run = [] { return inv::Window_Run([] { return Read_GDF_File("g.gdf"); }); };
+    inv::Check_Extremes(p, inv::Every_Number(p, "g.gdf"));
 }
 
 }  // namespace

@@ -122,4 +122,17 @@ TEST(IRF_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
     inv::Check_Inventory(p, fields);
 }
 
+// Every number of the resolution file at the largest and smallest values its reader takes and
+// just beyond: a file that is read leaves every output whole and finite, a value beyond is
+// refused with the file and the line.
+TEST(IRF_Number_Inventory, EveryNumberAtItsExtremesIsReadWholeOrRefused) {
+    inv::Program p;
+    p.job = {{"res.irf",
+              "laboratory x-rays ireso 6\nJOBT XRAY\nWAVE 1.54056 1.54439 0.5\nPROF 7 0.1 0.2 0.3\n"
+              "ASYM 0.03 0.02\nTHRG 10 0.02 120\nRKK 0.8\nCTHM 0.8\nSIGMA 1 2 3\n"
+              "ALFBE 0.1 0.2 0.3 0.4\n  0.01 -0.005 0.003 0.001 0.4 0.0\n  1 2 3\n"}};
+    p.run = Load_IRF;
+    inv::Check_Extremes(p, inv::Every_Number(p, "res.irf"));
+}
+
 }  // namespace

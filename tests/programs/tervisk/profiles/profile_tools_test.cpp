@@ -600,4 +600,25 @@ TEST_F(Tools_Test, ReleasedVariancesAreAbsent) {
     EXPECT_FLOAT_EQ(Store().Profiles[1].sigma(1), 0.25f);
 }
 
+// Every number of an efficiency file at the largest and smallest values its reader takes and just
+// beyond: a file that is applied leaves the profile finite, a value beyond is refused with the
+// file and the line and nothing applied.
+TEST_F(Tools_Test, EveryNumberOfAnEfficiencyFileAtItsExtremesIsAppliedWholeOrRefused) {
+    namespace inv = number_inventory;
+    inv::Program p;
+    p.job = {{"e.eff", "1 0.25 2.0\n2 0.0 1.0\n"}};
+    p.run = [] {
+        Put_Profile(1, {10, 20}, {10, 20});
+        Store().nperfiles = 1;
+        inv::Outcome o;
+        o.status = Apply_Efficiency_File("e.eff", o.said) ? 1 : 0;
+        // The profile as it stands after the file: finite, or the file refused.
+        for (int i = 1; i <= 2; ++i)
+            o.said += "point " + std::to_string(Store().Profiles[1].x(i)) + " " +
+                      std::to_string(Store().Profiles[1].y(i)) + "\n";
+        return o;
+    };
+    inv::Check_Extremes(p, inv::Every_Number(p, "e.eff"));
+}
+
 }  // namespace

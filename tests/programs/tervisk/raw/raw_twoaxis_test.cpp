@@ -261,4 +261,48 @@ TEST_F(Raw_Test, EveryNumberOfAScanIsReadWholeOrRefused) {
     inv::Check_Inventory(p, fields);
 }
 
+// The first point of the profiles read that is no finite number, as the check of a run's outputs
+// sees one ("inf"); nothing when all are finite.
+std::string Unfinite_Point() {
+    for (int k = 1; k <= Store().nperfiles; ++k) {
+        const auto& pattern = Store().Profiles[static_cast<std::size_t>(k)];
+        for (int i = 1; i <= pattern.npts; ++i)
+            if (!std::isfinite(pattern.x(i)) || !std::isfinite(pattern.y(i)))
+                return "profile " + std::to_string(k) + " point " + std::to_string(i) + ": inf\n";
+    }
+    return {};
+}
+
+// Every number of a raw scan at the largest and smallest values its reader takes and just beyond:
+// a scan that is read leaves its profiles finite (a count divided by an efficiency of 1e-39 is
+// none), a value beyond is refused with the file and the line and no profile added.
+TEST_F(Raw_Test, EveryNumberOfAScanAtItsExtremesIsReadWholeOrRefused) {
+    format_button = 1525;
+    inv::Program p;
+    p.job = {{"scan.5k9o", scan_20()}};
+    p.run = [] {
+        inv::Outcome o = inv::Window_Run([] {
+            Clear_All_Profiles();
+            Open_Raw_Data_File("scan.5k9o");
+            return Store().nperfiles == 20 ? 0 : 1;
+        });
+        o.said += Unfinite_Point();
+        return o;
+    };
+    p.names = [](const std::string& said, const std::string& file, int line) {
+        const std::string n = std::to_string(line);
+        return said.find(file) != std::string::npos &&
+               (inv::Holds(said, "line " + n) || inv::Holds(said, "Line " + n) ||
+                inv::Holds(said, "line #" + n));
+    };
+    // The heading lines of the divergence, the monitor, omega and the temperature are passed
+    // over by the reader: no number of theirs is read.
+    std::vector<inv::Field> fields;
+    for (const inv::Field& f : inv::Every_Number(p, "scan.5k9o"))
+        if (f.line.rfind("alpha1", 0) != 0 && f.line.rfind("monitor", 0) != 0 &&
+            f.line.rfind("omega", 0) != 0 && f.line.rfind("T ", 0) != 0)
+            fields.push_back(f);
+    inv::Check_Extremes(p, fields);
+}
+
 }  // namespace
