@@ -32,6 +32,13 @@ struct Code_Item_Place {
 };
 inline Code_Item_Place Failed_Code_Item;
 
+// A codeword as the control-file reader takes it: one whose parameter number lies beyond the
+// job's parameter tables (MaxPARAM of the dimension file) is refused where it is read, with the
+// decoder's two message lines (code 100), so that the reader names its line; the decoder, which
+// runs after the whole file is read, could name only the parameter. Records read before any
+// dimension file (MaxPARAM 0) leave the numbers to the decoder. True when refused.
+bool Code_Refused(float code);
+
 // Decodes every item of the job in place, seeds VALX with the parameters' starting values and,
 // when automatic numbering is on (or some pattern is excluded), numbers the codes without a
 // number. Sets Codes_Decoded, also after an error.

@@ -6,6 +6,7 @@
 
 #include "engine/control/codes.h"
 #include "engine/control/codes_items.h"
+#include "engine/control/zid_lines.h"
 #include "engine/storage/data_model.h"
 #include "numerics/findfmt.h"
 #include "numerics/runtime_format.h"
@@ -142,6 +143,17 @@ bool Decode_Domain_Populations(int phase, Mag_Domain_Set_Record& set, int& highe
 }
 
 }  // namespace
+
+bool Code_Refused(float code) {
+    // Records read with no parameter tables yet (MaxPARAM not set) leave the numbers to the
+    // decoder.
+    if (Dimensions.MaxPARAM < 1 || !Number_Beyond(code, Dimensions.MaxPARAM)) return false;
+    Report_Code_Error(code);
+    quarnel::FindFMT_Messages.nlines = 3;
+    quarnel::FindFMT_Messages.lines(3) = zid::Line_Number_Line(quarnel::FindFMT_Line_Number);
+    zid::Refused_Line = quarnel::FindFMT_Line_Number;
+    return true;
+}
 
 void Decode_Phase_Atom_Codes(int phase, int atom_count, int atom_offset, int& highest,
                              bool out_of_refinement) {

@@ -30,6 +30,14 @@ void Warn_Atom_Values(int n, int atom, Sanity_Form form);
 // `first` is the slot of the first of the three (a molecule's centre stands in other slots).
 bool Coordinates_Usable(int n, int atom, int first = atom_slot::X);
 
+// An atom's Biso and Occ as the atom records give them, held where they are read: a Biso from
+// -10 to 1000 square angstroms (beyond them no atom vibrates, and a Biso far below zero turns
+// the Debye-Waller factor of the high angles into infinity) and an occupancy of at most 1000 in
+// magnitude (sums of occupancies times multiplicities and weights stay finite); the warnings
+// for a Biso below -1 and an occupancy below 0 still stand. False (code 100, the atom and the
+// line) otherwise.
+bool Biso_And_Occupancy_Usable(int n, int atom);
+
 // One warning for each beta of slots first..last whose magnitude exceeds 0.5.
 void Warn_Betas(int atom, int first, int last);
 

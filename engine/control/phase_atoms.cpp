@@ -73,6 +73,20 @@ bool Coordinates_Usable(int n, int atom, int first) {
     return true;
 }
 
+bool Biso_And_Occupancy_Usable(int n, int atom) {
+    const float biso = Atom_Arrays.xl(atom, atom_slot::Biso);
+    const float occ = Atom_Arrays.xl(atom, atom_slot::Occ);
+    const bool biso_usable = biso >= -10.0f && biso <= 1000.0f;
+    if (biso_usable && std::abs(occ) <= 1000.0f) return true;
+    Set_Error(100,
+              " Atom " + std::string(quarnel::Trimmed(Atom_Arrays.Atom_Label(atom))) + " of phase" +
+                  Int_Text(n, 3) +
+                  (biso_usable ? ": an occupancy needs to be at most 1000 in magnitude"
+                               : ": a Biso needs to be from -10 to 1000"),
+              " '" + std::string(quarnel::Trimmed(Line)) + "'");
+    return false;
+}
+
 void Warn_Betas(int atom, int first, int last) {
     for (int slot = first; slot <= last; ++slot)
         if (std::abs(Atom_Arrays.xl(atom, slot)) > 0.5f)
@@ -268,7 +282,7 @@ void Read_Nuclear_Atom_Records(int n, int count, int first_atom) {
         Atom_Arrays.N_t(iat) = ints[2];
         Atom_Arrays.Spc(iat) = ints[3];
         Store_Atom_Comment(iat);
-        if (!Coordinates_Usable(n, iat)) return;
+        if (!Coordinates_Usable(n, iat) || !Biso_And_Occupancy_Usable(n, iat)) return;
         Warn_Atom_Values(n, iat, Sanity_Form::Layered);
         if (!Read_Atom_Slot_Range("fffff", Table::Codes, iat, atom_slot::X, 5)) return;
         const int nt = Atom_Arrays.N_t(iat);

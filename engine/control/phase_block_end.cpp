@@ -5,6 +5,7 @@
 #include <string>
 
 #include "crystal/kvector.h"
+#include "engine/control/codes.h"
 #include "engine/control/constraints.h"
 #include "engine/control/phase_profile_reading.h"
 #include "engine/control/phase_reading.h"
@@ -77,6 +78,8 @@ void Read_Special_Reflections(int n, int p) {
         std::array<int, 4> hklk{};
         std::array<float, 10> v{};
         if (!Read_Record("iiiiffffffffff", std::span<int>(hklk), std::span<float>(v))) return;
+        for (int m = 1; m <= 5; ++m)
+            if (Code_Refused(v[2 * (m - 1) + 1])) return;
         for (int i = 1; i <= 4; ++i) table(i, j, n, p) = hklk[i - 1];
         const int first = s + 5 * (j - 1);
         for (int m = 1; m <= 5; ++m) {
@@ -141,7 +144,7 @@ bool Read_Chiral_Fractions(int n) {
     }
     for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p) {
         std::array<float, 2> value_code{};
-        if (!Read_Reals("ff", value_code)) return false;
+        if (!Read_Reals("ff", value_code) || Code_Refused(value_code[1])) return false;
         Phase_Pattern_Params.Phase_Param_Values(n, phase_slot::Chir_frac, p) = value_code[0];
         Phase_Pattern_Params.Phase_Param_Codes(n, phase_slot::Chir_frac, p) = value_code[1];
     }
@@ -170,7 +173,8 @@ bool Read_Propagation_Vectors(int n) {
                       " '" + std::string(quarnel::Trimmed(Line)) + "'");
             return false;
         }
-        if (!Read_Reals("fff", c)) return false;
+        if (!Read_Reals("fff", c) || Code_Refused(c[0]) || Code_Refused(c[1]) || Code_Refused(c[2]))
+            return false;
         for (int i = 1; i <= 3; ++i) {
             Phase_Flags.Kvec_Values(n, i, k) = v[i - 1];
             Phase_Flags.Kvec_Codes(n, i, k) = c[i - 1];

@@ -29,6 +29,14 @@ bool Read_Moment_Atom_Line(std::string_view mask, int n, int iat, std::array<int
         read = Read_Record(mask, label, type, mag, vek, std::span<float>(v), std::span<int>(tail));
     }
     if (!read) return false;
+    // Mag names the set of moment matrices (or the representation) of the atom, 0 for none: a
+    // number beyond the sets a phase can have would index past their tables.
+    if (mag < 0 || mag > NMAGM) {
+        Set_Error(100, " The set of moment matrices (Mag) " + std::to_string(mag) + " of atom " +
+                           std::string(quarnel::Trimmed(label)) + " is outside 0 to " +
+                           std::to_string(NMAGM));
+        return false;
+    }
     quarnel::Set_Text(Atom_Arrays.Atom_Label(iat), label, 6);
     quarnel::Set_Text(Atom_Arrays.Atom_Type(iat), type, 4);
     Atom_Arrays.Mag(iat) = mag;
@@ -36,7 +44,7 @@ bool Read_Moment_Atom_Line(std::string_view mask, int n, int iat, std::array<int
     for (std::size_t k = 0; k < Nreal; ++k)
         Atom_Arrays.xl(iat, atom_slot::X + static_cast<int>(k)) = v[k];
     Store_Atom_Comment(iat);
-    return Coordinates_Usable(n, iat);
+    return Coordinates_Usable(n, iat) && Biso_And_Occupancy_Usable(n, iat);
 }
 
 // The seven moment values Rx Ry Rz Ix Iy Iz MagPh and their codewords.

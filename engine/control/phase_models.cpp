@@ -3,6 +3,7 @@
 #include <span>
 #include <string>
 
+#include "engine/control/codes.h"
 #include "engine/control/phase_profile_reading.h"
 #include "engine/control/phase_reading.h"
 #include "engine/storage/data_model.h"
@@ -66,7 +67,8 @@ bool Peak_Shift_Records(int n, int p) {
         for (int k = 1; k <= -mods; ++k) {
             std::array<int, 5> cond{};
             std::array<float, 2> value_code{};
-            if (!Read_Record("iiiiiff", std::span<int>(cond), std::span<float>(value_code)))
+            if (!Read_Record("iiiiiff", std::span<int>(cond), std::span<float>(value_code)) ||
+                Code_Refused(value_code[1]))
                 return false;
             for (int i = 1; i <= 5; ++i) Phase_Flags.Shift_Conditions(n, i, k) = cond[i - 1];
             Phase_Pattern_Params.Phase_Param_Values(n, phase_slot::Shf1 - 1 + k, p) = value_code[0];
@@ -90,7 +92,9 @@ bool Size_Records(int n, int p) {
         for (int k = 1; k <= -model; ++k) {
             std::array<int, 3> hkl{};
             std::array<float, 7> v{};
-            if (!Read_Record("iiifffffff", std::span<int>(hkl), std::span<float>(v))) return false;
+            if (!Read_Record("iiifffffff", std::span<int>(hkl), std::span<float>(v)) ||
+                Code_Refused(v[6]))
+                return false;
             for (int i = 1; i <= 3; ++i) Phase_Flags.Size_Condition_Indices(n, i, k) = hkl[i - 1];
             for (int i = 1; i <= 5; ++i) Phase_Flags.Size_Condition_Values(n, i, k) = v[i - 1];
             Phase_Pattern_Params.Phase_Param_Values(n, phase_slot::LorSiz - 1 + k, p) = v[5];
@@ -163,7 +167,8 @@ bool Further_Parameters(int n, int p) {
     for (int k = 1; k <= furth; ++k) {
         std::string name;
         std::array<float, 2> value_code{};
-        if (!Read_Record("9ff", name, std::span<float>(value_code))) return false;
+        if (!Read_Record("9ff", name, std::span<float>(value_code)) || Code_Refused(value_code[1]))
+            return false;
         quarnel::Set_Text(Phase_Flags.Phase_Param_Names(n, 97 + k), name, 14);
         Phase_Pattern_Params.Phase_Param_Values(n, Amplitude_Slot(k), p) = value_code[0];
         Phase_Pattern_Params.Phase_Param_Codes(n, Amplitude_Slot(k), p) = value_code[1];
@@ -183,7 +188,7 @@ bool Read_Model_Records(int n, int p) {
     if (!Strain_Records(n, p)) return false;
     if (Phase_Flags.Strain_Model(n) != 0 && Pattern_Block.Phase_Npr(n, p) >= 7) {
         std::array<float, 2> value_code{};
-        if (!Read_Reals("ff", value_code)) return false;
+        if (!Read_Reals("ff", value_code) || Code_Refused(value_code[1])) return false;
         Phase_Pattern_Params.Phase_Param_Values(n, phase_slot::LorStr, p) = value_code[0];
         Phase_Pattern_Params.Phase_Param_Codes(n, phase_slot::LorStr, p) = value_code[1];
     }

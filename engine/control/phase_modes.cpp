@@ -3,6 +3,7 @@
 #include <span>
 #include <string>
 
+#include "engine/control/codes.h"
 #include "engine/control/phase_reading.h"
 #include "engine/control/phase_records.h"
 #include "engine/control/zid_lines.h"
@@ -171,7 +172,7 @@ void Read_Symmetry_Mode_Records(int n) {
                                rt::Format_Text("(i6)", Max_Amplitudes));
             return;
         }
-        if (!Read_Line_Items(name, value, code)) return;
+        if (!Read_Line_Items(name, value, code) || Code_Refused(code)) return;
         quarnel::Set_Text(Phase_Flags.Phase_Param_Names(n, 97 + j), name, 14);
         Phase_Pattern_Params.Phase_Param_Values(n, Amplitude_Slot(j), 1) = value;
         Phase_Pattern_Params.Phase_Param_Codes(n, Amplitude_Slot(j), 1) = code;

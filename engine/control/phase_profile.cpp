@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+#include "engine/control/codes.h"
 #include "engine/control/phase_profile_reading.h"
 #include "engine/control/phase_reading.h"
 #include "engine/control/phase_records.h"
@@ -253,21 +254,35 @@ bool Check_Cell_Against_File(const Phase_Pattern& pp) {
     return true;
 }
 
+constexpr float Least_Cell_Edge = 0.0001f;
+
 // A cell no metric can be formed of: every distance, volume and reflection position of the phase
 // would be infinite or undefined.
 bool Cell_Usable(const Phase_Pattern& pp) {
+    // An edge the listing's f9.4 writes as 0.0000 has a square that no metric can be inverted
+    // from, and three angles that make no parallelepiped (their volume factor
+    // 1 - cos2a - cos2b - cos2g + 2 cosa cosb cosg at 0 or below) give no volume: either would
+    // make every reciprocal distance, the volume and the density of the phase infinite.
     bool usable = true;
+    double factor = 1.0, product = 2.0;
     for (int k = 0; k < 3; ++k) {
         const float edge = pp.V(phase_slot::Cell_A + k);
         const float angle = pp.V(phase_slot::Cell_A + 3 + k);
-        usable = usable && edge > 0.0f && angle > 0.0f && angle < 180.0f;
+        usable = usable && edge >= Least_Cell_Edge && angle > 0.0f && angle < 180.0f;
+        const double c = std::cos(static_cast<double>(angle) * 0.017453292519943295);
+        factor -= c * c;
+        product *= c;
     }
+    usable = usable && factor + product > 1.0e-12;
     const auto place = [&] {
         return " The cell of phase" + rt::Format_Text("(i3)", pp.n) + " in pattern" +
                rt::Format_Text("(i3)", pp.p);
     };
     if (!usable) {
-        Set_Error(100, place() + " needs edges above 0 and angles between 0 and 180 degrees:",
+        Set_Error(100,
+                  place() +
+                      " needs edges of at least 0.0001 and angles between 0 and 180 "
+                      "degrees that make a cell:",
                   " '" + std::string(quarnel::Trimmed(Line)) + "'");
         return false;
     }
@@ -334,7 +349,7 @@ bool Preferred_Orientation(const Phase_Pattern& pp) {
     }
     for (int d = 1; d <= axes; ++d) {
         std::array<float, 7> v{};
-        if (!Read_Reals("fffffff", v)) return false;
+        if (!Read_Reals("fffffff", v) || Code_Refused(v[4]) || Code_Refused(v[6])) return false;
         for (int i = 1; i <= 3; ++i) Pattern_Block.Pref_Directions(pp.n, i, d, pp.p) = v[i - 1];
         const int md = phase_slot::PO_MDol_1 + 2 * (d - 1);
         pp.V(md) = v[3] < 1.0e-5f ? 1.0f : v[3];
@@ -378,7 +393,7 @@ bool Read_Pattern_Block(int n, int p) {
     if (npr == 4 || npr > 7) {
         // Values and codewords side by side.
         std::array<float, 4> v{};
-        if (!Read_Reals("ffff", v)) return false;
+        if (!Read_Reals("ffff", v) || Code_Refused(v[1]) || Code_Refused(v[3])) return false;
         pp.V(phase_slot::S_L) = v[0];
         pp.C(phase_slot::S_L) = v[1];
         pp.V(phase_slot::D_L) = v[2];

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "engine/control/codes.h"
 #include "engine/control/zid_lines.h"
 #include "engine/storage/data_model.h"
 #include "numerics/fixed_text.h"
@@ -80,6 +81,14 @@ bool Read_Reals(std::string_view mask, std::span<float> out) {
 
 namespace {
 
+// A line of codewords is held to the job's parameter tables as it is read.
+bool Codes_Held(Table t, std::span<const float> v) {
+    if (t != Table::Codes) return true;
+    for (const float code : v)
+        if (Code_Refused(code)) return false;
+    return true;
+}
+
 float& Phase_Cell(Table t, int phase, int slot, int pattern) {
     return t == Table::Values ? Phase_Pattern_Params.Phase_Param_Values(phase, slot, pattern)
                               : Phase_Pattern_Params.Phase_Param_Codes(phase, slot, pattern);
@@ -94,7 +103,9 @@ float& Atom_Cell(Table t, int atom, int slot) {
 bool Read_Phase_Slots(std::string_view mask, Table t, int phase, int pattern,
                       std::initializer_list<int> slots) {
     std::array<float, Max_Reals_Per_Line> v{};
-    if (!Read_Reals(mask, std::span<float>(v.data(), slots.size()))) return false;
+    if (!Read_Reals(mask, std::span<float>(v.data(), slots.size())) ||
+        !Codes_Held(t, std::span<const float>(v.data(), slots.size())))
+        return false;
     int k = 0;
     for (int slot : slots) Phase_Cell(t, phase, slot, pattern) = v[k++];
     return true;
@@ -103,14 +114,18 @@ bool Read_Phase_Slots(std::string_view mask, Table t, int phase, int pattern,
 bool Read_Phase_Slot_Range(std::string_view mask, Table t, int phase, int pattern, int first,
                            int count) {
     std::array<float, Max_Reals_Per_Line> v{};
-    if (!Read_Reals(mask, std::span<float>(v.data(), count))) return false;
+    if (!Read_Reals(mask, std::span<float>(v.data(), count)) ||
+        !Codes_Held(t, std::span<const float>(v.data(), count)))
+        return false;
     for (int k = 0; k < count; ++k) Phase_Cell(t, phase, first + k, pattern) = v[k];
     return true;
 }
 
 bool Read_Atom_Slots(std::string_view mask, Table t, int atom, std::initializer_list<int> slots) {
     std::array<float, Max_Reals_Per_Line> v{};
-    if (!Read_Reals(mask, std::span<float>(v.data(), slots.size()))) return false;
+    if (!Read_Reals(mask, std::span<float>(v.data(), slots.size())) ||
+        !Codes_Held(t, std::span<const float>(v.data(), slots.size())))
+        return false;
     int k = 0;
     for (int slot : slots) Atom_Cell(t, atom, slot) = v[k++];
     return true;
@@ -118,7 +133,9 @@ bool Read_Atom_Slots(std::string_view mask, Table t, int atom, std::initializer_
 
 bool Read_Atom_Slot_Range(std::string_view mask, Table t, int atom, int first, int count) {
     std::array<float, Max_Reals_Per_Line> v{};
-    if (!Read_Reals(mask, std::span<float>(v.data(), count))) return false;
+    if (!Read_Reals(mask, std::span<float>(v.data(), count)) ||
+        !Codes_Held(t, std::span<const float>(v.data(), count)))
+        return false;
     for (int k = 0; k < count; ++k) Atom_Cell(t, atom, first + k) = v[k];
     return true;
 }

@@ -1,5 +1,6 @@
 #include <array>
 #include <cmath>
+#include <limits>
 #include <span>
 #include <string>
 
@@ -128,6 +129,15 @@ bool Read_Origin_Tail(int n, int iat) {
     for (int k = 0; k < 8; ++k) Atom_Arrays.xl(iat, rigid_slot::Coord1 + k) = v[k];
     // The centre of the body is a position of the cell as an atom's is.
     if (!Coordinates_Usable(n, iat, rigid_slot::X0)) return false;
+    // DEG counts by its sign alone; the most negative integer, which has no absolute value,
+    // would keep its sign when the angles are turned into degrees.
+    if (deg_kind[0] == std::numeric_limits<int>::min()) {
+        Set_Error(100, " The angle unit (DEG) of the group of " +
+                           std::string(quarnel::Trimmed(Atom_Arrays.Atom_Label(iat))) +
+                           " counts by its sign: " + std::to_string(deg_kind[0]) +
+                           " has no absolute value");
+        return false;
+    }
     Deg(iat) = deg_kind[0];
     Kind(iat) = deg_kind[1];
     return Read_Atom_Slot_Range("fffffff", Table::Codes, iat, rigid_slot::Coord1, 7);
@@ -155,7 +165,7 @@ void Read_Rigid_Body_Atom_Records(int n, int count, int first_atom) {
         for (int k = 0; k < 8; ++k) Atom_Arrays.xl(iat, atom_slot::X + k) = v[k];
         Atom_Arrays.Spc(iat) = spc;
         Store_Atom_Comment(iat);
-        if (!Coordinates_Usable(n, iat)) return;
+        if (!Coordinates_Usable(n, iat) || !Biso_And_Occupancy_Usable(n, iat)) return;
         const bool plain = Is_Zero_Code_Text(label);
         const bool is_origin = !plain && Is_Index_One(label);
         if (plain) {

@@ -148,6 +148,15 @@ bool read_linear_restraints() {
                          param[9]))
             return linear_restraints_failure();
         for (int k = 1; k <= n; ++k) {
+            // A term names a refined parameter: a number beyond the parameter tables names none.
+            if (param[k - 1] < 1 || param[k - 1] > max_param()) {
+                Set_Error("  Linear restraint#" + I_Field(i, 3) + ": term" + I_Field(k, 3) +
+                              " names parameter " + std::to_string(param[k - 1]),
+                          "  Parameter numbers run from 1 to MaxPARAM:" + I_Field(max_param(), 6),
+                          Line_Number_Line(quarnel::FindFMT_Line_Number));
+                Refused_Line = quarnel::FindFMT_Line_Number;
+                return false;
+            }
             r.Coeff(k) = coeff[k - 1];
             r.Param(k) = param[k - 1];
         }

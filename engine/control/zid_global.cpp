@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "engine/control/codes.h"
 #include "engine/control/phase_records.h"
 #include "engine/control/zid_lines.h"
 #include "engine/control/zid_reader.h"
@@ -35,6 +36,14 @@ float& code(int slot, int t) {
     return Global_Params.Global_Param_Codes(slot, t);
 }
 
+// The codewords of the slots first..last of pattern t, just read from their line, held to the
+// job's parameter tables.
+bool codes_held(int t, int first, int last) {
+    for (int s = first; s <= last; ++s)
+        if (Code_Refused(code(s, t))) return false;
+    return true;
+}
+
 // Keywords of slots first..last: every one on the VARY line first, then on the
 // FIX line.
 void vary_then_fix(int t, std::initializer_list<std::string_view> keywords, int first, int last) {
@@ -49,7 +58,9 @@ bool read_zero_record(int t) {
     if (!Read_Record("ffffffffi", value(global_slot::Zero, t), code(global_slot::Zero, t),
                      value(global_slot::SyCos, t), code(global_slot::SyCos, t),
                      value(global_slot::SySin, t), code(global_slot::SySin, t),
-                     value(global_slot::Lambda, t), code(global_slot::Lambda, t), pb.MORE(t)))
+                     value(global_slot::Lambda, t), code(global_slot::Lambda, t), pb.MORE(t)) ||
+        !codes_held(t, global_slot::Zero, global_slot::SySin) ||
+        !codes_held(t, global_slot::Lambda, global_slot::Lambda))
         return false;
     vary_then_fix(t, {"zero"}, 1, 1);
     vary_then_fix(t, {"sycos", "dtt1"}, 2, 2);
@@ -89,7 +100,8 @@ bool read_time_of_flight_values(int t) {
                      value(global_slot::Wcross, t)) ||
         !Read_Record("fffff", code(global_slot::Ztherm, t), code(global_slot::Dtt1t, t),
                      code(global_slot::Dtt2t, t), code(global_slot::Xcross, t),
-                     code(global_slot::Wcross, t)))
+                     code(global_slot::Wcross, t)) ||
+        !codes_held(t, global_slot::Ztherm, global_slot::Wcross))
         return false;
     const std::array<std::string_view, 5> keywords = {"Zt", "dtt1t", "dtt2t", "xcross", "width"};
     for (int k = 0; k < 5; ++k) vary_then_fix(t, {keywords[k]}, 4 + k, 4 + k);
@@ -101,7 +113,8 @@ bool read_time_of_flight_values(int t) {
 bool read_microabsorption(int t) {
     if (!Read_Record("ffffff", value(global_slot::P0_mabs, t), code(global_slot::P0_mabs, t),
                      value(global_slot::Cp_mabs, t), code(global_slot::Cp_mabs, t),
-                     value(global_slot::Tau_mabs, t), code(global_slot::Tau_mabs, t)))
+                     value(global_slot::Tau_mabs, t), code(global_slot::Tau_mabs, t)) ||
+        !codes_held(t, global_slot::P0_mabs, global_slot::Tau_mabs))
         return false;
     const std::array<std::string_view, 3> keywords = {"P0", "Cp", "Tau"};
     for (int k = 0; k < 3; ++k) Vary_Global_Slots(t, keywords[k], 10 + k, 10 + k);
@@ -124,6 +137,8 @@ bool read_background_profiles(int t) {
     std::array<float, Max_Bkg_Profiles> c{};
     if (!Read_Record("ffffffffff", c)) return false;
     for (int k = 1; k <= n; ++k) code(Background_Profile_Slot(k), t) = c[k - 1];
+    if (n >= 1 && !codes_held(t, Background_Profile_Slot(1), Background_Profile_Slot(n)))
+        return false;
     vary_then_fix(t, {"add_back"}, Background_Profile_Slot(1), Background_Profile_Slot(n));
 
     std::string line;
@@ -148,7 +163,8 @@ bool read_group(int t, int first) {
     return Read_Record("ffffff", value(first, t), value(first + 1, t), value(first + 2, t),
                        value(first + 3, t), value(first + 4, t), value(first + 5, t)) &&
            Read_Record("ffffff", code(first, t), code(first + 1, t), code(first + 2, t),
-                       code(first + 3, t), code(first + 4, t), code(first + 5, t));
+                       code(first + 3, t), code(first + 4, t), code(first + 5, t)) &&
+           codes_held(t, first, first + 5);
 }
 
 // An optional group is absent when the next line that is not blank or a "#" line begins with
@@ -179,7 +195,8 @@ bool read_background_coefficients(int t) {
             if (!Read_Record("ffff", value(Background_Slot(0), t), value(Background_Slot(1), t),
                              value(Background_Slot(2), t), value(Background_Slot(3), t)) ||
                 !Read_Record("ffff", code(Background_Slot(0), t), code(Background_Slot(1), t),
-                             code(Background_Slot(2), t), code(Background_Slot(3), t)))
+                             code(Background_Slot(2), t), code(Background_Slot(3), t)) ||
+                !codes_held(t, Background_Slot(0), Background_Slot(3)))
                 return false;
             if (value(Background_Slot(0), t) < 1.0e-10f) value(Background_Slot(0), t) = 1.0f;
             break;
@@ -195,7 +212,8 @@ bool read_background_coefficients(int t) {
                 if (value(s, t) < 1.0e-5f) value(s, t) = 1.0f;
             if (!Read_Record("ffffff", code(Background_Slot(18), t), code(Background_Slot(19), t),
                              code(Background_Slot(20), t), code(Background_Slot(21), t),
-                             code(Background_Slot(22), t), code(Background_Slot(23), t)))
+                             code(Background_Slot(22), t), code(Background_Slot(23), t)) ||
+                !codes_held(t, Background_Slot(18), Background_Slot(23)))
                 return false;
             break;
         case -2:

@@ -15,6 +15,7 @@
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
+#include "patterns/pattern_formats.h"
 
 namespace engine::zid {
 
@@ -115,6 +116,27 @@ void ask_data_file() {
     Data_File_Extensions(1) = extension;
 }
 
+// The choices of a pattern's job record that the run gives a meaning, held where they are read:
+// the kind of data (|Job| up to 4), the preferred-orientation model (Nor 0 to 3), the thinning
+// factor, which the listing writes in two digits, the scattering variable (Uni) and the
+// correction of the intensities (Cor, a table or a function). Another value would stop the run
+// in its set-up or its cycles, with no line.
+bool job_record_held(int t) {
+    const auto& pb = Pattern_Block;
+    const int line = Job_Record_Line(t);
+    const std::string of = " of pattern#" + I_Field(t, 3);
+    const int uni = pb.Uni(t);
+    return Selector_Held("Job" + of, pb.Job(t), pb.Job(t) >= -4 && pb.Job(t) <= 4, "-4 to 4",
+                         line) &&
+           Selector_Held("Nor" + of, pb.Nor(t), pb.Nor(t) >= 0 && pb.Nor(t) <= 3, "0 to 3", line) &&
+           Selector_Held("Ste" + of, pb.Ste(t), pb.Ste(t) <= 99,
+                         "at most 99, the factor that the listing writes in two digits", line) &&
+           Selector_Held("Uni" + of, uni, (uni >= 0 && uni <= 4) || uni == 10, "0 to 4 or 10",
+                         line) &&
+           Selector_Held("Cor" + of, pb.Cor(t), pb.Cor(t) >= 0 && pb.Cor(t) <= 2, "0, 1 or 2",
+                         line);
+}
+
 }  // namespace
 
 void Split_Data_File_Name(std::string_view text, std::string& name, std::string& extension) {
@@ -211,6 +233,12 @@ bool Read_Job_Records() {
     } else {
         if (!Read_Record("iiiiiii", nph, rc.Dum, rc.Ias, rc.Nre, rc.Cry, opt, aut)) return false;
     }
+    // Cry chooses the kind of refinement (0 powder, 1 to 4 and -2, -3 integrated intensities):
+    // another value, which no part of the run gives a meaning, is refused on its line (-2147483648
+    // has no magnitude an int holds).
+    if (!Selector_Held("Cry", rc.Cry, rc.Cry >= -4 && rc.Cry <= 4, "-4 to 4",
+                       quarnel::FindFMT_Line_Number))
+        return false;
     rc.Opt_Flag = opt == 1;
     rc.Aut_Flag = aut == 1;
     if (nph < 0 || nph > NPHT) {
@@ -243,6 +271,7 @@ bool Read_Job_Records() {
         }
     }
     for (int t = 1; t <= npatt(); ++t) {
+        if (!job_record_held(t)) return false;
         if (pb.Nsc(t) < -N_SPE || pb.Nsc(t) > N_SPE) {
             Set_Error("    Number of additional scattering factors:" + I_Field(pb.Nsc(t), 4) +
                           "  -> Pattern#" + I_Field(t, 3),
@@ -401,6 +430,15 @@ bool Read_Output_Flags() {
         if (!rc.Single_Pattern_Form &&
             !Read_Record("iiiiiiiiiii", pb.Ipr(t), pb.Ppl(t), pb.Ioc(t), pb.Ls1(t), pb.Ls2(t),
                          pb.Ls3(t), pb.Prf(t), pb.Ins(t), pb.Hkl(t), pb.Fou(t), pb.Ana(t)))
+            return false;
+        // A pattern whose counts are read from its data file names the file's format by Ins.
+        const int job = pb.Job(t);
+        const bool counts_read = !pb.Int_Flag(t) && pb.Uni(t) != 10 && rc.Cry != 4 &&
+                                 (job == -1 || job == 0 || job == 1 || job == 4);
+        if (counts_read &&
+            !Selector_Held("Ins of pattern#" + I_Field(t, 3), pb.Ins(t),
+                           quarnel::Known_Instrument_Code(pb.Ins(t)),
+                           "the code of a format of data files", quarnel::FindFMT_Line_Number))
             return false;
         if (pb.Res(t) != 0 && pb.Ioc(t) == 0) pb.Ioc(t) = 1;
         if (pb.Ipr(t) == -2) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/control/codes.h"
 #include "engine/control/zid_lines.h"
 #include "engine/control/zid_reader.h"
 #include "engine/control/zid_sections.h"
@@ -36,7 +37,10 @@ bool read_slots(int t, int first, int count, bool codes) {
     std::array<float, 6> v{};
     std::span<float> used(v.data(), static_cast<std::size_t>(count));
     if (!Read_Record(count == 4 ? "ffff" : "ffffff", used)) return false;
-    for (int k = 0; k < count; ++k) (codes ? code(first + k, t) : value(first + k, t)) = v[k];
+    for (int k = 0; k < count; ++k) {
+        if (codes && Code_Refused(v[k])) return false;
+        (codes ? code(first + k, t) : value(first + k, t)) = v[k];
+    }
     return true;
 }
 
@@ -125,7 +129,8 @@ bool read_incident_spectrum(int t) {
     } else if (kind >= 3) {
         for (int k = 1; k <= kind; ++k)
             if (!Read_Record("fff", pb.Bkg_Pos(k, t), value(Laue_Flux_Slot(k), t),
-                             code(Laue_Flux_Slot(k), t)))
+                             code(Laue_Flux_Slot(k), t)) ||
+                Code_Refused(code(Laue_Flux_Slot(k), t)))
                 return false;
         pb.Lambda_min(t) = pb.Bkg_Pos(1, t);
         pb.Lambda_max(t) = pb.Bkg_Pos(kind, t);
@@ -193,6 +198,17 @@ bool read_block(int t) {
     if (!Read_Record("iiiifff", pb.Num_Sets(t), pb.Inc_Spect(t), pb.Abs_Model(t), pb.Det_Eff(t),
                      pb.Thmin(t), pb.Thmax(t), pb.Delta_SinT_Lamb(t)))
         return false;
+    // The sphere of sin(theta)/lambda up to 5 (a d-spacing of 0.1 angstrom) holds the reflections
+    // any crystal diffracts; beyond it their count outgrows every table (1e4 overflowed the
+    // count of the reflections to generate).
+    if (!(pb.Thmax(t) <= 5.0f)) {
+        const int line = quarnel::FindFMT_Line_Number;
+        Set_Error(" SinTheta/L(max) of pattern#" + I_Field(t, 3) +
+                      " needs to be at most 5 (a d-spacing of 0.1 angstrom)",
+                  Line_Number_Line(line));
+        Refused_Line = line;
+        return false;
+    }
     if (pb.Delta_SinT_Lamb(t) <= 1.0e-6f) pb.Delta_SinT_Lamb(t) = 0.01f;
     if (!check_counts(t) || !read_intensity_files(t)) return false;
     Read_Vary_Fix_Lines(t);

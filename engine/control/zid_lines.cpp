@@ -113,6 +113,16 @@ bool Held_To_Field(std::string_view what, long value, std::string_view field) {
     return held_to_field(what, value, field, std::to_string(value));
 }
 
+bool Selector_Held(std::string_view what, long value, bool taken, std::string_view values,
+                   int line) {
+    if (taken) return true;
+    Set_Error(" " + std::string(what) + " = " + std::to_string(value) +
+                  " is none the run takes: " + std::string(values),
+              Line_Number_Line(line));
+    Refused_Line = line;
+    return false;
+}
+
 Line_Status Read_Own_Line(std::string& line, int length) {
     const int status = rt::Read_Line(Control_Unit, line);
     if (status != rt::IO_OK) {

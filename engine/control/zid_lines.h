@@ -94,6 +94,13 @@ bool Refused_List_Words(std::string_view text, std::string_view kinds, std::stri
 bool Held_To_Field(std::string_view what, float value, std::string_view field);
 bool Held_To_Field(std::string_view what, long value, std::string_view field);
 
+// An integer of a record that chooses what the run does (a kind of data, a profile function, a
+// model, a format, a count): one the run gives no meaning (`taken` false) is refused where it is
+// read, with the record's line `line` and the values it takes (`values`, "-4 to 4"), rather
+// than stopped on later, in the set-up or the cycles, with no line. True when taken.
+bool Selector_Held(std::string_view what, long value, bool taken, std::string_view values,
+                   int line);
+
 // A comment line, wherever a record is expected: blank, or beginning with "!" or "#" (the line
 // as the reader has it: readers that left-adjust their lines test them adjusted).
 bool Comment_Line(std::string_view line);

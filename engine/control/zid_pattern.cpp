@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/control/codes.h"
 #include "engine/control/zid_lines.h"
 #include "engine/control/zid_reader.h"
 #include "engine/control/zid_sections.h"
@@ -42,7 +43,10 @@ bool read_time_of_flight_record(int t) {
     auto& pb = Pattern_Block;
     if (!Read_Record("ffi", pb.Bkpos(t), pb.Wdt(t), pb.Iabscor(t))) return false;
     if (!Held_To_Field("Wdt" + of_pattern(t), pb.Wdt(t), "f8.2") ||
-        !Held_To_Field("Bkpos" + of_pattern(t), pb.Bkpos(t), "f8.3"))
+        !Held_To_Field("Bkpos" + of_pattern(t), pb.Bkpos(t), "f8.3") ||
+        !Selector_Held("Iabscor" + of_pattern(t), pb.Iabscor(t),
+                       pb.Iabscor(t) >= 0 && pb.Iabscor(t) <= 4, "0 to 4",
+                       quarnel::FindFMT_Line_Number))
         return false;
     Read_Vary_Fix_Lines(t);
     if (quarnel::FindFMT_Error_Code != 0) return false;
@@ -152,7 +156,8 @@ bool read_background_of_pattern(int t) {
         for (int j = 1; j <= nba; ++j) {
             float& code = gp.Global_Param_Codes(Background_Slot0 + j, t);
             if (!Read_Record("fff", pb.Bkg_Pos(j, t),
-                             gp.Global_Param_Values(Background_Slot0 + j, t), code))
+                             gp.Global_Param_Values(Background_Slot0 + j, t), code) ||
+                Code_Refused(code))
                 return false;
             if (std::abs(code) > 0.5f) pb.Background_Refined(t) = true;
         }

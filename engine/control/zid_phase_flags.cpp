@@ -63,6 +63,49 @@ bool direction_usable(int n, int k) {
     return true;
 }
 
+// The profile functions the peak routines of each kind of data compute: time of flight (Uni 1),
+// energy dispersive (Uni 2) and the others (constant wavelength).
+bool profile_function_computed(int npr, int uni) {
+    if (uni == 1) return npr == 7 || npr == 9 || npr == 10 || npr == 13;
+    if (uni == 2) return (npr >= 0 && npr <= 3) || (npr >= 5 && npr <= 8) || npr == 11;
+    return (npr >= 0 && npr <= 8) || npr == 11 || npr == 12;
+}
+
+// The choices of a phase in pattern k, held where they are read (`line`): how its reflections
+// come (Irf -4 to 4) and, for a profile, the profile function, its own or (0) the pattern's,
+// which the job record's line then names. Another value would stop the run in its set-up or its
+// cycles, with no line.
+bool phase_pattern_record_held(int n, int k, int line) {
+    const auto& pb = Pattern_Block;
+    const std::string of = " of phase" + I_Field(n, 3) + " in pattern#" + I_Field(k, 3);
+    const int irf = pb.Irf(n, k);
+    if (!Selector_Held("Irf" + of, irf, irf >= -4 && irf <= 4, "-4 to 4", line)) return false;
+    const bool profile =
+        !pb.Int_Flag(k) && pb.Uni(k) != 10 && Run_Controls.Cry == 0 && irf != 4 && irf != -4;
+    if (!profile) return true;
+    const bool own = pb.Phase_Npr(n, k) != 0;
+    const int npr = own ? pb.Phase_Npr(n, k) : pb.Npr(k);
+    const int uni = pb.Uni(k);
+    return Selector_Held("Npr" + of, npr, profile_function_computed(npr, uni),
+                         uni == 1   ? "7, 9, 10 or 13 for a time-of-flight pattern"
+                         : uni == 2 ? "0 to 3, 5 to 8 or 11 for an energy-dispersive pattern"
+                                    : "0 to 8, 11 or 12 for a pattern of constant wavelength",
+                         own ? line : Job_Record_Line(k));
+}
+
+// The counts of the phase's record: its soft constraints (no fewer than none) and its
+// propagation vectors (a negative count marks their sign; beyond its table in either sign there
+// is no count).
+bool phase_counts_held(int n, int line) {
+    const auto& pf = Phase_Flags;
+    const std::string of = " of phase" + I_Field(n, 3);
+    return Selector_Held("Dis" + of, pf.Dis(n), pf.Dis(n) >= 0, "a count, 0 or more", line) &&
+           Selector_Held("The count of angle or moment restraints" + of, pf.Soft_Moment_Count(n),
+                         pf.Soft_Moment_Count(n) >= 0, "a count, 0 or more", line) &&
+           Selector_Held("Nvk" + of, pf.Nvk(n), pf.Nvk(n) >= -N_EQ && pf.Nvk(n) <= N_EQ,
+                         "-" + std::to_string(N_EQ) + " to " + std::to_string(N_EQ), line);
+}
+
 bool read_single_pattern_records(int n) {
     auto& pf = Phase_Flags;
     auto& pb = Pattern_Block;
@@ -71,7 +114,10 @@ bool read_single_pattern_records(int n) {
                      pf.Isy(n), pf.Str(n), pf.Furth(n), pf.ATZ(n), pf.Nvk(n), pb.Phase_Npr(n, 1),
                      pf.More(n)))
         return false;
-    if (!check_atom_count(n) || !direction_usable(n, 1)) return false;
+    if (!check_atom_count(n) || !direction_usable(n, 1) ||
+        !phase_counts_held(n, quarnel::FindFMT_Line_Number) ||
+        !phase_pattern_record_held(n, 1, quarnel::FindFMT_Line_Number))
+        return false;
     pb.Jtyp(n, 1) = pb.Job(1);
     if (!intensity_check(n, 1, true)) return false;
     if (pf.More(n) != 0) {
@@ -93,7 +139,7 @@ bool read_multi_pattern_records(int n) {
     if (!Read_Record("iiiiiiifii", pf.Nat(n), pf.Dis(n), pf.Soft_Moment_Count(n), pf.Jbt(n),
                      pf.Isy(n), pf.Str(n), pf.Furth(n), pf.ATZ(n), pf.Nvk(n), pf.More(n)))
         return false;
-    if (!check_atom_count(n)) return false;
+    if (!check_atom_count(n) || !phase_counts_held(n, quarnel::FindFMT_Line_Number)) return false;
     if (pf.More(n) != 0) {
         if (!Read_Record("iiiiiii", pf.Jvi(n), pf.Jdi(n), pf.Hel(n), pf.Sol(n), pf.Mom(n),
                          pf.Ter(n), pf.N_Domains(n)))
@@ -108,7 +154,8 @@ bool read_multi_pattern_records(int n) {
     for (int k = 1; k <= npatt(); ++k) {
         if (pb.Phase_Contribution(n, k) == 0) continue;
         if (!Read_Record("iiiii", pb.Irf(n, k), pb.Phase_Npr(n, k), pb.Jtyp(n, k), pb.Nsp_Ref(n, k),
-                         pb.Ph_Shift(n, k)))
+                         pb.Ph_Shift(n, k)) ||
+            !phase_pattern_record_held(n, k, quarnel::FindFMT_Line_Number))
             return false;
         if (!intensity_check(n, k, false)) return false;
         pb.Jtyp(n, k) = pb.Job(k);

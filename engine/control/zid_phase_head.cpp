@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/control/codes.h"
 #include "engine/control/constraints.h"
 #include "engine/control/zid_lines.h"
 #include "engine/control/zid_reader.h"
@@ -153,6 +154,7 @@ bool read_magdom(int n, const Command_Line& c, int set, int k) {
         Set_Error(" Error reading population of magnetic domains. Phase: " + I_Field(n, 3));
         return false;
     }
+    if (Code_Refused(c1) || Code_Refused(c2)) return false;
     return true;
 }
 

@@ -231,10 +231,28 @@ bool read_head_record(Block& b) {
     return Read_Record("iiii", pf.Nsym(n), pf.Cen(n), pf.Laue(n), pf.MagMat(n));
 }
 
+// The head record of given operators, held where it is read (the counts beyond their tables are
+// refused below, with their own messages): a centrosymmetry code of 0 to 2 (2 centric), a Laue
+// class of the table (1 to 14, 0 for none) and a count of moment matrices (or representations)
+// whose magnitude the sums of the phases take no further than their tables. Another value would
+// overflow the lattice factor, stand in the listing as asterisks, or have no magnitude at all.
+bool head_record_held(const Block& b) {
+    const auto& pf = Phase_Flags;
+    const int n = b.n;
+    const int line = quarnel::FindFMT_Line_Number;
+    const std::string of = " of phase " + phase_field(n);
+    return Selector_Held("Cen" + of, pf.Cen(n), pf.Cen(n) >= 0 && pf.Cen(n) <= 2, "0, 1 or 2",
+                         line) &&
+           Selector_Held("Laue" + of, pf.Laue(n), pf.Laue(n) >= 0 && pf.Laue(n) <= 14, "0 to 14",
+                         line) &&
+           Selector_Held("MagMat" + of, pf.MagMat(n), pf.MagMat(n) >= -b.max_matrices,
+                         "at least -" + std::to_string(b.max_matrices), line);
+}
+
 bool set_counts_of_given_operators(Block& b) {
     auto& pf = Phase_Flags;
     const int n = b.n;
-    if (!read_head_record(b)) return false;
+    if (!read_head_record(b) || !head_record_held(b)) return false;
     if (b.isy == 2) pf.MagMat(n) = 1;
     if (b.basis) {
         int before = 0;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/io/listing_fields.h"
 #include "engine/io/run_io.h"
 #include "engine/output/bragg_intensities.h"
 #include "engine/output/point_contributions.h"
@@ -65,8 +66,8 @@ void write_pgf_head(int u, std::string_view x_legend, const Plot_Limits& l, int 
                    "# MAIN LEGEND TEXT:  " + std::string(quarnel::Trimmed(Run_Controls.Job_Title)));
     rt::Write_Line(u, std::string("# X LEGEND TEXT   : ") + std::string(x_legend));
     rt::Write_Line(u, "# Y LEGEND TEXT   : Dif-Intensity (a.u.)");
-    rt::Write_Formatted(u, "(a,4f14.6,2i4)", "# XMIN XMAX: ", l.xmin, l.xmax, l.xmin, l.xmax, 1, 1);
-    rt::Write_Formatted(u, "(a,4f14.6,2i4)", "# YMIN YMAX: ", l.ymin, l.ymax, l.ymin, l.ymax, 1, 1);
+    Write_Listing(u, "(a,4f14.6,2i4)", "# XMIN XMAX: ", l.xmin, l.xmax, l.xmin, l.xmax, 1, 1);
+    Write_Listing(u, "(a,4f14.6,2i4)", "# YMIN YMAX: ", l.ymin, l.ymax, l.ymin, l.ymax, 1, 1);
     for (std::string_view line :
          {"# X AND Y GRADUATIONS:   6  8  5  5",
           "# WRITE TEXT (X grad., Y grad. , Yneg. grad. , file_name):   1  1  1  1",
@@ -112,7 +113,7 @@ class Curve_Lines {
         std::vector<float> pairs;
         pairs.reserve(2 * n);
         for (std::size_t j = 0; j < n; ++j) pairs.push_back(x_[j]), pairs.push_back(y[j]);
-        rt::Write_Formatted(u, "(f10.6,f14.6)", pairs);
+        Write_Listing(u, "(f10.6,f14.6)", pairs);
     }
 
   private:
@@ -131,12 +132,12 @@ class Curve_Lines {
 void write_pgf_curve(int u, int number, int R, int Q, const Curve_Style& c, Curve_Lines& lines,
                      const std::vector<float>& y) {
     rt::Write_Line(u, "#" + std::string(128, '-'));
-    rt::Write_Formatted(u, "(a,i6)", "# >>>>>>>> PATTERN #: ", number);
+    Write_Listing(u, "(a,i6)", "# >>>>>>>> PATTERN #: ", number);
     rt::Write_Line(u, "#        FILE NAME  : " + std::string(c.label) +
                           std::string(quarnel::Trimmed(Run_File_Names(R))) + " minus " +
                           std::string(quarnel::Trimmed(Run_File_Names(Q))));
     rt::Write_Line(u, "#            TITLE  : " + std::string(c.title));
-    rt::Write_Formatted(u, "(a,i10)", "#  NUMBER OF POINTS : ", static_cast<int>(y.size()));
+    Write_Listing(u, "(a,i10)", "#  NUMBER OF POINTS : ", static_cast<int>(y.size()));
     rt::Write_Line(u, "#            MARKER : 4");
     rt::Write_Line(u, c.size);
     rt::Write_Line(u, c.colour);
@@ -575,22 +576,22 @@ void Write_Anomalous_PRF(int R, int Q, int N) {
     if (u < 0) return;
     auto g = [&](int s) { return Global_Params.Global_Param_Values(s, R); };
     rt::Write_Line(u, "Anomalous-Difference patterns for : " + title_without_comment_mark());
-    rt::Write_Formatted(u, "(a,f9.4)", "3111   1.0000", g(global_slot::Zero));
-    rt::Write_Formatted(u, "(2f8.3,f8.5,2i8)", pb.Thmax(R), pb.Thmin(R), pb.Step(R), 8, pb.Uni(R));
-    rt::Write_Formatted(u, "(i3,i7,5f10.5)", pf.Nph, N, pb.Lambda(1, R), pb.Lambda(2, R),
-                        g(global_slot::Zero), g(global_slot::SyCos), g(global_slot::SySin));
+    Write_Listing(u, "(a,f9.4)", "3111   1.0000", g(global_slot::Zero));
+    Write_Listing(u, "(2f8.3,f8.5,2i8)", pb.Thmax(R), pb.Thmin(R), pb.Step(R), 8, pb.Uni(R));
+    Write_Listing(u, "(i3,i7,5f10.5)", pf.Nph, N, pb.Lambda(1, R), pb.Lambda(2, R),
+                  g(global_slot::Zero), g(global_slot::SyCos), g(global_slot::SySin));
     for (int from = 1; from <= pf.Nph; from += 8) {
         const int to = std::min(pf.Nph, from + 7);
         std::vector<int> counts;
         for (int n = from; n <= to; ++n) counts.push_back(pb.Phase_Refl_Count(n, R));
         for (int n = from; n <= to; ++n) counts.push_back(pf.Nvk(n));
-        rt::Write_Formatted(u, "(16i5)", counts);
+        Write_Listing(u, "(16i5)", counts);
     }
     auto write_list = [&](std::string_view format, const auto& values) {
         if (values.empty())
             rt::Write_Line(u, "");
         else
-            rt::Write_Formatted(u, format, values);
+            Write_Listing(u, format, values);
     };
     write_list("(8(f7.3,1x))", obs);
     write_list("(8(f7.3,1x))", calc);
@@ -604,17 +605,17 @@ void Write_Anomalous_PRF(int R, int Q, int N) {
     write_list("(8i10)", codes);
     write_list("(10f8.3)", positions);
     const int nex = std::clamp(pb.Nex(R), 0, IEXCL);
-    rt::Write_Formatted(u, "(i8)", pb.Nex(R));
+    Write_Listing(u, "(i8)", pb.Nex(R));
     for (int e = 1; e <= nex; ++e)
-        rt::Write_Formatted(u, "(2f8.2)", pb.Excl_Low(e, R), pb.Excl_High(e, R));
+        Write_Listing(u, "(2f8.2)", pb.Excl_Low(e, R), pb.Excl_High(e, R));
     int vectors = 0;
     for (int n = 1; n <= pf.Nph; ++n)
         if (Phase_Is_Active(n)) vectors += pf.Nvk(n);
     if (vectors > 0) {
         for (int n = 1; n <= pf.Nph; ++n)
             for (int v = 1; v <= pf.Nvk(n); ++v)
-                rt::Write_Formatted(u, "(3f10.5)", pf.Kvec_Values(n, 1, v), pf.Kvec_Values(n, 2, v),
-                                    pf.Kvec_Values(n, 3, v));
+                Write_Listing(u, "(3f10.5)", pf.Kvec_Values(n, 1, v), pf.Kvec_Values(n, 2, v),
+                              pf.Kvec_Values(n, 3, v));
         write_list("(24i3)", indices);
     }
     rt::Close_Unit(u);

@@ -6,16 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/io/listing_fields.h"
 #include "engine/io/run_io.h"
 #include "engine/output/range_geometry.h"
 #include "engine/storage/data_model.h"
 #include "engine/structure/magnetic_common.h"
 #include "engine/structure/modulated_sf.h"
-#include "symmetry/symmetry_construct.h"
 #include "numerics/algebra3d.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
+#include "symmetry/symmetry_construct.h"
 
 namespace engine {
 
@@ -138,10 +139,10 @@ void Write_ATM_File(int n, int offset) {
     }
     const auto& cell = pf.Phase_Cell(n);
     const int u = ATM_Unit;
-    rt::Write_Formatted(u, "(a,i3)", "TITLE  Atom coordinates of phase no:", n);
-    rt::Write_Formatted(u, "(a,6f11.6)", "CELL ", cell.Lengths(1), cell.Lengths(2), cell.Lengths(3),
-                        cell.Angles(1), cell.Angles(2), cell.Angles(3));
-    rt::Write_Formatted(u, "(a,a)", "SPGR ", quarnel::Padded(pf.Space_Group_Symbol(n), 20));
+    Write_Listing(u, "(a,i3)", "TITLE  Atom coordinates of phase no:", n);
+    Write_Listing(u, "(a,6f11.6)", "CELL ", cell.Lengths(1), cell.Lengths(2), cell.Lengths(3),
+                  cell.Angles(1), cell.Angles(2), cell.Angles(3));
+    Write_Listing(u, "(a,a)", "SPGR ", quarnel::Padded(pf.Space_Group_Symbol(n), 20));
 
     // The propagation vectors, each once (without their opposites).
     const int nk_stored = std::abs(pf.Nvk(n));
@@ -152,18 +153,18 @@ void Write_ATM_File(int n, int offset) {
         return Vec3{{pf.Kvec_Values(n, 1, v), pf.Kvec_Values(n, 2, v), pf.Kvec_Values(n, 3, v)}};
     };
     if (magnetic || modulated) {
-        rt::Write_Formatted(u, "(a,i3)", "JBTV ", 1);
+        Write_Listing(u, "(a,i3)", "JBTV ", 1);
         if (jbt == 5 && irf == 0) {
             const Vec3 k = kvec(1);
-            rt::Write_Formatted(u, "(a,i3)", "VECK ", nk + 1);
-            rt::Write_Formatted(u, "(a,i1,a,3f9.5)", "Vk_", 1, " ", 0.0f, 0.0f, 0.0f);
-            rt::Write_Formatted(u, "(a,i1,a,3f9.5)", "Vk_", 2, " ", k(1), k(2), k(3));
+            Write_Listing(u, "(a,i3)", "VECK ", nk + 1);
+            Write_Listing(u, "(a,i1,a,3f9.5)", "Vk_", 1, " ", 0.0f, 0.0f, 0.0f);
+            Write_Listing(u, "(a,i1,a,3f9.5)", "Vk_", 2, " ", k(1), k(2), k(3));
         } else {
-            rt::Write_Formatted(u, "(a,i3)", "VECK ", nk);
+            Write_Listing(u, "(a,i3)", "VECK ", nk);
             for (int j = 1; j <= nk; ++j) {
                 const Vec3 k = kvec(j);
-                rt::Write_Formatted(u, "(a,i1,a,3f9.5,3x,a)", "Vk_", j, " ", k(1), k(2), k(3),
-                                    vector_label(n, offset, j));
+                Write_Listing(u, "(a,i1,a,3f9.5,3x,a)", "Vk_", j, " ", k(1), k(2), k(3),
+                              vector_label(n, offset, j));
             }
         }
     }
@@ -182,9 +183,9 @@ void Write_ATM_File(int n, int offset) {
     std::array<int, 3> M{1, 1, 1};
     if (modulated) {
         Calc_Supercell_From_K(n, nk, M);
-        rt::Write_Formatted(u, "(a,3i4)", "M_CEL", M[0], M[1], M[2]);
+        Write_Listing(u, "(a,3i4)", "M_CEL", M[0], M[1], M[2]);
         for (int i = 1; i <= 3; ++i)
-            rt::Write_Formatted(u, "(a,3f6.1,f8.3)", "CELL_T", T(i, 1), T(i, 2), T(i, 3), origin(i));
+            Write_Listing(u, "(a,3f6.1,f8.3)", "CELL_T", T(i, 1), T(i, 2), T(i, 3), origin(i));
     }
 
     const auto& spg = pf.Phase_SpaceGroup(n);
@@ -265,13 +266,13 @@ void Write_ATM_File(int n, int offset) {
             return true;
         };
         const auto mk_p = [&](int index, const Vec3& r1, const Vec3& r2, float phase) {
-            rt::Write_Formatted(u, "(a,i3,1x,6f9.3,f9.5)", "MK_P ", index, r1(1), r1(2), r1(3),
-                                r2(1), r2(2), r2(3), phase);
+            Write_Listing(u, "(a,i3,1x,6f9.3,f9.5)", "MK_P ", index, r1(1), r1(2), r1(3), r2(1),
+                          r2(2), r2(3), phase);
         };
         const auto atom_line = [&](const Vec3& q) {
-            rt::Write_Formatted(u, "(a,a,1x,5f9.5,5x,a)", "ATOM ", quarnel::Padded(aa.Atom_Label(a), 6),
-                                q(1), q(2), q(3), aa.xl(a, atom_slot::Biso), 1.0f,
-                                quarnel::Padded(aa.Atom_Type(a), 4));
+            Write_Listing(u, "(a,a,1x,5f9.5,5x,a)", "ATOM ", quarnel::Padded(aa.Atom_Label(a), 6),
+                          q(1), q(2), q(3), aa.xl(a, atom_slot::Biso), 1.0f,
+                          quarnel::Padded(aa.Atom_Type(a), 4));
         };
         const auto codes = [&](std::initializer_list<int> slots) {
             std::vector<float> c;
@@ -298,20 +299,20 @@ void Write_ATM_File(int n, int offset) {
             } else if (magnetic) {
                 const auto c1 = codes({1, 2, 3, 4, 5, 6, 7, 8});
                 const auto c2 = codes({9, 10, 11, 13, 14, 15, 12});
-                rt::Write_Formatted(
-                    u, "(a,1x,a,i3,1x,i2,1x,5f8.5,3f8.3,/16x,8f8.2,/,6f8.3,f8.5,/,7f8.2)",
-                    quarnel::Padded(aa.Atom_Label(a), 6), quarnel::Padded(aa.Atom_Type(a), 4), aa.Mag(a),
-                    aa.Vek(a), q(1), q(2), q(3), aa.xl(a, atom_slot::Biso), 1.0f, Rp(1), Rp(2), Rp(3),
-                    c1[0], c1[1], c1[2], c1[3], c1[4], c1[5], c1[6], c1[7], Ip(1), Ip(2), Ip(3),
-                    aa.xl(a, 13), aa.xl(a, 14), aa.xl(a, 15), phase, c2[0], c2[1], c2[2], c2[3],
-                    c2[4], c2[5], c2[6]);
+                Write_Listing(u, "(a,1x,a,i3,1x,i2,1x,5f8.5,3f8.3,/16x,8f8.2,/,6f8.3,f8.5,/,7f8.2)",
+                              quarnel::Padded(aa.Atom_Label(a), 6),
+                              quarnel::Padded(aa.Atom_Type(a), 4), aa.Mag(a), aa.Vek(a), q(1), q(2),
+                              q(3), aa.xl(a, atom_slot::Biso), 1.0f, Rp(1), Rp(2), Rp(3), c1[0],
+                              c1[1], c1[2], c1[3], c1[4], c1[5], c1[6], c1[7], Ip(1), Ip(2), Ip(3),
+                              aa.xl(a, 13), aa.xl(a, 14), aa.xl(a, 15), phase, c2[0], c2[1], c2[2],
+                              c2[3], c2[4], c2[5], c2[6]);
             } else if (modulated) {
                 const auto c1 = codes({1, 2, 3, 4, 5});
-                rt::Write_Formatted(
+                Write_Listing(
                     u, "(a,1x,a,i3,1x,i2,1x,5f8.5,2i5,3x,3f10.5,3f4.1,/16x,5f8.2,13x,3f10.5)",
-                    quarnel::Padded(aa.Atom_Label(a), 6), quarnel::Padded(aa.Atom_Type(a), 4), aa.Mag(a),
-                    aa.Vek(a), r(1), r(2), r(3), aa.xl(a, atom_slot::Biso), 1.0f, 0, 0, q(1), q(2),
-                    q(3), static_cast<float>(cellno[0]), static_cast<float>(cellno[1]),
+                    quarnel::Padded(aa.Atom_Label(a), 6), quarnel::Padded(aa.Atom_Type(a), 4),
+                    aa.Mag(a), aa.Vek(a), r(1), r(2), r(3), aa.xl(a, atom_slot::Biso), 1.0f, 0, 0,
+                    q(1), q(2), q(3), static_cast<float>(cellno[0]), static_cast<float>(cellno[1]),
                     static_cast<float>(cellno[2]), c1[0], c1[1], c1[2], c1[3], c1[4], d(1), d(2),
                     d(3));
             } else {

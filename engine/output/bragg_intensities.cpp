@@ -214,6 +214,15 @@ void write_fou_record(int fou, const Reflection_Values& r, float Fp, float sFp) 
     }
 }
 
+// A real in the w columns of a record that is read back by its fixed format: fw.d where the
+// field holds it, else in the same columns with an exponent (esw.(w-8)), which the format's F
+// field reads as well; a figure of a run far from a fit, or of a tiny scale, keeps its columns.
+std::string In_Columns(float value, int w, int d) {
+    const std::string fixed = "(f" + std::to_string(w) + "." + std::to_string(d) + ")";
+    if (rt::Fields_Hold(fixed, value)) return rt::Format_Text(fixed, value);
+    return rt::Format_Text("(es" + std::to_string(w) + "." + std::to_string(w - 8) + ")", value);
+}
+
 // Every intensity of the file is the one the listing and the Bragg R-factor take: the calculated
 // intensity inside the reflection's window (equal to the whole one for a calculated pattern).
 void write_hkl_record(int hkl, const Reflection_Values& r, bool refined, bool vectors, bool tof,
@@ -255,13 +264,16 @@ void write_hkl_record(int hkl, const Reflection_Values& r, bool refined, bool ve
             Write_Listing(u, "(3i4,i8,3f12.4,f16.4,i5)", r.h, r.k, r.l, r.mult, r.A, r.B, r.pos,
                           r.Ic, Reflection_Arrays.ICOD(r.X, 1));
             break;
-        case 4:
+        case 4: {
+            // The file's head gives the format a refinement of integrated intensities reads
+            // these records by: F2 and its sigma stay in their fourteen columns.
+            const std::string values = In_Columns(r.ff, 14, 4) + In_Columns(ff_sigma, 14, 4);
             if (vectors)
-                rt::Write_Formatted(u, "(4i4,2f14.4,a)", r.h, r.k, r.l, r.ivk, r.ff, ff_sigma,
-                                    "   1");
+                Write_Listing(u, "(4i4,a,a)", r.h, r.k, r.l, r.ivk, values, "   1");
             else
-                rt::Write_Formatted(u, "(3i4,2f14.4,a)", r.h, r.k, r.l, r.ff, ff_sigma, "   1");
+                Write_Listing(u, "(3i4,a,a)", r.h, r.k, r.l, values, "   1");
             break;
+        }
         case 5: {
             const float f = std::sqrt(std::fabs(r.ff));
             if (vectors)
@@ -283,14 +295,14 @@ void write_hkl_header(int p, int n, bool refined) {
     const int hkl = pb.Hkl(p);
     const int u = Hkl_Unit;
     if (hkl == -2) {
-        rt::Write_Formatted(u, "(a)", ">  h   k   l          Fwhm         F2 ");
+        Write_Listing(u, "(a)", ">  h   k   l          Fwhm         F2 ");
         return;
     }
-    rt::Write_Formatted(u, "(a,i3,1x,a15,1x,i6,a,i8,f8.2,a)", ">Phase no.: ", n,
-                        rt::Sized_Text(pf.Phase_Name(n), 15), pb.Phase_Refl_Count(n, p),
-                        " reflections, N&T: ", pb.NUMOR(p), pb.Sample_Temperature(p),
-                        "    (The # of eff. reflections may be lower)");
-    rt::Write_Formatted(
+    Write_Listing(u, "(a,i3,1x,a15,1x,i6,a,i8,f8.2,a)", ">Phase no.: ", n,
+                  rt::Sized_Text(pf.Phase_Name(n), 15), pb.Phase_Refl_Count(n, p),
+                  " reflections, N&T: ", pb.NUMOR(p), pb.Sample_Temperature(p),
+                  "    (The # of eff. reflections may be lower)");
+    Write_Listing(
         u, "(a,6f12.5)",
         "!  SPGR: " + std::string(quarnel::Trimmed(pf.Space_Group_Symbol(n))) + ";  CELL: ",
         pb.Phase_Pattern_Cell(n, 1, p), pb.Phase_Pattern_Cell(n, 2, p),
@@ -300,12 +312,12 @@ void write_hkl_header(int p, int n, bool refined) {
     const float lambda = pb.Lambda(1, p);
     auto vectors_list = [&](const char* fmt) {
         for (int v = 1; v <= nvk; ++v)
-            rt::Write_Formatted(u, fmt, v, pf.Kvec_Values(n, 1, v), pf.Kvec_Values(n, 2, v),
-                                pf.Kvec_Values(n, 3, v));
+            Write_Listing(u, fmt, v, pf.Kvec_Values(n, 1, v), pf.Kvec_Values(n, 2, v),
+                          pf.Kvec_Values(n, 3, v));
     };
     switch (hkl) {
         case 1:
-            rt::Write_Formatted(
+            Write_Listing(
                 u, "(a)",
                 refined ? " Code h   k   l  Mult     D(A)      2T         HW       Iobs    Icalc   "
                           "io-ic"
@@ -313,40 +325,40 @@ void write_hkl_header(int p, int n, bool refined) {
                           "Q(A-1 )");
             break;
         case 2:
-            rt::Write_Formatted(
-                u, "(a)", "   h   k   l    Mult  sinT/lamb    2T       Fwhm         F2      sf2");
+            Write_Listing(u, "(a)",
+                          "   h   k   l    Mult  sinT/lamb    2T       Fwhm         F2      sf2");
             break;
         case 3:
         case -3:
-            rt::Write_Formatted(u, "(a)",
-                                "   h   k   l    Mult    Freal       Fimag        2T            "
-                                "Intensity  Code");
+            Write_Listing(u, "(a)",
+                          "   h   k   l    Mult    Freal       Fimag        2T            "
+                          "Intensity  Code");
             break;
         case 4:
             // The format a refinement of integrated intensities reads the file by: that of the
             // records, F2 and its sigma in fourteen columns each.
             if (nvk > 0) {
-                rt::Write_Formatted(u, "(a)", "(4i4,2f14.4,i4,3f8.0)");
-                rt::Write_Formatted(u, "(f8.4,a)", lambda, "   0   0");
-                rt::Write_Formatted(u, "(i4)", nvk);
+                Write_Listing(u, "(a)", "(4i4,2f14.4,i4,3f8.0)");
+                Write_Listing(u, "(f8.4,a)", lambda, "   0   0");
+                Write_Listing(u, "(i4)", nvk);
                 vectors_list("(i3,3f10.5)");
             } else {
-                rt::Write_Formatted(u, "(a)", "(3i4,2f14.4,i4,3f8.4)");
-                rt::Write_Formatted(u, "(f8.4,a)", lambda, "   0   0");
+                Write_Listing(u, "(a)", "(3i4,2f14.4,i4,3f8.4)");
+                Write_Listing(u, "(f8.4,a)", lambda, "   0   0");
             }
             break;
         case 5:
             if (nvk > 0) {
-                rt::Write_Formatted(u, "(a)",
-                                    "   h   k   l ivk Mult     S.Factor        2T             "
-                                    "D(A)        Q(A-1)         F^2");
-                rt::Write_Formatted(u, "(a,i3)", " Number of propagation vectors:", nvk);
+                Write_Listing(u, "(a)",
+                              "   h   k   l ivk Mult     S.Factor        2T             "
+                              "D(A)        Q(A-1)         F^2");
+                Write_Listing(u, "(a,i3)", " Number of propagation vectors:", nvk);
                 vectors_list("(i3,2x,3f10.5)");
             } else {
-                rt::Write_Formatted(u, "(a,f15.4)",
-                                    "   h   k   l  Mult     S.Factor        2T             D(A)"
-                                    "        Q(A-1)         F^2    ATZ:",
-                                    pf.ATZ(n));
+                Write_Listing(u, "(a,f15.4)",
+                              "   h   k   l  Mult     S.Factor        2T             D(A)"
+                              "        Q(A-1)         F^2    ATZ:",
+                              pf.ATZ(n));
             }
             break;
         default:
@@ -362,20 +374,20 @@ void write_matching_header(int p, int n) {
     Open_Run_File(10, p, n);
     if (Engine_Error) Show_Stop_Warning(Engine_Error_Text, 1);
     const int u = Matching_Unit;
-    rt::Write_Formatted(u, "(2(a,i3),1x,a20,a,f9.6,a,6f10.4)", " Pattern#", p, " Phase No: ", n,
-                        rt::Sized_Text(pf.Phase_Name(n), 20), " Lambda: ", pb.Lambda(1, p),
-                        " CELL: ", pb.Phase_Pattern_Cell(n, 1, p), pb.Phase_Pattern_Cell(n, 2, p),
-                        pb.Phase_Pattern_Cell(n, 3, p), pb.Phase_Pattern_Cell(n, 4, p),
-                        pb.Phase_Pattern_Cell(n, 5, p), pb.Phase_Pattern_Cell(n, 6, p));
-    rt::Write_Formatted(u, "(2i8,f8.2,3a)", pb.Phase_Refl_Count(n, p), pb.NUMOR(p),
-                        pb.Sample_Temperature(p),
-                        "  SPGr: ", std::string(quarnel::Trimmed(pf.Space_Group_Symbol(n))),
-                        "  <-- The number of effective reflections may be lower");
+    Write_Listing(u, "(2(a,i3),1x,a20,a,f9.6,a,6f10.4)", " Pattern#", p, " Phase No: ", n,
+                  rt::Sized_Text(pf.Phase_Name(n), 20), " Lambda: ", pb.Lambda(1, p),
+                  " CELL: ", pb.Phase_Pattern_Cell(n, 1, p), pb.Phase_Pattern_Cell(n, 2, p),
+                  pb.Phase_Pattern_Cell(n, 3, p), pb.Phase_Pattern_Cell(n, 4, p),
+                  pb.Phase_Pattern_Cell(n, 5, p), pb.Phase_Pattern_Cell(n, 6, p));
+    Write_Listing(u, "(2i8,f8.2,3a)", pb.Phase_Refl_Count(n, p), pb.NUMOR(p),
+                  pb.Sample_Temperature(p),
+                  "  SPGr: ", std::string(quarnel::Trimmed(pf.Space_Group_Symbol(n))),
+                  "  <-- The number of effective reflections may be lower");
     if (pf.Nvk(n) > 0) {
-        rt::Write_Formatted(u, "(a,i3)", " Number of propagation vectors:", pf.Nvk(n));
+        Write_Listing(u, "(a,i3)", " Number of propagation vectors:", pf.Nvk(n));
         for (int v = 1; v <= pf.Nvk(n); ++v)
-            rt::Write_Formatted(u, "(i3,2x,3f10.5)", v, pf.Kvec_Values(n, 1, v),
-                                pf.Kvec_Values(n, 2, v), pf.Kvec_Values(n, 3, v));
+            Write_Listing(u, "(i3,2x,3f10.5)", v, pf.Kvec_Values(n, 1, v), pf.Kvec_Values(n, 2, v),
+                          pf.Kvec_Values(n, 3, v));
     }
 }
 
@@ -726,15 +738,15 @@ void Write_Reflection_Files(const Phase_Block& b, const Block_Reflection& w, flo
         const float value = std::max(r.record_value, 0.001f);
         const float dev = std::max(r.record_sigma, 0.002f);
         if (b.vectors)
-            rt::Write_Formatted(Matching_Unit, "(4i4,i5,2f15.3,2(1x,f12.4))", r.h, r.k, r.l, r.ivk,
-                                r.mult, value, dev, r.pos, r.Hw);
+            Write_Listing(Matching_Unit, "(4i4,i5,2f15.3,2(1x,f12.4))", r.h, r.k, r.l, r.ivk,
+                          r.mult, value, dev, r.pos, r.Hw);
         else
-            rt::Write_Formatted(Matching_Unit, "(3i4,i5,2f15.3,2(1x,f12.4))", r.h, r.k, r.l, r.mult,
-                                value, dev, r.pos, r.Hw);
+            Write_Listing(Matching_Unit, "(3i4,i5,2f15.3,2(1x,f12.4))", r.h, r.k, r.l, r.mult,
+                          value, dev, r.pos, r.Hw);
     }
     if (b.sav_open && r.kind == 1 && r.pos >= pb.Plot_Start(p) && r.pos <= pb.Plot_End(p))
-        rt::Write_Formatted(Sav_Unit, "(4i4,f14.3,f12.4,f12.6)", r.h, r.k, r.l, r.mult,
-                            std::max(r.Iobs, 0.001f), r.pos, r.d);
+        Write_Listing(Sav_Unit, "(4i4,f14.3,f12.4,f12.6)", r.h, r.k, r.l, r.mult,
+                      std::max(r.Iobs, 0.001f), r.pos, r.d);
 }
 
 // Reflection X of the phase: its observed share, its records and its line of the listing.
@@ -834,7 +846,7 @@ void Write_Phase_Block(int p, int n, End_Run_Tables& tables) {
     // The files of |Fou| 2 and 7 are read by structure-solution programs as plain reflection
     // records (SHELX HKLF 3 for 2): a text line among them stops those readers.
     if (b.fou_open && b.fou != 7 && std::abs(b.fou) != 2)
-        rt::Write_Formatted(Fourier_Unit, "(a,i3,1x,a30)", " Phase no.: ", n, pf.Phase_Name(n));
+        Write_Listing(Fourier_Unit, "(a,i3,1x,a30)", " Phase no.: ", n, pf.Phase_Name(n));
     if (b.hkl_open) write_hkl_header(p, n, b.refined);
     if (pb.Res(p) != 0 && !pb.Int_Flag(p)) Open_Microstructure_File(p, n, b.micro);
 
@@ -860,7 +872,7 @@ void Write_Phase_Block(int p, int n, End_Run_Tables& tables) {
         if (code.phase != n) continue;
         Write_Block_Reflection(b, X, code);
     }
-    if (b.hkl_open && b.hkl == 1) rt::Write_Formatted(Hkl_Unit, "(a)", std::string(8, ' '));
+    if (b.hkl_open && b.hkl == 1) Write_Listing(Hkl_Unit, "(a)", std::string(8, ' '));
     Close_Microstructure_File(p, n, b.micro);
     if (b.obs_list) Write_Obs_Intensity_File(Obs_Intensity_List(), n, p);
     Keep_Phase_Factors(b, tables);

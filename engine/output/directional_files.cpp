@@ -11,6 +11,7 @@
 #include "crystal/atom_records.h"
 #include "crystal/cell_core.h"
 #include "crystal/cell_files.h"
+#include "engine/io/listing_fields.h"
 #include "engine/io/run_io.h"
 #include "engine/profiles/broadening_common.h"
 #include "engine/profiles/broadening_models.h"
@@ -155,7 +156,7 @@ bool write_direction_file(const Phase_View& v, const std::string& file_name, boo
     const auto& pb = Pattern_Block;
     const int n = v.n, p = v.p;
     const quarnel::Mat3 C = cartesian_to_reciprocal(n);
-    auto put = [&](std::string_view text) { rt::Write_Formatted(unit, "(a)", text); };
+    auto put = [&](std::string_view text) { Write_Listing(unit, "(a)", text); };
     if (size) {
         put("  FILE containing size/correlation length (Angstroms) along any direction in space");
         put("  " + std::string(80, '-'));
@@ -165,50 +166,48 @@ bool write_direction_file(const Phase_View& v, const std::string& file_name, boo
     }
     put("  ");
     put(" => Unit cell parameters: ");
-    rt::Write_Formatted(unit, "(6f10.4)", pb.Phase_Pattern_Cell(n, 1, p),
-                        pb.Phase_Pattern_Cell(n, 2, p), pb.Phase_Pattern_Cell(n, 3, p),
-                        pb.Phase_Pattern_Cell(n, 4, p), pb.Phase_Pattern_Cell(n, 5, p),
-                        pb.Phase_Pattern_Cell(n, 6, p));
+    Write_Listing(unit, "(6f10.4)", pb.Phase_Pattern_Cell(n, 1, p), pb.Phase_Pattern_Cell(n, 2, p),
+                  pb.Phase_Pattern_Cell(n, 3, p), pb.Phase_Pattern_Cell(n, 4, p),
+                  pb.Phase_Pattern_Cell(n, 5, p), pb.Phase_Pattern_Cell(n, 6, p));
     auto parameters = [&](int first, int count) {
         for (int k = 1; k <= count; ++k) {
             const int slot = first + k - 1;
-            rt::Write_Formatted(unit, "(a,i2,a,f12.6,a,f12.6,a)", "             P(", k,
-                                ")  : ", v.value(slot), "   +/-", v.sigma(slot), v.name(slot));
+            Write_Listing(unit, "(a,i2,a,f12.6,a,f12.6,a)", "             P(", k,
+                          ")  : ", v.value(slot), "   +/-", v.sigma(slot), v.name(slot));
         }
     };
     const int uni = pb.Uni(p);
     if (size) {
         put(" => Size parameters:  ");
-        rt::Write_Formatted(unit, "(2(a,f10.6))", "        Isotropic   Gaussian size parameter: ",
-                            v.value(phase_slot::GauSiz), "   +/-", v.sigma(phase_slot::GauSiz));
-        rt::Write_Formatted(unit, "(2(a,f10.6))",
-                            "        Isotropic Lorentzian size parameter: ", v.value(phase_slot::Y),
-                            "   +/-", v.sigma(phase_slot::Y));
+        Write_Listing(unit, "(2(a,f10.6))",
+                      "        Isotropic   Gaussian size parameter: ", v.value(phase_slot::GauSiz),
+                      "   +/-", v.sigma(phase_slot::GauSiz));
+        Write_Listing(unit, "(2(a,f10.6))",
+                      "        Isotropic Lorentzian size parameter: ", v.value(phase_slot::Y),
+                      "   +/-", v.sigma(phase_slot::Y));
         put("    Anisotropic size parameters  : ");
         parameters(phase_slot::LorSiz, phase_slot::Size_Count);
     } else {
         const Isotropic_Strain_Terms iso = Isotropic_Strain(v, uni);
         const float Ug = iso.Ug, sUg = iso.sUg, XL = iso.XL, sXL = iso.sXL;
         put(" => Strain parameters:  ");
-        rt::Write_Formatted(unit, "(2(a,f10.6))", "        Isotropic   Gaussian strain: ", Ug,
-                            "   +/-", sUg);
-        rt::Write_Formatted(unit, "(2(a,f10.6))", "        Isotropic Lorentzian strain: ", XL,
-                            "   +/-", sXL);
-        rt::Write_Formatted(unit, "(2(a,f10.6))",
-                            "    Anisotropic mixing parameter Xi: ", v.value(phase_slot::LorStr),
-                            "   +/-", v.sigma(phase_slot::LorStr));
+        Write_Listing(unit, "(2(a,f10.6))", "        Isotropic   Gaussian strain: ", Ug, "   +/-",
+                      sUg);
+        Write_Listing(unit, "(2(a,f10.6))", "        Isotropic Lorentzian strain: ", XL, "   +/-",
+                      sXL);
+        Write_Listing(unit, "(2(a,f10.6))",
+                      "    Anisotropic mixing parameter Xi: ", v.value(phase_slot::LorStr),
+                      "   +/-", v.sigma(phase_slot::LorStr));
         put("    Anisotropic strain parameters  : ");
         parameters(phase_slot::Str1, phase_slot::Strain_Count);
     }
-    rt::Write_Formatted(unit, "(/,a)",
-                        "    Matrix converting Cartesian to Reciprocal components : ");
-    for (int i = 1; i <= 3; ++i)
-        rt::Write_Formatted(unit, "(5x,3f14.6)", C(i, 1), C(i, 2), C(i, 3));
-    rt::Write_Formatted(unit, "(/,a)",
-                        size ? "  Theta     Phi    Size       Sigma      h       k       l         "
-                               "    Hc       Kc       Lc"
-                             : "  Theta     Phi    Strain      Sigma     h       k       l         "
-                               "   Hc       Kc       Lc");
+    Write_Listing(unit, "(/,a)", "    Matrix converting Cartesian to Reciprocal components : ");
+    for (int i = 1; i <= 3; ++i) Write_Listing(unit, "(5x,3f14.6)", C(i, 1), C(i, 2), C(i, 3));
+    Write_Listing(unit, "(/,a)",
+                  size ? "  Theta     Phi    Size       Sigma      h       k       l         "
+                         "    Hc       Kc       Lc"
+                       : "  Theta     Phi    Strain      Sigma     h       k       l         "
+                         "   Hc       Kc       Lc");
     put(" " + std::string(92, '-'));
 
     table.resize(Direction_Polar, Direction_Azimuth);
@@ -224,8 +223,8 @@ bool write_direction_file(const Phase_View& v, const std::string& file_name, boo
             for (int i = 1; i <= 3; ++i) h(i) = C(i, 1) * u(1) + C(i, 2) * u(2) + C(i, 3) * u(3);
             float value = 0.0f, sigma = 0.0f;
             direction(h, value, sigma);
-            rt::Write_Formatted(unit, "(2f8.2,2f10.4,3f8.3,6x,3f9.5)", theta, phi, value, sigma,
-                                h(1), h(2), h(3), u(1), u(2), u(3));
+            Write_Listing(unit, "(2f8.2,2f10.4,3f8.3,6x,3f9.5)", theta, phi, value, sigma, h(1),
+                          h(2), h(3), u(1), u(2), u(3));
             table(it + 1, ip + 1) = value;
             largest = std::max(largest, value);
         }

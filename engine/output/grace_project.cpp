@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/io/listing_fields.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "engine/storage/instrument_resolution.h"
@@ -480,10 +481,10 @@ void Write_Grace_Project(int n, int nref, float imax, int npts) {
     put_all(u, Head_Lines);
     put(u, "@timestamp def  \"" + std::string(quarnel::Trimmed(Date_Time_Text)) + "\" ");
     put_all(u, Region_And_Graph_Lines);
-    rt::Write_Formatted(u, "(A,F14.5)", "@    world xmin ", x_first);
-    rt::Write_Formatted(u, "(A,F14.5)", "@    world xmax ", x_last);
-    rt::Write_Formatted(u, "(A,F14.2)", "@    world ymin ", dmin);
-    rt::Write_Formatted(u, "(A,F14.2)", "@    world ymax ", imax);
+    Write_Listing(u, "(A,F14.5)", "@    world xmin ", x_first);
+    Write_Listing(u, "(A,F14.5)", "@    world xmax ", x_last);
+    Write_Listing(u, "(A,F14.2)", "@    world ymin ", dmin);
+    Write_Listing(u, "(A,F14.2)", "@    world ymax ", imax);
     put_all(u, View_Lines);
     std::string_view title = Run_Controls.Job_Title;
     if (title.substr(0, 4) == "COMM") title.remove_prefix(4);
@@ -499,8 +500,7 @@ void Write_Grace_Project(int n, int nref, float imax, int npts) {
             if (r == 7) {
                 put(u, head + std::string(x_axis ? x_label : "label \"Intensity (a. u.)\""));
             } else if (r == 15) {
-                rt::Write_Formatted(u, "(A,I8)", head + "tick major",
-                                    x_axis ? x_spacing : y_spacing);
+                Write_Listing(u, "(A,I8)", head + "tick major", x_axis ? x_spacing : y_spacing);
             } else {
                 put(u, head + std::string(x_axis ? row.x : row.y),
                     x_axis ? row.x_trailing : row.y_trailing);
@@ -520,7 +520,7 @@ void Write_Grace_Project(int n, int nref, float imax, int npts) {
             const float x = pa.TXV(i, n);
             if (excluded(n, x)) continue;
             const float v = s == 0 ? pa.Y(i, n) : s == 1 ? pa.YC(i, n) : diff[i - 1];
-            rt::Write_Formatted(u, data_format, x, v);
+            Write_Listing(u, data_format, x, v);
         }
     }
     put(u, "@target G0.S3");
@@ -529,7 +529,7 @@ void Write_Grace_Project(int n, int nref, float imax, int npts) {
         const float x = tick_position(n, j);
         if (excluded(n, x)) continue;
         const int phase = Decode_Reflection_Code(ra.IREFS(j, n)).phase;
-        rt::Write_Formatted(u, tick_format, x, tick - phase * tick);
+        Write_Listing(u, tick_format, x, tick - phase * tick);
     }
     rt::Close_Unit(u);
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/io/listing_fields.h"
 #include "engine/io/run_io.h"
 #include "engine/output/directional_files.h"
 #include "engine/output/point_contributions.h"
@@ -31,7 +32,7 @@ constexpr float Gauss_Breadth = 0.018578455f;    // 1/2 sqrt(pi / ln 2) times th
 constexpr float Tof_Fwhm = 2.35482f;             // FWHM of a Gaussian of unit sigma
 
 void line(std::string_view text) {
-    rt::Write_Formatted(Mic_Unit, "(a)", text);
+    Write_Listing(Mic_Unit, "(a)", text);
 }
 
 // The integral breadth of a pseudo-Voigt of FWHM H and mixing eta, in the unit of H.
@@ -54,12 +55,12 @@ void Write_Microstructure_Header(int phase, int pattern) {
     if (uni != 0) return;
     line("!  MICRO-STRUCTURAL ANALYSIS FROM MARLINDE (still under development!)");
     line("!  ==================================================================");
-    rt::Write_Formatted(Mic_Unit, "(2(a,i3),1x,a30)", "!  Pattern No:", pattern,
-                        " Phase No: ", phase, Phase_Flags.Phase_Name(phase));
-    rt::Write_Formatted(Mic_Unit, "(a,a)",
-                        "!  Code of ZID-file: ", rt::Sized_Text(Run_File_Names(0), 512));
-    rt::Write_Formatted(Mic_Unit, "(a,a)", "!  Date and Time   : ",
-                        rt::Sized_Text(Date_Time_Text, static_cast<int>(Date_Time_Text_Length)));
+    Write_Listing(Mic_Unit, "(2(a,i3),1x,a30)", "!  Pattern No:", pattern, " Phase No: ", phase,
+                  Phase_Flags.Phase_Name(phase));
+    Write_Listing(Mic_Unit, "(a,a)",
+                  "!  Code of ZID-file: ", rt::Sized_Text(Run_File_Names(0), 512));
+    Write_Listing(Mic_Unit, "(a,a)", "!  Date and Time   : ",
+                  rt::Sized_Text(Date_Time_Text, static_cast<int>(Date_Time_Text_Length)));
     line("!  Micro-structural analysis based in the parameters used in the input control file ZID");
     line(
         "!  The values are given for each individual reflection in order to take into account"
@@ -187,8 +188,8 @@ void Calc_Reflection_Breadths(int pattern, int X, float Icalc, float Iobs, float
 
     // A sample part narrower than the instrument's: the line is resolution limited.
     if (HG2 < 0.0f || HL < 0.0f) {
-        rt::Write_Formatted(Mic_Unit, "(7f8.4,3i6,i6,a)", s, HGo, HGi, HLo, HLi, HG2, HL, code.h,
-                            code.k, code.l, ivk, " <- Resolution limited");
+        Write_Listing(Mic_Unit, "(7f8.4,3i6,i6,a)", s, HGo, HGi, HLo, HLi, HG2, HL, code.h, code.k,
+                      code.l, ivk, " <- Resolution limited");
         no_size = 1;
         no_strain = 1;
         return;
@@ -251,13 +252,13 @@ void Calc_Reflection_Breadths(int pattern, int X, float Icalc, float Iobs, float
     }
     betaG *= 1000.0f, betaL *= 1000.0f, beta *= 1000.0f, betaVo *= 1000.0f, beta_tch *= 1000.0f;
     if (satellite)
-        rt::Write_Formatted(Mic_Unit, "(9f10.4,f10.2,f10.4,3f6.2,2x,3f8.4,2f10.2,f10.4)", s, HGo,
-                            HGi, HLo, HLi, betaG, betaL, beta, betaVo, size, strain, hkl(1), hkl(2),
-                            hkl(3), two_theta, HpVo, eta, Icalc, Iobs, beta_tch);
+        Write_Listing(Mic_Unit, "(9f10.4,f10.2,f10.4,3f6.2,2x,3f8.4,2f10.2,f10.4)", s, HGo, HGi,
+                      HLo, HLi, betaG, betaL, beta, betaVo, size, strain, hkl(1), hkl(2), hkl(3),
+                      two_theta, HpVo, eta, Icalc, Iobs, beta_tch);
     else
-        rt::Write_Formatted(Mic_Unit, "(9f10.4,f10.2,f10.4,3i6,2x,3f8.4,2f10.2,f10.4)", s, HGo, HGi,
-                            HLo, HLi, betaG, betaL, beta, betaVo, size, strain, code.h, code.k,
-                            code.l, two_theta, HpVo, eta, Icalc, Iobs, beta_tch);
+        Write_Listing(Mic_Unit, "(9f10.4,f10.2,f10.4,3i6,2x,3f8.4,2f10.2,f10.4)", s, HGo, HGi, HLo,
+                      HLi, betaG, betaL, beta, betaVo, size, strain, code.h, code.k, code.l,
+                      two_theta, HpVo, eta, Icalc, Iobs, beta_tch);
 }
 
 namespace {
@@ -335,27 +336,27 @@ void Close_Microstructure_File(int p, int n, Microstructure_Sums& sums) {
         const char* reason3 =
             "                    (3) The resolution function is not properly given";
         if (sums.Size_Count == 0) {
-            rt::Write_Formatted(
-                u, "(/,a)", "  Average apparent size cannot be calculated (no size broadening)! ");
+            Write_Listing(u, "(/,a)",
+                          "  Average apparent size cannot be calculated (no size broadening)! ");
             line(reason1);
             line("                    (2) No size parameter has been refined");
             line(reason3);
         } else {
             const Average a = average_of(sums.Sizes);
-            rt::Write_Formatted(u, "(/,2(a,f9.2),a)",
-                                "  Average apparent size   and standard deviation (anisotropy): ",
-                                a.mean, " (", a.deviation, ")");
+            Write_Listing(u, "(/,2(a,f9.2),a)",
+                          "  Average apparent size   and standard deviation (anisotropy): ", a.mean,
+                          " (", a.deviation, ")");
         }
         if (sums.Strain_Count == 0) {
-            rt::Write_Formatted(u, "(/,a)", "  Average apparent strain cannot be calculated! ");
+            Write_Listing(u, "(/,a)", "  Average apparent strain cannot be calculated! ");
             line(reason1);
             line("                    (2) No strain parameter has been refined");
             line(reason3);
         } else {
             const Average a = average_of(sums.Strains);
-            rt::Write_Formatted(u, "(2(a,f9.4),a)",
-                                "  Average maximum strain and standard deviation (anisotropy): ",
-                                a.mean, " (", a.deviation, ")");
+            Write_Listing(u, "(2(a,f9.4),a)",
+                          "  Average maximum strain and standard deviation (anisotropy): ", a.mean,
+                          " (", a.deviation, ")");
         }
     }
     rt::Flush_Unit(u);

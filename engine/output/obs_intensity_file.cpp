@@ -174,23 +174,23 @@ void Write_Obs_Intensity_File(const std::vector<Obs_Entry>& list, int n, int p) 
         } else {
             open = true;
             const int u = Obs_Unit;
-            rt::Write_Formatted(u, "(a,i3,1x,a,a,a)", "! Phase No: ", n,
-                                quarnel::Padded(pf.Phase_Name(n), 30),
-                                "  Overlapped reflections re-grouped ", obs);
+            Write_Listing(u, "(a,i3,1x,a,a,a)", "! Phase No: ", n,
+                          quarnel::Padded(pf.Phase_Name(n), 30),
+                          "  Overlapped reflections re-grouped ", obs);
             rt::Write_Line(u, quarnel::Padded(fmt, 40));
             if (jtyp == -1) {
-                rt::Write_Formatted(u, "(f9.5,2i4)", quarnel::Sin_Deg(pb.TwoTheta_Bank(p) / 2.0f), 0, -2);
+                Write_Listing(u, "(f9.5,2i4)", quarnel::Sin_Deg(pb.TwoTheta_Bank(p) / 2.0f), 0, -2);
             } else {
-                rt::Write_Formatted(u, "(f9.5,2i4,f10.4)", pb.Lambda(1, p), 0, jvi == -11 ? 1 : 2,
-                                    pb.muR(1, p));
+                Write_Listing(u, "(f9.5,2i4,f10.4)", pb.Lambda(1, p), 0, jvi == -11 ? 1 : 2,
+                              pb.muR(1, p));
                 if (jvi != -11 && jtyp == 0)
-                    rt::Write_Formatted(u, "(2f10.4)", pb.Cthm(p), pb.Rpolarz(p));
+                    Write_Listing(u, "(2f10.4)", pb.Cthm(p), pb.Rpolarz(p));
             }
             if (nvk != 0) {
-                rt::Write_Formatted(u, "(i4)", nvk);
+                Write_Listing(u, "(i4)", nvk);
                 for (int v = 1; v <= std::min(std::abs(nvk), N_EQ); ++v)
-                    rt::Write_Formatted(u, "(i3,3f10.5)", v, pf.Kvec_Values(n, 1, v),
-                                        pf.Kvec_Values(n, 2, v), pf.Kvec_Values(n, 3, v));
+                    Write_Listing(u, "(i3,3f10.5)", v, pf.Kvec_Values(n, 1, v),
+                                  pf.Kvec_Values(n, 2, v), pf.Kvec_Values(n, 3, v));
             }
         }
     } else {
@@ -232,26 +232,26 @@ void Write_Obs_Intensity_File(const std::vector<Obs_Entry>& list, int n, int p) 
         if (!plain_layout) {
             // Every entry of the list, the last two included.
             if (jvi == 12)
-                rt::Write_Formatted(u, "(3i4,f16.4,2i3,i5,f12.3,f11.5)", c.h, c.k, c.l, g.value[i],
-                                    ra.MLT(r, p), g.size[i], g.mark[i],
-                                    ra.REFS(r, refs_column::profile::Position, p),
-                                    ra.REFS(r, refs_column::profile::D_Spacing, p));
+                Write_Listing(u, "(3i4,f16.4,2i3,i5,f12.3,f11.5)", c.h, c.k, c.l, g.value[i],
+                              ra.MLT(r, p), g.size[i], g.mark[i],
+                              ra.REFS(r, refs_column::profile::Position, p),
+                              ra.REFS(r, refs_column::profile::D_Spacing, p));
             else
-                rt::Write_Formatted(u, "(3i4,f16.4,2i3,i5,f12.3,f11.5,f12.5)", c.h, c.k, c.l,
-                                    g.value[i], ra.MLT(r, p), g.size[i], g.mark[i],
-                                    ra.REFS(r, refs_column::profile::Position, p),
-                                    ra.REFS(r, refs_column::profile::D_Spacing, p),
-                                    ra.REFS(r, refs_column::profile::FWHM, p));
+                Write_Listing(u, "(3i4,f16.4,2i3,i5,f12.3,f11.5,f12.5)", c.h, c.k, c.l, g.value[i],
+                              ra.MLT(r, p), g.size[i], g.mark[i],
+                              ra.REFS(r, refs_column::profile::Position, p),
+                              ra.REFS(r, refs_column::profile::D_Spacing, p),
+                              ra.REFS(r, refs_column::profile::FWHM, p));
             return;
         }
         if (g.value[i] >= 0.0f && g.value[i] < 0.001f && g.sigma[i] < 0.001f) g.sigma[i] = 1.0f;
         if (nvk != 0)
-            rt::Write_Formatted(u, fmt, c.h, c.k, c.l, ra.IHKL(r, p), g.value[i], g.sigma[i],
-                                ra.MLT(r, p), ra.ASFA(r, p), ra.BSFA(r, p),
-                                ra.REFS(r, refs_column::profile::Position, p));
+            Write_Listing(u, fmt, c.h, c.k, c.l, ra.IHKL(r, p), g.value[i], g.sigma[i],
+                          ra.MLT(r, p), ra.ASFA(r, p), ra.BSFA(r, p),
+                          ra.REFS(r, refs_column::profile::Position, p));
         else
-            rt::Write_Formatted(u, fmt, c.h, c.k, c.l, g.value[i], g.sigma[i], 1, ra.ASFA(r, p),
-                                ra.BSFA(r, p), ra.REFS(r, refs_column::profile::Position, p));
+            Write_Listing(u, fmt, c.h, c.k, c.l, g.value[i], g.sigma[i], 1, ra.ASFA(r, p),
+                          ra.BSFA(r, p), ra.REFS(r, refs_column::profile::Position, p));
     };
     if (tof) {
         // Time-of-flight order: the groups from the last to the first, in each its joined

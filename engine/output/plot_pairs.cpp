@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/io/listing_fields.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "engine/structure/magnetic_files.h"
@@ -102,9 +103,9 @@ std::string free_line(float a, float b, float c, float d) {
 void write_indexed_reflection(int u, int n, int j, int tick) {
     const auto& ra = Reflection_Arrays;
     const Reflection_Code c = Decode_Reflection_Code(ra.IREFS(j, n));
-    rt::Write_Formatted(u, "(F14.4,I8,A,3I3,A,I3)",
-                        position_of(n, ra.REFS(j, refs_column::profile::Position, n)), tick, " (",
-                        c.h, c.k, c.l, ") ", ra.IHKL(j, n));
+    Write_Listing(u, "(F14.4,I8,A,3I3,A,I3)",
+                  position_of(n, ra.REFS(j, refs_column::profile::Position, n)), tick, " (", c.h,
+                  c.k, c.l, ") ", ra.IHKL(j, n));
 }
 
 }  // namespace
@@ -181,8 +182,8 @@ void Write_Plot_Pair_B(int n, int nref, float bmin, float imax) {
         int d = whole(pa.Y(i, n) - pa.YC(i, n));
         for (int r = 1; r <= nex; ++r)
             if (pb.Excl_Low(r, n) <= x && x < pb.Excl_High(r, n)) d = 0;
-        rt::Write_Formatted(files.profile(), "(F14.4,4(1X,I8))", x, whole(pa.Y(i, n)),
-                            whole(pa.YC(i, n)), d - b, whole(pa.BK(i, n)) - a);
+        Write_Listing(files.profile(), "(F14.4,4(1X,I8))", x, whole(pa.Y(i, n)), whole(pa.YC(i, n)),
+                      d - b, whole(pa.BK(i, n)) - a);
     }
     for (int j = 1; j <= nref; ++j) {
         const int p = Decode_Reflection_Code(Reflection_Arrays.IREFS(j, n)).phase;
@@ -203,8 +204,8 @@ void Write_Plot_Pair_C(int n, int nref, float bmin, float imax) {
         float delta = pa.Y(i, n) - pa.YC(i, n);
         for (int r = 1; r <= nex; ++r)
             if (pb.Excl_Low(r, n) <= x && x <= pb.Excl_High(r, n)) delta = 0.0f;
-        rt::Write_Formatted(files.profile(), "(5F14.4)", x, pa.Y(i, n), pa.YC(i, n), delta - b,
-                            pa.BK(i, n) - a);
+        Write_Listing(files.profile(), "(5F14.4)", x, pa.Y(i, n), pa.YC(i, n), delta - b,
+                      pa.BK(i, n) - a);
     }
     for (int j = 1; j <= nref; ++j) {
         const int p = Decode_Reflection_Code(Reflection_Arrays.IREFS(j, n)).phase;

@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/io/field_integers.h"
+#include "engine/io/listing_fields.h"
 #include "engine/io/run_io.h"
 #include "engine/output/point_contributions.h"
 #include "engine/output/prf_file.h"
-#include "engine/io/field_integers.h"
 #include "engine/storage/data_model.h"
 #include "engine/sums/point_background.h"
 #include "numerics/fixed_text.h"
@@ -65,30 +66,28 @@ void Write_Background_File(int p) {
         return ppl == 2 ? bi : pa.Y(i, p) - bi - pa.YC(i, p);
     };
     if (ppl == 4) {
-        rt::Write_Formatted(u, "(a)", "XYDATA");
-        rt::Write_Formatted(u, "(a,a)", "Zero-corrected difference pattern + background of:", code);
-        rt::Write_Formatted(u, "(a,f14.6)", "INTER   1.0  1.0  0", pb.Step(p));
-        rt::Write_Formatted(u, "(a,f12.4)", "TEMP  ", pb.Sample_Temperature(p));
-        rt::Write_Formatted(u, "(a)", "2Theta/TOF/E(KeV)     Intensity         Sigma");
-        rt::Write_Formatted(u, "(a)", std::string(45, '-'));
+        Write_Listing(u, "(a)", "XYDATA");
+        Write_Listing(u, "(a,a)", "Zero-corrected difference pattern + background of:", code);
+        Write_Listing(u, "(a,f14.6)", "INTER   1.0  1.0  0", pb.Step(p));
+        Write_Listing(u, "(a,f12.4)", "TEMP  ", pb.Sample_Temperature(p));
+        Write_Listing(u, "(a)", "2Theta/TOF/E(KeV)     Intensity         Sigma");
+        Write_Listing(u, "(a)", std::string(45, '-'));
         for (int i = 1; i <= points; ++i)
-            rt::Write_Formatted(u, "(f17.4,2f14.2)", pa.TXV(i, p) - z, pa.Y(i, p) - pa.YC(i, p),
-                                std::sqrt(std::max(0.0f, pa.VAR(i, p))));
+            Write_Listing(u, "(f17.4,2f14.2)", pa.TXV(i, p) - z, pa.Y(i, p) - pa.YC(i, p),
+                          std::sqrt(std::max(0.0f, pa.VAR(i, p))));
     } else if (constant_step) {
-        rt::Write_Formatted(
-            u, "(3f16.6,a,a)", pb.Thmin(p) - z, pb.Step(p), pb.Thmax(p) - z,
-            ppl == 2 ? "  Background of: " : "  Difference of: ", ppl == 2 ? data : code);
+        Write_Listing(u, "(3f16.6,a,a)", pb.Thmin(p) - z, pb.Step(p), pb.Thmax(p) - z,
+                      ppl == 2 ? "  Background of: " : "  Difference of: ", ppl == 2 ? data : code);
         std::vector<int> counts(static_cast<std::size_t>(points));
         for (int i = 1; i <= points; ++i)
             counts[static_cast<std::size_t>(i - 1)] = Field_Nearest(value(i));
-        if (!counts.empty()) rt::Write_Formatted(u, "(10i8)", counts);
+        if (!counts.empty()) Write_Listing(u, "(10i8)", counts);
     } else {
         if (ppl == 2)
-            rt::Write_Formatted(u, "(a,a)", "!  Background of: ", data);
+            Write_Listing(u, "(a,a)", "!  Background of: ", data);
         else
-            rt::Write_Formatted(u, "(a,a)", "!  Difference pattern for : ", code);
-        for (int i = 1; i <= points; ++i)
-            rt::Write_Formatted(u, "(2f14.4)", pa.TXV(i, p) - z, value(i));
+            Write_Listing(u, "(a,a)", "!  Difference pattern for : ", code);
+        for (int i = 1; i <= points; ++i) Write_Listing(u, "(2f14.4)", pa.TXV(i, p) - z, value(i));
     }
     rt::Close_Unit(u);
 }
@@ -111,9 +110,8 @@ void Write_Simulated_Pattern(int p) {
     const bool comment = title.substr(0, 4) == "COMM";
     const std::string head = comment ? quarnel::Padded(title.substr(4), Title_Length - 4)
                                      : quarnel::Padded(title, Title_Length);
-    rt::Write_Formatted(Simulation_Unit, "(3f16.6,2x,a)", pb.Thmin(p), pb.Step(p), pb.Thmax(p),
-                        head);
-    if (!counts.empty()) rt::Write_Formatted(Simulation_Unit, "(8i10)", counts);
+    Write_Listing(Simulation_Unit, "(3f16.6,2x,a)", pb.Thmin(p), pb.Step(p), pb.Thmax(p), head);
+    if (!counts.empty()) Write_Listing(Simulation_Unit, "(8i10)", counts);
     rt::Close_Unit(Simulation_Unit);
 }
 

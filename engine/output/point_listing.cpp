@@ -108,8 +108,8 @@ void Write_Calc_XYData(int n, float imax) {
                                                            : "(8(F9.0,1X))";
         rt::Write_Line(u, "! Calculated Pattern for " + data_name);
         rt::Write_Line(u, "! TITLE: " + title);
-        rt::Write_Formatted(u, "(3F15.6,A,F10.3)", start, pb.Step(n), end, "   TSAMP ",
-                            pb.Sample_Temperature(n));
+        Write_Listing(u, "(3F15.6,A,F10.3)", start, pb.Step(n), end, "   TSAMP ",
+                      pb.Sample_Temperature(n));
         // The plot range may reach beyond the points: only points of the pattern are written.
         const float step = pb.Step(n);
         auto index = [&](float x) {
@@ -118,7 +118,7 @@ void Write_Calc_XYData(int n, float imax) {
         };
         const int i1 = std::max(index(start), 1), i2 = std::min(index(end), points);
         for (int i = i1; i <= i2; ++i) values.push_back(pa.YC(i, n));
-        rt::Write_Formatted(u, format, values);
+        Write_Listing(u, format, values);
     } else {
         const Abscissae x{pa.TXV, n, points};
         const int i1 = quarnel::Find_Bracket_Index(x, points, start);
@@ -129,9 +129,9 @@ void Write_Calc_XYData(int n, float imax) {
                               std::string(quarnel::Trimmed(Run_File_Names(0))));
         rt::Write_Line(u, "! Step size is not constant");
         rt::Write_Line(u, "! TITLE: " + title);
-        rt::Write_Formatted(u, "(A,F10.3)", "TEMP  ", pb.Sample_Temperature(n));
+        Write_Listing(u, "(A,F10.3)", "TEMP  ", pb.Sample_Temperature(n));
         for (int i = std::max(i1, 1); i <= i2; ++i)
-            rt::Write_Formatted(u, "(2F14.4)", pa.TXV(i, n), pa.YC(i, n));
+            Write_Listing(u, "(2F14.4)", pa.TXV(i, n), pa.YC(i, n));
     }
     rt::Close_Unit(u);
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/io/listing_fields.h"
 #include "engine/output/prf_file.h"
 #include "engine/storage/data_model.h"
 #include "engine/structure/magnetic_files.h"
@@ -151,13 +152,16 @@ class Column_Writer {
     std::vector<std::array<float, 2>> excluded_;
 };
 
+// Every record of the file is written through its format, a number its field cannot hold (the
+// difference of a run far from a fit, counts beyond the columns' scale) whole instead of as
+// asterisks: the columns are parted by tabs, which a reader of the file goes by.
 void write_header(int n, int nvk_total, bool joined) {
     const auto& pb = Pattern_Block;
     const auto& pf = Phase_Flags;
     const int u = PRF_Unit;
-    rt::Write_Formatted(u, "(A)", PRF_Title_Line());
-    rt::Write_Formatted(u, "(I3,I7,5F12.5,I5)", pf.Nph, pb.NPTS(n), pb.Lambda(1, n),
-                        pb.Lambda(2, n), PRF_Shift_Values(n), pb.Uni(n));
+    Write_Listing(u, "(A)", PRF_Title_Line());
+    Write_Listing(u, "(I3,I7,5F12.5,I5)", pf.Nph, pb.NPTS(n), pb.Lambda(1, n), pb.Lambda(2, n),
+                  PRF_Shift_Values(n), pb.Uni(n));
     const int nph = std::clamp(pf.Nph, 0, NPHT);
     const std::string_view counts_format = joined ? "(100I5)" : "(100I6)";
     for (int first = 1; first <= std::max(nph, 1); first += 8) {
@@ -166,15 +170,15 @@ void write_header(int n, int nvk_total, bool joined) {
         for (int k = first; k <= last; ++k) counts.push_back(pb.Phase_Refl_Count(k, n));
         for (int k = first; k <= last; ++k) counts.push_back(pf.Nvk(k));
         if (last == nph) counts.push_back(pb.Nex(n));
-        rt::Write_Formatted(u, counts_format, counts);
+        Write_Listing(u, counts_format, counts);
     }
     if (nvk_total != 0)
         for (int k = 1; k <= nph; ++k)
             for (int l = 1; l <= std::clamp<int>(pf.Nvk(k), 0, N_EQ); ++l)
-                rt::Write_Formatted(u, "(3F10.5)", pf.Kvec_Values(k, 1, l), pf.Kvec_Values(k, 2, l),
-                                    pf.Kvec_Values(k, 3, l));
+                Write_Listing(u, "(3F10.5)", pf.Kvec_Values(k, 1, l), pf.Kvec_Values(k, 2, l),
+                              pf.Kvec_Values(k, 3, l));
     for (int r = 1; r <= std::clamp(pb.Nex(n), 0, IEXCL); ++r)
-        rt::Write_Formatted(u, "(2F14.5)", pb.Excl_Low(r, n), pb.Excl_High(r, n));
+        Write_Listing(u, "(2F14.5)", pb.Excl_Low(r, n), pb.Excl_High(r, n));
     const int uni = pb.Uni(n);
     const std::string_view first = uni == 1 ? " T.O.F." : uni == 2 ? " Energy" : " 2Theta";
     std::string heading(first);
@@ -212,20 +216,20 @@ void Write_PRF_Columns(int n, int nref, int nvk_total, float bmin, float imax) {
         for (; next_point <= std::min(points, nref); ++next_point) {
             const std::array<float, 5> v = w.point(next_point);
             const Reflection_Line r = w.reflection(next_point);
-            rt::Write_Formatted(u, joined_format, v[0], Tab, v[1], Tab, v[2], Tab, v[3], Tab, v[4],
-                                Tab, r.position, Tab, r.tick, "\t(", r.code.h, r.code.k, r.code.l,
-                                ")\t", r.k, r.code.wavelength);
+            Write_Listing(u, joined_format, v[0], Tab, v[1], Tab, v[2], Tab, v[3], Tab, v[4], Tab,
+                          r.position, Tab, r.tick, "\t(", r.code.h, r.code.k, r.code.l, ")\t", r.k,
+                          r.code.wavelength);
         }
     }
     for (; next_point <= points; ++next_point) {
         const std::array<float, 5> v = w.point(next_point);
-        rt::Write_Formatted(u, point_format, v[0], Tab, v[1], Tab, v[2], Tab, v[3], Tab, v[4]);
+        Write_Listing(u, point_format, v[0], Tab, v[1], Tab, v[2], Tab, v[3], Tab, v[4]);
     }
     if (joined) return;
     for (int j = 1; j <= nref; ++j) {
         const Reflection_Line r = w.reflection(j);
-        rt::Write_Formatted(u, reflection_format, r.position, empty_columns, r.tick, "\t(",
-                            r.code.h, r.code.k, r.code.l, ")\t", r.k, r.code.wavelength);
+        Write_Listing(u, reflection_format, r.position, empty_columns, r.tick, "\t(", r.code.h,
+                      r.code.k, r.code.l, ")\t", r.k, r.code.wavelength);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/io/listing_fields.h"
 #include "engine/output/zid_write_steps.h"
 #include "engine/storage/data_model.h"
 #include "engine/storage/instrument_resolution.h"
@@ -76,40 +77,40 @@ void Write_PRF_Blocks(int n, int nvk_total, int nref, float zero, float imax) {
     const auto& pf = Phase_Flags;
     const int u = PRF_Unit;
     const int points = pb.NPTS(n);
-    rt::Write_Formatted(u, "(A)", PRF_Title_Line());
-    rt::Write_Formatted(u, "(A,F9.4)", "3111   1.0000", zero);
-    rt::Write_Formatted(u, "(2F8.3,F8.5,2I8)", pb.Thmax(n), pb.Thmin(n), pb.Step(n), 8, pb.Uni(n));
-    rt::Write_Formatted(u, "(I3,I7,5F10.5)", pf.Nph, points, pb.Lambda(1, n), pb.Lambda(2, n),
-                        PRF_Shift_Values(n));
+    Write_Listing(u, "(A)", PRF_Title_Line());
+    Write_Listing(u, "(A,F9.4)", "3111   1.0000", zero);
+    Write_Listing(u, "(2F8.3,F8.5,2I8)", pb.Thmax(n), pb.Thmin(n), pb.Step(n), 8, pb.Uni(n));
+    Write_Listing(u, "(I3,I7,5F10.5)", pf.Nph, points, pb.Lambda(1, n), pb.Lambda(2, n),
+                  PRF_Shift_Values(n));
     const int nph = std::clamp(pf.Nph, 0, NPHT);
     for (int first = 1; first <= std::max(nph, 1); first += 8) {
         const int last = std::min(nph, first + 7);
         std::vector<std::int32_t> counts;
         for (int k = first; k <= last; ++k) counts.push_back(pb.Phase_Refl_Count(k, n));
         for (int k = first; k <= last; ++k) counts.push_back(pf.Nvk(k));
-        rt::Write_Formatted(u, "(16I5)", counts);
+        Write_Listing(u, "(16I5)", counts);
     }
     const std::string format = intensity_format(imax);
     const auto& pa = Point_Arrays;
-    rt::Write_Formatted(u, format, column(pa.Y, n, points));
-    rt::Write_Formatted(u, format, column(pa.YC, n, points));
+    Write_Listing(u, format, column(pa.Y, n, points));
+    Write_Listing(u, format, column(pa.YC, n, points));
     const auto& ra = Reflection_Arrays;
-    rt::Write_Formatted(u, "(8I10)", column(ra.IREFS, n, nref));
+    Write_Listing(u, "(8I10)", column(ra.IREFS, n, nref));
     std::vector<float> positions;
     if (ra.REFS.is_allocated())
         for (int j = 1; j <= std::min(nref, ra.REFS.extent(1)); ++j)
             positions.push_back(ra.REFS(j, refs_column::profile::Position, n));
-    rt::Write_Formatted(u, "(10F8.3)", positions);
+    Write_Listing(u, "(10F8.3)", positions);
     const int nex = pb.Nex(n);
-    rt::Write_Formatted(u, "(I8)", nex);
+    Write_Listing(u, "(I8)", nex);
     for (int r = 1; r <= std::min(nex, IEXCL); ++r)
-        rt::Write_Formatted(u, "(2F8.2)", pb.Excl_Low(r, n), pb.Excl_High(r, n));
+        Write_Listing(u, "(2F8.2)", pb.Excl_Low(r, n), pb.Excl_High(r, n));
     if (nvk_total == 0) return;
     for (int k = 1; k <= nph; ++k)
         for (int l = 1; l <= std::clamp<int>(pf.Nvk(k), 0, N_EQ); ++l)
-            rt::Write_Formatted(u, "(3F10.5)", pf.Kvec_Values(k, 1, l), pf.Kvec_Values(k, 2, l),
-                                pf.Kvec_Values(k, 3, l));
-    rt::Write_Formatted(u, "(24I3)", column(ra.IHKL, n, nref));
+            Write_Listing(u, "(3F10.5)", pf.Kvec_Values(k, 1, l), pf.Kvec_Values(k, 2, l),
+                          pf.Kvec_Values(k, 3, l));
+    Write_Listing(u, "(24I3)", column(ra.IHKL, n, nref));
 }
 
 }  // namespace engine

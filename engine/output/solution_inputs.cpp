@@ -10,8 +10,9 @@
 
 #include "crystal/atom_cell.h"
 #include "crystal/cell_conversions.h"
-#include "engine/io/run_io.h"
 #include "engine/io/field_integers.h"
+#include "engine/io/listing_fields.h"
+#include "engine/io/run_io.h"
 #include "engine/setup/phase_report.h"
 #include "engine/storage/data_model.h"
 #include "numerics/fixed_text.h"
@@ -161,22 +162,22 @@ void Write_SHELX_Input(int p) {
     const auto& aa = Atom_Arrays;
     const auto& spg = pf.Phase_SpaceGroup(1);
     const auto& cell = pf.Phase_Cell(1);
-    rt::Write_Formatted(u, "(a,a)", "TITL ", title());
+    Write_Listing(u, "(a,a)", "TITL ", title());
     const float lambda = std::abs(pb.Irf(1, p)) == 4 || Run_Controls.Cry == 4 ? pf.SX_Lambda(1)
                                                                               : pb.Lambda(1, p);
-    rt::Write_Formatted(u, "(a,f8.4,6f10.4)", "CELL ", lambda, cell.Lengths(1), cell.Lengths(2),
-                        cell.Lengths(3), cell.Angles(1), cell.Angles(2), cell.Angles(3));
-    rt::Write_Formatted(u, "(a,i4,6f10.4)", "ZERR ", 1, 0.001f, 0.001f, 0.001f, 0.0f, 0.0f, 0.0f);
+    Write_Listing(u, "(a,f8.4,6f10.4)", "CELL ", lambda, cell.Lengths(1), cell.Lengths(2),
+                  cell.Lengths(3), cell.Angles(1), cell.Angles(2), cell.Angles(3));
+    Write_Listing(u, "(a,i4,6f10.4)", "ZERR ", 1, 0.001f, 0.001f, 0.001f, 0.0f, 0.0f, 0.0f);
     const std::string letters = "PIRFABC";
     const char letter = spg.Lattice_Type.empty() ? 'P' : spg.Lattice_Type[0];
     const std::size_t at = letters.find(letter);
     int latt = at == std::string::npos ? 1 : static_cast<int>(at) + 1;
     if (pf.Cen(1) == 1) latt = -latt;
-    rt::Write_Formatted(u, "(a,i3)", "LATT ", latt);
+    Write_Listing(u, "(a,i3)", "LATT ", latt);
     const int nsym = std::min(pf.Nsym(1) > 0 ? pf.Nsym(1) : spg.Num_Reduced_Ops,
                               spg.Operator_Texts.extent(1));
     for (int k = 2; k <= nsym; ++k)
-        rt::Write_Formatted(u, "(a,a)", "SYMM ", quarnel::Padded(spg.Operator_Texts(k), 50));
+        Write_Listing(u, "(a,a)", "SYMM ", quarnel::Padded(spg.Operator_Texts(k), 50));
     const Phase_Species s = phase_species(p);
     std::string sfac = "SFAC";
     for (int sp : s.table) sfac += "  " + quarnel::Padded(species_name(sp, p), 4);
@@ -196,14 +197,13 @@ void Write_SHELX_Input(int p) {
             quarnel::Vec6 beta{};
             for (int j = 1; j <= 6; ++j) beta(j) = aa.xl(a, atom_slot::B11 - 1 + j);
             const quarnel::Vec6 U = quarnel::Convert_Beta_To_U(beta, cell);
-            rt::Write_Formatted(u, "(a,1x,i2,1x,6f12.5,a)", label, sp, aa.xl(a, atom_slot::X),
-                                aa.xl(a, atom_slot::Y), aa.xl(a, atom_slot::Z), occ, U(1), U(2),
-                                " = ");
-            rt::Write_Formatted(u, "(a,4f12.5)", std::string(10, ' '), U(3), U(6), U(5), U(4));
+            Write_Listing(u, "(a,1x,i2,1x,6f12.5,a)", label, sp, aa.xl(a, atom_slot::X),
+                          aa.xl(a, atom_slot::Y), aa.xl(a, atom_slot::Z), occ, U(1), U(2), " = ");
+            Write_Listing(u, "(a,4f12.5)", std::string(10, ' '), U(3), U(6), U(5), U(4));
         } else {
-            rt::Write_Formatted(u, "(a,1x,i2,1x,5f12.5)", label, sp, aa.xl(a, atom_slot::X),
-                                aa.xl(a, atom_slot::Y), aa.xl(a, atom_slot::Z), occ,
-                                aa.xl(a, atom_slot::Biso) / Eight_Pi_Sq);
+            Write_Listing(u, "(a,1x,i2,1x,5f12.5)", label, sp, aa.xl(a, atom_slot::X),
+                          aa.xl(a, atom_slot::Y), aa.xl(a, atom_slot::Z), occ,
+                          aa.xl(a, atom_slot::Biso) / Eight_Pi_Sq);
         }
     }
     // HKLF ends the instructions that SHELX reads: the atoms come before it.
@@ -221,10 +221,10 @@ void Write_Map_Input_Template(int p) {
     const auto& cell = pf.Phase_Cell(1);
     rt::Write_Line(u, "  ! Template file to be used with the program DENSICA");
     rt::Write_Line(u, "  ! Title of the job");
-    rt::Write_Formatted(u, "(a,2x,a,/)", "Titl", title());
+    Write_Listing(u, "(a,2x,a,/)", "Titl", title());
     rt::Write_Line(u, "  ! Cell parameters");
-    rt::Write_Formatted(u, "(a,2x,6f10.4,/)", "Cell", cell.Lengths(1), cell.Lengths(2),
-                        cell.Lengths(3), cell.Angles(1), cell.Angles(2), cell.Angles(3));
+    Write_Listing(u, "(a,2x,6f10.4,/)", "Cell", cell.Lengths(1), cell.Lengths(2), cell.Lengths(3),
+                  cell.Angles(1), cell.Angles(2), cell.Angles(3));
     const int nat = first_atom_count();
     if (nat > 0) {
         rt::Write_Line(u, "  ! Atoms in the asymmetric unit ");
@@ -242,34 +242,34 @@ void Write_Map_Input_Template(int p) {
         }
         const float norm = quarnel::Occupancy_Normaliser(sites, general);
         for (int a = 1; a <= nat; ++a)
-            rt::Write_Formatted(u, "(a,a,4f10.5)", "Atom  ", quarnel::Padded(aa.Atom_Label(a), 6),
-                                aa.xl(a, atom_slot::X), aa.xl(a, atom_slot::Y),
-                                aa.xl(a, atom_slot::Z), rel[static_cast<std::size_t>(a - 1)] / norm);
+            Write_Listing(u, "(a,a,4f10.5)", "Atom  ", quarnel::Padded(aa.Atom_Label(a), 6),
+                          aa.xl(a, atom_slot::X), aa.xl(a, atom_slot::Y), aa.xl(a, atom_slot::Z),
+                          rel[static_cast<std::size_t>(a - 1)] / norm);
     }
-    rt::Write_Formatted(u, "(/,a)", "  ! Space group symbol");
-    rt::Write_Formatted(u, "(a,a,/)", "Spgr ", quarnel::Padded(pf.Space_Group_Symbol(1), 20));
+    Write_Listing(u, "(/,a)", "  ! Space group symbol");
+    Write_Listing(u, "(a,a,/)", "Spgr ", quarnel::Padded(pf.Space_Group_Symbol(1), 20));
     rt::Write_Line(u, "  ! Type of Fourier synthesis ");
     const int fou = Pattern_Block.Fou(p);
     const int jbt = std::abs(pf.Jbt(1));
-    rt::Write_Formatted(u, "(a,/)",
-                        jbt == 2 || jbt == 3 ? "Fourier Patt FOSQ"
-                        : fou < 0            ? "Fourier Diff "
-                                             : "Fourier Fobs ");
+    Write_Listing(u, "(a,/)",
+                  jbt == 2 || jbt == 3 ? "Fourier Patt FOSQ"
+                  : fou < 0            ? "Fourier Diff "
+                                       : "Fourier Fobs ");
     rt::Write_Line(u, "  ! Name of the Fourier-reflection file");
     const std::string fou_name =
         Dimensions.Number_of_Patterns == 1
             ? code() + ".fou"
             : code() + "_" + std::string(quarnel::Trimmed(quarnel::Padded(std::to_string(p), 2))) + ".fou";
-    rt::Write_Formatted(u, "(a,a,/)", "File  fou ", fou_name);
+    Write_Listing(u, "(a,a,/)", "File  fou ", fou_name);
     rt::Write_Line(u, "  ! Format of the Fourier-reflection file");
-    if (std::abs(fou) == 3) rt::Write_Formatted(u, "(a,/)", "Form    h k l   A  B  fo ");
-    if (std::abs(fou) == 4) rt::Write_Formatted(u, "(a,/)", "Form    h k l fo fc phase");
+    if (std::abs(fou) == 3) Write_Listing(u, "(a,/)", "Form    h k l   A  B  fo ");
+    if (std::abs(fou) == 4) Write_Listing(u, "(a,/)", "Form    h k l fo fc phase");
     rt::Write_Line(u, "  ! List distances");
-    rt::Write_Formatted(u, "(a,/)", "List   dist  0.6  2.6");
+    Write_Listing(u, "(a,/)", "List   dist  0.6  2.6");
     rt::Write_Line(u, "  ! Standard output binary file");
-    rt::Write_Formatted(u, "(a,/)", "File   bin");
+    Write_Listing(u, "(a,/)", "File   bin");
     rt::Write_Line(u, "  ! Peak search ");
-    rt::Write_Formatted(u, "(a,i3,/)", "Scan ", std::max(5, nat));
+    Write_Listing(u, "(a,i3,/)", "Scan ", std::max(5, nat));
     rt::Write_Line(u, "  ! End of file");
     rt::Write_Line(u, "End ");
     rt::Close_Unit(u);

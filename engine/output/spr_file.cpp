@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/io/listing_fields.h"
 #include "engine/io/run_io.h"
 #include "engine/output/point_contributions.h"
 #include "engine/storage/data_model.h"
@@ -168,11 +169,11 @@ void Write_SPR_File(int p, int points) {
     const int npoi = static_cast<int>(listed.size()) - 1;
     const int m = Dimensions.MaxREFLX;
     const int neff = m > 0 ? (pa.KR(listed[static_cast<std::size_t>(npoi - 1)], p) / m) % m : 0;
-    rt::Write_Formatted(u, "(a)", "! Npoi  Neff x-unit");
-    rt::Write_Formatted(u, "(3i6)", npoi, neff, uni);
+    Write_Listing(u, "(a)", "! Npoi  Neff x-unit");
+    Write_Listing(u, "(3i6)", npoi, neff, uni);
     if (uni == 0 || uni == 1) {
-        rt::Write_Formatted(u, "(a,a)", Column_Head, uni == 0 ? Angle_Columns : TOF_Columns);
-        rt::Write_Formatted(u, "(a)", Contribution_Head);
+        Write_Listing(u, "(a,a)", Column_Head, uni == 0 ? Angle_Columns : TOF_Columns);
+        Write_Listing(u, "(a)", Contribution_Head);
         const float scale = Phase_Pattern_Params.Phase_Param_Values(phase, phase_slot::Scale, p);
         const bool own_code_10 = pb.Phase_Npr(phase, p) == 10;
         const bool one_phase = pf.Nph == 1;
@@ -218,9 +219,9 @@ void Write_SPR_File(int p, int points) {
                 first_refl > 0 ? ra.REFS(first_refl, refs_column::profile::Position, p) : 0.0f;
             const float pos2 =
                 last_refl > 0 ? ra.REFS(last_refl, refs_column::profile::Position, p) : 0.0f;
-            rt::Write_Formatted(u, "(4i6,7f12.3)", k, i, nref1, nref1 + nc - 1, field5,
-                                pa.VAR(i, p), field7, b, pa.TXV(i, p), pos1, pos2);
-            if (nc > 0) rt::Write_Formatted(u, "(24x,8f12.4)", contrib);
+            Write_Listing(u, "(4i6,7f12.3)", k, i, nref1, nref1 + nc - 1, field5, pa.VAR(i, p),
+                          field7, b, pa.TXV(i, p), pos1, pos2);
+            if (nc > 0) Write_Listing(u, "(24x,8f12.4)", contrib);
         }
     }
     rt::Close_Unit(u);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string>
 
+#include "engine/io/listing_fields.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "numerics/fixed_text.h"
@@ -37,11 +38,11 @@ void schakal(int u, int n, int offset) {
     const auto& spg = pf.Phase_SpaceGroup(n);
     rt::Write_Line(u, "TITL " + quarnel::Padded(pf.Phase_Name(n), 70));
     rt::Write_Line(u, "Remark: " + quarnel::Padded(pf.Space_Group_Symbol(n), 20));
-    rt::Write_Formatted(u, "(a,6f10.4)", "CELL ", cell.Lengths(1), cell.Lengths(2), cell.Lengths(3),
-                        cell.Angles(1), cell.Angles(2), cell.Angles(3));
+    Write_Listing(u, "(a,6f10.4)", "CELL ", cell.Lengths(1), cell.Lengths(2), cell.Lengths(3),
+                  cell.Angles(1), cell.Angles(2), cell.Angles(3));
     for (int a = offset + 1; a <= offset + pf.Nat(n); ++a)
-        rt::Write_Formatted(u, "(a,1x,a,1x,3f10.5)", "ATOM", quarnel::Padded(aa.Atom_Label(a), 6),
-                            aa.xl(a, atom_slot::X), aa.xl(a, atom_slot::Y), aa.xl(a, atom_slot::Z));
+        Write_Listing(u, "(a,1x,a,1x,3f10.5)", "ATOM", quarnel::Padded(aa.Atom_Label(a), 6),
+                      aa.xl(a, atom_slot::X), aa.xl(a, atom_slot::Y), aa.xl(a, atom_slot::Z));
     const int nsym = std::min(pf.Nsym(n) > 0 ? pf.Nsym(n) : spg.Num_Reduced_Ops,
                               spg.Operators.extent(1));
     for (int i = 1; i <= nsym; ++i) {
@@ -82,8 +83,8 @@ void struplo(int u, int n, int offset) {
     // The title ends with the phase's own lattice letter.
     rt::Write_Line(u, "TITL " + quarnel::Padded(pf.Phase_Name(n), 70) + "   " +
                           std::string(1, lattice_letter(n)));
-    rt::Write_Formatted(u, "(a,6f10.4)", "CELL ", cell.Lengths(1), cell.Lengths(2), cell.Lengths(3),
-                        cell.Angles(1), cell.Angles(2), cell.Angles(3));
+    Write_Listing(u, "(a,6f10.4)", "CELL ", cell.Lengths(1), cell.Lengths(2), cell.Lengths(3),
+                  cell.Angles(1), cell.Angles(2), cell.Angles(3));
     rt::Write_Line(u, "SPGR " + quarnel::Padded(pf.Space_Group_Symbol(n), 20));
     for (const char* r : {"FORM 4", "VIEW 1 0 0", "XYZR  -0.2 1.2 -0.2 1.2 -0.20 1.20",
                           "OCTA 90 10 2.1 0.1", "TETR 109 10 1.7 0.36", "SHAD -1 ",
@@ -100,8 +101,8 @@ void struplo(int u, int n, int offset) {
             element = label.substr(0, 2);
             number = is_digit(label[2]) ? label.substr(2, 2) : std::string(" 1");
         }
-        rt::Write_Formatted(u, "(a,1x,a,3f10.5)", element, number, aa.xl(a, atom_slot::X),
-                            aa.xl(a, atom_slot::Y), aa.xl(a, atom_slot::Z));
+        Write_Listing(u, "(a,1x,a,3f10.5)", element, number, aa.xl(a, atom_slot::X),
+                      aa.xl(a, atom_slot::Y), aa.xl(a, atom_slot::Z));
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/io/listing_fields.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "numerics/runtime_format.h"
@@ -50,9 +51,9 @@ void Open_TOF_Resolution_File() {
         return;
     }
     State.unit = unit;
-    rt::Write_Formatted(unit, "(a)",
-                        "  Instrumental Resolution Parameters for TOF (numerical look-up table)");
-    rt::Write_Formatted(unit, "(a)", "! To be used with function NPROF=9 in Marlinde (Res=5)");
+    Write_Listing(unit, "(a)",
+                  "  Instrumental Resolution Parameters for TOF (numerical look-up table)");
+    Write_Listing(unit, "(a)", "! To be used with function NPROF=9 in Marlinde (Res=5)");
 }
 
 void Begin_TOF_Bank(int p) {
@@ -63,24 +64,23 @@ void Begin_TOF_Bank(int p) {
     State.lines = 0;
     State.last_d = 0.0f;
     auto g = [&](int s) { return Global_Params.Global_Param_Values(s, p); };
-    rt::Write_Formatted(u, "(a,i2)", "! ----------------------------------------------------  Bank",
-                        p);
-    rt::Write_Formatted(u, "(a)", "!  Type of profile function: back-to-back expon * pseudo-Voigt");
-    rt::Write_Formatted(u, "(a)", "NPROF   9");
-    rt::Write_Formatted(u, "(a)", "!       Tof-min(us)       step      Tof-max(us)");
-    rt::Write_Formatted(u, "(a,3f14.5)", "TOFRG", pb.Thmin(p), pb.Step(p), pb.Thmax(p));
-    rt::Write_Formatted(u, "(a)", "!             Zero        Dtt1              Dtt2");
-    rt::Write_Formatted(u, "(a,3f14.5)", "ZD2TOF", g(global_slot::Zero), pb.Dtt1_Total(p),
-                        pb.Dtt2_Total(p));
-    rt::Write_Formatted(u, "(a)", "!     TOF-TWOTH of the bank");
-    rt::Write_Formatted(u, "(a,f12.3)", "TWOTH", g(global_slot::TOF_2Theta));
-    rt::Write_Formatted(u, "(a,i2)",
-                        "!  d-spacing       Sigma^2         Gamma         Alpha          Beta    "
-                        "    Shift    for pattern #",
-                        p);
-    rt::Write_Formatted(u, "(a)",
-                        "LIST_SIG_GAM_ALF_BET_SHIFT    NPOINTS <- Put here the number of points "
-                        "by editing NPOINTS below");
+    Write_Listing(u, "(a,i2)", "! ----------------------------------------------------  Bank", p);
+    Write_Listing(u, "(a)", "!  Type of profile function: back-to-back expon * pseudo-Voigt");
+    Write_Listing(u, "(a)", "NPROF   9");
+    Write_Listing(u, "(a)", "!       Tof-min(us)       step      Tof-max(us)");
+    Write_Listing(u, "(a,3f14.5)", "TOFRG", pb.Thmin(p), pb.Step(p), pb.Thmax(p));
+    Write_Listing(u, "(a)", "!             Zero        Dtt1              Dtt2");
+    Write_Listing(u, "(a,3f14.5)", "ZD2TOF", g(global_slot::Zero), pb.Dtt1_Total(p),
+                  pb.Dtt2_Total(p));
+    Write_Listing(u, "(a)", "!     TOF-TWOTH of the bank");
+    Write_Listing(u, "(a,f12.3)", "TWOTH", g(global_slot::TOF_2Theta));
+    Write_Listing(u, "(a,i2)",
+                  "!  d-spacing       Sigma^2         Gamma         Alpha          Beta    "
+                  "    Shift    for pattern #",
+                  p);
+    Write_Listing(u, "(a)",
+                  "LIST_SIG_GAM_ALF_BET_SHIFT    NPOINTS <- Put here the number of points "
+                  "by editing NPOINTS below");
 }
 
 void Add_TOF_Table_Line(int p, int n, int X) {
@@ -101,18 +101,18 @@ void Add_TOF_Table_Line(int p, int n, int X) {
         if (slot >= 1 && slot <= MPAR) shift += Phase_Pattern_Params.Phase_Param_Values(n, slot, p);
     }
     // Every profile function, 13 included, writes the reflection's own widths.
-    rt::Write_Formatted(State.unit, "(f12.5,5f14.5)", d, ra.HALFG(X, p), ra.HALFL(X, p),
-                        ra.REFS(X, refs_column::profile::Alpha, p),
-                        ra.REFS(X, refs_column::profile::Beta, p), shift);
+    Write_Listing(State.unit, "(f12.5,5f14.5)", d, ra.HALFG(X, p), ra.HALFL(X, p),
+                  ra.REFS(X, refs_column::profile::Alpha, p),
+                  ra.REFS(X, refs_column::profile::Beta, p), shift);
     ++State.lines;
     State.last_d = d;
 }
 
 void End_TOF_Bank(int p) {
     if (!open() || State.pattern != p) return;
-    rt::Write_Formatted(State.unit, "(a,i6,a)", "NPOINTS", State.lines,
-                        "   <- Remove this line and put NPOINTS in the item LIST_SIG_GAM_ALF_BET");
-    rt::Write_Formatted(State.unit, "(a)", "END");
+    Write_Listing(State.unit, "(a,i6,a)", "NPOINTS", State.lines,
+                  "   <- Remove this line and put NPOINTS in the item LIST_SIG_GAM_ALF_BET");
+    Write_Listing(State.unit, "(a)", "END");
     State.pattern = 0;
 }
 

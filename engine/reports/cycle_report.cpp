@@ -235,18 +235,20 @@ void report_linear_restraints() {
                       " ==> GENERAL LINEAR RESTRAINTS:   Val-obs  Val-calc   diff/sigm");
         for (int u = 1; u <= nli; ++u) {
             const Linear_Restraint& r = rc.Linear_Restraints(u);
+            // A restraint of sigma 0 has no weight in the sums: it is listed with no deviation.
+            const float deviation = r.Sigma != 0.0f ? (r.Value - r.Calculated) / r.Sigma : 0.0f;
             Write_Listing(7, "(a,a8,a,2f10.5,f12.5)", "    Indentifier: ", r.Identifier, "      ",
-                          r.Value, r.Calculated, (r.Value - r.Calculated) / r.Sigma);
-            std::string line = rt::Format_Text("(a,i2,a)", "    - Equation#", u, " -> ");
+                          r.Value, r.Calculated, deviation);
+            std::string line = Listing_Text("(a,i2,a)", "    - Equation#", u, " -> ");
             const int terms = std::clamp(r.N_Terms, 0, 10);
             for (int k = 1; k <= terms; ++k) {
                 const int n = r.Param(k);
                 const float before =
                     n > 0 && n <= rc.Num_Refined_Params ? pa.VALX(n) - pa.DVX(n) : 0.0f;
-                line += rt::Format_Text("(f10.5,a,f10.5,a)", r.Coeff(k), "*", before, "+");
+                line += Listing_Text("(f10.5,a,f10.5,a)", r.Coeff(k), "*", before, "+");
             }
             if (!line.empty() && line.back() == '+') line.pop_back();
-            line += rt::Format_Text("(2(a,f10.5))", " = ", r.Calculated, "        Obs:", r.Value);
+            line += Listing_Text("(2(a,f10.5))", " = ", r.Calculated, "        Obs:", r.Value);
             Write_Listing(7, "(a)", line);
         }
     }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/io/listing_fields.h"
 #include "engine/io/run_io.h"
 #include "engine/rigid_bodies/group_lanes.h"
 #include "engine/rigid_bodies/rigid_group_options.h"
@@ -348,12 +349,12 @@ void Write_Ort_File(int iph, int Nat, int offset) {
         // What rounds to zero in the field is written as zero, not as -0.00000.
         for (float& b : beta)
             if (std::fabs(b) < 5e-6f) b = 0.0f;
-        rt::Write_Formatted(unit, "(a,a2,i2,3f8.5)", "ATOM      ", type, j,
-                            static_cast<float>(Param(a, atom_slot::X)),
-                            static_cast<float>(Param(a, atom_slot::Y)),
-                            static_cast<float>(Param(a, atom_slot::Z)));
-        rt::Write_Formatted(unit, "(a,a2,i2,1x,6f8.5)", "BETA      ", type, j, beta[0], beta[1],
-                            beta[2], beta[3], beta[4], beta[5]);
+        Write_Listing(unit, "(a,a2,i2,3f8.5)", "ATOM      ", type, j,
+                      static_cast<float>(Param(a, atom_slot::X)),
+                      static_cast<float>(Param(a, atom_slot::Y)),
+                      static_cast<float>(Param(a, atom_slot::Z)));
+        Write_Listing(unit, "(a,a2,i2,1x,6f8.5)", "BETA      ", type, j, beta[0], beta[1], beta[2],
+                      beta[3], beta[4], beta[5]);
     }
     rt::Close_Unit(unit);
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/io/listing_fields.h"
 #include "engine/io/run_io.h"
 #include "engine/rigid_bodies/rigid_groups.h"
 #include "engine/storage/data_model.h"
@@ -36,13 +37,13 @@ std::string Two(std::string_view prefix) {
 // One line on the screen, then the same on the listing.
 void Both(const std::string& line) {
     Write_Message(line);
-    rt::Write_Formatted(Rigid_Listing_Unit, "(a)", line);
+    Write_Listing(Rigid_Listing_Unit, "(a)", line);
 }
 
 // A blank line on the screen, an empty one on the listing.
 void Blank_Both() {
     Write_Message("");
-    rt::Write_Formatted(Rigid_Listing_Unit, "(a)", "");
+    Write_Listing(Rigid_Listing_Unit, "(a)", "");
 }
 
 // What rounds to zero at `decimals` is shown as zero, not as -0.000 (or -.0000 in a field of six).
@@ -69,8 +70,8 @@ void Eigen_Lines(const double v[6], double scale, int unit, int second, bool las
     for (int k = 1; k <= 3; ++k) {
         const std::string line = Text("(3x,f10.4,3x,'----',3(1x,f10.5))", Shown(e(k), 4), Shown(vec(1, k), 5),
                                       Shown(vec(2, k), 5), Shown(vec(3, k), 5));
-        rt::Write_Formatted(unit, "(a)", line);
-        if (last) rt::Write_Formatted(second, "(a)", line);
+        Write_Listing(unit, "(a)", line);
+        if (last) Write_Listing(second, "(a)", line);
     }
 }
 
@@ -185,15 +186,16 @@ void TLS_Block(int iph, const Rigid_Group& g) {
     const auto l = [&](int k) { return Shown(g.L[k] * Square_Degrees, 2); };
     const auto t = [&](int k) { return Shown(T[k], 4); };
     const auto s = [&](int k) { return Shown(S[k] * Degrees, 4); };
-    rt::Write_Formatted(Rigid_Listing_Unit, "(a,a,3f6.3)", " ==> TLS option: coord. ", "of centre of mass:",
-                        c[0], c[1], c[2]);
-    rt::Write_Formatted(Rigid_Listing_Unit,
-                        "('    |',3(f6.4,' '),'|    |', 3(f6.2,' '),'|    |',3(f6.4,' '),'|',/,"
-                        " ' T= |       ',2(f6.4,' '),'| L= |       ',2(f6.2,' '),'| S= |', 3(f6.4,' '),'|'/"
-                        " '    |              ',(f6.4,' '),'|    |              ',(f6.2,' '),'|    |',"
-                        " 3(f6.4,' '),'|')",
-                        t(0), t(3), t(4), l(0), l(3), l(4), s(0), s(3), s(4), t(1), t(5), l(1), l(5), s(6),
-                        s(1), s(5), t(2), l(2), s(7), s(8), s(2));
+    Write_Listing(Rigid_Listing_Unit, "(a,a,3f6.3)", " ==> TLS option: coord. ",
+                  "of centre of mass:", c[0], c[1], c[2]);
+    Write_Listing(
+        Rigid_Listing_Unit,
+        "('    |',3(f6.4,' '),'|    |', 3(f6.2,' '),'|    |',3(f6.4,' '),'|',/,"
+        " ' T= |       ',2(f6.4,' '),'| L= |       ',2(f6.2,' '),'| S= |', 3(f6.4,' '),'|'/"
+        " '    |              ',(f6.4,' '),'|    |              ',(f6.2,' '),'|    |',"
+        " 3(f6.4,' '),'|')",
+        t(0), t(3), t(4), l(0), l(3), l(4), s(0), s(3), s(4), t(1), t(5), l(1), l(5), s(6), s(1),
+        s(5), t(2), l(2), s(7), s(8), s(2));
     Write_Message(Text("(a,a,3f7.3)", " ==> TLS option: coord.", " of centre of mass:", c[0], c[1], c[2]));
     Write_Message(Text("(1X,2X,'|',3(f6.4,1X),'|',1X,2X,'|', 3(f6.2,1X),'|',1X,2X,'|',3(f6.4,1X),'|')",
                        t(0), t(3), t(4), l(0), l(3), l(4), s(0), s(3), s(4)));
@@ -322,7 +324,7 @@ void Begin_Rigid_Listing() {
     Write_Message("");
     Write_Message(rule);
     for (const std::string& line : {std::string(), "        " + title, std::string(), rule, std::string()})
-        rt::Write_Formatted(Rigid_Listing_Unit, "(a)", line);
+        Write_Listing(Rigid_Listing_Unit, "(a)", line);
 }
 
 void List_TL_Eigen(std::string_view prefix, const double T[6], const double L[6], int group,
@@ -331,24 +333,24 @@ void List_TL_Eigen(std::string_view prefix, const double T[6], const double L[6]
     const std::string name = Text("(i2)", group) + "(" + Two(prefix) + ")";
     const std::string header = "    Eigen Value ---->    Eigen vector(Orth. syst.)";
     const std::string t_title = " => Diagonalization of T-tensor(100xAngstroms**2) of RBG no." + name;
-    rt::Write_Formatted(listing_unit, "(a)", t_title);
-    rt::Write_Formatted(listing_unit, "(a)", header);
+    Write_Listing(listing_unit, "(a)", t_title);
+    Write_Listing(listing_unit, "(a)", header);
     if (last) {
         for (const std::string& line :
              {std::string(), std::string(" => TL-tensors of RBG defined for the refined phase(s) below:"),
               std::string(), t_title, header})
-            rt::Write_Formatted(second_unit, "(a)", line);
+            Write_Listing(second_unit, "(a)", line);
     }
     Eigen_Lines(T, 100.0, listing_unit, second_unit, last);
     const std::string l_title = " => Diagonalization of L-tensor(degrees**2) of RBG no." + name;
-    rt::Write_Formatted(listing_unit, "(a)", l_title);
-    rt::Write_Formatted(listing_unit, "(a)", header);
+    Write_Listing(listing_unit, "(a)", l_title);
+    Write_Listing(listing_unit, "(a)", header);
     if (last) {
-        rt::Write_Formatted(second_unit, "(a)", l_title);
-        rt::Write_Formatted(second_unit, "(a)", header);
+        Write_Listing(second_unit, "(a)", l_title);
+        Write_Listing(second_unit, "(a)", header);
     }
     Eigen_Lines(L, Square_Degrees, listing_unit, second_unit, last);
-    if (last) rt::Write_Formatted(second_unit, "(a)", " ");
+    if (last) Write_Listing(second_unit, "(a)", " ");
 }
 
 void List_Rigid_Groups(int iph, int Nat, int offset) {
@@ -372,20 +374,20 @@ void List_Rigid_Groups(int iph, int Nat, int offset) {
     if (any_listed) {
         Write_Message("");
         Write_Message(Text("(a,i2)", "==========> Phase ", iph));
-        rt::Write_Formatted(Rigid_Listing_Unit, "(a)", "");
-        rt::Write_Formatted(Rigid_Listing_Unit, "(a,i2)", " ==========> Phase ", iph);
+        Write_Listing(Rigid_Listing_Unit, "(a)", "");
+        Write_Listing(Rigid_Listing_Unit, "(a,i2)", " ==========> Phase ", iph);
     }
     for (int g = first; g <= last; ++g) {
         const Rigid_Group& group = Group_Of_Number(g);
         if (std::abs(group.Option) != 3 || group.IPG != 1) continue;
         float c[3];
         Centre_Fractional(iph, group, c);
-        rt::Write_Formatted(Rigid_Listing_Unit, "(a)", "");
-        rt::Write_Formatted(Rigid_Listing_Unit, "(a,i2,a,f8.1,a)", " => Mass of RBG no.: ", g, " is ",
-                            static_cast<float>(group.Mass), " atomic units");
-        rt::Write_Formatted(Rigid_Listing_Unit, "(a,3f9.4)", " => Fractional coordinates of the Center of Mass:",
-                            c[0], c[1], c[2]);
-        rt::Write_Formatted(Rigid_Listing_Unit, "(a)", "");
+        Write_Listing(Rigid_Listing_Unit, "(a)", "");
+        Write_Listing(Rigid_Listing_Unit, "(a,i2,a,f8.1,a)", " => Mass of RBG no.: ", g, " is ",
+                      static_cast<float>(group.Mass), " atomic units");
+        Write_Listing(Rigid_Listing_Unit, "(a,3f9.4)",
+                      " => Fractional coordinates of the Center of Mass:", c[0], c[1], c[2]);
+        Write_Listing(Rigid_Listing_Unit, "(a)", "");
     }
     for (int i = 1; i <= Nat; ++i) {
         const int a = offset + i;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/io/listing_fields.h"
 #include "engine/io/run_io.h"
 #include "engine/rigid_bodies/rigid_groups.h"
 #include "engine/rigid_bodies/rigid_listing.h"
@@ -80,13 +81,15 @@ bool Place(const std::vector<P3>& z, std::vector<std::array<int, 3>>& conn, std:
     return true;
 }
 
+// A value of the molecule listings in fw.d, or whole where its field cannot hold it (a centre, an
+// angle or a distance as the job gives it, of any size): no column of asterisks.
 std::string Fixed(double v, int w, int d) {
-    return quarnel::runtime::Format_Text("(f" + std::to_string(w) + "." + std::to_string(d) + ")",
-                                         static_cast<float>(v));
+    return Listing_Text("(f" + std::to_string(w) + "." + std::to_string(d) + ")",
+                        static_cast<float>(v));
 }
 
 void Line(int unit, const std::string& text) {
-    quarnel::runtime::Write_Formatted(unit, "(a)", text);
+    Write_Listing(unit, "(a)", text);
 }
 
 // What the molecules of the run keep between the cycles: the records in Z-matrix form, and per
@@ -155,7 +158,7 @@ void List_Engine_Molecule(const Engine_Molecule_Record& mol, int unit) {
     const int kind = t == 'C' ? 0 : t == 'F' ? 1 : t == 'S' ? 2 : t == 'Z' ? 3 : 4;
     Line(unit, std::string("            Type of Molecular description: ") + kinds[kind]);
     Line(unit, "                          Number of atoms: " +
-                   quarnel::runtime::Format_Text("(i3)", mol.Atom_Count));
+                   Listing_Text("(i3)", mol.Atom_Count));
     std::string s = "         Fractional coordinates of centre: ";
     for (double c : mol.Centre) s += Fixed(c, 11, 5);
     Line(unit, s);
@@ -200,7 +203,7 @@ void List_Engine_Molecule(const Engine_Molecule_Record& mol, int unit) {
     for (int j = 0; j < mol.Atom_Count; ++j) {
         s = indent + padded(mol.Atom_Labels[j], 6) + "  " + padded(mol.Atom_Species[j], 4);
         for (double c : mol.Atom_Coords[j]) s += Fixed(c, 12, 5);
-        for (int c : mol.Atom_Conn[j]) s += quarnel::runtime::Format_Text("(i4)", c);
+        for (int c : mol.Atom_Conn[j]) s += Listing_Text("(i4)", c);
         s += Fixed(mol.Atom_Biso[j], 12, 5) + Fixed(mol.Atom_Occ[j], 12, 5);
         Line(unit, s);
     }

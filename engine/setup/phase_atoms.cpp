@@ -95,10 +95,10 @@ void sash_block(int atom) {
     std::string line = ylmp ? "  Indices of ylmp (l,m,p): " : "  Indices of Klj (l,j): ";
     for (int t = 1; t <= n; ++t) {
         if (ylmp)
-            line += rt::Format_Text("(3i3)", aa.SASH_Terms(1, t, r), aa.SASH_Terms(2, t, r),
-                                    aa.SASH_Terms(3, t, r));
+            line += Listing_Text("(3i3)", aa.SASH_Terms(1, t, r), aa.SASH_Terms(2, t, r),
+                                 aa.SASH_Terms(3, t, r));
         else
-            line += rt::Format_Text("(2i3)", aa.SASH_Terms(1, t, r), aa.SASH_Terms(2, t, r));
+            line += Listing_Text("(2i3)", aa.SASH_Terms(1, t, r), aa.SASH_Terms(2, t, r));
         line += "  ";
     }
     List(quarnel::Trimmed(line));
@@ -431,7 +431,7 @@ void combined_atoms(int f) {
             std::string line = rt::Format_Text("(17x,a)", "depla: ");
             for (int s = wave_slot::Wave_Slot(k, 1); s <= wave_slot::Wave_Slot(k, 7); ++s)
                 line += whole_item("(f10.5)", aa.xl(i, s));
-            line += rt::Format_Text("(2i4)", aa.Dep(i, k), aa.Dvek(i, k));
+            line += Listing_Text("(2i4)", aa.Dep(i, k), aa.Dvek(i, k));
             List(line);
             value_row("(f10.2)", "Codes: ", i, wave_slot::Wave_Slot(k, 1), 7, true);
         }

@@ -120,8 +120,8 @@ void content_lines(int f) {
     std::string line = "     ";
     for (int k = 1; k <= n; ++k) {
         const int i = offset + k;
-        line += rt::Format_Text("(f8.4,a,a,a)", static_cast<float>(aa.Site_Mult(i)) * s(i), " ",
-                                quarnel::Padded(aa.Atom_Type(i), 4), k == n ? "   " : " + ");
+        line += Listing_Text("(f8.4,a,a,a)", static_cast<float>(aa.Site_Mult(i)) * s(i), " ",
+                             quarnel::Padded(aa.Atom_Type(i), 4), k == n ? "   " : " + ");
         if (k % 10 == 0 || k == n) {
             List(line);
             line = "     ";
@@ -131,8 +131,8 @@ void content_lines(int f) {
     line.clear();
     for (int k = 1; k <= n; ++k) {
         const int i = offset + k;
-        line += rt::Format_Text("(5x,f8.4,a,a,a)", 100.0f * s(i), " ",
-                                quarnel::Padded(aa.Atom_Label(i), 6), k == n ? "   " : " : ");
+        line += Listing_Text("(5x,f8.4,a,a,a)", 100.0f * s(i), " ",
+                             quarnel::Padded(aa.Atom_Label(i), 6), k == n ? "   " : " : ");
         if (k % 10 == 0 || k == n) {
             List(line);
             line.clear();

@@ -247,9 +247,9 @@ void domain_contribution_file(int f) {
     Line(u, heading);
     Line(u, rule);
     std::string labels(31, ' ');
-    for (int d = 1; d <= count; ++d) labels += rt::Format_Text("(a,i2)", "      D:", d);
+    for (int d = 1; d <= count; ++d) labels += Listing_Text("(a,i2)", "      D:", d);
     if (set->Chirality)
-        for (int d = 1; d <= count; ++d) labels += rt::Format_Text("(a,i2)", "     Ch:", d);
+        for (int d = 1; d <= count; ++d) labels += Listing_Text("(a,i2)", "     Ch:", d);
     Line(u, quarnel::Trimmed(labels));
 }
 

@@ -249,15 +249,15 @@ void basis_vectors(int f, int k, int u, bool imaginary) {
         for (int part = 0; part < (imaginary ? 2 : 1); ++part) {
             const auto& basis = part == 0 ? pf.Basis_Real : pf.Basis_Imag;
             // Six vectors a line; the second line starts under the first vector.
-            std::string text = rt::Format_Text(
+            std::string text = Listing_Text(
                 "(1x,a)", part == 0 ? "  Basis Vectors (Real) : " : "  Basis Vectors (Imag) : ");
             for (int j = 1; j <= std::min(pf.N_Bas(f), NBASIS); ++j) {
                 if (j == 7) {
                     Line(u, text);
                     text = std::string(26, ' ');
                 }
-                text += rt::Format_Text("(a,3f8.4,a)", "(", basis(1, j, rep, k),
-                                        basis(2, j, rep, k), basis(3, j, rep, k), ") ");
+                text += Listing_Text("(a,3f8.4,a)", "(", basis(1, j, rep, k), basis(2, j, rep, k),
+                                     basis(3, j, rep, k), ") ");
             }
             Line(u, text);
         }
@@ -329,8 +329,8 @@ void List_Phase_Symmetry(int f, int u) {
                 Line(u, line);
                 line = "    ";
             }
-            line += rt::Format_Text("(a,i1,a,i1,a)", "  C", j, ":", pf.Basis_Coeff_Kind(f, j),
-                                    separator);
+            line +=
+                Listing_Text("(a,i1,a,i1,a)", "  C", j, ":", pf.Basis_Coeff_Kind(f, j), separator);
         }
         Line(u, line);
     }

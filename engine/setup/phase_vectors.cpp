@@ -41,7 +41,7 @@ void Report_Propagation_Vectors(int f) {
                " -> The effective number may be lower if some Ks are equivalent to -K");
     }
     for (int k = 1; k <= nvk; ++k) {
-        const std::string line = rt::Format_Text(
+        const std::string line = Listing_Text(
             "(' => Vector [K]: ',i3,3f8.4,a)", k, pf.Kvec_Values(f, 1, k), pf.Kvec_Values(f, 2, k),
             pf.Kvec_Values(f, 3, k), used[k] ? "" : " -> Not used (eq. to a previous k-vector)");
         List(quarnel::Trimmed(line));
@@ -75,10 +75,10 @@ void List_Soft_Constraints(int f) {
         Sum_F("(a,i3)", " => Constraints on distances for phase", f);
         for (int i = 1; i <= distances; ++i) {
             const std::string line =
-                rt::Format_Text("(a,a,a,a,a,f9.5,a,f9.5)", "    Distance between ",
-                                quarnel::Padded(sc.Dist_Atom_Names(f, i, 1), 4), " and ",
-                                quarnel::Padded(sc.Dist_Atom_Names(f, i, 2), 4), " is ",
-                                sc.Dist_Value(f, i), " with standard error: ", sc.Dist_Sigma(f, i));
+                Listing_Text("(a,a,a,a,a,f9.5,a,f9.5)", "    Distance between ",
+                             quarnel::Padded(sc.Dist_Atom_Names(f, i, 1), 4), " and ",
+                             quarnel::Padded(sc.Dist_Atom_Names(f, i, 2), 4), " is ",
+                             sc.Dist_Value(f, i), " with standard error: ", sc.Dist_Sigma(f, i));
             List(line);
             List_F("(a,/,a)",
                    " -> The following operation will be applied to the second atom:", heading);
@@ -93,12 +93,12 @@ void List_Soft_Constraints(int f) {
         List_F("(/,a,i3,/)", " => Constraints on angles for phase", f);
         Sum_F("(a,i3)", " => Constraints on angles for phase", f);
         for (int i = 1; i <= angles; ++i) {
-            const std::string line = rt::Format_Text(
-                "(a,a,a,a,a,a,a,f9.5,a,f9.5)", "    Angle between atoms ",
-                quarnel::Padded(sc.Angle_Atom_Names(f, i, 1), 4), ", ",
-                quarnel::Padded(sc.Angle_Atom_Names(f, i, 2), 4), " and ",
-                quarnel::Padded(sc.Angle_Atom_Names(f, i, 3), 4), " is ", sc.Angle_Value(f, i),
-                " with standard error: ", sc.Angle_Sigma(f, i));
+            const std::string line =
+                Listing_Text("(a,a,a,a,a,a,a,f9.5,a,f9.5)", "    Angle between atoms ",
+                             quarnel::Padded(sc.Angle_Atom_Names(f, i, 1), 4), ", ",
+                             quarnel::Padded(sc.Angle_Atom_Names(f, i, 2), 4), " and ",
+                             quarnel::Padded(sc.Angle_Atom_Names(f, i, 3), 4), " is ",
+                             sc.Angle_Value(f, i), " with standard error: ", sc.Angle_Sigma(f, i));
             List(line);
             List_F("(a,/,a)",
                    " -> The following operation will be applied to the second and third atoms:",

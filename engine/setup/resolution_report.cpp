@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/data/resolution_file.h"
+#include "engine/io/listing_fields.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "numerics/fixed_text.h"
@@ -24,7 +25,7 @@ void line(std::string_view text) {
 
 template <class... Args>
 void formatted(std::string_view format, const Args&... items) {
-    line(rt::Format_Text(format, items...));
+    line(Listing_Text(format, items...));
 }
 
 void energy_lines(int n, std::string_view formula) {

@@ -101,7 +101,7 @@ void read_profile(int p, int k, const std::string& name) {
             } else {
                 table(i, k, p) = 0.0f;
                 Write_Message(
-                    rt::Format_Text("(a,i6)", " Read background has been nullified at point: ", i));
+                    Listing_Text("(a,i6)", " Read background has been nullified at point: ", i));
             }
         }
     } else {
@@ -381,9 +381,9 @@ void Read_Background_Profiles(int p) {
     }
     std::string values, codes;
     for (int k = 1; k <= count; ++k) {
-        values += rt::Format_Text("(f12.4)", coefficient(Background_Profile_Slot(k), p));
-        codes += rt::Format_Text("(f12.4)",
-                                 Global_Params.Global_Param_Codes(Background_Profile_Slot(k), p));
+        values += Listing_Text("(f12.4)", coefficient(Background_Profile_Slot(k), p));
+        codes += Listing_Text("(f12.4)",
+                              Global_Params.Global_Param_Codes(Background_Profile_Slot(k), p));
     }
     List("");
     List_F("(a,i2)", " => Additional background profiles read : ", count);

@@ -198,16 +198,18 @@ void Write_Linear_Restraints() {
         const int m = std::clamp(r.N_Terms, 0, 10);
         List_F("(a,a,a,i3,a)", "    Restraint named: ", quarnel::Padded(r.Identifier, 8), " with ",
                r.N_Terms, " coefficients");
+        // The coefficients and the parameter numbers as given, each whole.
         std::string terms;
         for (int j = 1; j <= m; ++j)
-            terms += rt::Format_Text("(f8.4,a,i3,a)", r.Coeff(j), " * Par(", r.Param(j), ") +");
+            terms +=
+                rt::Format_Text_Whole("(f8.4,a,i3,a)", r.Coeff(j), " * Par(", r.Param(j), ") +");
         terms = std::string(quarnel::Trimmed(terms));
         // The expression ends with an arrow in place of its last "+".
         if (!terms.empty()) {
             terms.back() = '-';
             terms += '>';
         }
-        List_F("(a,f10.5,a,f10.5)", terms, r.Value, "+/-", r.Sigma);
+        List_Whole_F("(a,f10.5,a,f10.5)", terms, r.Value, "+/-", r.Sigma);
     }
 }
 
@@ -422,6 +424,13 @@ void Open_Side_Files() {
 
 namespace {
 
+// The switches of the control file as they were given, each written whole: a value too wide
+// for its column (a count the run takes of any size) widens it rather than turn to asterisks.
+template <class... Args>
+void Whole_F(int unit, std::string_view format, const Args&... items) {
+    rt::Write_Formatted_Whole(unit, format, items...);
+}
+
 void run_summary_header() {
     const auto& rc = Run_Controls;
     const auto& pb = Pattern_Block;
@@ -435,32 +444,32 @@ void run_summary_header() {
     Line_F(u, "(a,20a)", "FILES => DAT-files: ", names);
     Line_F(u, "(a,a)", "DATE & TIME ", quarnel::Padded(Date_Time_Text, Date_Time_Text_Length));
     Line_F(u, "(a)", "REM   NPHASE    IDUM   IASG    NRELL   ICRYG ");
-    Line_F(u, "(a,5(i5,3x))", "GLB1 ", Phase_Flags.Nph, rc.Dum, rc.Ias, rc.Nre, rc.Cry);
+    Whole_F(u, "(a,5(i5,3x))", "GLB1 ", Phase_Flags.Nph, rc.Dum, rc.Ias, rc.Nre, rc.Cry);
     Line_F(u, "(a)", "REM   JOBTYP   NPROF  NBCKGD   NEXCRG   NSCAT   NORI");
     for (int p = 1; p <= npatt; ++p)
-        Line_F(u, "(a,6(i5,3x))", "GLB1 ", pb.Job(p), pb.Npr(p), pb.Nba(p), pb.Nex(p), pb.Nsc(p),
-               pb.Nor(p));
+        Whole_F(u, "(a,6(i5,3x))", "GLB1 ", pb.Job(p), pb.Npr(p), pb.Nba(p), pb.Nex(p), pb.Nsc(p),
+                pb.Nor(p));
     Line_F(u, "(a)", "REM    IWGT    ILOR   IRESO    ISTEP    IXUNIT  ICORR ");
     for (int p = 1; p <= npatt; ++p)
-        Line_F(u, "(a,6(i5,3x))", "GLB2 ", pb.Iwg(p), pb.Ilo(p), pb.Res(p), pb.Ste(p), pb.Uni(p),
-               pb.Cor(p));
+        Whole_F(u, "(a,6(i5,3x))", "GLB2 ", pb.Iwg(p), pb.Ilo(p), pb.Res(p), pb.Ste(p), pb.Uni(p),
+                pb.Cor(p));
     Line_F(u, "(a,a)", "REM  ", " IOT   IPL   IPC   MAT   NXT  lst1  lst2  lst3  NLIN  PL_PRF");
     for (int p = 1; p <= npatt; ++p)
-        Line_F(u, "(a,10(i4,2x))", "OUT1 ", pb.Ipr(p), pb.Ppl(p), pb.Ioc(p), rc.Mat, rc.Zid,
-               pb.Ls1(p), pb.Ls2(p), pb.Ls3(p), rc.NLI, pb.Prf(p));
+        Whole_F(u, "(a,10(i4,2x))", "OUT1 ", pb.Ipr(p), pb.Ppl(p), pb.Ioc(p), rc.Mat, rc.Zid,
+                pb.Ls1(p), pb.Ls2(p), pb.Ls3(p), rc.NLI, pb.Prf(p));
     Line_F(u, "(a,a)", "REM  ", " instr  JCIL  JSY  jlkh  jfou ISHOR ianaly");
     for (int p = 1; p <= npatt; ++p)
-        Line_F(u, "(a,7(i4,2x))", "OUT2 ", pb.Ins(p), rc.Rpa, rc.Sym, pb.Hkl(p), pb.Fou(p), rc.Sho,
-               pb.Ana(p));
+        Whole_F(u, "(a,7(i4,2x))", "OUT2 ", pb.Ins(p), rc.Rpa, rc.Sym, pb.Hkl(p), pb.Fou(p), rc.Sho,
+                pb.Ana(p));
     Line_F(u, "(a)", "REM    MAT   NXT   NLIN  JCIL  JSY  ISHOR ");
-    Line_F(u, "(a,6(i4,2x))", "OUT1 ", rc.Mat, rc.Zid, rc.NLI, rc.Rpa, rc.Sym, rc.Sho);
+    Whole_F(u, "(a,6(i4,2x))", "OUT1 ", rc.Mat, rc.Zid, rc.NLI, rc.Rpa, rc.Sym, rc.Sho);
     Line_F(u, "(a)", "REM    IOT   IPL   IPC  LST1  LST2  LST3  ");
     for (int p = 1; p <= npatt; ++p)
-        Line_F(u, "(a,10(i4,2x))", "OUT2 ", pb.Ipr(p), pb.Ppl(p), pb.Ioc(p), pb.Ls1(p), pb.Ls2(p),
-               pb.Ls3(p));
+        Whole_F(u, "(a,10(i4,2x))", "OUT2 ", pb.Ipr(p), pb.Ppl(p), pb.Ioc(p), pb.Ls1(p), pb.Ls2(p),
+                pb.Ls3(p));
     Line_F(u, "(a)", "REM  PL_PRF INSTR  JLKH JFOU  IANALY");
     for (int p = 1; p <= npatt; ++p)
-        Line_F(u, "(a,10(i4,2x))", "OUT3 ", pb.Prf(p), pb.Ins(p), pb.Hkl(p), pb.Fou(p), pb.Ana(p));
+        Whole_F(u, "(a,10(i4,2x))", "OUT3 ", pb.Prf(p), pb.Ins(p), pb.Hkl(p), pb.Fou(p), pb.Ana(p));
 }
 
 }  // namespace

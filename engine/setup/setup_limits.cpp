@@ -119,7 +119,7 @@ void search_settings() {
     if (rc.Var_Real_Imag != 0) {
         std::string line = " => Coefficients allowed to switch Real/Imaginary:";
         const int n = std::min(rc.Var_Real_Imag, rc.Real_Imag_Switch_Coeffs.size());
-        for (int k = 1; k <= n; ++k) line += rt::Format_Text("(i4)", rc.Real_Imag_Switch_Coeffs(k));
+        for (int k = 1; k <= n; ++k) line += Listing_Text("(i4)", rc.Real_Imag_Switch_Coeffs(k));
         List(line);
     }
     List(rc.Nscalef != 0 ? "     The scale factor will be calculated automatically"

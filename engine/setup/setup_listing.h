@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/io/listing_fields.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 
@@ -34,10 +35,12 @@ inline void List_And_Sum(std::string_view text) {
     Sum(text);
 }
 
-// The records of a format on a unit.
+// The records of a format on a unit, column for column where every number fits its field; a
+// number its field cannot hold (a value the job gives as it likes, a count of any size) is
+// written whole instead of as asterisks (engine/io/listing_fields.h).
 template <class... Args>
 void Line_F(int unit, std::string_view format, const Args&... items) {
-    quarnel::runtime::Write_Formatted(unit, format, items...);
+    Write_Listing(unit, format, items...);
 }
 template <class... Args>
 void List_F(std::string_view format, const Args&... items) {
@@ -55,7 +58,7 @@ void Sum_F(std::string_view format, const Args&... items) {
 }
 template <class... Args>
 void List_And_Sum_F(std::string_view format, const Args&... items) {
-    const std::string text = quarnel::runtime::Format_Text(format, items...);
+    const std::string text = Listing_Text(format, items...);
     List(text);
     Sum(text);
 }

@@ -215,8 +215,8 @@ void Read_Observed_Pattern(int p) {
     if (!has_observed_data(pb.Job(p))) {
         generate_points(p);
     } else {
-        Write_Message(rt::Format_Text("(a,i2,a,a)", " => Reading intensity file of pattern ", p,
-                                      "  ", data_file_name(p)));
+        Write_Message(Listing_Text("(a,i2,a,a)", " => Reading intensity file of pattern ", p, "  ",
+                                   data_file_name(p)));
         Read_Pattern_Data(p);
         if (pb.Cor(p) == 2 && pb.Cor_Kind(p) == 2 && (pb.Cor_Model(p) == 1 || pb.Cor_Model(p) == 2))
             apply_correction_function(p);
@@ -255,11 +255,11 @@ void Read_Sample_Temperature(int p) {
         rt::Close_Unit(unit);
     }
     if (found)
-        Write_Message(rt::Format_Text("(a,i3,a,f8.2)", " => The temperature of pattern ", p, " is ",
-                                      Pattern_Block.Sample_Temperature(p)));
+        Write_Message(Listing_Text("(a,i3,a,f8.2)", " => The temperature of pattern ", p, " is ",
+                                   Pattern_Block.Sample_Temperature(p)));
     else
-        Write_Message(rt::Format_Text(
-            "(a,i3,a,a)", " => Unable to read the temperature of pattern ", p, ":  ", file));
+        Write_Message(Listing_Text("(a,i3,a,a)", " => Unable to read the temperature of pattern ",
+                                   p, ":  ", file));
 }
 
 namespace {

@@ -210,6 +210,19 @@ inline std::vector<std::string> Lines_Cut(const std::filesystem::path& p) {
 // nan(0x...), inf, -Inf, Infinity, INF, as the C and C++ run times write a value that is not
 // finite. The word stands alone (not inside another, as in "information" or "job.inf").
 inline bool Holds_Non_Finite(const std::string& line) {
+    // The pattern is searched only in a line that holds "nan" or "inf" in some case: most lines
+    // of a long output hold neither, and the search of every line would cost seconds.
+    const auto holds = [&](std::string_view letters) {
+        for (std::size_t at = 0; at + letters.size() <= line.size(); ++at) {
+            std::size_t k = 0;
+            while (k < letters.size() &&
+                   std::tolower(static_cast<unsigned char>(line[at + k])) == letters[k])
+                ++k;
+            if (k == letters.size()) return true;
+        }
+        return false;
+    };
+    if (!holds("nan") && !holds("inf")) return false;
     static const std::regex word(
         R"((^|[^A-Za-z0-9_.])[-+]?(nan|inf|infinity)(\([^)]*\))?($|[^A-Za-z0-9_]))",
         std::regex::icase);

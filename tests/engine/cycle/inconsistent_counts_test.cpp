@@ -111,10 +111,11 @@ TEST(Inconsistent_Counts, StopBeforeAnyCycleWithFileLineAndNumbers) {
              const int at = Line_Of(zid, "!  Zero");
              zid[at].replace(zid[at].find("   11.00"), 8, " 6011.00");
          },
-         [](const auto&, const auto&) {
-             return std::vector<std::string>{"Error in a code: 6011",
-                                             "The maximum number of parameters is: 500",
-                                             "The code is that of the parameter Zero_pat1"};
+         // Refused where it is read, on the codes' own line.
+         [](const auto& zid, const auto&) {
+             return std::vector<std::string>{
+                 "Error in a code: 6011", "The maximum number of parameters is: 500",
+                 "g.zid, line " + std::to_string(Line_Of(zid, "!  Zero") + 1) + ", while reading"};
          }},
         {"atom code beyond MaxPARAM",
          [](auto& zid, auto&) {
@@ -122,9 +123,10 @@ TEST(Inconsistent_Counts, StopBeforeAnyCycleWithFileLineAndNumbers) {
              const int at = Line_Of(zid, "Fe2    FE");
              zid[at].replace(zid[at].find("  161.00"), 8, " 8161.00");
          },
-         [](const auto&, const auto&) {
-             return std::vector<std::string>{"Error in a code: 8161",
-                                             "The code is that of the parameter Occ_Fe2_ph1"};
+         [](const auto& zid, const auto&) {
+             return std::vector<std::string>{
+                 "Error in a code: 8161",
+                 "g.zid, line " + std::to_string(Line_Of(zid, "Fe2    FE") + 1) + ", while reading"};
          }},
         {"two atoms with one label",
          [](auto& zid, auto&) { zid[Line_Of(zid, "Al3    AL") - 1].replace(0, 6, "Fe2   "); },

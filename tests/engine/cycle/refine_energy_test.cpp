@@ -222,8 +222,8 @@ TEST(Refine_Energy_Run, ScaleAndCellDoNotDependOnTheStartingCell) {
     }
 }
 
-// The triple pseudo-Voigt and the axial-divergence profile stop the run at the set-up, before
-// any cycle, with the phase and the pattern named.
+// The triple pseudo-Voigt and the axial-divergence profile stop the run where the control file
+// is read, before any cycle, with the phase, the pattern and the line named.
 TEST(Refine_Energy_Run, TwoThetaGeometryProfilesAreRefusedAtSetUp) {
     for (const int code : {4, 12}) {
         console_test::Console_Capture console;
@@ -238,10 +238,11 @@ TEST(Refine_Energy_Run, TwoThetaGeometryProfilesAreRefusedAtSetUp) {
         }
         const std::string text = console.text();
         EXPECT_TRUE(stopped || Engine_Error) << code;
-        EXPECT_NE(text.find(" The profile function " + std::to_string(code) +
-                            " of phase 1 cannot describe the energy-dispersive pattern 1"),
+        EXPECT_NE(text.find(" Npr of phase  1 in pattern#  1 = " + std::to_string(code) +
+                            " is none the run takes"),
                   std::string::npos)
             << text;
+        EXPECT_NE(text.find("sim.zid, line "), std::string::npos) << text;
         EXPECT_EQ(text.find("CYCLE"), std::string::npos) << code;
     }
 }

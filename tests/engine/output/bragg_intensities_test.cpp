@@ -436,6 +436,34 @@ TEST_F(Bragg_Intensities, EveryFourierAndReflectionRecordLayout) {
 
 namespace {
 
+// The .hkl file of a refinement of integrated intensities (Hkl 4) is read back by the format its
+// head gives (3i4,2f14.4,...): an F2 too wide for f14.4 (a pattern of large counts, a tiny
+// scale) keeps its fourteen columns with an exponent, which the format's F field reads, where
+// it was fourteen asterisks.
+TEST_F(Bragg_Intensities, IntegratedIntensityRecordsKeepTheirColumnsForAnyF2) {
+    for (const float ff : {5.0e11f, -3.25e13f}) {
+        Build({{1, 1, 1, -2, 3, 20.0f, 0.3f, ff}}, 1, 1.5f, 1.0);
+        Phase_Flags.Phase_Name(1) = "tiny";
+        Phase_Flags.Space_Group_Symbol(1) = "P 1";
+        Pattern_Block.Lambda(1, 1) = 1.5403f;
+        Pattern_Block.Fou(1) = 0;
+        Pattern_Block.Hkl(1) = 4;
+        const auto lines = Phase_Block_File(10, dir_ / "job.hkl");
+        ASSERT_EQ(lines.size(), 5u) << ff;
+        const std::string& record = lines[4];
+        EXPECT_EQ(record.find('*'), std::string::npos) << record;
+        ASSERT_EQ(record.size(), 12u + 14u + 14u + 4u) << record;
+        EXPECT_EQ(record.substr(0, 12), "   1  -2   3") << record;
+        const double f2 = std::strtod(record.substr(12, 14).c_str(), nullptr);
+        EXPECT_NEAR(f2, ff, 1.0e-5 * std::fabs(ff)) << record;
+        EXPECT_EQ(record.substr(40), "   1") << record;
+    }
+}
+
+}  // namespace
+
+namespace {
+
 // A profile-matching phase writes its reflection file on unit 16; when that is the reflection
 // file the run read, the user's file is kept as <name>.bak first.
 TEST_F(Bragg_Intensities, ProfileMatchingFileKeepsTheFileTheRunRead) {

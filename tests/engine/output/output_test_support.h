@@ -6,13 +6,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/storage/data_model.h"
@@ -70,6 +73,24 @@ struct Extreme_Place {
     std::string_view value;
 };
 
+// The first real of an atom line (its label and type first, then the integers of the magnetic
+// kinds), from 0, or none when the line is no atom line.
+inline std::optional<std::size_t> First_Atom_Real(std::string_view line) {
+    std::istringstream in{std::string(line)};
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    const auto number = [](const std::string& w) {
+        char* end = nullptr;
+        std::strtod(w.c_str(), &end);
+        return !w.empty() && *end == '\0';
+    };
+    if (words.size() < 5 || number(words[0]) || number(words[1])) return std::nullopt;
+    std::size_t first_real = 2;
+    while (first_real < words.size() && words[first_real].find('.') == std::string::npos)
+        ++first_real;
+    return first_real;
+}
+
 // A control-file text with every real of its data lines (a number written with a point) replaced
 // in turn by a value that its field cannot hold as the writer wrote it: one that fills a field
 // of five decimals to the last column (152), one that overflows it with its sign (-1250), a
@@ -82,20 +103,9 @@ struct Extreme_Place {
 // coordinate of an atom line (its label and type first, then the integers of the magnetic kinds,
 // then x, y, z as the first three reals), which the reader refuses beyond 1000 in magnitude.
 inline bool Atom_Coordinate(const Extreme_Place& at) {
-    std::istringstream in{std::string(at.line)};
-    std::vector<std::string> words;
-    for (std::string w; in >> w;) words.push_back(w);
-    const auto number = [](const std::string& w) {
-        char* end = nullptr;
-        std::strtod(w.c_str(), &end);
-        return !w.empty() && *end == '\0';
-    };
-    if (words.size() < 5 || number(words[0]) || number(words[1])) return false;
-    std::size_t first_real = 2;
-    while (first_real < words.size() && words[first_real].find('.') == std::string::npos)
-        ++first_real;
+    const std::optional<std::size_t> first = First_Atom_Real(at.line);
     const std::size_t w = static_cast<std::size_t>(at.word - 1);
-    return w >= first_real && w < first_real + 3;
+    return first && w >= *first && w < *first + 3;
 }
 
 // Whether the place holds a real that the reader refuses beyond the bounds of what it feeds: an
@@ -121,8 +131,16 @@ inline bool Listing_Held(const Extreme_Place& at) {
     return first == "Pref1";
 }
 
+// Whether the place is the Biso or the occupancy of an atom line (the two reals after x, y, z),
+// which the reader holds from -10 to 1000 and within 1000 in magnitude.
+inline bool Atom_Biso_Or_Occupancy(const Extreme_Place& at) {
+    const std::optional<std::size_t> first = First_Atom_Real(at.line);
+    const std::size_t w = static_cast<std::size_t>(at.word - 1);
+    return first && (w == *first + 3 || w == *first + 4);
+}
+
 inline bool Bounded_Real(const Extreme_Place& at) {
-    if (Atom_Coordinate(at) || Listing_Held(at)) return true;
+    if (Atom_Coordinate(at) || Listing_Held(at) || Atom_Biso_Or_Occupancy(at)) return true;
     if (at.line.find("Propagation Vector") != std::string_view::npos) return at.word <= 3;
     if (at.header.find(" X0 ") == std::string_view::npos || at.word < 4 || at.word > 6)
         return false;
@@ -171,6 +189,53 @@ std::string Extreme_Reals(const std::string& text, Keep keep) {
         out += changed + line.substr(std::min(at, line.size())) + "\n";
     }
     return out;
+}
+
+// Extreme_Reals of the text with the codewords kept: the reader holds a codeword to the job's
+// parameter tables, refusing one beyond them with "Error in a code: " and its line, so each place
+// it refuses as such (read by `read`, which gives the reader's messages) keeps the value the text
+// has there, and the text is made again until the reader refuses no codeword. The line the
+// reader names is the text's line `skipped` lines further on (lines the reader is not given).
+template <class Keep, class Read>
+std::string Extreme_Reals_Codes_Kept(const std::string& text, Keep keep, Read read,
+                                     int skipped = 0) {
+    const std::vector<std::string> lines = [&] {
+        std::vector<std::string> v;
+        std::istringstream in(text);
+        for (std::string l; std::getline(in, l);) v.push_back(l);
+        return v;
+    }();
+    std::vector<std::pair<std::string, int>> codes;
+    const auto kept = [&](const Extreme_Place& at) {
+        return keep(at) || std::find(codes.begin(), codes.end(),
+                                     std::pair{std::string(at.line), at.word}) != codes.end();
+    };
+    std::string extreme = Extreme_Reals(text, kept);
+    for (;;) {
+        const std::string said = read(extreme);
+        const std::string code = "Error in a code: ", place = "at line: ";
+        const std::size_t at = said.find(code), line_at = said.find(place, at);
+        if (at == std::string::npos || line_at == std::string::npos) return extreme;
+        const double value = std::strtod(said.c_str() + at + code.size(), nullptr);
+        const int line = std::atoi(said.c_str() + line_at + place.size()) + skipped;
+        std::istringstream in(extreme);
+        std::string row;
+        for (int k = 0; k < line && std::getline(in, row);) ++k;
+        int word = 0;
+        std::istringstream words(row);
+        int w = 0;
+        for (std::string s; words >> s && word == 0;)
+            if (++w, std::strtod(s.c_str(), nullptr) == static_cast<float>(value)) word = w;
+        EXPECT_TRUE(word != 0 && line >= 1 && line <= static_cast<int>(lines.size()))
+            << "no codeword " << value << " on line " << line << ": " << row;
+        if (word == 0 || line < 1 || line > static_cast<int>(lines.size())) return extreme;
+        const std::pair<std::string, int> place_kept{lines[static_cast<std::size_t>(line - 1)],
+                                                     word};
+        EXPECT_EQ(std::find(codes.begin(), codes.end(), place_kept), codes.end()) << row;
+        if (std::find(codes.begin(), codes.end(), place_kept) != codes.end()) return extreme;
+        codes.push_back(place_kept);
+        extreme = Extreme_Reals(text, kept);
+    }
 }
 
 inline std::string File_Text(const std::string& path) {

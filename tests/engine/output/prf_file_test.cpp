@@ -170,8 +170,10 @@ TEST_F(Prf_File, DecimalsFollowTheLargestIntensity) {
         const std::vector<std::string> lines = Lines(File_Text(dir_ / "garnet.prf"));
         ASSERT_GE(lines.size(), 6u);
         EXPECT_EQ(lines[5].substr(0, 7), c.first_value) << c.imax;
+        // A count beyond the columns' scale is written whole, not as asterisks.
         if (c.imax >= 1.0e6f) {
-            EXPECT_EQ(lines[5].substr(8, 7), "*******");
+            EXPECT_EQ(lines[5].find('*'), std::string::npos) << lines[5];
+            EXPECT_NE(lines[5].find(" 1000000."), std::string::npos) << lines[5];
         }
     }
 }

@@ -76,10 +76,12 @@ bool Derived_From(const output_test::Extreme_Place& at) {
     return has("#Cell Info") && at.row == 1;
 }
 
-// The job read, written with every real extreme (but those of Derived_From), read: written and
-// read again, it is the same job.
+// The job read, written with every real extreme (but those of Derived_From, and the codewords,
+// which the reader holds to the parameter tables), read: written and read again, it is the same
+// job.
 void Extreme_Roundtrip() {
-    const std::string extreme = output_test::Extreme_Reals(Build_ZID_Text(), Derived_From);
+    const std::string extreme =
+        output_test::Extreme_Reals_Codes_Kept(Build_ZID_Text(), Derived_From, Read_Job);
     ASSERT_EQ(Read_Job(extreme), "") << extreme;
     const storage_test::Snapshot read = storage_test::Take_Snapshot();
     const std::string written = Build_ZID_Text();

@@ -316,6 +316,9 @@ bool Derived_From(const output_test::Extreme_Place& at) {
 // they read back as the same records.
 TEST_P(Records_Roundtrip, ExtremeValuesAreWrittenSoThatTheyReadBack) {
     const Roundtrip_Case& c = GetParam();
+    // Records read alone, with no dimension file, leave the codewords' numbers to the decoder
+    // (whatever parameter tables an earlier test set up): every real here takes extreme values.
+    Dimensions.MaxPARAM = 0;
     c.head();
     Read(c.text);
     ASSERT_EQ(quarnel::FindFMT_Error_Code, 0) << Errors();

@@ -159,6 +159,34 @@ TEST_F(Cycle_Report_Sections, DeviationThatIsNotANumberFillsItsFieldWithAsterisk
     EXPECT_NE(row->find("  0.510(***)  1.000(  0)"), std::string::npos) << *row;
 }
 
+// A general linear restraint lists its deviation in sigmas, (obs - calc) / sigma; one of sigma 0,
+// which has no weight in the sums, lists no deviation, where it was Infinity.
+TEST_F(Cycle_Report_Sections, LinearRestraintsListTheirDeviationAndNoneForSigmaZero) {
+    for (const float sigma : {0.05f, 0.0f}) {
+        SCOPED_TRACE(sigma);
+        listing.lines();  // the unit empty again
+        auto& rc = Run_Controls;
+        rc.NLI = 1;
+        Linear_Restraint& r = rc.Linear_Restraints(1);
+        r.Identifier = "Bsum";
+        r.N_Terms = 0;
+        r.Value = 1.0f;
+        r.Calculated = 0.75f;
+        r.Sigma = sigma;
+        Write_Cycle_Report(3, 0);
+        const Lines out = listing.lines();
+        const auto row = std::find_if(out.begin(), out.end(), [](const std::string& l) {
+            return l.rfind("    Indentifier: Bsum", 0) == 0;
+        });
+        ASSERT_NE(row, out.end());
+        const double deviation = sigma != 0.0f ? (1.0 - 0.75) / sigma : 0.0;
+        char expect[32];
+        std::snprintf(expect, sizeof expect, "%12.5f", deviation);
+        EXPECT_EQ(row->substr(row->size() - 12), expect) << *row;
+        rc.NLI = 0;
+    }
+}
+
 // A rigid-body atom with angles in degrees: the angle rows under its atom row, and the phase's
 // conditions in the parameter file.
 TEST_F(Cycle_Report_Sections, RigidBodyAtomListsItsOrientationAngles) {

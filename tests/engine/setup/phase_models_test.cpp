@@ -60,17 +60,16 @@ TEST_F(Phase_Models, HarmonicSizeModelOfNegativeNumberListsOnlyItsTable) {
     for (int s = 51; s <= 59; ++s) V(s) = 0.1f * static_cast<float>(s - 50);
     C(52) = 71.0f;
     List_Size_Strain_Models(1, 1);
-    // -15 does not fit the two-character field of the model number.
-    EXPECT_EQ(
-        Listing(),
-        (Lines{" => The " + rt::Format_Text("(i2)", -15).substr(0, 2) + "th model for size is used",
-               "", " => Coefficients of Spherical Harmonics for anisotropic size ",
-               "    broadening for a monoclinic lattice (b-unique)",
-               "    Y00        Y22+        Y22-       Y20         Y44+      Y44-",
-               "   0.100000   0.200000   0.300000   0.400000   0.500000   0.600000",
-               "     0.0000    71.0000     0.0000     0.0000     0.0000     0.0000",
-               "    Y42+       Y42-        Y40", "   0.700000   0.800000   0.900000",
-               "     0.0000     0.0000     0.0000"}));
+    // -15 does not fit the two-character field of the model number: it is written whole.
+    EXPECT_EQ(Listing(),
+              (Lines{" => The -15th model for size is used", "",
+                     " => Coefficients of Spherical Harmonics for anisotropic size ",
+                     "    broadening for a monoclinic lattice (b-unique)",
+                     "    Y00        Y22+        Y22-       Y20         Y44+      Y44-",
+                     "   0.100000   0.200000   0.300000   0.400000   0.500000   0.600000",
+                     "     0.0000    71.0000     0.0000     0.0000     0.0000     0.0000",
+                     "    Y42+       Y42-        Y40", "   0.700000   0.800000   0.900000",
+                     "     0.0000     0.0000     0.0000"}));
 }
 
 TEST_F(Phase_Models, ModelNumbersWithoutADescriptionAndTheMicrostrainAxis) {

@@ -519,7 +519,8 @@ TEST_F(Marl_Runs, AFailedRunLeavesTheEarlierOutputs) {
              zid = Edited(zid, "   0   0   1   0   0   0   1  12   0   0   1",
                           "   0   0   1   0   0   0   1  99   0   0   1");
          },
-         " =>  Invalid INSTR parameter", true},
+         " =>  Ins of pattern#  1 = 99 is none the run takes: the code of a format of data files",
+         true},
         {"a stop in the cycles (Pearson VII of shape 0)",
          [](auto& zid) {
              zid = Edited(zid, "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n   0   5",

@@ -155,14 +155,17 @@ TEST_F(Engine_Blocks, PhasesOfEveryCountReadAsWritten) {
     }
 }
 
-// A reflection of phase 16 does not fit the writer's field: the reader refuses the file.
+// A reflection of phase 16 does not fit the writer's field: the writer gives it whole, past its
+// columns, and the reader refuses the file.
 TEST_F(Engine_Blocks, AReflectionCodeThatDoesNotFitIsRefused) {
     Job(16, 0);
     Pattern_Block.Phase_Refl_Count(16, 1) = 1;
     Reflection_Arrays.IREFS(nref_ + 1, 1) = Engine_Code(0, 0, 0, 1, 16);
     ++nref_;
     const std::string path = Write();
-    EXPECT_NE(console_test::Read_File(path).find("**********"), std::string::npos);
+    EXPECT_EQ(console_test::Read_File(path).find("**********"), std::string::npos);
+    EXPECT_NE(console_test::Read_File(path).find(std::to_string(Engine_Code(0, 0, 0, 1, 16))),
+              std::string::npos);
     quarnel::Diffraction_Pattern p;
     tv::Profile_Extras e;
     std::string message;
