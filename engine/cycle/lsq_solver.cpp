@@ -417,6 +417,8 @@ Shift_Ratio Largest_Shift_Ratio(const quarnel::Array<float, 2>& a,
     float largest = -1.0f;
     for (int j = 1; j <= n; ++j) {
         const float r = vx(j) / std::max(eps * std::sqrt(std::fabs(a(j, j))), 1.0e-7f);
+        // A shift that is no number passes no test: it is the largest, and the first one named.
+        if (std::isnan(r)) return {j, r};
         if (std::fabs(r) > largest) {
             largest = std::fabs(r);
             best = {j, r};

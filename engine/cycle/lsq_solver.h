@@ -43,7 +43,8 @@ void Damp_Oscillating_Shifts(quarnel::Array<float, 1>& vx, quarnel::Array<float,
                              int n);
 
 // The largest |vx(j) / max(eps sqrt|a(j, j)|, 1.0e-7)| over j = 1..n with its signed ratio and
-// the first j that reaches it (0 when n < 1); the refinement has converged when it is at most 1.
+// the first j that reaches it (0 when n < 1); a ratio that is no number is the largest, the first
+// such j given. The refinement has converged when it is at most 1.
 struct Shift_Ratio {
     int parameter = 0;
     float ratio = 0.0f;

@@ -994,7 +994,7 @@ void not_converged_line(const Cycle_Memory& m) {
             : rt::Format_Text("(a,i4,a)", "No convergence in", rc.NCY, " cycles");
     if (m.end == Rule_End::Stuck && m.verdict.fault != End_Fault::None)
         line += ", but " + End_Fault_Text(m.verdict);
-    if (m.tested && rc.Shift_Test_On)
+    if (m.tested && rc.Shift_Test_On && m.last_ratio.parameter >= 1)
         line += ": last [Max] Shift(" +
                 std::string{quarnel::Trimmed(Parameter_Arrays.NAMPAR(m.last_ratio.parameter))} +
                 ")/(eps*Sigma)=" + Listing_Text("(f8.2)", m.last_ratio.ratio);

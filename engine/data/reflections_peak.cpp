@@ -44,8 +44,9 @@ int nint(float x) {
 // A Lorentzian width that comes out negative is fixed to 1.0e-10, with a line in the listing.
 float fixed_lorentzian(float HL, bool fixed, float P, int phase) {
     if (!fixed) return HL;
-    quarnel::runtime::Write_Formatted(7, "(a,f8.3,a,i4,a)", " => Lorentzian FWHM <0 at 2theta: ", P,
-                                      " for phase no. ", phase, "  Fixing to HL=1.0e-10");
+    quarnel::runtime::Write_Formatted_Whole(7, "(a,f8.3,a,i4,a)",
+                                            " => Lorentzian FWHM <0 at 2theta: ", P,
+                                            " for phase no. ", phase, "  Fixing to HL=1.0e-10");
     return Fixed_Width;
 }
 float fixed_lorentzian(float HL, float P, int phase) {

@@ -40,8 +40,8 @@ constexpr int Deriv_Entries = 21;
 
 void fixed_width_line(const char* what, float two_theta, int phase, const char* fix) {
     if (profile::Peak_Lines_Quiet) return;
-    quarnel::runtime::Write_Formatted(Listing, "(a,f8.3,a,i4,a)", what, two_theta,
-                                      " for phase no. ", phase, fix);
+    quarnel::runtime::Write_Formatted_Whole(Listing, "(a,f8.3,a,i4,a)", what, two_theta,
+                                            " for phase no. ", phase, fix);
 }
 
 }  // namespace

@@ -37,8 +37,8 @@ void keep_magnetic_part(int pat, int refl, float v) {
 
 void Write_Fixed_Width_Line(const char* what, float position, int phase, const char* fix) {
     if (Peak_Lines_Quiet) return;
-    quarnel::runtime::Write_Formatted(7, "(a,f10.4,a,i3,a)", what, position, " for phase no. ",
-                                      phase, fix);
+    quarnel::runtime::Write_Formatted_Whole(7, "(a,f10.4,a,i3,a)", what, position,
+                                            " for phase no. ", phase, fix);
 }
 
 bool Setup_Reflection(int refl, int pat, Reflection_Setup& r) {

@@ -30,8 +30,16 @@ using Coefficients = Slot_Coefficients<decltype(TOF_Slots), TOF_Slot_Terms, TOF_
 
 void fixed_width_line(const char* what, float value, int phase, float position, const char* fix) {
     if (Peak_Lines_Quiet) return;
-    quarnel::runtime::Write_Formatted(Listing, "(a,g12.4,a,i3,a,f12.3,a)", what, value,
-                                      " for phase no. ", phase, " at TOF:", position, fix);
+    // A width beyond a float's range (a coefficient near its limit) is said to be so: the
+    // listing shows no infinity.
+    if (std::isfinite(value))
+        quarnel::runtime::Write_Formatted_Whole(Listing, "(a,g12.4,a,i3,a,f12.3,a)", what, value,
+                                                " for phase no. ", phase, " at TOF:", position,
+                                                fix);
+    else
+        quarnel::runtime::Write_Formatted_Whole(Listing, "(a,a,a,i3,a,f12.3,a)", what,
+                                                " beyond range", " for phase no. ", phase,
+                                                " at TOF:", position, fix);
 }
 
 // Position, rise and decay constants of a reflection by the profile code, with what the

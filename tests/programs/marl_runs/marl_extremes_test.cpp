@@ -617,9 +617,6 @@ constexpr const char* Why_Figures =
     "the refinement's own figures of a calculation that is no number (R-factors, chi-square, "
     "the condition of the normal matrix, the deviance, the scale of the standard deviations), "
     "which the cycles write before they stop (engine/cycle, engine/intensities)";
-constexpr const char* Why_Crash =
-    "marl ends on a signal in Run_Refinement_Cycles (under the sanitizers' bounds check: index 0 "
-    "of a table of 1 to MaxPARAM), engine/cycle";
 constexpr const char* Why_Hang =
     "the refinement cycles outlast the check's time for one run (a time-of-flight alpha0 of -1e4 "
     "runs 100 s before it ends abnormally), engine/cycle and the peak routines";
@@ -707,45 +704,6 @@ const std::vector<Left_Out>& Left_To_The_Others() {
          2,
          {"-1.2e-38", "1.2e-38", "1e-39"},
          Why_Dmax},
-        {"tests/engine/control/zid/multi_cw_tof.zid",
-         77,
-         0,
-         {"-3.4e38", "-1.2e-38", "1.2e-38", "1e-39", "-1e4", "-1e9", "1e-6", "1e-15"},
-         Why_Crash},
-        {"tests/engine/control/zid/multi_cw_tof.zid",
-         77,
-         1,
-         {"-3.4e38", "-1e4", "-1e9"},
-         Why_Crash},
-        {"tests/engine/control/zid/multi_cw_tof.zid",
-         77,
-         2,
-         {"-3.4e38", "-1.2e-38", "1.2e-38", "1e-39", "-1e4", "-1e9", "1e-6", "1e-15"},
-         Why_Crash},
-        {"tests/engine/control/zid/multi_cw_tof.zid", 84, 0, {"-1e4"}, Why_Crash},
-        {"tests/engine/control/zid/multi_cw_tof.zid", 84, 1, {"-1e4"}, Why_Crash},
-        {"tests/engine/control/zid/multi_cw_tof.zid", 84, 2, {"-1e4"}, Why_Crash},
-        {"tests/engine/control/zid/multi_cw_tof.zid", 84, 5, {"-1e4", "-1e9"}, Why_Crash},
-        {"tests/engine/control/zid/multi_cw_tof.zid",
-         87,
-         0,
-         {"-3.4e38", "-1e4", "-1e9"},
-         Why_Crash},
-        {"tests/engine/control/zid/multi_cw_tof.zid",
-         87,
-         1,
-         {"-3.4e38", "-1.2e-38", "-1e4", "-1e9"},
-         Why_Crash},
-        {"tests/engine/control/zid/multi_cw_tof.zid",
-         87,
-         2,
-         {"-3.4e38", "-1e4", "-1e9"},
-         Why_Crash},
-        {"tests/engine/control/zid/multi_cw_tof.zid",
-         87,
-         3,
-         {"-3.4e38", "-1e4", "-1e9"},
-         Why_Crash},
         {"tests/engine/control/zid/multi_cw_tof.zid", 93, 2, {"-1e4"}, Why_Hang},
         {"tests/engine/control/zid/multi_cw_tof.zid", 93, 3, {"-1e4"}, Why_Hang},
         {"tests/engine/control/zid/multi_cw_tof.zid", 93, 4, {"-1e4"}, Why_Hang},
