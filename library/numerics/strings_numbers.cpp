@@ -195,7 +195,41 @@ Number_Reading Read_Number(std::string_view word, const Number_Grammar& grammar)
     return r;
 }
 
+// The common form of a fixed-point field, an optional minus and at most seven digits with at
+// most one point, read in one exact operation (digits and power of ten both exact in a float);
+// false for any other word, which the whole grammar then reads.
+bool Short_Fixed_Point(std::string_view w, float& value) {
+    std::size_t i = 0;
+    const bool negative = !w.empty() && w[0] == '-';
+    if (negative) ++i;
+    std::uint32_t digits = 0;
+    int count = 0, decimals = 0;
+    bool point = false;
+    for (; i < w.size(); ++i) {
+        const char c = w[i];
+        if (c >= '0' && c <= '9') {
+            if (++count > 7) return false;
+            digits = 10 * digits + static_cast<std::uint32_t>(c - '0');
+            if (point) ++decimals;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (count == 0) return false;
+    const float m = static_cast<float>(digits) / Float_Powers[decimals];
+    value = negative ? -m : m;
+    return true;
+}
+
 bool Read_Number(std::string_view word, float& value, Number_Grammar grammar) {
+    {
+        std::size_t b = 0, e = word.size();
+        while (b < e && word[b] == ' ') ++b;
+        while (e > b && word[e - 1] == ' ') --e;
+        if (!grammar.Integer && Short_Fixed_Point(word.substr(b, e - b), value)) return true;
+    }
     grammar.Single = true;
     const Number_Reading r = Read_Number(word, grammar);
     if (r.Verdict != Number_Verdict::Number) return false;
