@@ -507,18 +507,18 @@ void Edit_Pattern_Data(int c) {
             return false;
         }
         const std::string name(quarnel::Trimmed(winkit::Dlg_Get_Text(1099)));
+        const std::string stem = quarnel::frontend::Without_Extension(name);
+        const std::string extension = quarnel::frontend::File_Extension(name);
         // A name the run cannot hold is refused: cut, it would name another file in the job.
-        const std::string fault =
-            engine::Run_Names_Fault("", quarnel::frontend::Without_Extension(name),
-                                    quarnel::frontend::File_Extension(name));
-        if (!fault.empty()) {
+        if (const std::string fault = engine::Run_Names_Fault("", stem, extension);
+            !fault.empty()) {
             quarnel::Report_Error(winkit::Dlg_Field_Name(1099) + ":" + fault +
                                   ": nothing was stored");
             return false;
         }
-        if (!quarnel::frontend::File_Extension(name).empty()) {
-            engine::Run_File_Names(c) = quarnel::frontend::Without_Extension(name);
-            engine::Data_File_Extensions(c) = quarnel::frontend::File_Extension(name);
+        if (!extension.empty()) {
+            engine::Run_File_Names(c) = stem;
+            engine::Data_File_Extensions(c) = extension;
         } else if (!name.empty()) {
             engine::Run_File_Names(c) = name;
         } else {

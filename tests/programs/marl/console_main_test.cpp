@@ -122,19 +122,11 @@ TEST_F(Console_Main, ArgumentsWithLineEndsAndDirectoriesWithDots) {
     EXPECT_TRUE(stand_in::Data_Files.size() == 2u);
 }
 
-// A deep folder whose path holds dots, some 330 characters long.
-std::string deep_folder() {
-    std::string folder = "names.v1";
-    for (int i = 0; i < 6; ++i)
-        folder += "/" + std::string(50, char('a' + i)) + ".d" + char('0' + i);
-    return folder;
-}
-
 // Names as long as the run holds are taken whole, from the arguments and from the prompt (the
 // command line and each argument were cut at 256 and 512 characters, so that the run read or
 // wrote files of other names); longer ones are refused before any run, naming the name.
 TEST_F(Console_Main, NamesAreTakenWholeOrRefused) {
-    const std::string folder = deep_folder();
+    const std::string folder = marl_test::Deep_Folder("names.v1");
     fs::create_directories(folder);
     const std::string code = folder + "/job", data = folder + "/observed.v2";
     Write_File(code + ".zid", "phases 1\n");

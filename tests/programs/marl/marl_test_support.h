@@ -43,6 +43,15 @@ inline void Reset_Front_End() {
     marl::Data_Code_Base.clear();
 }
 
+// A folder below `top` whose path, with its dots, is some 330 characters long: six components
+// of 53 characters each.
+inline std::string Deep_Folder(const std::string& top) {
+    std::string folder = top;
+    for (int i = 0; i < 6; ++i)
+        folder += "/" + std::string(50, char('a' + i)) + ".d" + char('0' + i);
+    return folder;
+}
+
 class Front_End : public ::testing::Test {
   protected:
     Front_End() { stand_in::Reset(); }

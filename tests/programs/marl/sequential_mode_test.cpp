@@ -165,9 +165,7 @@ TEST_F(Sequential_Mode, BadArgumentTextsStopWithTheirMessage) {
 // characters, the data code at 256 and its extension at 6); names the run cannot hold are
 // refused before any run or log.
 TEST_F(Sequential_Mode, NamesAreTakenWholeOrRefused) {
-    std::string folder = "series.v1";
-    for (int i = 0; i < 6; ++i)
-        folder += "/" + std::string(50, char('a' + i)) + ".d" + char('0' + i);
+    const std::string folder = marl_test::Deep_Folder("series.v1");
     fs::create_directories(folder);
     Write_File(folder + "/job.zid", "phases 1\n");
     Write_File(folder + "/obs_v2_1.xrdml", "chi2 1.5\n");
