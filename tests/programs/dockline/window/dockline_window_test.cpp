@@ -98,6 +98,9 @@ class Launcher_Window : public ::testing::Test {
         wk::Set_File_Dialog_Responder(nullptr);
         wk::Set_Directory_Responder(nullptr);
         wk::Set_Form_Responder(nullptr);
+        // The observer holds the test's own list: a later test, of this suite or another,
+        // must not call into it.
+        Set_Launch_Observer(nullptr);
         setenv("PATH", old_path.c_str(), 1);
         fs::current_path(previous);
     }
