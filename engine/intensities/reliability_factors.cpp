@@ -192,10 +192,10 @@ void write_set(int p, const Point_Set_Factors& f, bool to_listing, bool final, i
                       "     Sqrt(Residual/N)");
     }
     if (!bragg) {
-        Write_Message(rt::Format_Text("(a,2g10.3,a,g10.3,a,f8.4,a,i3)", " => R-Factors: ", f.Rp,
-                                      f.Rwp, " Chi2:", f.Chi2, " DW-Stat.:", f.DW, "   Patt#:", p));
+        Write_Message(Listing_Text("(a,2g10.3,a,g10.3,a,f8.4,a,i3)", " => R-Factors: ", f.Rp, f.Rwp,
+                                   " Chi2:", f.Chi2, " DW-Stat.:", f.DW, "   Patt#:", p));
         Write_Message(
-            rt::Format_Text("(a,g10.3,26x,f8.4)", " => Expected :          ", f.Rexp, f.DW_Exp));
+            Listing_Text("(a,g10.3,26x,f8.4)", " => Expected :          ", f.Rexp, f.DW_Exp));
     }
     if (!bragg && final) {
         Write_Listing(8, "(/,a,i3,/,/,a,i3,a,i3)",
@@ -217,9 +217,9 @@ void write_set(int p, const Point_Set_Factors& f, bool to_listing, bool final, i
     }
     if (!bragg) {
         Write_Message_Num(" Conventional Rietveld R-factors for Pattern:", p, 0.0f, 1);
-        Write_Message(rt::Format_Text("(a,g10.3,a,g10.3,a,f8.2,a,g10.3)", " => Rp:", f.Rp_Conv,
-                                      " Rwp:", f.Rwp_Conv, " Rexp:", f.Rexp_Conv,
-                                      "                        Chi2:", chi2_conv));
+        Write_Message(Listing_Text("(a,g10.3,a,g10.3,a,f8.2,a,g10.3)", " => Rp:", f.Rp_Conv,
+                                   " Rwp:", f.Rwp_Conv, " Rexp:", f.Rexp_Conv,
+                                   "                        Chi2:", chi2_conv));
     }
     if (final) {
         Write_Listing(8, "(a,i3)", " =>  R-factors (not corrected for background) for Pattern:", p);

@@ -4,12 +4,20 @@
 // a number would fill its field with asterisks is written with each such number whole, in the
 // width it needs after a blank, so that a run on very large observations lists its figures
 // rather than asterisks. The integer that stands for a figure no integer field holds (a
-// deviation that is not a number, `Field_Overflow`) keeps its asterisks.
+// deviation that is not a number, `Field_Overflow`) keeps its asterisks. A figure that is no
+// number at all (the R-factors of a trial point whose calculated pattern overflows, the condition
+// of a normal matrix singular in single precision) is written as a word in its field, "overflow"
+// or "undefined" as far as the field holds them, for the listings are read by people: a record
+// without such a figure is not touched.
 
 #include <algorithm>
+#include <cmath>
+#include <complex>
 #include <cstddef>
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/io/field_integers.h"
 #include "numerics/runtime_format.h"
@@ -48,22 +56,59 @@ bool Cut(std::string_view format, const Args&... items) {
     return Cut_Measured(format, Measured(items)...);
 }
 
-}  // namespace listing_detail
-
-// The items written on the unit through the format, a number its field cannot hold whole.
-template <class... Args>
-int Write_Listing(int unit, std::string_view format, const Args&... items) {
-    if (listing_detail::Cut(format, items...))
-        return quarnel::runtime::Write_Formatted_Whole(unit, format, items...);
-    return quarnel::runtime::Write_Formatted(unit, format, items...);
+// Whether an item is, or holds, a real that is no finite number.
+template <class T>
+bool No_Number(const T& item) {
+    if constexpr (std::is_floating_point_v<T>) {
+        return !std::isfinite(item);
+    } else if constexpr (requires {
+                             item.real();
+                             item.imag();
+                         }) {
+        return No_Number(item.real()) || No_Number(item.imag());
+    } else if constexpr (requires {
+                             std::begin(item);
+                             std::end(item);
+                         } &&
+                         !std::is_convertible_v<const T&, std::string_view>) {
+        for (const auto& x : item)
+            if (No_Number(x)) return true;
+        return false;
+    } else {
+        return false;
+    }
 }
+
+// The text with each figure the formatter wrote for a real that is no number ("NaN",
+// "Infinity", "-Inf" and the like, standing as a word of the record) replaced by a word that
+// fills its field (the figure and the blanks before it, one blank kept after earlier text). It
+// is applied only to records that hold such a figure.
+std::string Figures_As_Words(std::string text);
+
+}  // namespace listing_detail
 
 // The text of the items through the format, a number its field cannot hold whole.
 template <class... Args>
 std::string Listing_Text(std::string_view format, const Args&... items) {
+    std::string text = listing_detail::Cut(format, items...)
+                           ? quarnel::runtime::Format_Text_Whole(format, items...)
+                           : quarnel::runtime::Format_Text(format, items...);
+    if ((listing_detail::No_Number(items) || ...))
+        text = listing_detail::Figures_As_Words(std::move(text));
+    return text;
+}
+
+// Writes the text's records (parted by newlines) on the unit, as a formatted write does.
+int Write_Listing_Records(int unit, const std::string& text);
+
+// The items written on the unit through the format, a number its field cannot hold whole.
+template <class... Args>
+int Write_Listing(int unit, std::string_view format, const Args&... items) {
+    if ((listing_detail::No_Number(items) || ...))
+        return Write_Listing_Records(unit, Listing_Text(format, items...));
     if (listing_detail::Cut(format, items...))
-        return quarnel::runtime::Format_Text_Whole(format, items...);
-    return quarnel::runtime::Format_Text(format, items...);
+        return quarnel::runtime::Write_Formatted_Whole(unit, format, items...);
+    return quarnel::runtime::Write_Formatted(unit, format, items...);
 }
 
 }  // namespace engine

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/io/field_integers.h"
 #include "engine/io/listing_fields.h"
 #include "engine/io/run_io.h"
-#include "engine/io/field_integers.h"
 #include "engine/reports/update_results.h"
 #include "engine/storage/data_model.h"
 #include "numerics/runtime_format.h"
@@ -54,7 +54,7 @@ void displacement_sets(const Atom_Block_Context& c) {
         auto V = [&](int, int s) { return r.value[s]; };
         auto D = [&](int s) { return r.shift[s]; };
         auto S = [&](int s) { return r.sigma[s]; };
-        auto P = [&](int s) { return Field_Integer(r.sigma[s] * 100000.0); };
+        auto P = [&](int s) { return Esd_Field(Field_Integer(r.sigma[s] * 100000.0), 4); };
         const int sets = std::clamp(at.Nki(i), 0, wave_slot::Max_Waves);
         const std::string label = label6(i);
         for (int j = 1; j <= std::max(sets, 1); ++j) {
@@ -74,9 +74,9 @@ void displacement_sets(const Atom_Block_Context& c) {
                               j == 1 ? "    " : "         ", t, "  <-- imaginary component+phase");
             }
             if (c.final) {
-                Write_Listing(8, "(1x,a,2x,3(f8.5,'(',i4,') '))", label, V(i, b), P(b), V(i, b + 1),
+                Write_Listing(8, "(1x,a,2x,3(f8.5,'(',a4,') '))", label, V(i, b), P(b), V(i, b + 1),
                               P(b + 1), V(i, b + 2), P(b + 2));
-                Write_Listing(8, "(1x,a,2x,4(f8.5,'(',i4,') '),a)", j == 1 ? "      " : "    ",
+                Write_Listing(8, "(1x,a,2x,4(f8.5,'(',a4,') '),a)", j == 1 ? "      " : "    ",
                               V(i, b + 3), P(b + 3), V(i, b + 4), P(b + 4), V(i, b + 5), P(b + 5),
                               V(i, b + 6), P(b + 6), " <-- imaginary components");
             }

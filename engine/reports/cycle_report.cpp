@@ -6,10 +6,10 @@
 #include <cstdlib>
 
 #include "engine/intensities/reliability_factors.h"
+#include "engine/io/field_integers.h"
 #include "engine/io/listing_fields.h"
 #include "engine/io/run_io.h"
 #include "engine/reports/atom_blocks_report.h"
-#include "engine/io/field_integers.h"
 #include "engine/reports/limits_shift.h"
 #include "engine/reports/magnetic_report.h"
 #include "engine/reports/report_common.h"
@@ -106,22 +106,25 @@ void report_atoms(int u, int offset, const Atom_Report_Plan& plan) {
                               r.shift[rs::Phi] * angle, r.sigma[rs::Phi] * angle);
         }
         if (st.FINAL) {
-            auto sd = [&](int s, float scale) {
-                return Field_Integer(static_cast<double>(r.sigma[s]) * scale * factor(s));
+            auto sd = [&](int s, float scale, int width) {
+                return Esd_Field(Field_Integer(static_cast<double>(r.sigma[s]) * scale * factor(s)),
+                                 width);
             };
-            Write_Listing(8, "(1x,a,1x,3(f8.5,'(',i4,') '),2(f6.3,'(',i3,') '),i4)", label,
-                          xl(atom_slot::X) * f[0], sd(atom_slot::X, 100000.0f),
-                          xl(atom_slot::Y) * f[1], sd(atom_slot::Y, 100000.0f),
-                          xl(atom_slot::Z) * f[2], sd(atom_slot::Z, 100000.0f), xl(atom_slot::Biso),
-                          sd(atom_slot::Biso, 1000.0f), xl(atom_slot::Occ),
-                          sd(atom_slot::Occ, 1000.0f), at.Site_Mult(i));
+            Write_Listing(8, "(1x,a,1x,3(f8.5,'(',a4,') '),2(f6.3,'(',a3,') '),i4)", label,
+                          xl(atom_slot::X) * f[0], sd(atom_slot::X, 100000.0f, 4),
+                          xl(atom_slot::Y) * f[1], sd(atom_slot::Y, 100000.0f, 4),
+                          xl(atom_slot::Z) * f[2], sd(atom_slot::Z, 100000.0f, 4),
+                          xl(atom_slot::Biso), sd(atom_slot::Biso, 1000.0f, 3), xl(atom_slot::Occ),
+                          sd(atom_slot::Occ, 1000.0f, 3), at.Site_Mult(i));
             if (plan.rigid_body) {
                 const float scale = at.Vek(i) >= 1 ? 57295.77951308232f : 100000.0f;
-                Write_Listing(8, at.Vek(i) >= 1 ? "(a,2(f8.3,a,i4,a))" : "(a,2(f8.5,a,i4,a))",
-                              "        ", xl(rs::Theta) * angle, "(",
-                              Field_Integer(static_cast<double>(r.sigma[rs::Theta]) * scale), ") ",
-                              xl(rs::Phi) * angle, "(",
-                              Field_Integer(static_cast<double>(r.sigma[rs::Phi]) * scale), ") ");
+                Write_Listing(
+                    8, at.Vek(i) >= 1 ? "(a,2(f8.3,a,a4,a))" : "(a,2(f8.5,a,a4,a))", "        ",
+                    xl(rs::Theta) * angle, "(",
+                    Esd_Field(Field_Integer(static_cast<double>(r.sigma[rs::Theta]) * scale), 4),
+                    ") ", xl(rs::Phi) * angle, "(",
+                    Esd_Field(Field_Integer(static_cast<double>(r.sigma[rs::Phi]) * scale), 4),
+                    ") ");
             }
         }
     }

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/io/listing_fields.h"
 #include "engine/io/field_integers.h"
+#include "engine/io/listing_fields.h"
 #include "engine/reports/moment_moduli.h"
 #include "engine/reports/report_common.h"
 #include "engine/reports/update_results.h"
@@ -286,11 +286,12 @@ void Write_Magnetic_Report(int nat, int phase, int offset, int spherical, bool l
                 for (int k = 1; k <= 9; ++k) {
                     if (k == 4 || k == 7) text += "\n" + std::string(9, ' ');
                     const int s = coeff_slot(k);
-                    text += rt::Format_Text("(1x,a,i1,a,f9.4,a,i4,a)", "C", k, "=", V(s), "(",
-                                            Field_Nearest(10000.0f * S(s)), ")");
+                    text += rt::Format_Text("(1x,a,i1,a,f9.4,a,a4,a)", "C", k, "=", V(s), "(",
+                                            Esd_Field(Field_Nearest(10000.0f * S(s)), 4), ")");
                 }
-                text += "\n" + rt::Format_Text("(10x,a,f9.4,a,i4,a)", "Phase/2pi=", V(MagPh), "(",
-                                               Field_Nearest(10000.0f * S(MagPh)), ")");
+                text +=
+                    "\n" + rt::Format_Text("(10x,a,f9.4,a,a4,a)", "Phase/2pi=", V(MagPh), "(",
+                                           Esd_Field(Field_Nearest(10000.0f * S(MagPh)), 4), ")");
                 std::size_t start = 0;
                 while (true) {
                     const std::size_t end = text.find('\n', start);
@@ -314,9 +315,10 @@ void Write_Magnetic_Report(int nat, int phase, int offset, int spherical, bool l
                               D(ss::Rtheta), S(ss::Rtheta), V(ss::MagPh), D(ss::MagPh),
                               S(ss::MagPh));
             if (final) {
-                Write_Listing(8, "(1x,a,1x,3(f8.3,'(',f6.3,')',1x),2x,f7.4,'(',i4,')')", label,
+                Write_Listing(8, "(1x,a,1x,3(f8.3,'(',f6.3,')',1x),2x,f7.4,'(',a4,')')", label,
                               V(ss::Rm), S(ss::Rm), V(ss::Rphi), S(ss::Rphi), V(ss::Rtheta),
-                              S(ss::Rtheta), V(ss::MagPh), Field_Integer(10000.0f * S(ss::MagPh)));
+                              S(ss::Rtheta), V(ss::MagPh),
+                              Esd_Field(Field_Integer(10000.0f * S(ss::MagPh)), 4));
                 if (rpa) {
                     Write_Listing(2, "(a,a,4f10.5)", "SPHR ", label, V(ss::Rm), V(ss::Rphi),
                                   V(ss::Rtheta), V(ss::MagPh));
@@ -352,12 +354,12 @@ void Write_Magnetic_Report(int nat, int phase, int offset, int spherical, bool l
         }
         const Moment_Modulus M = Modulus_From_Components(real, cell, cosines, true);
         if (final) {
-            Write_Listing(8, "(1x,a,1x,3(f7.3,'(',i3,')',1x),2x,2(f7.4,'(',i4,')',3x))", label,
-                          V(ms::Rx), Field_Integer(1000.0f * S(ms::Rx)), V(ms::Ry),
-                          Field_Integer(1000.0f * S(ms::Ry)), V(ms::Rz),
-                          Field_Integer(1000.0f * S(ms::Rz)), M.value,
-                          Field_Integer(10000.0f * M.sigma), V(ms::MagPh),
-                          Field_Integer(10000.0f * S(ms::MagPh)));
+            Write_Listing(8, "(1x,a,1x,3(f7.3,'(',a3,')',1x),2x,2(f7.4,'(',a4,')',3x))", label,
+                          V(ms::Rx), Esd_Field(Field_Integer(1000.0f * S(ms::Rx)), 3), V(ms::Ry),
+                          Esd_Field(Field_Integer(1000.0f * S(ms::Ry)), 3), V(ms::Rz),
+                          Esd_Field(Field_Integer(1000.0f * S(ms::Rz)), 3), M.value,
+                          Esd_Field(Field_Integer(10000.0f * M.sigma), 4), V(ms::MagPh),
+                          Esd_Field(Field_Integer(10000.0f * S(ms::MagPh)), 4));
             if (rpa) {
                 Write_Listing(2, "(a,a,5f10.5)", "MOMR ", label, V(ms::Rx), V(ms::Ry), V(ms::Rz),
                               M.value, V(ms::MagPh));
@@ -372,11 +374,12 @@ void Write_Magnetic_Report(int nat, int phase, int offset, int spherical, bool l
         if (imaginary) {
             const Moment_Modulus MI = Modulus_From_Components(imag, cell, cosines, false);
             if (final) {
-                Write_Listing(8, "(6x,3(f7.3,'(',i3,')',1x),2x,f7.4,'(',i4,')',a)", V(ms::Ix),
-                              Field_Integer(1000.0f * S(ms::Ix)), V(ms::Iy),
-                              Field_Integer(1000.0f * S(ms::Iy)), V(ms::Iz),
-                              Field_Integer(1000.0f * S(ms::Iz)), MI.value,
-                              Field_Integer(10000.0f * MI.sigma), "-> Imag. components");
+                Write_Listing(8, "(6x,3(f7.3,'(',a3,')',1x),2x,f7.4,'(',a4,')',a)", V(ms::Ix),
+                              Esd_Field(Field_Integer(1000.0f * S(ms::Ix)), 3), V(ms::Iy),
+                              Esd_Field(Field_Integer(1000.0f * S(ms::Iy)), 3), V(ms::Iz),
+                              Esd_Field(Field_Integer(1000.0f * S(ms::Iz)), 3), MI.value,
+                              Esd_Field(Field_Integer(10000.0f * MI.sigma), 4),
+                              "-> Imag. components");
                 if (rpa) {
                     Write_Listing(2, "(a,a,4f10.5)", "MOMI ", label, V(ms::Ix), V(ms::Iy),
                                   V(ms::Iz), MI.value);

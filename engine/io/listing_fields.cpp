@@ -1,0 +1,82 @@
+// Records of the listings whose figures include one that is no number.
+
+#include "engine/io/listing_fields.h"
+
+#include <array>
+#include <cctype>
+
+#include "numerics/runtime_units.h"
+
+namespace engine {
+
+namespace listing_detail {
+
+namespace {
+
+bool Letter(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) != 0;
+}
+
+// What may follow a figure: the end of its record, a blank, the next field's digits or sign, or
+// the parenthesis of its uncertainty; not a letter, a point or the like, which a file name or a
+// word of a text would go on with.
+bool Ends_Figure(std::string_view text, std::size_t at) {
+    if (at >= text.size()) return true;
+    const char c = text[at];
+    return c == ' ' || c == '\n' || c == '-' || c == '+' || c == '(' || c == ')' || c == ',' ||
+           std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+// The word for a figure in a field of `width` columns: the longest of its words that fits.
+std::string_view Word_For(bool not_a_number, std::size_t width) {
+    static constexpr std::array<std::string_view, 3> undefined{"undefined", "undef", "n/a"};
+    static constexpr std::array<std::string_view, 3> overflow{"overflow", "over", "big"};
+    for (const std::string_view w : not_a_number ? undefined : overflow)
+        if (w.size() <= width) return w;
+    return not_a_number ? undefined.back() : overflow.back();
+}
+
+}  // namespace
+
+std::string Figures_As_Words(std::string text) {
+    // The formatter's own spellings, the longer one of a family first.
+    static constexpr std::array<std::string_view, 3> spellings{"Infinity", "Inf", "NaN"};
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t found = std::string::npos, length = 0;
+        for (const std::string_view s : spellings) {
+            const std::size_t k = text.find(s, at);
+            if (k != std::string::npos && (k < found || (k == found && s.size() > length)))
+                found = k, length = s.size();
+        }
+        if (found == std::string::npos) break;
+        const std::size_t end = found + length;
+        if ((found > 0 && Letter(text[found - 1])) || !Ends_Figure(text, end)) {
+            at = end;
+            continue;
+        }
+        const bool not_a_number = text[found] == 'N';
+        std::size_t begin = found;
+        if (begin > 0 && (text[begin - 1] == '-' || text[begin - 1] == '+')) --begin;
+        std::size_t field = begin;
+        while (field > 0 && text[field - 1] == ' ') --field;
+        // One blank stays between the word and the text before it.
+        if (field > 0 && text[field - 1] != '\n' && field < begin) ++field;
+        const std::size_t width = end - field;
+        const std::string_view word = Word_For(not_a_number, width);
+        std::string replaced(width > word.size() ? width - word.size() : 0, ' ');
+        replaced += word;
+        text.replace(field, width, replaced);
+        at = field + replaced.size();
+    }
+    return text;
+}
+
+}  // namespace listing_detail
+
+int Write_Listing_Records(int unit, const std::string& text) {
+    // The records are the text's lines, as the formatted write puts them out.
+    return quarnel::runtime::Write_Line(unit, text);
+}
+
+}  // namespace engine
