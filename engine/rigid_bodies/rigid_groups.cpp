@@ -764,8 +764,9 @@ void Write_Atom_Record_Place(int iat) {
     const std::string place = Atom_Record_Place(iat);
     if (!place.empty()) Write_Message(" => " + place + ": the record of atom " + Label_Of(iat));
     if (job_values_built)
-        Write_Message(" => The refinement ended abnormally: its cycles moved the atoms where their "
-                      "groups cannot be built; no results were written");
+        Write_Message(
+            " => The refinement ended abnormally: its cycles moved the atoms where their "
+            "groups cannot be built; no results were written");
 }
 
 void Check_Rigid_Group_Setup() {

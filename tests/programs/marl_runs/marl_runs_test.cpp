@@ -330,24 +330,23 @@ TEST_F(Marl_Runs, GroupsThatCannotBeBuiltAreRefusedWithTheLineOfTheirAtom) {
          "T1     P      0.39742  0.36770  0.25000  0.00000  0.50000  5.00000",
          "T1     P      0.39742  0.36770  0.25000  0.00000  0.50000  7.00000", "T1     P",
          " abs(P6) must be equal to: 1, 2, 3, 4 OR 5"},
-        {"a group's atom after another group's first", "fap_tls",
-         "T1     P      0.39742", "Q1     P      0.39742", "T2     O",
-         "Atoms in a group must have the same label"},
+        {"a group's atom after another group's first", "fap_tls", "T1     P      0.39742",
+         "Q1     P      0.39742", "T2     O", "Atoms in a group must have the same label"},
     };
     const std::string data = Read_File(fs::path(EXAMPLES_DIR) / "fap" / "FAP.XRA");
     ASSERT_FALSE(data.empty());
     for (const Case& c : cases) {
         for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
-        const std::string original =
-            Read_File(fs::path(EXAMPLES_DIR) / "fap" / (c.job + ".zid"));
+        const std::string original = Read_File(fs::path(EXAMPLES_DIR) / "fap" / (c.job + ".zid"));
         const std::string zid = Edited(original, c.from, c.to);
         Write_File(dir_ / (c.job + ".zid"), zid);
         Write_File(dir_ / "FAP.XRA", data);
         const Outcome o = Run_Marl({c.job});
         EXPECT_EQ(o.status, 1) << c.what << "\n" << o.output;
         EXPECT_NE(o.output.find(c.words), std::string::npos) << c.what << "\n" << o.output;
-        const std::string place =
-            c.job + ".zid, line " + std::to_string(Line_Of(original, c.atom)) + ": the record of atom";
+        const std::string place = c.job + ".zid, line " +
+                                  std::to_string(Line_Of(original, c.atom)) +
+                                  ": the record of atom";
         EXPECT_NE(o.output.find(place), std::string::npos) << c.what << ": " << place << "\n"
                                                            << o.output;
         EXPECT_EQ(o.output.find("CYCLE:"), std::string::npos) << c.what;
