@@ -15,6 +15,9 @@ int Atoms_Before(int n);
 // The atom's comment: the text of the line just read from its first "#" on, when there is one.
 void Store_Atom_Comment(int atom);
 
+// The atom's line: that of the record just read, its first.
+void Store_Atom_Line(int atom);
+
 // Writes " Warning!!, ..." + the 6-character label + suffix through Write_Message.
 void Write_Atom_Warning(std::string_view prefix, int atom, std::string_view suffix);
 

@@ -36,6 +36,10 @@ void Store_Atom_Comment(int atom) {
     quarnel::Set_Text(Atom_Arrays.Atom_Comment(atom), std::string_view(Line).substr(hash), 80);
 }
 
+void Store_Atom_Line(int atom) {
+    Atom_Arrays.Atom_Line(atom) = quarnel::FindFMT_Line_Number;
+}
+
 void Write_Atom_Warning(std::string_view prefix, int atom, std::string_view suffix) {
     const std::string text = std::string(prefix) +
                              quarnel::Padded(Atom_Arrays.Atom_Label(atom), 6) + std::string(suffix);
@@ -282,6 +286,7 @@ void Read_Nuclear_Atom_Records(int n, int count, int first_atom) {
         Atom_Arrays.N_t(iat) = ints[2];
         Atom_Arrays.Spc(iat) = ints[3];
         Store_Atom_Comment(iat);
+        Store_Atom_Line(iat);
         if (!Coordinates_Usable(n, iat) || !Biso_And_Occupancy_Usable(n, iat)) return;
         Warn_Atom_Values(n, iat, Sanity_Form::Layered);
         if (!Read_Atom_Slot_Range("fffff", Table::Codes, iat, atom_slot::X, 5)) return;

@@ -44,6 +44,7 @@ bool Read_Moment_Atom_Line(std::string_view mask, int n, int iat, std::array<int
     for (std::size_t k = 0; k < Nreal; ++k)
         Atom_Arrays.xl(iat, atom_slot::X + static_cast<int>(k)) = v[k];
     Store_Atom_Comment(iat);
+    Store_Atom_Line(iat);
     return Coordinates_Usable(n, iat) && Biso_And_Occupancy_Usable(n, iat);
 }
 

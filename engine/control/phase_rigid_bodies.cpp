@@ -165,6 +165,7 @@ void Read_Rigid_Body_Atom_Records(int n, int count, int first_atom) {
         for (int k = 0; k < 8; ++k) Atom_Arrays.xl(iat, atom_slot::X + k) = v[k];
         Atom_Arrays.Spc(iat) = spc;
         Store_Atom_Comment(iat);
+        Store_Atom_Line(iat);
         if (!Coordinates_Usable(n, iat) || !Biso_And_Occupancy_Usable(n, iat)) return;
         const bool plain = Is_Zero_Code_Text(label);
         const bool is_origin = !plain && Is_Index_One(label);

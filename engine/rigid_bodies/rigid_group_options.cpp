@@ -27,11 +27,12 @@ void Cart_Of(const double F[3][3], const double x[3], double c[3]) {
     for (int k = 0; k < 3; ++k) c[k] = F[k][0] * x[0] + F[k][1] * x[1] + F[k][2] * x[2];
 }
 
-[[noreturn]] void No_Reference(int gn) {
+[[noreturn]] void No_Reference(int gn, int a) {
     char text[64];
     std::snprintf(text, sizeof text, " => The satellite group No%2d has not a reference group", gn);
     Write_Message(text);
     Write_Message("   or the reference group is not correct");
+    Write_Atom_Record_Place(a);
     Show_Stop_Warning(" Satellite group without ref. group", 1);
     throw Run_Stop(" Satellite group without ref. group");
 }
@@ -53,12 +54,16 @@ void Setup_Satellite_Reference(Rigid_Group& g, int gn, int a, int Nat, int offse
         if (seq == 1) ++running;
         if (seq >= 1 && running == g.Ref_Group && offset + j == g.Ref_Atom1) found = running;
     }
-    if (found == 0) No_Reference(gn);
-    if (found >= gn) Show_Stop_Warning("Put Main Group before its satellites", 1);
+    if (found == 0) No_Reference(gn, a);
+    if (found >= gn) {
+        Write_Atom_Record_Place(a);
+        Show_Stop_Warning("Put Main Group before its satellites", 1);
+    }
     const Rigid_Group& main = Group_Of_Number(found);
     // Reference atom 2 may be any atom of the phase; atom 1 itself gives a bond of zero length and
     // both angles 0.
-    if (g.Ref_Atom2 != 0 && (g.Ref_Atom2 <= offset || g.Ref_Atom2 > offset + Nat)) No_Reference(gn);
+    if (g.Ref_Atom2 != 0 && (g.Ref_Atom2 <= offset || g.Ref_Atom2 > offset + Nat))
+        No_Reference(gn, a);
     for (int k = 0; k < 3; ++k) {
         g.Ref_Pos1[k] = P(g.Ref_Atom1, atom_slot::X + k);
         Atom_Arrays.xl(a, rigid_slot::X0 + k) = static_cast<float>(g.Ref_Pos1[k]);
@@ -95,6 +100,7 @@ void Setup_Position_Frame(int a, const double F[3][3], double frame[3][3]) {
     if (quarnel::Geometry_Error) {
         Write_Message(" => Atom " + std::string(quarnel::Trimmed(Atom_Arrays.Atom_Label(a))) +
                       ": its position, P9-P11 and X0-Z0 must be three points not on one line");
+        Write_Atom_Record_Place(a);
         Show_Stop_Warning(" The frame of a group given by positions cannot be formed", 1);
     }
     for (int i = 0; i < 3; ++i)

@@ -101,6 +101,9 @@ struct Group_State {
     std::vector<Atom_TLS_Terms> tls_terms = std::vector<Atom_TLS_Terms>(NATS + 1);
 };
 Group_State state;
+// The run's check built every group from the job's own values: a set-up that fails after it
+// stands on values the refinement made.
+bool job_values_built = false;
 
 // Per-call work of one atom: the operator sums of cos and sin (times the temperature factor)
 // and their derivatives by the fractional position, the betas and the TLS parameters.
@@ -229,9 +232,17 @@ std::string Label_Of(int iat) {
     return std::string(quarnel::Trimmed(Atom_Arrays.Atom_Label(iat)));
 }
 
-void Stop_Group(std::string_view message, std::string_view stop_text) {
+// A refusal of the set-up on atom iat (0: none to name): its message, the atom's line, the stop.
+void Stop_Group(std::string_view message, std::string_view stop_text, int iat) {
     if (!message.empty()) Write_Message(message);
+    Write_Atom_Record_Place(iat);
     Show_Stop_Warning(stop_text, 1);
+}
+
+// The first atom of a phase of too many atoms that the set-up cannot take, 0 when there is none.
+int Atom_Beyond_Maximum(int Nat, int offset) {
+    const int a = offset + Max_Rigid_Phase_Atoms + 1;
+    return Nat > Max_Rigid_Phase_Atoms && offset >= 0 && a <= NATS ? a : 0;
 }
 
 // U of a TLS group from a vector of its 21 parameters, in Cartesian 3 x 3 form.
@@ -393,6 +404,7 @@ float Element_Mass(std::string_view species) {
 }
 
 void Reset_Rigid_Groups() {
+    job_values_built = false;
     state.count = 0;
     state.before.fill(0);
     state.ready.fill(0);
@@ -436,7 +448,7 @@ std::string Group_Label_Of(int a, std::string& prefix, int& seq) {
     if (!Split_Group_Label(label, prefix, seq))
         Stop_Group(" => Atom label " + label +
                        ": a label is a prefix of one or two characters and a number",
-                   "  Atoms in a group must have the same label");
+                   "  Atoms in a group must have the same label", a);
     return label;
 }
 
@@ -444,7 +456,7 @@ std::string Group_Label_Of(int a, std::string& prefix, int& seq) {
 // (a search takes |P6|; 0 is option 1).
 Rigid_Group& Open_Group(int a, const std::string& prefix, int iph, int& gn) {
     if (state.count + 1 > Max_Rigid_Groups)
-        Stop_Group("", "  Number of groups greater than maximum:  90");
+        Stop_Group("", "  Number of groups greater than maximum:  90", a);
     gn = ++state.count;
     Rigid_Group& g = state.groups[gn];
     g = Rigid_Group{};
@@ -465,14 +477,15 @@ Rigid_Group& Open_Group(int a, const std::string& prefix, int iph, int& gn) {
 
 // The open group that atom a continues; an atom before any group of its phase, or of another
 // prefix than the open group's, stops the run.
-Rigid_Group& Continued_Group(const std::string& label, const std::string& prefix, int first_group) {
+Rigid_Group& Continued_Group(int a, const std::string& label, const std::string& prefix,
+                             int first_group) {
     if (state.count == first_group)
         Stop_Group(" => Atom " + label + " continues a group that its phase has not opened",
-                   "  Atoms in a group must have the same label");
+                   "  Atoms in a group must have the same label", a);
     Rigid_Group& g = state.groups[state.count];
     if (prefix != g.Prefix)
         Stop_Group(" =>PB : Atoms in a group must have the same label i.e, \"" + g.Prefix + "\"",
-                   "  Atoms in a group must have the same label");
+                   "  Atoms in a group must have the same label", a);
     return g;
 }
 
@@ -519,7 +532,8 @@ void Settle_Later_References(int first_group, const std::function<void()>& place
                           " => The satellite group No%2d and the groups of its reference atoms "
                           "place each other",
                           gn);
-            Stop_Group(text, " Satellite groups that place each other");
+            Stop_Group(text, " Satellite groups that place each other",
+                       state.groups[gn].First_Atom);
         }
     std::vector<int> options(state.count + 1, 0);
     for (int gn = first_group + 1; gn <= state.count; ++gn) options[gn] = state.groups[gn].Option;
@@ -573,7 +587,7 @@ void Place_Phase_Groups(int ipat, int iph, int Nat, int offset) {
             if (std::abs(opt) > 5) {
                 char text[48];
                 std::snprintf(text, sizeof text, " => Group No%2d unknown option", gn);
-                Stop_Group(text, " abs(P6) must be equal to: 1, 2, 3, 4 OR 5");
+                Stop_Group(text, " abs(P6) must be equal to: 1, 2, 3, 4 OR 5", a);
             }
             if (std::abs(opt) == 2)
                 Setup_Satellite_Reference(g, gn, a, Nat, offset, first_group, F);
@@ -586,7 +600,7 @@ void Place_Phase_Groups(int ipat, int iph, int Nat, int offset) {
                     Write_Message("==> Dimension of MPAR = " + std::to_string(MPAR) +
                                   " too low ! Dimension required : " +
                                   std::to_string(tls_slot + TLS_Block_Size - 1));
-                    Stop_Group("", "Dimension out of range with TLS option");
+                    Stop_Group("", "Dimension out of range with TLS option", a);
                 }
                 g.Is_TLS = true;
                 g.TLS_Slot = tls_slot;
@@ -599,7 +613,7 @@ void Place_Phase_Groups(int ipat, int iph, int Nat, int offset) {
             Group_Matrices(g);
             for (int k = 0; k < 3; ++k) g.Origin[k] = Param(a, rigid_slot::X0 + k);
         }
-        Rigid_Group& g = Continued_Group(label, prefix, first_group);
+        Rigid_Group& g = Continued_Group(a, label, prefix, first_group);
         state.atom_group[a] = state.count;
         if (std::abs(g.Option) == 4) {
             // Placed by the molecule's Z-matrix once all its atoms are registered.
@@ -637,7 +651,7 @@ void Place_Phase_Groups(int ipat, int iph, int Nat, int offset) {
             const double m = Element_Mass(type);
             if (m <= 0) {
                 Stop_Group(" => Undefined atom : " + type + " in centre of mass calculations",
-                           " Problem with IPG=1 option");
+                           " Problem with IPG=1 option", a);
             }
             double o[3];
             Main_Offset(a, o);
@@ -709,7 +723,8 @@ void Refuse_Coincident_Members(int iph, int Nat, int offset, int first_group) {
                            std::string(quarnel::Trimmed(state.groups[gn].Prefix)) + " (Nr " +
                            std::to_string(gn) + ") of " + phase + " stand at the same place",
                        " Atoms of a rigid group at the same place (a bond of length zero): " +
-                           atoms + " of " + phase);
+                           atoms + " of " + phase,
+                       b);
         }
     }
 }
@@ -718,7 +733,8 @@ void Refuse_Coincident_Members(int iph, int Nat, int offset, int first_group) {
 
 void Setup_Rigid_Groups(int ipat, int iph, int Nat, int offset) {
     if (Nat > Max_Rigid_Phase_Atoms || offset < 0 || offset + Nat > NATS)
-        Stop_Group("", " Number of atoms greater than the maximum:830");
+        Stop_Group("", " Number of atoms greater than the maximum:830",
+                   Atom_Beyond_Maximum(Nat, offset));
     Begin_Rigid_Listing();
     state.ready[iph] = 1;
     const auto place = [&] { Place_Phase_Groups(ipat, iph, Nat, offset); };
@@ -735,6 +751,67 @@ void Setup_Rigid_Groups(int ipat, int iph, int Nat, int offset) {
             break;
         }
     Refuse_Coincident_Members(iph, Nat, offset, first_group);
+}
+
+std::string Atom_Record_Place(int iat) {
+    if (iat < 1 || iat > NATS || Atom_Arrays.Atom_Line(iat) <= 0) return {};
+    std::string file = quarnel::runtime::Unit_File_Name(1);
+    if (file.empty()) file = std::string(quarnel::Trimmed(Run_File_Names(0))) + ".zid";
+    return file + ", line " + std::to_string(Atom_Arrays.Atom_Line(iat));
+}
+
+void Write_Atom_Record_Place(int iat) {
+    const std::string place = Atom_Record_Place(iat);
+    if (!place.empty()) Write_Message(" => " + place + ": the record of atom " + Label_Of(iat));
+    if (job_values_built)
+        Write_Message(
+            " => The refinement ended abnormally: its cycles moved the atoms where their "
+            "groups cannot be built; no results were written");
+}
+
+void Check_Rigid_Group_Setup() {
+    const int patterns = std::clamp(Dimensions.Number_of_Patterns, 0, NPATT);
+    struct Kept {
+        int phase, pattern, offset, Nat;
+        std::vector<float> atoms, params;
+    };
+    std::vector<Kept> kept;
+    for (int p = 1; p <= std::min(Phase_Flags.Nph, NPHT); ++p) {
+        if (Phase_Flags.Jbt(p) != 4) continue;
+        // A phase that no pattern takes has no structure factor, and so no groups.
+        int pattern = 0;
+        for (int n = 1; n <= patterns && pattern == 0; ++n)
+            if (Pattern_Block.Phase_Contribution(p, n) != 0) pattern = n;
+        if (pattern == 0) continue;
+        int offset = 0;
+        for (int q = 1; q < p; ++q) offset += Phase_Flags.Nat(q);
+        Kept k{p, pattern, offset, Phase_Flags.Nat(p), {}, {}};
+        for (int i = 1; i <= k.Nat && offset + i <= NATS; ++i)
+            for (int s = 1; s <= NAT_P; ++s) k.atoms.push_back(Atom_Arrays.xl(offset + i, s));
+        for (int n = 1; n <= patterns; ++n)
+            for (int s = 1; s <= MPAR; ++s)
+                k.params.push_back(Phase_Pattern_Params.Phase_Param_Values(p, s, n));
+        kept.push_back(std::move(k));
+    }
+    if (kept.empty()) return;
+    const std::int32_t dum = Run_Controls.Dum;
+    {
+        Quiet_Rigid_Listing quiet;
+        Reset_Rigid_Groups();
+        for (const Kept& k : kept) Setup_Rigid_Groups(k.pattern, k.phase, k.Nat, k.offset);
+    }
+    for (const Kept& k : kept) {
+        std::size_t at = 0;
+        for (int i = 1; i <= k.Nat && k.offset + i <= NATS; ++i)
+            for (int s = 1; s <= NAT_P; ++s) Atom_Arrays.xl(k.offset + i, s) = k.atoms[at++];
+        at = 0;
+        for (int n = 1; n <= patterns; ++n)
+            for (int s = 1; s <= MPAR; ++s)
+                Phase_Pattern_Params.Phase_Param_Values(k.phase, s, n) = k.params[at++];
+    }
+    Run_Controls.Dum = dum;
+    Reset_Rigid_Groups();
+    job_values_built = true;
 }
 
 void Place_Group_Atom(int iat, const double l[3]) {
@@ -1381,7 +1458,8 @@ namespace engine {
 int Setup_Satellite_Groups(int iph, int Nat, int offset) {
     state.ready[iph] = 1;
     if (Nat > Max_Rigid_Phase_Atoms || offset < 0 || offset + Nat > NATS)
-        Stop_Group("", " Number of atoms greater than the maximum:830");
+        Stop_Group("", " Number of atoms greater than the maximum:830",
+                   Atom_Beyond_Maximum(Nat, offset));
     const int first_group = iph == 1 ? 0 : state.before[iph];
     int molecules = 0;
     double F[3][3], M[3][3];
@@ -1416,7 +1494,7 @@ int Setup_Satellite_Groups(int iph, int Nat, int offset) {
                 Group_Matrices(g);
                 for (int k = 0; k < 3; ++k) g.Origin[k] = Param(a, rigid_slot::X0 + k);
             }
-            const Rigid_Group& g = Continued_Group(label, prefix, first_group);
+            const Rigid_Group& g = Continued_Group(a, label, prefix, first_group);
             state.atom_group[a] = state.count;
             if (std::abs(g.Option) != 1 && std::abs(g.Option) != 2) continue;
             const double c[3] = {Param(a, rigid_slot::Coord1), Param(a, rigid_slot::Coord2),

@@ -72,6 +72,21 @@ bool Split_Group_Label(std::string_view label, std::string& prefix, int& seq);
 // digits after the symbol are left out: O2- is O); 0 when unknown.
 float Element_Mass(std::string_view species);
 
+// Where the control file gives atom iat, "job.zid, line 72", as the reader names a line; empty
+// for an atom that no line of it gave.
+std::string Atom_Record_Place(int iat);
+
+// Before a stop of the set-up on atom iat: the line " => job.zid, line 72: the record of atom
+// T2" (nothing for an atom that no line gave), and, once Check_Rigid_Group_Setup has built the
+// job's own values, that the refinement is what ended: its cycles made the values.
+void Write_Atom_Record_Place(int iat);
+
+// The set-up of every rigid-body phase that a pattern takes, done once before the run's files
+// are kept, silently, and then forgotten: what it cannot build stops the run there, naming the
+// atom's line, and the job's files stay as they were. The atoms' values, the phases' parameters
+// and the run's controls are as they were after it, so the run sets its groups up as before.
+void Check_Rigid_Group_Setup();
+
 // Forgets the groups of the previous run: the next structure factor of every rigid-body phase
 // sets its groups up again.
 void Reset_Rigid_Groups();

@@ -219,7 +219,10 @@ void Free_Atom(int a, const double M[3][3]) {
     for (int u = 0; u < 6; ++u) sum += std::fabs(Param(a, atom_slot::B11 + u));
     if (sum < 1.0e-7) return;
     const int k = static_cast<int>(std::lround(Param(a, P7)));
-    if (k != 0 && k != 1) Show_Stop_Warning("Error in converting atomic temperature factors", 1);
+    if (k != 0 && k != 1) {
+        Write_Atom_Record_Place(a);
+        Show_Stop_Warning("Error in converting atomic temperature factors", 1);
+    }
     const bool listed = !quiet && Param(a, P8) < 0;
     if (k == 1) {
         Run_Controls.Dum = 1;

@@ -40,10 +40,12 @@ double Norm(const P3& a) {
 // The Cartesian positions of a Z-matrix (distance, angle, torsion in degrees) in its frame; the
 // references of atoms 1-3 are rewritten as the placement uses them.
 bool Place(const std::vector<P3>& z, std::vector<std::array<int, 3>>& conn, std::vector<P3>& x,
-           const std::vector<std::string>& labels, std::string* why) {
+           const std::vector<std::string>& labels, std::string* why, int* atom = nullptr) {
     const int n = static_cast<int>(z.size());
+    int at = 0;
     const auto fail = [&](const std::string& text) {
         if (why != nullptr) *why = text;
+        if (atom != nullptr) *atom = at;
         return false;
     };
     if (n < 3) return fail("a molecule needs at least three atoms");
@@ -60,6 +62,7 @@ bool Place(const std::vector<P3>& z, std::vector<std::array<int, 3>>& conn, std:
         conn[2] = {2, 1, 0};
     }
     for (int i = 3; i < n; ++i) {
+        at = i;
         const auto [n1, n2, n3] = conn[i];
         const std::string who = "atom " + labels[i];
         if (n1 < 1 || n2 < 1 || n3 < 1 || n1 > i || n2 > i || n3 > i)
@@ -122,10 +125,12 @@ void Setup_Engine_Molecule(Engine_Molecule_Record& mol, int n) {
     Allocate_Engine_Molecule(mol, n);
 }
 
-bool Engine_Zmatrix_to_Cartesian(Engine_Molecule_Record& mol, std::string* why) {
+bool Engine_Zmatrix_to_Cartesian(Engine_Molecule_Record& mol, std::string* why, int* atom) {
     std::vector<std::array<int, 3>> conn = mol.Atom_Conn;
     std::vector<P3> x;
-    if (static_cast<int>(conn.size()) < mol.Atom_Count || !Place(mol.Atom_Coords, conn, x, mol.Atom_Labels, why))
+    if (atom != nullptr) *atom = 0;
+    if (static_cast<int>(conn.size()) < mol.Atom_Count ||
+        !Place(mol.Atom_Coords, conn, x, mol.Atom_Labels, why, atom))
         return false;
     mol.Atom_Coords = x;
     mol.Atom_Conn = conn;
@@ -416,9 +421,11 @@ void Apply_Molecules(int iph) {
         Engine_Molecule_Record w = m;
         if (listed) List_Engine_Molecule(w, Listing);
         std::string why;
-        if (!Engine_Zmatrix_to_Cartesian(w, &why)) {
+        int atom = 0;
+        if (!Engine_Zmatrix_to_Cartesian(w, &why, &atom)) {
             Write_Message(" => Molecule " + std::string(quarnel::Trimmed(m.Name)) + " of phase " +
                           std::to_string(iph) + ": " + why);
+            Write_Atom_Record_Place(t + std::clamp(atom, 0, std::max(n - 1, 0)));
             Show_Stop_Warning(" A molecule given by a Z-matrix cannot be placed", 1);
         }
         if (listed) List_Engine_Molecule(w, Listing);

@@ -43,8 +43,9 @@ void Allocate_Engine_Molecule(Engine_Molecule_Record& mol, int n);
 // In place: the molecule's Cartesian coordinates in its own frame. False, with the reason in
 // why and the record unchanged, when the molecule has fewer than three atoms, an atom refers to
 // itself, a later atom or an atom outside the molecule, or its reference atoms coincide or lie
-// on one line.
-bool Engine_Zmatrix_to_Cartesian(Engine_Molecule_Record& mol, std::string* why = nullptr);
+// on one line; `atom`, when given, gets the index (from 0) of the atom that cannot be placed.
+bool Engine_Zmatrix_to_Cartesian(Engine_Molecule_Record& mol, std::string* why = nullptr,
+                                 int* atom = nullptr);
 
 // In place: Centre + Orth_Cr_cel Euler_Matrix x of every atom.
 void Engine_Cartesian_to_Fractional(Engine_Molecule_Record& mol, const quarnel::Cell_Type& cell);

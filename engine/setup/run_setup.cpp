@@ -7,6 +7,7 @@
 #include "engine/data/integrated_file.h"
 #include "engine/data/set_reflections.h"
 #include "engine/io/run_io.h"
+#include "engine/rigid_bodies/rigid_groups.h"
 #include "engine/setup/param_names.h"
 #include "engine/setup/phase_report.h"
 #include "engine/setup/setup_listing.h"
@@ -134,6 +135,9 @@ void Set_Up_Run() {
     Flag_Phases_Without_Codes();
     // A calculated pattern of such a phase is merely flat; a refinement of it cannot start.
     if (!any_calculated_pattern()) Refuse_Phases_Without_Scattering();
+    // A group or a molecule that cannot be built is refused now, with its atom's line, while
+    // the run's files are still held: the cycles would stop on it with the listing made.
+    Check_Rigid_Group_Setup();
     Report_Limits_And_Names();
     Check_Energy_Profile_Codes();
     if (any_calculated_pattern()) return;

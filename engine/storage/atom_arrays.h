@@ -59,6 +59,9 @@ struct Engine_Atom_Arrays : Fixed_Block, Atom_Arrays_Counts {
     Member<std::string, 1> Atom_Type{this, "Atom_Type", {Per_Atom}, Step_Texts};
     // 80 characters, from "#" on
     Member<std::string, 1> Atom_Comment{this, "Atom_Comment", {Per_Atom}, Step_Texts};
+    // The line of the control file that holds the atom's first record, 0 for an atom that no
+    // line gave: the set-up's refusals of an atom name its line.
+    Member<std::int32_t, 1> Atom_Line{this, "Atom_Line", {Per_Atom}, Step_Texts};
 
     // Magnetic and modulated atoms: the magnetic matrix set (or representation) of the atom and
     // its propagation vector (0 for all; negative: also the opposite vector).

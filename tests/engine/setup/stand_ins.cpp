@@ -13,6 +13,9 @@ void Init_Axial_Asym_Tables() {
     ++Stand_Ins.axial_calls;
 }
 
+// The set-up's tests hold no rigid-body phase whose groups a check could build.
+void Check_Rigid_Group_Setup() {}
+
 namespace {
 
 // The reflections of phase f, after those of the phases before it in pattern n.

@@ -616,9 +616,6 @@ struct Left_Out {
 constexpr const char* Why_Hang =
     "the refinement cycles outlast the check's time for one run (a time-of-flight alpha0 of -1e4 "
     "runs 100 s before it ends abnormally), engine/cycle and the peak routines";
-constexpr const char* Why_Noline =
-    "the set-up of a rigid group or a molecule refuses what it cannot build naming no line: the "
-    "lines of the atoms are not kept past the reader";
 constexpr const char* Why_Angle =
     "a rigid-body atom's angle so large that its value in degrees is no number: the reader "
     "takes it, the cycle report writes Infinity";
@@ -638,27 +635,10 @@ const std::vector<Left_Out>& Left_To_The_Others() {
     static const std::vector<Left_Out> rows = {
         {"examples/fap/fap_tls.zid", 70, 8, {"-3.4e38", "3.4e38"}, Why_Angle},
         {"examples/fap/fap_tls.zid", 70, 9, {"-3.4e38", "3.4e38"}, Why_Angle},
-        {"examples/fap/fap_tls.zid",
-         72,
-         0,
-         {"-1.2e-38", "1.2e-38", "1e-39", "-1e4", "1e4", "1e-6", "1e-15"},
-         Why_Noline},
         {"examples/fap/fap_tls.zid", 74, 8, {"-3.4e38", "3.4e38"}, Why_Angle},
         {"examples/fap/fap_tls.zid", 74, 9, {"-3.4e38", "3.4e38"}, Why_Angle},
-        {"examples/fap/fap_zmatrix.zid",
-         62,
-         2,
-         {"-1.2e-38", "1.2e-38", "1e-39", "1e-15"},
-         Why_Noline},
-        {"examples/fap/fap_zmatrix.zid", 68, 6, {"-3.4e38", "-1e9"}, Why_Noline},
-        {"examples/fap/fap_zmatrix.zid", 70, 6, {"1e-6", "1e-15"}, Why_Noline},
         {"examples/fap/fap_zmatrix.zid", 70, 8, {"-3.4e38", "3.4e38"}, Why_Angle},
         {"examples/fap/fap_zmatrix.zid", 70, 9, {"-3.4e38", "3.4e38"}, Why_Angle},
-        {"examples/fap/fap_zmatrix.zid",
-         72,
-         0,
-         {"-3.4e38", "3.4e38", "-1.2e-38", "1.2e-38", "1e-39", "-1e9", "1e9", "1e-6", "1e-15"},
-         Why_Noline},
         {"examples/fap/fap_zmatrix.zid", 74, 8, {"-3.4e38", "3.4e38"}, Why_Angle},
         {"examples/fap/fap_zmatrix.zid", 74, 9, {"-3.4e38", "3.4e38"}, Why_Angle},
         {"tests/engine/control/zid/multi_cw_tof.zid",

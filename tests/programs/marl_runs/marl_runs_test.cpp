@@ -307,6 +307,58 @@ TEST_F(Marl_Runs, WhatCannotBeRefinedEndsWithStatusOneNamingFileAndLine) {
     }
 }
 
+// A rigid group or a molecule that the set-up cannot build from the job's values is refused
+// before the run keeps any file: status 1, the set-up's own words, the control file and the
+// line of the atom they concern, no listing, summary or other file made and the control file as
+// it was. The lines are found in the jobs as written; the atom each refusal concerns follows from
+// the geometry of the edit (a bond of length zero puts T2 on T1; M2 on M1 leaves M4, placed from
+// M1, M2 and M3, without a direction).
+TEST_F(Marl_Runs, GroupsThatCannotBeBuiltAreRefusedWithTheLineOfTheirAtom) {
+    struct Case {
+        std::string what, job;
+        std::string from, to;  // the edit of the control file
+        std::string atom;      // the beginning of the line of the atom the refusal concerns
+        std::string words;     // what the set-up says
+    };
+    const std::vector<Case> cases = {
+        {"a TLS atom at its group's origin", "fap_tls", "      1.55164  90.0000 142.2436",
+         "      0.00000  90.0000 142.2436", "T2     O", " stand at the same place"},
+        {"a molecule atom on the molecule's first", "fap_zmatrix",
+         "      1.55164   0.0000   0.0000", "      0.00000   0.0000   0.0000", "M4     O",
+         "its reference atoms coincide or lie on one line"},
+        {"a group of an unknown option", "fap_tls",
+         "T1     P      0.39742  0.36770  0.25000  0.00000  0.50000  5.00000",
+         "T1     P      0.39742  0.36770  0.25000  0.00000  0.50000  7.00000", "T1     P",
+         " abs(P6) must be equal to: 1, 2, 3, 4 OR 5"},
+        {"a group's atom after another group's first", "fap_tls", "T1     P      0.39742",
+         "Q1     P      0.39742", "T2     O", "Atoms in a group must have the same label"},
+    };
+    const std::string data = Read_File(fs::path(EXAMPLES_DIR) / "fap" / "FAP.XRA");
+    ASSERT_FALSE(data.empty());
+    for (const Case& c : cases) {
+        for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
+        const std::string original = Read_File(fs::path(EXAMPLES_DIR) / "fap" / (c.job + ".zid"));
+        const std::string zid = Edited(original, c.from, c.to);
+        Write_File(dir_ / (c.job + ".zid"), zid);
+        Write_File(dir_ / "FAP.XRA", data);
+        const Outcome o = Run_Marl({c.job});
+        EXPECT_EQ(o.status, 1) << c.what << "\n" << o.output;
+        EXPECT_NE(o.output.find(c.words), std::string::npos) << c.what << "\n" << o.output;
+        const std::string place = c.job + ".zid, line " +
+                                  std::to_string(Line_Of(original, c.atom)) +
+                                  ": the record of atom";
+        EXPECT_NE(o.output.find(place), std::string::npos) << c.what << ": " << place << "\n"
+                                                           << o.output;
+        EXPECT_EQ(o.output.find("CYCLE:"), std::string::npos) << c.what;
+        EXPECT_EQ(o.output.find("The refinement ended"), std::string::npos) << c.what;
+        EXPECT_EQ(Read_File(dir_ / (c.job + ".zid")), zid) << c.what;
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name == c.job + ".zid" || name == "FAP.XRA") << c.what << ": " << name;
+        }
+    }
+}
+
 // A pattern without a count above zero, all zero or all below zero: the run ends at reading
 // with status 1, naming the data file and the lines of the pattern, and leaves the control file
 // as it was. The engine's tests read every reader form; the run is the same after each, and
