@@ -617,9 +617,6 @@ constexpr const char* Why_Figures =
     "the refinement's own figures of a calculation that is no number (R-factors, chi-square, "
     "the condition of the normal matrix, the deviance, the scale of the standard deviations), "
     "which the cycles write before they stop (engine/cycle, engine/intensities)";
-constexpr const char* Why_Hang =
-    "the refinement cycles outlast the check's time for one run (a time-of-flight alpha0 of -1e4 "
-    "runs 100 s before it ends abnormally), engine/cycle and the peak routines";
 constexpr const char* Why_Noline =
     "the set-up of a rigid group or a molecule refuses what it cannot build naming no line: the "
     "lines of the atoms are not kept past the reader";
@@ -704,10 +701,6 @@ const std::vector<Left_Out>& Left_To_The_Others() {
          2,
          {"-1.2e-38", "1.2e-38", "1e-39"},
          Why_Dmax},
-        {"tests/engine/control/zid/multi_cw_tof.zid", 93, 2, {"-1e4"}, Why_Hang},
-        {"tests/engine/control/zid/multi_cw_tof.zid", 93, 3, {"-1e4"}, Why_Hang},
-        {"tests/engine/control/zid/multi_cw_tof.zid", 93, 4, {"-1e4"}, Why_Hang},
-        {"tests/engine/control/zid/multi_cw_tof.zid", 93, 5, {"-1e4"}, Why_Hang},
         {"tests/engine/cycle/garnet_reflections/garnet.zid",
          19,
          3,
@@ -730,31 +723,14 @@ const std::vector<Left_Out>& Left_To_The_Others() {
         {"tests/engine/cycle/tof_nickel/nickel.zid", 52, 0, {"1e4"}, Why_Figures},
         {"tests/engine/cycle/tof_nickel/nickel.zid", 52, 1, {"1e4"}, Why_Figures},
         {"tests/engine/cycle/tof_nickel/nickel.zid", 52, 2, {"1e4"}, Why_Figures},
-        {"tests/engine/cycle/tof_nickel/nickel.zid", 52, 5, {"1e4", "1e9"}, Why_Hang},
-        {"tests/engine/cycle/tof_nickel/nickel.zid",
-         55,
-         0,
-         {"-3.4e38", "-1e4", "1e4", "-1e9"},
-         Why_Hang},
-        {"tests/engine/cycle/tof_nickel/nickel.zid",
-         55,
-         1,
-         {"-3.4e38", "-1.2e-38", "-1e4", "1e4", "-1e9", "1e9"},
-         Why_Hang},
-        {"tests/engine/cycle/tof_nickel/nickel.zid",
-         55,
-         2,
-         {"-3.4e38", "-1e4", "1e4", "-1e9", "1e9"},
-         Why_Hang},
-        {"tests/engine/cycle/tof_nickel/nickel.zid",
-         55,
-         3,
-         {"-3.4e38", "-1e4", "1e4", "-1e9", "1e9"},
-         Why_Hang},
-        {"tests/engine/cycle/tof_nickel/nickel.zid", 61, 2, {"-1e4"}, Why_Hang},
+        {"tests/engine/cycle/tof_nickel/nickel.zid", 52, 5, {"1e4", "1e9"}, Why_Figures},
+        {"tests/engine/cycle/tof_nickel/nickel.zid", 55, 0, {"1e4"}, Why_Figures},
+        {"tests/engine/cycle/tof_nickel/nickel.zid", 55, 1, {"1e4", "1e9"}, Why_Figures},
+        {"tests/engine/cycle/tof_nickel/nickel.zid", 55, 2, {"1e4", "1e9"}, Why_Figures},
+        {"tests/engine/cycle/tof_nickel/nickel.zid", 55, 3, {"1e4", "1e9"}, Why_Figures},
         {"tests/engine/cycle/tof_nickel/nickel.zid", 61, 3, {"1e4"}, Why_Figures},
         {"tests/engine/cycle/tof_nickel/nickel.zid", 61, 4, {"1e-6"}, Why_Figures},
-        {"tests/engine/cycle/tof_nickel/nickel.zid", 61, 5, {"1e4"}, Why_Hang},
+        {"tests/engine/cycle/tof_nickel/nickel.zid", 61, 5, {"1e4"}, Why_Figures},
         {"tests/engine/intensities/laue_sets/laue.zid",
          18,
          0,
