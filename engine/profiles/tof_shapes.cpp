@@ -58,7 +58,12 @@ Exp_Erfc exp_erfc(double u, double y) {
     const double e = std::exp(u / static_cast<double>(n));
     double value = Calc_Erfc_dp(y) * e;
     double deriv = Calc_Erfc_Deriv_dp(y) * e;
-    for (long i = 1; i < n; ++i) {
+    // Below Asymptotic_Y erfc(y) and its derivative are at least some 1e-318 or exactly 0, and
+    // each factor is about exp(333): within a few factors both stand at 0, at infinity or at no
+    // number, where the rest cannot move them. A decay constant of -1e4 makes a u that calls for
+    // millions of factors, and a run would spend minutes a point on them.
+    const auto settled = [](double x) { return x == 0.0 || !std::isfinite(x); };
+    for (long i = 1; i < n && !(settled(value) && settled(deriv)); ++i) {
         value *= e;
         deriv *= e;
     }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,50 @@ TEST_F(TofShapes, SwitchTailsAndRefusedInput) {
     EXPECT_EQ(Calc_B2B_Exp_PV(1.0f, 1.5f, 0.3f, 0.03f, 15.0f, 0.0f, 0.0f, 1.0f, &dp), 0.0f);
     EXPECT_EQ(Calc_B2B_Exp_PV(1.0f, 0.0f, 0.3f, 0.03f, 15.0f, 0.0f, 80.0f, 1.0f, &dp), 0.0f);
     for (float x : dp) EXPECT_EQ(x, 0.0f);
+}
+
+// The Gaussian convolution of the back-to-back exponentials, A (exp(u) erfc(y) + exp(v) erfc(z)),
+// written out with the run time's erfc, where neither factor of a product leaves double range.
+double Direct_B2B_Gauss(double delta, double alpha, double beta, double sigma2) {
+    const double g = std::sqrt(2.0 * sigma2);
+    const double u = alpha / 2.0 * (alpha * sigma2 + 2.0 * delta);
+    const double v = beta / 2.0 * (beta * sigma2 - 2.0 * delta);
+    const double y = (alpha * sigma2 + delta) / g, z = (beta * sigma2 - delta) / g;
+    return alpha * beta / (2.0 * (alpha + beta)) *
+           (std::exp(u) * std::erfc(y) + std::exp(v) * std::erfc(z));
+}
+
+// exp(u) is taken in factors of some exp(333): where u asks for two, the value is still the
+// direct product; and a decay constant so far below 0 that u is some 1e17, whose integral has no
+// bound, gives infinity from a few factors, not from 1e15 of them.
+TEST_F(TofShapes, LargeExponentsEndInTheirValue) {
+    struct Case {
+        float delta, alpha, beta, sigma2;
+    };
+    // u from 500 to 700 with erfc(y) about exp(-u): two factors.
+    for (const Case c : {Case{0.0f, 1.0f, 0.05f, 1000.0f}, Case{-200.0f, 1.5f, 0.05f, 800.0f},
+                         Case{100.0f, 1.0f, 0.05f, 1200.0f}}) {
+        const double want = Direct_B2B_Gauss(c.delta, c.alpha, c.beta, c.sigma2);
+        ASSERT_TRUE(std::isfinite(want) && want > 0.0) << c.delta;
+        EXPECT_NEAR(Calc_B2B_Exp_Gauss_Var(c.delta, c.alpha, c.beta, c.sigma2), want, 1.0e-5 * want)
+            << c.delta;
+    }
+    for (const float alpha : {-1.0e4f, -1.0e6f, -3.0e38f})
+        for (const float sigma2 : {50.0f, 1.0e6f}) {
+            B2B_Gauss_Var_Derivs dv;
+            EXPECT_EQ(Calc_B2B_Exp_Gauss_Var(0.0f, alpha, 0.03f, sigma2, &dv),
+                      std::numeric_limits<float>::infinity())
+                << alpha << " " << sigma2;
+            B2B_Gauss_Derivs d;
+            const float H = std::sqrt(sigma2 / 0.18033688f);
+            EXPECT_EQ(Calc_B2B_Exp_Gauss(0.0f, alpha, 0.03f, H, 0.0f, &d),
+                      std::numeric_limits<float>::infinity())
+                << alpha << " " << sigma2;
+            B2B_PV_Derivs dp;
+            EXPECT_FALSE(
+                std::isfinite(Calc_B2B_Exp_PV(0.0f, 1.5f, alpha, 0.03f, H, 0.0f, 80.0f, 1.0f, &dp)))
+                << alpha << " " << sigma2;
+        }
 }
 
 TEST_F(TofShapes, DerivativesAgreeWithFiniteDifferences) {

@@ -613,9 +613,6 @@ struct Left_Out {
 };
 
 // Why a value is left to another change, by where its fault lies.
-constexpr const char* Why_Hang =
-    "the refinement cycles outlast the check's time for one run (a time-of-flight alpha0 of -1e4 "
-    "runs 100 s before it ends abnormally), engine/cycle and the peak routines";
 constexpr const char* Why_Angle =
     "a rigid-body atom's angle so large that its value in degrees is no number: the reader "
     "takes it, the cycle report writes Infinity";
@@ -646,38 +643,11 @@ const std::vector<Left_Out>& Left_To_The_Others() {
          2,
          {"-1.2e-38", "1.2e-38", "1e-39"},
          Why_Dmax},
-        {"tests/engine/control/zid/multi_cw_tof.zid", 93, 2, {"-1e4"}, Why_Hang},
-        {"tests/engine/control/zid/multi_cw_tof.zid", 93, 3, {"-1e4"}, Why_Hang},
-        {"tests/engine/control/zid/multi_cw_tof.zid", 93, 4, {"-1e4"}, Why_Hang},
-        {"tests/engine/control/zid/multi_cw_tof.zid", 93, 5, {"-1e4"}, Why_Hang},
         {"tests/engine/cycle/tof_nickel/nickel.zid",
          25,
          2,
          {"-1.2e-38", "1.2e-38", "1e-39", "-1e4", "1e4"},
          Why_Dmax},
-        {"tests/engine/cycle/tof_nickel/nickel.zid", 52, 5, {"1e4", "1e9"}, Why_Hang},
-        {"tests/engine/cycle/tof_nickel/nickel.zid",
-         55,
-         0,
-         {"-3.4e38", "-1e4", "1e4", "-1e9"},
-         Why_Hang},
-        {"tests/engine/cycle/tof_nickel/nickel.zid",
-         55,
-         1,
-         {"-3.4e38", "-1.2e-38", "-1e4", "1e4", "-1e9", "1e9"},
-         Why_Hang},
-        {"tests/engine/cycle/tof_nickel/nickel.zid",
-         55,
-         2,
-         {"-3.4e38", "-1e4", "1e4", "-1e9", "1e9"},
-         Why_Hang},
-        {"tests/engine/cycle/tof_nickel/nickel.zid",
-         55,
-         3,
-         {"-3.4e38", "-1e4", "1e4", "-1e9", "1e9"},
-         Why_Hang},
-        {"tests/engine/cycle/tof_nickel/nickel.zid", 61, 2, {"-1e4"}, Why_Hang},
-        {"tests/engine/cycle/tof_nickel/nickel.zid", 61, 5, {"1e4"}, Why_Hang},
         {"tests/engine/intensities/laue_sets/laue.zid",
          18,
          0,
