@@ -146,9 +146,10 @@ TEST_F(Cycle_Report_Sections, NegativeVarianceGivesANegativeDeviation) {
     EXPECT_NE(out[table + 4].find(" 0.51000 0.01000-0.02000 "), std::string::npos);
 }
 
-// A standard deviation that is not a number (the atom table caps the others below 1) fills its
-// field of the summary's atom line with asterisks; the B of 0.51 keeps its own field.
-TEST_F(Cycle_Report_Sections, DeviationThatIsNotANumberFillsItsFieldWithAsterisks) {
+// A standard deviation that is not a number (the atom table caps the others below 1) is not
+// available in its field of the summary's atom line, "(n/a)", not a field of asterisks, which
+// would read as a cut number; the B of 0.51 keeps its own field.
+TEST_F(Cycle_Report_Sections, DeviationThatIsNotANumberIsNotAvailableInItsField) {
     Slot(4, 0.5f, 7, 0.01f, std::nanf(""));
     Write_Cycle_Report(3, 0);
     const Lines sum = summary.lines();
@@ -156,7 +157,7 @@ TEST_F(Cycle_Report_Sections, DeviationThatIsNotANumberFillsItsFieldWithAsterisk
         return l.rfind(" Fe1 ", 0) == 0 && l.find('(') != std::string::npos;
     });
     ASSERT_NE(row, sum.end());
-    EXPECT_NE(row->find("  0.510(***)  1.000(  0)"), std::string::npos) << *row;
+    EXPECT_NE(row->find("  0.510(n/a)  1.000(  0)"), std::string::npos) << *row;
 }
 
 // A general linear restraint lists its deviation in sigmas, (obs - calc) / sigma; one of sigma 0,
