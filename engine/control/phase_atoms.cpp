@@ -153,10 +153,9 @@ bool Betas_Usable(int n, const quarnel::Cell_Type& cell) {
         std::string beyond =
             quarnel::runtime::Format_Text("(1pe10.3)", least < -10.0 ? least : largest);
         beyond.erase(0, beyond.find_first_not_of(' '));
-        Set_Error(100,
-                  " Atom " + std::string(quarnel::Trimmed(Atom_Arrays.Atom_Label(atom))) +
-                      " of phase" + Int_Text(n, 3) + ": its betas make a B of " + beyond +
-                      " in a direction of the cell; as a Biso, it needs to be from -10 to 1000");
+        Set_Error(100, " Atom " + std::string(quarnel::Trimmed(Atom_Arrays.Atom_Label(atom))) +
+                           " of phase" + Int_Text(n, 3) + ": its betas make a B of " + beyond +
+                           " in a direction; as a Biso, it needs to be from -10 to 1000");
         zid::Refused_Line = Beta_Record_Line(atom);
         return false;
     }

@@ -121,7 +121,7 @@ std::string Angle_Name(int slot) {
         case rigid_slot::Chi:
             return "CHI";
         default:
-            return "an angle of its internal coordinates";
+            return "an internal angle";
     }
 }
 

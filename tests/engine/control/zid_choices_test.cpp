@@ -218,16 +218,16 @@ TEST(Choices_Where_Read, ARigidGroupsAngleOfNoFiniteValueInEitherUnitIsRefusedOn
         std::string words;  // what the refusal calls the angle
     };
     const std::vector<Row> rows = {
-        {"fap_tls", 66, 8, "THETA"},                                     // the origin's orientation
-        {"fap_tls", 66, 9, "PHI"},                                       //
-        {"fap_tls", 68, 6, "CHI"},                                       //
-        {"fap_tls", 70, 8, "THETA"},                                     // a member's columns
-        {"fap_tls", 70, 9, "PHI"},                                       //
-        {"fap_tls", 72, 1, "an angle of its internal coordinates"},      // spherical: theta, phi
-        {"fap_tls", 72, 2, "an angle of its internal coordinates"},      //
-        {"fap_zmatrix", 70, 8, "THETA"},                                 // a Z-matrix atom's
-        {"fap_zmatrix", 72, 1, "an angle of its internal coordinates"},  // bond angle
-        {"fap_zmatrix", 76, 2, "an angle of its internal coordinates"},  // torsion angle
+        {"fap_tls", 66, 8, "THETA"},                  // the origin's orientation
+        {"fap_tls", 66, 9, "PHI"},                    //
+        {"fap_tls", 68, 6, "CHI"},                    //
+        {"fap_tls", 70, 8, "THETA"},                  // a member's columns
+        {"fap_tls", 70, 9, "PHI"},                    //
+        {"fap_tls", 72, 1, "an internal angle"},      // spherical: theta, phi
+        {"fap_tls", 72, 2, "an internal angle"},      //
+        {"fap_zmatrix", 70, 8, "THETA"},              // a Z-matrix atom's
+        {"fap_zmatrix", 72, 1, "an internal angle"},  // bond angle
+        {"fap_zmatrix", 76, 2, "an internal angle"},  // torsion angle
         {"fap_zmatrix", 68, 6, "CHI"},
     };
     for (const Row& r : rows) {
@@ -243,7 +243,7 @@ TEST(Choices_Where_Read, ARigidGroupsAngleOfNoFiniteValueInEitherUnitIsRefusedOn
             EXPECT_EQ(read.code, 100) << v << "\n" << Joined_Lines(read);
             EXPECT_NE(Joined_Lines(read).find(": " + r.words +
                                               " needs to be a finite number in degrees and in "
-                                              "radians"),
+                                              "radians (at most 5.9e36 in magnitude)"),
                       std::string::npos)
                 << v << "\n"
                 << Joined_Lines(read);
