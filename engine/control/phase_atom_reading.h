@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "crystal/cell_core.h"
 #include "engine/storage/atom_slots.h"
 
 namespace engine::phase_reading {
@@ -40,6 +41,18 @@ bool Coordinates_Usable(int n, int atom, int first = atom_slot::X);
 // for a Biso below -1 and an occupancy below 0 still stand. False (code 100, the atom and the
 // line) otherwise.
 bool Biso_And_Occupancy_Usable(int n, int atom);
+
+// The line of the control file that gave the atom's betas (0: none read since the reader's start,
+// `Forget_Beta_Record_Lines`): the cell that gives them their meaning comes later in the phase.
+int& Beta_Record_Line(int atom);
+void Forget_Beta_Record_Lines();
+
+// The betas of the phase's atoms held, once the phase's cell in a pattern is known, as a Biso is:
+// the displacement tensor they make in that cell (B = 4 A beta A', A the Cartesian axes of the
+// cell) from -10 to 1000 square angstroms in every direction, so that the temperature factor of
+// every reflection and the B-equivalent are finite numbers. False (code 100, the atom, refused on
+// the line of its betas) otherwise.
+bool Betas_Usable(int n, const quarnel::Cell_Type& cell);
 
 // One warning for each beta of slots first..last whose magnitude exceeds 0.5.
 void Warn_Betas(int atom, int first, int last);

@@ -1,12 +1,15 @@
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "crystal/structure_checks.h"
 #include "engine/control/phase_atom_reading.h"
 #include "engine/control/phase_reading.h"
 #include "engine/control/phase_records.h"
+#include "engine/control/zid_lines.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "numerics/fixed_text.h"
@@ -91,6 +94,78 @@ bool Biso_And_Occupancy_Usable(int n, int atom) {
     return false;
 }
 
+int& Beta_Record_Line(int atom) {
+    static std::array<int, NATS + 1> lines{};
+    return lines[static_cast<std::size_t>(std::clamp(atom, 0, NATS))];
+}
+
+void Forget_Beta_Record_Lines() {
+    for (int atom = 0; atom <= NATS; ++atom) Beta_Record_Line(atom) = 0;
+}
+
+namespace {
+
+// The least and the largest eigenvalue of the symmetric matrix m (the closed form of the cubic:
+// no iteration, and exact for a diagonal matrix).
+std::pair<double, double> Eigenvalue_Range(const std::array<std::array<double, 3>, 3>& m) {
+    const double off = m[0][1] * m[0][1] + m[0][2] * m[0][2] + m[1][2] * m[1][2];
+    if (off == 0.0) {
+        const auto [lo, hi] = std::minmax({m[0][0], m[1][1], m[2][2]});
+        return {lo, hi};
+    }
+    const double q = (m[0][0] + m[1][1] + m[2][2]) / 3.0;
+    const double p2 = (m[0][0] - q) * (m[0][0] - q) + (m[1][1] - q) * (m[1][1] - q) +
+                      (m[2][2] - q) * (m[2][2] - q) + 2.0 * off;
+    const double p = std::sqrt(p2 / 6.0);
+    std::array<std::array<double, 3>, 3> b{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) b[i][j] = (m[i][j] - (i == j ? q : 0.0)) / p;
+    const double det = b[0][0] * (b[1][1] * b[2][2] - b[1][2] * b[2][1]) -
+                       b[0][1] * (b[1][0] * b[2][2] - b[1][2] * b[2][0]) +
+                       b[0][2] * (b[1][0] * b[2][1] - b[1][1] * b[2][0]);
+    const double phi = std::acos(std::clamp(det / 2.0, -1.0, 1.0)) / 3.0;
+    const double third = 2.0943951023931953;  // 2 pi / 3
+    return {q + 2.0 * p * std::cos(phi + third), q + 2.0 * p * std::cos(phi)};
+}
+
+}  // namespace
+
+bool Betas_Usable(int n, const quarnel::Cell_Type& cell) {
+    namespace as = atom_slot;
+    const int first = Atoms_Before(n) + 1;
+    for (int atom = first; atom < first + Phase_Flags.Nat(n) && atom <= NATS; ++atom) {
+        if (Beta_Record_Line(atom) <= 0) continue;
+        const auto beta = [&](int i, int j) -> double {
+            static constexpr int slot[3][3] = {{as::B11, as::B12, as::B13},
+                                               {as::B12, as::B22, as::B23},
+                                               {as::B13, as::B23, as::B33}};
+            return Atom_Arrays.xl(atom, slot[i][j]);
+        };
+        // B = 4 A beta A': the exponent of the temperature factor of a reflection of
+        // sin(theta)/lambda s along the unit vector u is -s^2 u'Bu, as -s^2 Biso for an
+        // isotropic atom.
+        std::array<std::array<double, 3>, 3> ab{}, b{};
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                for (int k = 0; k < 3; ++k) ab[i][j] += cell.Cr_Orth_cel(i + 1, k + 1) * beta(k, j);
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                for (int k = 0; k < 3; ++k)
+                    b[i][j] += 4.0 * ab[i][k] * cell.Cr_Orth_cel(j + 1, k + 1);
+        const auto [least, largest] = Eigenvalue_Range(b);
+        if (least >= -10.0 && largest <= 1000.0) continue;
+        std::string beyond =
+            quarnel::runtime::Format_Text("(1pe10.3)", least < -10.0 ? least : largest);
+        beyond.erase(0, beyond.find_first_not_of(' '));
+        Set_Error(100, " Atom " + std::string(quarnel::Trimmed(Atom_Arrays.Atom_Label(atom))) +
+                           " of phase" + Int_Text(n, 3) + ": its betas make a B of " + beyond +
+                           " in a direction; as a Biso, it needs to be from -10 to 1000");
+        zid::Refused_Line = Beta_Record_Line(atom);
+        return false;
+    }
+    return true;
+}
+
 void Warn_Betas(int atom, int first, int last) {
     for (int slot = first; slot <= last; ++slot)
         if (std::abs(Atom_Arrays.xl(atom, slot)) > 0.5f)
@@ -100,6 +175,7 @@ void Warn_Betas(int atom, int first, int last) {
 bool Read_Anisotropic_Record(int atom, std::string_view codes_mask) {
     namespace as = atom_slot;
     if (!Read_Atom_Slot_Range("ffffff", Table::Values, atom, as::B11, as::Beta_Count)) return false;
+    Beta_Record_Line(atom) = quarnel::FindFMT_Line_Number;
     Warn_Betas(atom, as::B11, as::B23);
     return Read_Atom_Slot_Range(codes_mask, Table::Codes, atom, as::B11, as::Beta_Count);
 }

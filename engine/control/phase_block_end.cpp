@@ -4,9 +4,11 @@
 #include <span>
 #include <string>
 
+#include "crystal/cell_core.h"
 #include "crystal/kvector.h"
 #include "engine/control/codes.h"
 #include "engine/control/constraints.h"
+#include "engine/control/phase_atom_reading.h"
 #include "engine/control/phase_profile_reading.h"
 #include "engine/control/phase_reading.h"
 #include "engine/control/phase_records.h"
@@ -97,6 +99,13 @@ bool Close_Pattern_Block(int n, int p) {
     };
     for (int k = 1; k <= 6; ++k) Run_Controls.Work_Cell(k) = value(phase_slot::Cell_A - 1 + k);
     Constrain_Phase_Cell(n, p);
+    {
+        const auto& cell = Run_Controls.Work_Cell;
+        quarnel::Cell_Type metrics;
+        quarnel::Setup_Cell_Metrics(quarnel::Vec3{{cell(1), cell(2), cell(3)}},
+                                    quarnel::Vec3{{cell(4), cell(5), cell(6)}}, metrics, "A");
+        if (!Betas_Usable(n, metrics)) return false;
+    }
     for (int k = 1; k <= 6; ++k) Pattern_Block.Saved_Cell(n, k, p) = Run_Controls.Work_Cell(k);
     const int laue = Phase_Flags.Laue(n);
     if (Is_Moment_Phase(Phase_Flags.Jbt(n)) && (laue < 8 || laue > 12)) {

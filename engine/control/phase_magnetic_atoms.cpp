@@ -74,8 +74,10 @@ void Read_Magnetic_Atom_Records(int n, int count, int first_atom) {
         namespace ms = moment_slot;
         if (!Read_Atom_Slot_Range("ffffffff", Table::Codes, iat, as::X, 8)) return;
         if (!Read_Atom_Slots("fffffff", Table::Values, iat,
-                             {ms::Ix, ms::Iy, ms::Iz, as::B11, as::B22, as::B33, ms::MagPh}) ||
-            !Read_Atom_Slots("fffffff", Table::Codes, iat,
+                             {ms::Ix, ms::Iy, ms::Iz, as::B11, as::B22, as::B33, ms::MagPh}))
+            return;
+        Beta_Record_Line(iat) = quarnel::FindFMT_Line_Number;
+        if (!Read_Atom_Slots("fffffff", Table::Codes, iat,
                              {ms::Ix, ms::Iy, ms::Iz, as::B11, as::B22, as::B33, ms::MagPh}))
             return;
         if (Atom_Arrays.Mag(iat) != 0) Mark_Magnetic_Vector(n, Atom_Arrays.Vek(iat));

@@ -1,5 +1,6 @@
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <span>
 #include <string>
@@ -10,6 +11,7 @@
 #include "engine/storage/data_model.h"
 #include "numerics/algebra3d.h"
 #include "numerics/fixed_text.h"
+#include "numerics/runtime_format.h"
 
 namespace engine {
 
@@ -106,6 +108,58 @@ void Radians_To_Degrees(int iat, bool origin) {
     }
 }
 
+// An angle of a group is used in degrees and in radians (the reader, the set-up and the reports
+// turn it from one to the other, and the positions take its sine and cosine): one whose value
+// times 180/pi is no finite number of single precision has no meaning in either unit, and is
+// refused with its line. True when the angles of the given slots can be used.
+std::string Angle_Name(int slot) {
+    switch (slot) {
+        case rigid_slot::Theta:
+            return "THETA";
+        case rigid_slot::Phi:
+            return "PHI";
+        case rigid_slot::Chi:
+            return "CHI";
+        default:
+            return "an internal angle";
+    }
+}
+
+bool Angles_Usable(int n, int iat, std::initializer_list<int> slots) {
+    constexpr float largest = std::numeric_limits<float>::max() / 57.29578f;
+    for (int slot : slots) {
+        const float v = Atom_Arrays.xl(iat, slot);
+        if (std::isfinite(v) && std::abs(v) <= largest) continue;
+        Set_Error(100,
+                  " Atom " + std::string(quarnel::Trimmed(Atom_Arrays.Atom_Label(iat))) +
+                      " of phase" + quarnel::runtime::Format_Text("(i3)", n) + ": " +
+                      Angle_Name(slot) +
+                      " needs to be a finite number in degrees and in radians (at most 5.9e36 "
+                      "in magnitude)",
+                  " '" + std::string(quarnel::Trimmed(Line)) + "'");
+        return false;
+    }
+    return true;
+}
+
+// The internal coordinates of a KIND that are angles as they are given: the polar and azimuthal
+// angles of spherical ones (kinds 0, 3, -1, -2, and the bond and torsion angles of a Z-matrix),
+// the azimuth of cylindrical ones (2, -20, -21); Cartesian ones (1, -10, -12) have none.
+bool Internal_Angles_Usable(int n, int iat) {
+    switch (Kind(iat)) {
+        case 1:
+        case -10:
+        case -12:
+            return true;
+        case 2:
+        case -20:
+        case -21:
+            return Angles_Usable(n, iat, {rigid_slot::Coord2});
+        default:
+            return Angles_Usable(n, iat, {rigid_slot::Coord2, rigid_slot::Coord3});
+    }
+}
+
 bool Read_Plain_Atom_Tail(int iat) {
     Atom_Arrays.N_t(iat) =
         static_cast<std::int32_t>(std::lround(Atom_Arrays.xl(iat, rigid_slot::P6)));
@@ -129,6 +183,8 @@ bool Read_Origin_Tail(int n, int iat) {
     for (int k = 0; k < 8; ++k) Atom_Arrays.xl(iat, rigid_slot::Coord1 + k) = v[k];
     // The centre of the body is a position of the cell as an atom's is.
     if (!Coordinates_Usable(n, iat, rigid_slot::X0)) return false;
+    Kind(iat) = deg_kind[1];
+    if (!Angles_Usable(n, iat, {rigid_slot::Chi}) || !Internal_Angles_Usable(n, iat)) return false;
     // DEG counts by its sign alone; the most negative integer, which has no absolute value,
     // would keep its sign when the angles are turned into degrees.
     if (deg_kind[0] == std::numeric_limits<int>::min()) {
@@ -143,9 +199,10 @@ bool Read_Origin_Tail(int n, int iat) {
     return Read_Atom_Slot_Range("fffffff", Table::Codes, iat, rigid_slot::Coord1, 7);
 }
 
-bool Read_Member_Tail(int iat) {
+bool Read_Member_Tail(int n, int iat) {
     return Read_Atom_Slot_Range("ffffffff", Table::Codes, iat, atom_slot::X, 5) &&
            Read_Atom_Slot_Range("ffffffff", Table::Values, iat, rigid_slot::Coord1, 3) &&
+           Internal_Angles_Usable(n, iat) &&
            Read_Atom_Slot_Range("fffffff", Table::Codes, iat, rigid_slot::Coord1, 3);
 }
 
@@ -166,7 +223,9 @@ void Read_Rigid_Body_Atom_Records(int n, int count, int first_atom) {
         Atom_Arrays.Spc(iat) = spc;
         Store_Atom_Comment(iat);
         Store_Atom_Line(iat);
-        if (!Coordinates_Usable(n, iat) || !Biso_And_Occupancy_Usable(n, iat)) return;
+        if (!Coordinates_Usable(n, iat) || !Biso_And_Occupancy_Usable(n, iat) ||
+            !Angles_Usable(n, iat, {rigid_slot::Theta, rigid_slot::Phi}))
+            return;
         const bool plain = Is_Zero_Code_Text(label);
         const bool is_origin = !plain && Is_Index_One(label);
         if (plain) {
@@ -180,7 +239,7 @@ void Read_Rigid_Body_Atom_Records(int n, int count, int first_atom) {
             // A member before any origin belongs to no group: its coordinates stay as given.
             Deg(iat) = origin > 0 ? Deg(origin) : 0;
             Kind(iat) = origin > 0 ? Kind(origin) : 0;
-            if (!Read_Member_Tail(iat)) return;
+            if (!Read_Member_Tail(n, iat)) return;
         }
         Warn_Atom_Values(n, iat, Sanity_Form::Layered);
         if (Kind(iat) < 0) Convert_Coordinates(iat);

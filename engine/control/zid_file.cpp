@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/control/constraints.h"
+#include "engine/control/phase_atom_reading.h"
 #include "engine/control/zid_lines.h"
 #include "engine/control/zid_reader.h"
 #include "engine/control/zid_sections.h"
@@ -272,6 +273,7 @@ void Read_ZID_File(std::optional<int> Plot_Request) {
     Debug_Listing_Closer closer;
     Reading_Section.clear();
     Refused_Line = 0;
+    phase_reading::Forget_Beta_Record_Lines();
     if (!read_file(Plot_Request) && quarnel::FindFMT_Error_Code != 0 && !Engine_Error &&
         !Reading_Section.empty())
         Add_Reading_Place();

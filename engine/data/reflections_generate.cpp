@@ -230,14 +230,27 @@ void Generate_Reflections(int n, int max_reflections, int p) {
     quarnel::Array<quarnel::Reflection_Short_Record, 1> list(std::max(max_reflections, 1));
     int count = 0;
     const quarnel::Cell_Type& cell = pf.Phase_Cell(p);
-    quarnel::Gen_Unique_Hkl(cell, group, true, lim.smin, lim.smax, count, list);
+    // The flight times give the range of d through Dtt1 alone: a Dtt1 so small that the
+    // longest time is no finite d, or not positive, leaves the pattern no range of d to take
+    // reflections from, and the listing says so in place of limits that are no numbers.
+    const bool no_range = pb.Uni(n) == 1 && !(std::isfinite(lim.dmax) && lim.dmax > 0.0f &&
+                                              std::isfinite(lim.dmin) && lim.dmin > 0.0f);
+    if (!no_range) quarnel::Gen_Unique_Hkl(cell, group, true, lim.smin, lim.smax, count, list);
 
-    Write_Listing(Listing, "(a,f8.4,a,f8.4,a)",
-                  " => Reflections generated between S(1/d)min:", 1.0f / lim.dmax,
-                  " A-1 and S(1/d)max:", 1.0f / lim.dmin, " A-1");
-    Write_Listing(Listing, "(a,f8.4,a,f8.4,a)",
-                  " =>                                    dmax:", lim.dmax,
-                  " A   and      dmin:", lim.dmin, " A");
+    if (no_range) {
+        const bool thermal = pb.Npr(n) == 10;
+        Write_Listing(
+            Listing, "(a,i3,a,a,1pe12.4,a)", " => Pattern#", n, ": no reflection generated, since ",
+            thermal ? "Dtt1t =" : "Dtt1 =", thermal ? pb.Dtt1t_Total(n) : pb.Dtt1_Total(n),
+            " gives no finite positive range of d");
+    } else {
+        Write_Listing(Listing, "(a,f8.4,a,f8.4,a)",
+                      " => Reflections generated between S(1/d)min:", 1.0f / lim.dmax,
+                      " A-1 and S(1/d)max:", 1.0f / lim.dmin, " A-1");
+        Write_Listing(Listing, "(a,f8.4,a,f8.4,a)",
+                      " =>                                    dmax:", lim.dmax,
+                      " A   and      dmin:", lim.dmin, " A");
+    }
     Write_Listing(Listing, "(a,i6)", " => The number of reflections generated is: ", count);
     Write_Listing(Listing, "(a,f14.4)", " => The max. scatt. variable (gen.ref.) is: ", lim.xhigh);
     const int irf = pb.Irf(p, n);

@@ -458,8 +458,10 @@ void Assign_Set_Observations(int p) {
     if (unit < 0 || rt::Open_Unit(unit, "exp_wavelength_histogram.dat",
                                   {rt::File_Status::Replace, rt::File_Action::Write}) != rt::IO_OK)
         return;
-    rt::Write_Formatted(unit, "(3f12.5,a)", lmin, step, lmax,
-                        "  !  Histogram of observed wavelengths");
+    // The window of wavelengths is the user's, whatever its size: written whole, and parted from
+    // the next where it fills its field, so that a reader of blank-parted numbers takes it back.
+    rt::Write_Formatted_Whole(unit, "(3f12.5,a)", lmin, step, lmax,
+                              "  !  Histogram of observed wavelengths");
     std::vector<int> row(counts.begin() + 1, counts.end());
     rt::Write_Formatted(unit, "(10i8)", row);
     rt::Close_Unit(unit);

@@ -530,8 +530,8 @@ float RFactors_Integrated(int pat, int ph, int option, int cycle) {
                 bad_line = true;
             }
             if (bad_line && rc.Cry != 4 && std::abs(dif) > 0.60f * d.Max_Dif_Sig)
-                Write_Listing(Bad_Unit, "(4i4,i6,2f13.4,f14.4)", h, k, l, iv, cod, Fo, float(Icalc),
-                              dif);
+                rt::Write_Formatted_Whole(Bad_Unit, "(4i4,i6,2f13.4,f14.4)", h, k, l, iv, cod, Fo,
+                                          float(Icalc), dif);
             if (fou != 0 && rc.Cry != 0) {
                 records.clear();
                 if (flips) {

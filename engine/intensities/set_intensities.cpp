@@ -327,8 +327,10 @@ void write_correction_file() {
                    "   h   k   l      Lambda        Flux   Absorption   Efficiency   Extinction");
     for (int i : order) {
         const Set_Correction_Entry& e = c.Entries[static_cast<std::size_t>(i)];
-        rt::Write_Formatted(unit, "(3i4,5f12.5)", e.h, e.k, e.l, e.Lambda, e.Flux, e.Absorption,
-                            e.Efficiency, e.Extinction);
+        // A factor of a job far from a fit may fill its field or pass it: each number whole and
+        // parted from the one before, as the file's readers take numbers.
+        rt::Write_Formatted_Whole(unit, "(3i4,5f12.5)", e.h, e.k, e.l, e.Lambda, e.Flux,
+                                  e.Absorption, e.Efficiency, e.Extinction);
     }
     rt::Close_Unit(unit);
 }
@@ -447,8 +449,8 @@ float RFactors_Integrated_Sets(int pat, int ph, int option, int cycle) {
                      quarnel::Fixed_Text("  " + std::string(quarnel::Trimmed(ra.extraSXinfo(i, n))),
                                          60)});
             if (rc.Cry != 4 && std::abs(L.dif) > 0.60 * max_dif)
-                rt::Write_Formatted(Bad_Unit, "(4i4,i6,2f13.4,f14.4)", h, k, l, iv, cod, Fo,
-                                    float(L.Ical), float(L.dif));
+                rt::Write_Formatted_Whole(Bad_Unit, "(4i4,i6,2f13.4,f14.4)", h, k, l, iv, cod, Fo,
+                                          float(L.Ical), float(L.dif));
             if (fou != 0 && rc.Cry != 0 && L.group >= 0) {
                 // Every member of the group shares its ratio of observed to calculated; a
                 // member left out by its code gets no record.

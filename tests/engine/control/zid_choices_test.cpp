@@ -39,6 +39,10 @@ std::vector<Tree_Job> Tree_Jobs() {
         {"laue",
          Read_File(tests / "intensities" / "laue_sets" / "laue.zid"),
          {"set1.dat", "set2.dat", "set3.dat"}},
+        {"sxray", Read_File(tests / "intensities" / "sxtal_xray" / "sxray.zid"), {"sxray.int"}},
+        {"two_phases",
+         Read_File(tests / ".." / "formats" / "data" / "engine_two_phases.zid"),
+         {"garnet.raw"}},
     };
 }
 
@@ -198,6 +202,120 @@ TEST(Choices_Where_Read, BisoAndOccupancyBeyondWhatTheModelTakesAreRefusedOnTheA
                 << Joined_Lines(read);
             EXPECT_TRUE(Names_Line(read, r.line)) << v << "\n" << Joined_Lines(read);
         }
+    }
+}
+
+// Every angle of a rigid group's records (THETA and PHI of each atom, CHI of the origin, the angles
+// among the internal coordinates of the group's KIND) is used in degrees and in radians, and the
+// set-up, the reports and the positions turn it from one to the other: one whose value times
+// 180/pi (57.29578) exceeds the largest number of single precision, 3.40282e38, has no meaning in
+// either, and is refused on its line; up to 3.40282e38 / 57.29578 = 5.939e36 it is read.
+TEST(Choices_Where_Read, ARigidGroupsAngleOfNoFiniteValueInEitherUnitIsRefusedOnItsLine) {
+    struct Row {
+        std::string job;
+        int line;
+        std::size_t word;
+        std::string words;  // what the refusal calls the angle
+    };
+    const std::vector<Row> rows = {
+        {"fap_tls", 66, 8, "THETA"},                  // the origin's orientation
+        {"fap_tls", 66, 9, "PHI"},                    //
+        {"fap_tls", 68, 6, "CHI"},                    //
+        {"fap_tls", 70, 8, "THETA"},                  // a member's columns
+        {"fap_tls", 70, 9, "PHI"},                    //
+        {"fap_tls", 72, 1, "an internal angle"},      // spherical: theta, phi
+        {"fap_tls", 72, 2, "an internal angle"},      //
+        {"fap_zmatrix", 70, 8, "THETA"},              // a Z-matrix atom's
+        {"fap_zmatrix", 72, 1, "an internal angle"},  // bond angle
+        {"fap_zmatrix", 76, 2, "an internal angle"},  // torsion angle
+        {"fap_zmatrix", 68, 6, "CHI"},
+    };
+    for (const Row& r : rows) {
+        const Tree_Job& job = Job_Named(r.job);
+        SCOPED_TRACE(r.job + ", line " + std::to_string(r.line) + ", word " +
+                     std::to_string(r.word));
+        for (const std::string v : {"5.9e36", "-5.9e36", "1e9", "-720"}) {
+            const Job_Folder::Reading read = Read_Job(job, With_Word(job.text, r.line, r.word, v));
+            EXPECT_EQ(read.code, 0) << v << "\n" << Joined_Lines(read);
+        }
+        for (const std::string v : {"5.95e36", "-6e36", "3.4e38", "-3.4e38"}) {
+            const Job_Folder::Reading read = Read_Job(job, With_Word(job.text, r.line, r.word, v));
+            EXPECT_EQ(read.code, 100) << v << "\n" << Joined_Lines(read);
+            EXPECT_NE(Joined_Lines(read).find(": " + r.words +
+                                              " needs to be a finite number in degrees and in "
+                                              "radians (at most 5.9e36 in magnitude)"),
+                      std::string::npos)
+                << v << "\n"
+                << Joined_Lines(read);
+            EXPECT_TRUE(Names_Line(read, r.line)) << v << "\n" << Joined_Lines(read);
+        }
+    }
+}
+
+// An atom's betas give its displacement B = 4 A beta A' (A the Cartesian axes of the cell), which
+// takes -s^2 u'Bu into the temperature factor's exponent as an isotropic atom takes -s^2 Biso: it
+// is held as a Biso is, from -10 to 1000 in every direction u, and betas beyond are refused on
+// their own line once the cell that gives them their meaning is read. The bounds of each row are
+// worked out by hand for its cell:
+// - orthorhombic, a = 5.1, b = 6.2, c = 7.3 (sxray's Fe1, its other betas 0.004 0.003 0.001
+//   -0.0005 0.0008): B11 = 4 a^2 beta11 = 104.04 beta11, so beta11 = 9.55 makes 993.6 and -0.095
+//   makes -9.88, 9.7 and -0.0975 make 1009 and -10.14 (the others shift these by less than 0.01).
+//   beta12 = 0.05 makes B12 = 4 a b beta12 = 6.32: every Gershgorin disc lies within -5.9 and
+//   6.9; beta12 = -0.1 and 0.1 make u'Bu = (B11 + B22) / 2 - |B12| = 0.62 - 12.65 < -10 along
+//   u = (1, +-1, 0) / sqrt 2.
+// - the magnetic atom of lamno3 (its betas on the line of its imaginary moments, a = 5.7327):
+//   B11 = 131.455 beta11, taken at 7.5 (985.9) and -0.075, refused at 7.7 (1012.2) and -0.077.
+// - hexagonal, a = 4.759 (two_phases' Al1): beta11 = beta22 = x with beta12 = x / 2 is isotropic
+//   in the plane, B = 3 a^2 x = 67.944 x there: x = 14.7 makes 998.8 and -0.147 makes -9.99, x =
+//   14.75 and -0.1475 make 1002.2 and -10.02.
+TEST(Choices_Where_Read, BetasOfNoDisplacementABisoCouldHaveAreRefusedOnTheirLine) {
+    struct Row {
+        std::string job;
+        int line;
+        std::vector<std::pair<std::size_t, std::string>> words;  // word, value
+        bool taken;
+    };
+    using W = std::vector<std::pair<std::size_t, std::string>>;
+    const std::vector<Row> rows = {
+        {"sxray", 22, W{{0, "9.55"}}, true},
+        {"sxray", 22, W{{0, "-0.095"}}, true},
+        {"sxray", 22, W{{3, "0.05"}}, true},
+        {"sxray", 22, W{{0, "9.7"}}, false},
+        {"sxray", 22, W{{0, "-0.0975"}}, false},
+        {"sxray", 22, W{{3, "0.1"}}, false},
+        {"sxray", 22, W{{3, "-0.1"}}, false},
+        {"sxray", 22, W{{5, "3.4e38"}}, false},
+        {"sxray", 22, W{{2, "-3.4e38"}}, false},
+        {"sxray", 22, W{{1, "-1e4"}}, false},
+        {"sxray", 22, W{{4, "1e9"}}, false},
+        {"lamno3", 114, W{{3, "7.5"}}, true},
+        {"lamno3", 114, W{{3, "-0.075"}}, true},
+        {"lamno3", 114, W{{3, "7.7"}}, false},
+        {"lamno3", 114, W{{3, "-0.077"}}, false},
+        {"two_phases", 94, W{{0, "14.7"}, {1, "14.7"}, {3, "7.35"}}, true},
+        {"two_phases", 94, W{{0, "-0.147"}, {1, "-0.147"}, {3, "-0.0735"}}, true},
+        {"two_phases", 94, W{{0, "14.75"}, {1, "14.75"}, {3, "7.375"}}, false},
+        {"two_phases", 94, W{{0, "-0.1475"}, {1, "-0.1475"}, {3, "-0.07375"}}, false},
+        {"two_phases", 94, W{{4, "-3.4e38"}}, false},
+    };
+    for (const Row& r : rows) {
+        const Tree_Job& job = Job_Named(r.job);
+        std::string text = job.text, given;
+        for (const auto& [word, value] : r.words) {
+            text = With_Word(text, r.line, word, value);
+            given += " " + value;
+        }
+        SCOPED_TRACE(r.job + ", line " + std::to_string(r.line) + ":" + given);
+        const Job_Folder::Reading read = Read_Job(job, text);
+        if (r.taken) {
+            EXPECT_EQ(read.code, 0) << Joined_Lines(read);
+            continue;
+        }
+        EXPECT_EQ(read.code, 100) << Joined_Lines(read);
+        EXPECT_NE(Joined_Lines(read).find("; as a Biso, it needs to be from -10 to 1000"),
+                  std::string::npos)
+            << Joined_Lines(read);
+        EXPECT_TRUE(Names_Line(read, r.line)) << Joined_Lines(read);
     }
 }
 

@@ -205,6 +205,58 @@ TEST_F(SiliconGeneration, TimeOfFlightAndEnergyPositions) {
     }
 }
 
+// The flight times give d through Dtt1 alone: a Dtt1 for which the longest time of the scan is
+// no finite positive d (the smallest normal and subnormal numbers of single precision, zero, or
+// one of either sign below 0) leaves the pattern no range of d. The listing says so with the
+// value, and no limit that is no number; no reflection is generated. The smallest Dtt1 that
+// still gives a finite range, and a large one, generate the reflections their range holds.
+TEST_F(SiliconGeneration, ADtt1ThatGivesNoFiniteRangeOfDGeneratesNoneAndSaysSo) {
+    auto& pb = Pattern_Block;
+    pb.Uni(1) = 1;
+    pb.Thmin(1) = 5000.0f;
+    pb.Thmax(1) = 20000.0f;
+    pb.Phase_Npr(1, 1) = 9;
+    pb.Npr(1) = 9;
+    for (int i = 1; i <= 4001; ++i) Point_Arrays.TXV(i, 1) = 5000.0f + 3.75f * (i - 1);
+    const struct {
+        float dtt1;
+        const char* written;  // the value as the listing writes it (1pe12.4); none: a range
+    } cases[] = {
+        {1.2e-38f, "  1.2000E-38"},
+        {1.0e-39f, "  1.0000E-39"},
+        {-1.2e-38f, " -1.2000E-38"},
+        {0.0f, "  0.0000E+00"},
+        {-1.0e4f, " -1.0000E+04"},
+        {-3.4e38f, " -3.4000E+38"},
+        // 20000 / Dtt1 just below the largest float: a range of d, if one of no reflection.
+        {2.0e4f / 3.0e38f, nullptr},
+        {1.0e4f, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dtt1);
+        pb.Dtt1_Total(1) = c.dtt1;
+        listing.lines();  // what an earlier case wrote
+        Generate_Reflections(1, Dimensions.MaxREFLX, 1);
+        const std::vector<std::string> lines = listing.lines();
+        ASSERT_GE(lines.size(), 3u);
+        for (const std::string& line : lines) {
+            EXPECT_EQ(line.find("Inf"), std::string::npos) << line;
+            EXPECT_EQ(line.find("NaN"), std::string::npos) << line;
+        }
+        if (c.written != nullptr) {
+            EXPECT_EQ(lines[2],
+                      std::string(" => Pattern#  1: no reflection generated, since Dtt1 =") +
+                          c.written + " gives no finite positive range of d");
+            EXPECT_EQ(pb.Phase_Refl_Count(1, 1), 0);
+        } else {
+            EXPECT_EQ(lines[3].rfind(" =>                                    dmax:", 0), 0u)
+                << lines[3];
+        }
+    }
+    // 1e4: every reflection of d from 0.42 to 2 A, (111) the first beyond d = 2 excluded.
+    EXPECT_GT(pb.Phase_Refl_Count(1, 1), 3);
+}
+
 TEST_F(SiliconGeneration, TooManyReflectionsStopsTheRun) {
     Allocate(4001, 7);  // the run stops before the 7th entry: 6 > 7 - 2
     Configure();

@@ -197,6 +197,96 @@ TEST_F(Laue_Refinement, TheFinalPassWritesTheListingAndTheSetFiles) {
     EXPECT_TRUE(fs::exists("exp_wavelength_histogram.dat"));
 }
 
+// Values of the job far beyond those of a measurement leave the set files whole: each number a
+// fixed field cannot hold is written in the width it needs after a blank, where a reader of
+// numbers parted by blanks takes it back.
+// - A window of wavelengths from -1e9: the histogram's first line holds its ends and its step,
+//   (lmax - lmin) / (bins - 1), as given.
+// - Scale2 of 1e9 at the true model: the calculated intensity of each reflection of set 2 in the
+//   file of rejected reflections is 1e9 / 2 = 5e8 times its observed one, its true intensity.
+// - Ext1 of 1e4: the refinement drives the flux far up; the correction file lists it whole, each
+//   flux exp(-F (2 (lambda - 2) / 2.4 - x0)) of the refined coefficient F.
+TEST_F(Laue_Refinement, TheSetFilesWriteValuesTheirFieldsCannotHoldWhole) {
+    const auto no_stars = [](const std::string& file) {
+        std::istringstream in(console_test::Read_File(file));
+        std::string line;
+        for (int n = 1; std::getline(in, line); ++n) {
+            // The head of the rejected reflections writes its formulas with "*": its lines of
+            // numbers begin with one.
+            std::istringstream first(line);
+            double number = 0;
+            if (!(first >> number)) continue;
+            EXPECT_EQ(line.find('*'), std::string::npos) << file << ", line " << n << ": " << line;
+        }
+    };
+    {
+        SCOPED_TRACE("Lambda_min -1e9");
+        Run(laue_test::Replace_All(Zid(), "   0.80000   3.20000", "   -1e9   3.20000"), Sets());
+        no_stars("exp_wavelength_histogram.dat");
+        std::istringstream h(console_test::Read_File("exp_wavelength_histogram.dat"));
+        double lmin = 0, step = 0, lmax = 0;
+        ASSERT_TRUE(h >> lmin >> step >> lmax);
+        std::string rest;
+        std::getline(h, rest);
+        int bins = 0;
+        for (int count; h >> count;) ++bins;
+        ASSERT_GT(bins, 1);
+        EXPECT_EQ(lmin, -1.0e9);
+        EXPECT_EQ(lmax, 3.2);
+        EXPECT_NEAR(step, (3.2 + 1.0e9) / (bins - 1), 1.0e-6 * step);
+    }
+    {
+        SCOPED_TRACE("Scale2 1e9");
+        Run(laue_test::Replace_All(True_Zid(), "  1.0000  2.0000  0.5000", "  1.0000  1e9  0.5000"),
+            Sets());
+        no_stars("laue_bad_refl.hkl");
+        std::istringstream b(console_test::Read_File("laue_bad_refl.hkl"));
+        std::string line;
+        int rows = 0;
+        while (std::getline(b, line)) {
+            std::istringstream f(line);
+            int h, k, l, iv, set;
+            double fo, ical, dif;
+            if (!(f >> h >> k >> l >> iv >> set >> fo >> ical >> dif)) continue;
+            if (set != 2) continue;
+            EXPECT_NEAR(ical / fo, 5.0e8, 5.0e8 * 1.0e-4) << line;
+            ++rows;
+        }
+        EXPECT_GT(rows, 0);
+    }
+    {
+        SCOPED_TRACE("Ext1 1e4");
+        Run(laue_test::Replace_All(Zid(), "  0.0300  0.0000", "  1e4  0.0000"), Sets());
+        no_stars("correction_file.inf");
+        std::istringstream c(console_test::Read_File("correction_file.inf"));
+        std::string line;
+        std::getline(c, line);
+        std::vector<std::pair<double, double>> fluxes;  // (x - x0, flux)
+        const double x0 = 2 * (1.5 - 2.0) / 2.4;
+        while (std::getline(c, line)) {
+            std::istringstream f(line);
+            int h, k, l;
+            double lambda, flux, abs, eff, ext;
+            ASSERT_TRUE(f >> h >> k >> l >> lambda >> flux >> abs >> eff >> ext) << line;
+            fluxes.push_back({2 * (lambda - 2.0) / 2.4 - x0, flux});
+        }
+        ASSERT_FALSE(fluxes.empty());
+        // The coefficient the file was written with, from its largest flux (the longest
+        // wavelength, the last line): every other flux lies on the same curve.
+        const auto [x_last, largest] = fluxes.back();
+        EXPECT_GT(largest, 1.0e6);
+        const double F = -std::log(largest) / x_last;
+        for (const auto& [x, flux] : fluxes) {
+            const double expected = std::exp(-F * x);
+            // The wavelengths written to five decimals put x within 2 / 2.4 x 5e-6 of its
+            // value, the flux within |F| x 4.2e-6 of its own relatively.
+            EXPECT_NEAR(flux, expected, expected * (std::abs(F) * 1.0e-5 + 1.0e-6) + 1.0e-5) << x;
+        }
+        const int lines = static_cast<int>(fluxes.size());
+        EXPECT_EQ(lines, 219);
+    }
+}
+
 }  // namespace
 
 namespace {

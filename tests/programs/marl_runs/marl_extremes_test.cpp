@@ -600,119 +600,6 @@ std::vector<inv::Extreme_Case> Marl_Cases(const inv::Field& f) {
     return cases;
 }
 
-// A value of a field whose fault lies outside the reader, the set-up and the writers, in the
-// refinement's own calculation or in the peak and reflection routines, which another change
-// mends: the job's test, the line and word (from 0) of the field, the values, and why. Each is
-// left out of the runs until it is mended, so that the check holds the rest.
-struct Left_Out {
-    const char* job;
-    int line;
-    std::size_t word;
-    std::vector<std::string> values;  // none: every value
-    const char* why;
-};
-
-// Why a value is left to another change, by where its fault lies.
-constexpr const char* Why_Angle =
-    "a rigid-body atom's angle so large that its value in degrees is no number: the reader "
-    "takes it, the cycle report writes Infinity";
-constexpr const char* Why_Sxtal =
-    "the single-crystal reflections' listing of a calculation that is no number "
-    "(engine/intensities)";
-constexpr const char* Why_Dmax =
-    "the generation of reflections writes a dmax of Infinity (engine/data)";
-constexpr const char* Why_Histogram =
-    "the Laue sets' histogram of wavelengths writes asterisks (engine/data)";
-constexpr const char* Why_Badrefl =
-    "the file of the reflections an integrated-intensity refinement rejects writes asterisks "
-    "(engine/intensities)";
-constexpr const char* Why_Correction = "correction_file.inf writes asterisks (engine/intensities)";
-
-const std::vector<Left_Out>& Left_To_The_Others() {
-    static const std::vector<Left_Out> rows = {
-        {"examples/fap/fap_tls.zid", 70, 8, {"-3.4e38", "3.4e38"}, Why_Angle},
-        {"examples/fap/fap_tls.zid", 70, 9, {"-3.4e38", "3.4e38"}, Why_Angle},
-        {"examples/fap/fap_tls.zid", 74, 8, {"-3.4e38", "3.4e38"}, Why_Angle},
-        {"examples/fap/fap_tls.zid", 74, 9, {"-3.4e38", "3.4e38"}, Why_Angle},
-        {"examples/fap/fap_zmatrix.zid", 70, 8, {"-3.4e38", "3.4e38"}, Why_Angle},
-        {"examples/fap/fap_zmatrix.zid", 70, 9, {"-3.4e38", "3.4e38"}, Why_Angle},
-        {"examples/fap/fap_zmatrix.zid", 74, 8, {"-3.4e38", "3.4e38"}, Why_Angle},
-        {"examples/fap/fap_zmatrix.zid", 74, 9, {"-3.4e38", "3.4e38"}, Why_Angle},
-        {"tests/engine/control/zid/multi_cw_tof.zid",
-         37,
-         2,
-         {"-1.2e-38", "1.2e-38", "1e-39"},
-         Why_Dmax},
-        {"tests/engine/cycle/tof_nickel/nickel.zid",
-         25,
-         2,
-         {"-1.2e-38", "1.2e-38", "1e-39", "-1e4", "1e4"},
-         Why_Dmax},
-        {"tests/engine/intensities/laue_sets/laue.zid",
-         18,
-         0,
-         {"-3.4e38", "3.4e38", "-1e9", "1e9"},
-         Why_Histogram},
-        {"tests/engine/intensities/laue_sets/laue.zid",
-         18,
-         1,
-         {"-3.4e38", "3.4e38", "-1e9", "1e9"},
-         Why_Histogram},
-        {"tests/engine/intensities/laue_sets/laue.zid", 52, 1, {"1e9"}, Why_Badrefl},
-        {"tests/engine/intensities/laue_sets/laue.zid", 52, 2, {"1e9"}, Why_Badrefl},
-        {"tests/engine/intensities/laue_sets/laue.zid", 55, 0, {"1e4"}, Why_Correction},
-        {"tests/engine/intensities/sxtal_xray/sxray.zid",
-         22,
-         0,
-         {"-3.4e38", "3.4e38", "-1e4", "-1e9"},
-         Why_Sxtal},
-        {"tests/engine/intensities/sxtal_xray/sxray.zid",
-         22,
-         1,
-         {"-3.4e38", "3.4e38", "-1e4", "-1e9"},
-         Why_Sxtal},
-        {"tests/engine/intensities/sxtal_xray/sxray.zid",
-         22,
-         2,
-         {"-3.4e38", "3.4e38", "-1e4", "-1e9"},
-         Why_Sxtal},
-        {"tests/engine/intensities/sxtal_xray/sxray.zid",
-         22,
-         3,
-         {"-3.4e38", "3.4e38", "-1e4", "1e4", "-1e9", "1e9"},
-         Why_Sxtal},
-        {"tests/engine/intensities/sxtal_xray/sxray.zid",
-         22,
-         4,
-         {"-3.4e38", "3.4e38", "-1e4", "1e4", "-1e9", "1e9"},
-         Why_Sxtal},
-        {"tests/engine/intensities/sxtal_xray/sxray.zid",
-         22,
-         5,
-         {"-3.4e38", "3.4e38", "-1e4", "1e4", "-1e9", "1e9"},
-         Why_Sxtal},
-    };
-    return rows;
-}
-
-// The word (from 0) of the field's number in its line.
-std::size_t Word_Of(const inv::Field& f) {
-    std::istringstream in(f.line.substr(0, f.line.find("{}")));
-    std::size_t n = 0;
-    for (std::string w; in >> w;) ++n;
-    return n;
-}
-
-bool Left_To_Others(const Marl_Job& job, int line, const inv::Field& f, const std::string& value) {
-    for (const Left_Out& l : Left_To_The_Others()) {
-        if (job.name != l.job || line != l.line || Word_Of(f) != l.word) continue;
-        if (l.values.empty() ||
-            std::find(l.values.begin(), l.values.end(), value) != l.values.end())
-            return true;
-    }
-    return false;
-}
-
 // The fields of the job that no earlier job has, each with every value of its extremes.
 void Check_Job(std::size_t k) {
     const std::vector<Marl_Job>& jobs = All_Jobs();
@@ -748,7 +635,6 @@ void Check_Job(std::size_t k) {
         for (const inv::Extreme_Case& c : Marl_Cases(f)) {
             int line = 0;
             const std::string text = inv::Written(program, f, c.text, &line);
-            if (Left_To_Others(job, line, f, c.text)) continue;
             orders.push_back({&job, text});
             cases.push_back({&f, c, line});
         }
