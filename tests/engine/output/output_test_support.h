@@ -37,6 +37,9 @@ inline std::vector<std::string> Members_Not_Same(const storage_test::Snapshot& b
     std::vector<std::string> differ;
     auto compare = [&](const storage_test::View& now, const storage_test::Saved& then,
                        const storage_test::Element_Ops* reals) {
+        // Where the reader found an atom's record, not a value of the job: a job written
+        // again puts its records on other lines.
+        if (std::string_view(now.name) == "Atom_Line") return;
         if (now.count != then.count || now.ext != then.ext) {
             differ.emplace_back(std::string(now.name) + " (extents)");
             return;
