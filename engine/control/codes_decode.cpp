@@ -27,10 +27,6 @@ void Report_Code_Error(float code) {
         "                        Error in a code: " + quarnel::runtime::List_Directed_Text(code);
     FindFMT_Messages.lines(2) = "    The maximum number of parameters is: " +
                                 quarnel::runtime::List_Directed_Text(Dimensions.MaxPARAM);
-    for (int i = 1; i <= 2; ++i) {
-        if (FindFMT_Messages.lines(i).size() > quarnel::FindFMT_Message_Length)
-            FindFMT_Messages.lines(i).resize(quarnel::FindFMT_Message_Length);
-    }
 }
 
 // The largest parameter number that VALX can take, -1 when it is not allocated.

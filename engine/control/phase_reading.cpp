@@ -26,7 +26,7 @@ std::optional<int> Echo_Unit() {
 }
 
 void Set_Message_Line(int k, std::string_view text) {
-    quarnel::Set_Text(FindFMT_Messages.lines(k), text, quarnel::FindFMT_Message_Length);
+    FindFMT_Messages.lines(k) = std::string(quarnel::Trimmed(text));
 }
 
 std::string Line_Number_Text() {

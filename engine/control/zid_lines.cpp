@@ -21,8 +21,7 @@ namespace {
 int last_read_status = rt::IO_OK;
 
 void put_line(int k, std::string_view text) {
-    quarnel::FindFMT_Messages.lines(k) =
-        quarnel::Fixed_Text(text, static_cast<std::size_t>(quarnel::FindFMT_Message_Length));
+    quarnel::FindFMT_Messages.lines(k) = std::string(quarnel::Trimmed(text));
 }
 
 }  // namespace

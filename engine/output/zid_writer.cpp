@@ -43,8 +43,8 @@ void set_error(const std::string& first, const std::string& second = {}) {
     auto& m = quarnel::FindFMT_Messages;
     quarnel::FindFMT_Error_Code = Writer_Error_Code;
     m.nlines = second.empty() ? 1 : 2;
-    m.lines(1) = quarnel::Fixed_Text(first, quarnel::FindFMT_Message_Length);
-    if (!second.empty()) m.lines(2) = quarnel::Fixed_Text(second, quarnel::FindFMT_Message_Length);
+    m.lines(1) = std::string(quarnel::Trimmed(first));
+    if (!second.empty()) m.lines(2) = std::string(quarnel::Trimmed(second));
 }
 
 void write_head_lines(zid_out::Zid_Text& out, bool one_pattern) {

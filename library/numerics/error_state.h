@@ -7,7 +7,8 @@
 //     inline bool& Math_Error = Math_Error_State.Flag;
 //     inline std::string& Math_Error_Text = Math_Error_State.Text;
 //
-// The failing routine sets it (`Set`, the message cut at 150 characters), most routines clear
+// The failing routine sets it (`Set`, the message whole: a message names a file and a line, and
+// a cut at a fixed width would drop the line of a file in a long folder), most routines clear
 // it when they start (`Clear`), the caller tests the flag. A routine that calls another only
 // for its result and must leave the caller's state as it found it keeps a `Scoped_Restore` of
 // that state (an error state, or any module variables) for the length of the call.
@@ -23,11 +24,11 @@ namespace quarnel {
 
 struct Error_State {
     bool Flag = false;
-    std::string Text;  // at most Error_Text_Length characters
+    std::string Text;
 
     void Set(std::string_view message) {
         Flag = true;
-        Set_Text(Text, message, Error_Text_Length);
+        Text.assign(Trimmed(message));
     }
     void Clear() {
         Flag = false;

@@ -21,9 +21,9 @@ std::string right_adjusted(long value, int width) {
     return buf;
 }
 
+// Kept whole: a message quotes its record and names its file and line, none of which may be
+// lost to a width.
 void set_message_line(int k, std::string text) {
-    if (text.size() > static_cast<std::size_t>(FindFMT_Message_Length))
-        text.resize(FindFMT_Message_Length);
     FindFMT_Messages.lines(k) = std::string(Trimmed(text));
 }
 

@@ -30,8 +30,6 @@ inline int FindFMT_Error_Code = 0;
 inline int FindFMT_Line_Number = 0;
 inline FindFMT_Message_Record FindFMT_Messages;
 
-constexpr int FindFMT_Message_Length = 132;
-
 // The messages of the error codes -2 to 12, entry code + 2 (codes below -1 use the first).
 inline constexpr std::array<std::string_view, 15> FindFMT_Error_Texts = {
     "FindFMT: data line RUNTIME read error nber:",

@@ -87,7 +87,4 @@ inline bool Same_Text(std::string_view a, std::string_view b) {
     return Trimmed(a) == Trimmed(b);
 }
 
-// Length of every module error message.
-constexpr std::size_t Error_Text_Length = 150;
-
 }  // namespace quarnel

@@ -72,8 +72,7 @@ bool Next_Is_Coordinate(std::string_view s, std::size_t pos) {
 }
 
 bool Fail_Wrong_Operator(std::string_view whole) {
-    Set_Symmetry_Error(
-        std::string(" The above operator is wrong: ").append(whole.substr(0, Error_Text_Length)));
+    Set_Symmetry_Error(std::string(" The above operator is wrong: ").append(whole));
     return false;
 }
 

@@ -40,7 +40,7 @@ bool Refuse(const std::string& message, int line) {
     Set_Input_Error(message, line);
     const int section = Section_Of_Line(line);
     Input_Error_Section = section > 0 ? Section_Keywords[section - 1] : "TITLE";
-    Write_Console(" => " + Padded(Input_Error_Text, 120));
+    Write_Console(" => " + Input_Error_Text);
     Write_Console(Location_Text());
     return false;
 }
@@ -54,8 +54,8 @@ bool Refuse(const std::string& message, int line) {
 // takes of it; the lines of symbols, names and commands (SYMM -3M, LSYM, SPGR, the files, the
 // viewer's commands) hold no numbers of that kind.
 bool Check_Input_Numbers() {
-    static const std::vector<std::string> texts = {"SYMM", "LSYM", "SPGR", "FILE", "FFORMAT",
-                                                   "BGRINTER", "BGRPATT", "QVS_CMD"};
+    static const std::vector<std::string> texts = {"SYMM",    "LSYM",     "SPGR",    "FILE",
+                                                   "FFORMAT", "BGRINTER", "BGRPATT", "QVS_CMD"};
     const int first = std::max(Section_Line(2), 1);
     for (int i = first; i <= Input_Line_Count; ++i) {
         const std::string line(quarnel::Trimmed_Both(Input_Lines(i)));
@@ -189,7 +189,7 @@ bool Split_Keyword_Line(std::string_view file_line, std::string& keyword, std::s
 
 void Set_Input_Error(std::string_view message, int line) {
     Input_Error = true;
-    Input_Error_Text = std::string(message.substr(0, std::min<std::size_t>(message.size(), 120)));
+    Input_Error_Text = std::string(message);
     Input_Error_Line = line;
 }
 
@@ -426,7 +426,7 @@ void Read_Stacking_Input(std::string_view file_name, bool& ok) {
             if (!ok) Input_Error_Section = Section_Keywords[s - 1];
         }
         if (!ok) {
-            Write_Console(" => " + Padded(Input_Error_Text, 120));
+            Write_Console(" => " + Input_Error_Text);
             Write_Console(Location_Text());
             return;
         }
@@ -435,7 +435,7 @@ void Read_Stacking_Input(std::string_view file_name, bool& ok) {
     const int n = Number_Refinement_Codes();
     if (n < 0 || !Build_Refined_List(n)) {
         ok = false;
-        Write_Console(" => " + Padded(Input_Error_Text, 120));
+        Write_Console(" => " + Input_Error_Text);
         return;
     }
 

@@ -6,9 +6,9 @@
 #include <bit>
 #include <cstdint>
 #include <filesystem>
-#include <limits>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -289,7 +289,7 @@ TEST_F(AtomFiles, CoordinatesNoCalculationCanTakeAreADamagedBlock) {
             "Damaged atom list: atom 2 of 3, a coordinate is not a finite number of at most 1000 "
             "in magnitude, in " +
             file;
-        EXPECT_EQ(Atoms_Error_Text, said.substr(0, 150));
+        EXPECT_EQ(Atoms_Error_Text, said);
         expect_same_atom(back.Atoms(1), list.Atoms(1));
     }
 }

@@ -65,8 +65,7 @@ TEST(Structure_Loader, A_Mode_Of_No_Kind_Is_Refused) {
         Load_Crystal_Structure(qkf.Name(), cell, group, atoms, mode);
         EXPECT_TRUE(Format_Error);
         EXPECT_EQ(Format_Error_Text, (" => " + qkf.Name() + ": the mode \"" + std::string(mode) +
-                                      "\" names no kind of structure file")
-                                         .substr(0, 150));
+                                      "\" names no kind of structure file"));
         EXPECT_EQ(atoms.Atom_Count, 0);
         EXPECT_EQ(group.Multiplicity, 0);
     }
@@ -132,9 +131,9 @@ TEST(Structure_Loader, A_Refused_Number_Names_The_File) {
     const std::string said = " => The number NaN in line 4 of " + file.Name() +
                              " is not finite: atom O1 O 0.1 0.2 0.3 NaN";
     Load_Crystal_Structure(file.Name(), cell, group, atoms, "QKF", std::nullopt, nullptr, &lines);
-    EXPECT_EQ(Format_Error_Text, said.substr(0, 150));
+    EXPECT_EQ(Format_Error_Text, said);
     Load_Crystal_Structure(file.Name(), cell, group, atoms, "QKF", std::nullopt, nullptr, &lines);
-    EXPECT_EQ(Format_Error_Text, said.substr(0, 150));
+    EXPECT_EQ(Format_Error_Text, said);
     Array<std::string, 1> own(lines.Number_Of_Lines);
     for (int i = 1; i <= own.size(); ++i) own(i) = std::string(Trimmed(lines.Lines(i)));
     Get_QKF_Structure(own, own.size(), cell, group, atoms);
@@ -151,9 +150,8 @@ TEST(File_Lines, Loading_Keeps_Lines_Whole_And_Keeps_The_Error) {
         File_Lines lines;
         Load_File_Lines(longest.Name(), lines);
         EXPECT_TRUE(Format_Error);
-        EXPECT_EQ(
-            Format_Error_Text,
-            (" => " + longest.Name() + ", line 3: longer than 2048 characters").substr(0, 150));
+        EXPECT_EQ(Format_Error_Text,
+                  (" => " + longest.Name() + ", line 3: longer than 2048 characters"));
         EXPECT_EQ(lines.Number_Of_Lines, 0);
         Clear_Format_Error();
     }

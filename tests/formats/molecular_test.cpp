@@ -85,7 +85,7 @@ TEST(Molecular_Crystal, FramesBelongToTheirOwnBlockAndFailuresAreKept) {
         EXPECT_TRUE(Format_Error);
         const std::string said =
             " => The number " + v + " in line 5 of " + nan.Name() + " is not finite: " + frame;
-        EXPECT_EQ(Format_Error_Text, said.substr(0, 150));
+        EXPECT_EQ(Format_Error_Text, said);
         EXPECT_EQ(crystal.N_Molecules, 0);
     }
     // Every damaged form of a number, and one written with an uncertainty, is refused there as
@@ -104,7 +104,7 @@ TEST(Molecular_Crystal, FramesBelongToTheirOwnBlockAndFailuresAreKept) {
         const std::string said = std::string(" => The ") + (not_finite ? "number " : "word ") + v +
                                  " in line 5 of " + damaged.Name() +
                                  (not_finite ? " is not finite: " : " is not a number: ") + frame;
-        EXPECT_EQ(Format_Error_Text, said.substr(0, 150));
+        EXPECT_EQ(Format_Error_Text, said);
         EXPECT_EQ(crystal.N_Molecules, 0);
     }
     for (const number_forms::Valid& v : number_forms::Valid_Forms) {
@@ -143,8 +143,7 @@ TEST(Molecular_Crystal, FramesBelongToTheirOwnBlockAndFailuresAreKept) {
         } else if (c.numbers.find('*') == std::string::npos) {
             EXPECT_EQ(Format_Error_Text,
                       (" => The XYZ_FRAME line in line 5 of " + list.Name() +
-                       " does not give the nine coordinates of its three points: " + frame)
-                          .substr(0, 150));
+                       " does not give the nine coordinates of its three points: " + frame));
         }
     }
     // A CIF file gives free atoms only.

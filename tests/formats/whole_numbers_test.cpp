@@ -247,7 +247,7 @@ TEST(Whole_Numbers, Every_Reader_Refuses_A_Number_Read_In_Part_With_Its_File_And
             const std::string said = " => The word " + word + " in line " + std::to_string(f.line) +
                                      " of " + l.name +
                                      " is not a number: " + std::string(Trimmed_Both(l.line));
-            EXPECT_EQ(Format_Error_Text, Trimmed(said.substr(0, 150)));
+            EXPECT_EQ(Format_Error_Text, Trimmed(said));
         }
     }
 }
@@ -301,7 +301,7 @@ TEST(Whole_Numbers, Every_Reader_Checks_The_Range_Of_Coordinates_And_Cells) {
                           ": a coordinate is not a finite number of at most 1000 in magnitude";
             const std::string said = " => " + what + " (line " + std::to_string(f.line) + " of " +
                                      l.name + "): " + std::string(Trimmed_Both(l.line));
-            EXPECT_EQ(Format_Error_Text, Trimmed(said.substr(0, 150)));
+            EXPECT_EQ(Format_Error_Text, Trimmed(said));
         }
     }
 }

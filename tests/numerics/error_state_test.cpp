@@ -10,11 +10,14 @@
 namespace quarnel {
 namespace {
 
-TEST(ErrorState, SetCutsTheMessageAndClearEmptiesIt) {
+// A message is kept whole (a long folder's file name and the line after it alike), without the
+// blanks after it.
+TEST(ErrorState, SetKeepsTheMessageWholeAndClearEmptiesIt) {
     Error_State s;
-    s.Set(std::string(200, 'x') + "   ");
+    const std::string message = "Bad file /" + std::string(300, 'd') + "/x.txt near line 7";
+    s.Set(message + "   ");
     EXPECT_TRUE(s.Flag);
-    EXPECT_EQ(s.Text, std::string(150, 'x'));
+    EXPECT_EQ(s.Text, message);
     s.Set(" short message   ");
     EXPECT_EQ(s.Text, " short message");
     s.Clear();

@@ -35,14 +35,13 @@ fs::path Written_File(const std::string& name, const std::vector<std::string>& l
     return folder / name;
 }
 
-// The refusal of number_fields, naming the file after the line as the module does, in the
-// module's error text of 150 characters.
+// The refusal of number_fields, naming the file after the line as the module does, whole.
 std::string Refusal_In(const std::string& file, const std::string& number, int line,
                        const std::string& text, nf::Refused why) {
     std::string m = nf::Refusal(number, line, text, why);
     const std::string at = "in line " + std::to_string(line);
     m = " " + m.insert(m.find(at) + at.size(), " of " + file);
-    return std::string(Trimmed(std::string_view(m).substr(0, 150)));
+    return std::string(Trimmed(m));
 }
 
 double Shown_Value(const Diffraction_Pattern& p, pl::Shown shown, int i) {

@@ -115,7 +115,7 @@ TEST(CurrentInstrument, ReaderCases) {
         if (!c.error.empty()) {
             // The module's messages are cut at 150 characters.
             EXPECT_EQ(Instrm_Data_Error_Text,
-                      Trimmed(("Error in file: " + file.string() + c.error).substr(0, 150)));
+                      Trimmed(("Error in file: " + file.string() + c.error)));
             EXPECT_FALSE(Current_Instrm_Set);
             EXPECT_FALSE(Orientation_Set);
             continue;

@@ -61,14 +61,14 @@ std::string write(const std::string& name, const std::vector<std::string>& lines
 }
 
 // The module's refusal of a number: the readers' words with the file after the line, the
-// message cut as the module cuts it.
+// message whole.
 std::string In_File(std::string refusal, int line, const std::string& file) {
     const std::string at = "in line " + std::to_string(line);
     if (!file.empty()) refusal.insert(refusal.find(at) + at.size(), " of " + file);
-    return std::string(Trimmed(refusal.substr(0, Error_Text_Length)));
+    return std::string(Trimmed(refusal));
 }
 std::string Cut(const std::string& message) {
-    return std::string(Trimmed(message.substr(0, Error_Text_Length)));
+    return std::string(Trimmed(message));
 }
 
 // Every damaged form, and the valid forms with an uncertainty, which no field of these files
@@ -236,9 +236,8 @@ std::function<void(const std::string&, Powder_Numor_Record&)> Powder(const std::
     };
 }
 std::function<void(const std::string&, Sxtal_Numor_Record&)> Single(const std::string& name) {
-    return [name](const std::string& file, Sxtal_Numor_Record& r) {
-        Load_Sxtal_Numor(file, name, r);
-    };
+    return
+        [name](const std::string& file, Sxtal_Numor_Record& r) { Load_Sxtal_Numor(file, name, r); };
 }
 
 std::vector<Numor_Reader<Powder_Numor_Record>> Powder_Readers() {
@@ -339,19 +338,17 @@ void Check_Taken(const Numor_Reader<Record>& reader, const std::vector<Taken_Fie
                 span = &s;
         ASSERT_NE(span, nullptr) << row.block << row.occurrence << " #" << row.index;
         const std::string& written = reader.numor.lines[static_cast<std::size_t>(span->line - 1)];
-        const std::string good(
-            Trimmed_Both(std::string_view(written).substr(
-                static_cast<std::size_t>(span->column),
-                static_cast<std::size_t>(span->width))));
-        number_fields::Field<Record> field{span->line, "", good, 0.0, row.value,
-                                           Integer_Field(*span)};
+        const std::string good(Trimmed_Both(std::string_view(written).substr(
+            static_cast<std::size_t>(span->column), static_cast<std::size_t>(span->width))));
+        number_fields::Field<Record> field{span->line, "",        good,
+                                           0.0,        row.value, Integer_Field(*span)};
         for (const auto& [number, why] : number_fields::Forms_Of(field)) {
             if (number.size() > static_cast<std::size_t>(span->width)) continue;
             const std::vector<std::string> lines = Damaged(reader.numor, *span, number);
             const std::string& text = lines[static_cast<std::size_t>(span->line - 1)];
             SCOPED_TRACE(row.block + std::to_string(row.occurrence) + " #" +
-                         std::to_string(row.index) + ", line " + std::to_string(span->line) +
-                         ": " + text);
+                         std::to_string(row.index) + ", line " + std::to_string(span->line) + ": " +
+                         text);
             const std::string file = write(reader.name, lines);
             Record r{};
             reader.read(file, r);
@@ -484,14 +481,22 @@ TEST(RawNumberFields, SingleCrystalReadersTakeEachFieldWhole) {
     };
     // The reflection range, the angles, the UB matrix and the scan, in the order of F block 1.
     const std::vector<std::pair<int, std::function<double(const S&)>>> header = {
-        {1, [](const S& r) { return r.hkl_min[0]; }},  {3, [](const S& r) { return r.hkl_min[2]; }},
-        {4, [](const S& r) { return r.angles[0]; }},   {8, [](const S& r) { return r.angles[4]; }},
-        {9, [](const S& r) { return r.ub[0][0]; }},    {12, [](const S& r) { return r.ub[1][0]; }},
-        {17, [](const S& r) { return r.ub[2][2]; }},   {22, [](const S& r) { return r.hkl_max[0]; }},
-        {27, [](const S& r) { return r.delta_hkl[2]; }}, {36, [](const S& r) { return r.scan_start; }},
-        {37, [](const S& r) { return r.scan_step; }},  {38, [](const S& r) { return r.scan_width; }},
-        {39, [](const S& r) { return r.preset; }},     {46, [](const S& r) { return r.t_setpoint; }},
-        {47, [](const S& r) { return r.t_regulation; }}, {48, [](const S& r) { return r.t_sample; }},
+        {1, [](const S& r) { return r.hkl_min[0]; }},
+        {3, [](const S& r) { return r.hkl_min[2]; }},
+        {4, [](const S& r) { return r.angles[0]; }},
+        {8, [](const S& r) { return r.angles[4]; }},
+        {9, [](const S& r) { return r.ub[0][0]; }},
+        {12, [](const S& r) { return r.ub[1][0]; }},
+        {17, [](const S& r) { return r.ub[2][2]; }},
+        {22, [](const S& r) { return r.hkl_max[0]; }},
+        {27, [](const S& r) { return r.delta_hkl[2]; }},
+        {36, [](const S& r) { return r.scan_start; }},
+        {37, [](const S& r) { return r.scan_step; }},
+        {38, [](const S& r) { return r.scan_width; }},
+        {39, [](const S& r) { return r.preset; }},
+        {46, [](const S& r) { return r.t_setpoint; }},
+        {47, [](const S& r) { return r.t_regulation; }},
+        {48, [](const S& r) { return r.t_sample; }},
     };
     for (const auto& [k, value] : header) rows.push_back({'F', 1, k, value});
     for (const auto& reader : Sxtal_Readers()) Check_Taken(reader, rows);
@@ -643,7 +648,12 @@ TEST(RawNumberFields, BlockFieldsAsTheFormatWritesThem) {
     std::vector<std::string> lines = w.lines;
     const Field_Span f16 = at(16);  // F(16) to F(20) make one line
     std::string& line = lines[static_cast<std::size_t>(f16.line - 1)];
-    line = "-1234567.1234567" "1.59400000D+0000" "       159400000" "                " "2.5d-1";
+    line =
+        "-1234567.1234567"
+        "1.59400000D+0000"
+        "       159400000"
+        "                "
+        "2.5d-1";
     const Field_Span r1 = w.spans.front();
     lines[static_cast<std::size_t>(r1.line - 1)] = "   54321";  // text lines and third blank
     Powder_Numor_Record r;
@@ -718,8 +728,8 @@ TEST(RawNumberFields, CountsBeyondTheFileAreRefusedBeforeAnythingIsHeld) {
     // Sizes that no frame needs (no angles, no cells) still cost a pass for each frame: a W7
     // header of 99999999 such frames is refused, not run through.
     Numor_Writer w = Sxtal("W7");
-    for (const auto& [index, number] : std::vector<std::pair<int, std::string>>{
-             {5, "-3"}, {24, "0"}, {7, "99999999"}}) {
+    for (const auto& [index, number] :
+         std::vector<std::pair<int, std::string>>{{5, "-3"}, {24, "0"}, {7, "99999999"}}) {
         for (const Field_Span& s : w.spans)
             if (s.block == 'I' && s.occurrence == 1 && s.index == index && !s.count)
                 w.lines = Damaged(w, s, number);
@@ -793,7 +803,8 @@ std::string K7R_Calibration() {
 }
 std::string P6V_Calibration() {
     std::string t = "P6V angles\n";
-    for (int k = 0; k < 128; k += 6) t += Numbers_Line(std::min(6, 128 - k), 0.5 + 0.5 * k, 0.5) + "\n";
+    for (int k = 0; k < 128; k += 6)
+        t += Numbers_Line(std::min(6, 128 - k), 0.5 + 0.5 * k, 0.5) + "\n";
     t += "zones\n";
     for (int k = 0; k < 128; k += 2) t += "1 128 129 256\n";
     t += "efficiencies\n";
@@ -841,8 +852,8 @@ void Check_Calibration(const std::string& instrument, const std::string& text,
             for (const auto& [from, h] : heads)
                 if (f.line >= from) head = h;
             if (file_named) head += file;
-            return In_File(head + ": " + number_fields::Refusal(number, f.line, line, why),
-                           f.line, file_named ? "" : file);
+            return In_File(head + ": " + number_fields::Refusal(number, f.line, line, why), f.line,
+                           file_named ? "" : file);
         });
 }
 
@@ -884,12 +895,26 @@ TEST(RawNumberFields, CalibrationFilesReadEachNumberWhole) {
         {12, " Problems reading Efficiencies values for Detectors in S9 Instrument"}};
     const std::vector<Calibration_Field> s9 = {
         {4, "{} 0.5", "2", 2.0, position(2), false, false, {}, [](double) { return 0.5; }},
-         {4, "2 {}", "0.5", 0.5, position(2)},
-         {13, " {} 17 0.95", "3", 3.0, efficiency(17, 3), true, false, {},
-          [](double) { return 0.95; }},
-         {13, " 3 {} 0.95", "17", 17.0, efficiency(17, 3), true, false, {},
-          [](double) { return 0.95; }},
-         {15, " 9 64 {}", "1.25", 1.25, efficiency(64, 9)}};
+        {4, "2 {}", "0.5", 0.5, position(2)},
+        {13,
+         " {} 17 0.95",
+         "3",
+         3.0,
+         efficiency(17, 3),
+         true,
+         false,
+         {},
+         [](double) { return 0.95; }},
+        {13,
+         " 3 {} 0.95",
+         "17",
+         17.0,
+         efficiency(17, 3),
+         true,
+         false,
+         {},
+         [](double) { return 0.95; }},
+        {15, " 9 64 {}", "1.25", 1.25, efficiency(64, 9)}};
     Check_Calibration("S9", S9_Calibration(), s9, s9_heads);
     // X52: the count between the brackets of line 1, then the positions and the efficiencies as
     // free-format lists: 1,5 is two values of a list, refused only where it leaves the second
@@ -898,15 +923,31 @@ TEST(RawNumberFields, CalibrationFilesReadEachNumberWhole) {
     const auto inverse = [](double v) { return v > 0.0 ? 1.0 / v : v; };
     const std::vector<Calibration_Field> x52 = {
         // The count's text ends at the first ")": a form with brackets is cut there.
-        {1, "X52 cells ({})", "4", 4.0, [](const C& c) { return c.Num_Detectors; }, true, false,
-         {}, {}, {"1.5(3)x", "1.234(5)", ".5(12)"}},
-         {2, " {}, 1.5 4.5 2.5", "3.5", 3.5, position(1), false, false, {}, {}, list},
-         {2, " 3.5, 1.5 4.5 {}", "2.5", 2.5, position(4)},
-         // An efficiency above 0 is kept as its inverse; one of 0 or below as it stands (the
-         // cell is left out).
-         {3, " {} 1.25 0.75 0.5", "2.25", 1.0 / 2.25, efficiency(1, 1), false, false, {},
-          inverse, list},
-         {3, " 2.25 1.25 0.75 {}", "0.5", 2.0, efficiency(1, 4), false, false, {}, inverse}};
+        {1,
+         "X52 cells ({})",
+         "4",
+         4.0,
+         [](const C& c) { return c.Num_Detectors; },
+         true,
+         false,
+         {},
+         {},
+         {"1.5(3)x", "1.234(5)", ".5(12)"}},
+        {2, " {}, 1.5 4.5 2.5", "3.5", 3.5, position(1), false, false, {}, {}, list},
+        {2, " 3.5, 1.5 4.5 {}", "2.5", 2.5, position(4)},
+        // An efficiency above 0 is kept as its inverse; one of 0 or below as it stands (the
+        // cell is left out).
+        {3,
+         " {} 1.25 0.75 0.5",
+         "2.25",
+         1.0 / 2.25,
+         efficiency(1, 1),
+         false,
+         false,
+         {},
+         inverse,
+         list},
+        {3, " 2.25 1.25 0.75 {}", "0.5", 2.0, efficiency(1, 4), false, false, {}, inverse}};
     Check_Calibration(
         "X52", X52_Calibration(), x52,
         {{1, " Problem reading the number of points of the X52 detector in calibration file: "},
@@ -1124,8 +1165,16 @@ TEST(RawNumberFields, InstrumentFileReadsEachNumberWhole) {
                                                 Read_Instrument);
     // The band of a Laue instrument: both limits above 0, the shortest first.
     const std::vector<Field> band = {
-        {1, "WAVE_LIMITS {} 5.5", "0.7", 0.7, [](const I& r) { return r.g.lambda_min; }, false,
-         false, [](double v) { return v > 0.0 && v <= 5.5; }, {}, list},
+        {1,
+         "WAVE_LIMITS {} 5.5",
+         "0.7",
+         0.7,
+         [](const I& r) { return r.g.lambda_min; },
+         false,
+         false,
+         [](double v) { return v > 0.0 && v <= 5.5; },
+         {},
+         list},
         {1, "WAVE_LIMITS 0.7 {}", "5.5", 5.5, [](const I& r) { return r.g.lambda_max; }, false,
          false, [](double v) { return v >= 0.7; }}};
     const std::string head = "Error in file: " + file + ", reading the wavelength limits: ";
@@ -1151,7 +1200,8 @@ TEST(RawNumberFields, EveryNumberOfTheCalibrationAndInstrumentFilesIsRefusedWith
     };
     C c;
     const auto calibration = [&](const char* instrument) {
-        return [&c, instrument](const std::string& f) { Load_Detector_Calibration(f, instrument, c); };
+        return
+            [&c, instrument](const std::string& f) { Load_Detector_Calibration(f, instrument, c); };
     };
     const std::vector<Sample> samples = {
         {"k7r.cal", K7R_Calibration(), calibration("K7R"), false},

@@ -66,7 +66,7 @@ TEST(MagneticOperators, MalformedTextsSetTheErrorState) {
         int tr = 99;
         Parse_Magnetic_Operator_Text(c.text, r, tr, true);
         EXPECT_TRUE(Symmetry_Error) << c.text;
-        EXPECT_EQ(Symmetry_Error_Text, Fixed_Text(c.message, Error_Text_Length)) << c.text;
+        EXPECT_EQ(Symmetry_Error_Text, Trimmed(c.message)) << c.text;
         EXPECT_EQ(tr, c.time_reversal) << c.text;
     }
 
@@ -87,11 +87,11 @@ TEST(MagneticOperators, MalformedTextsSetTheErrorState) {
     EXPECT_TRUE(Symmetry_Error);
     EXPECT_EQ(Symmetry_Error_Text, " The above operator is wrong u,u,w,1");
 
-    // A long text is cut with its message at 150 characters.
+    // A long text is named whole in its message, its end too.
     const std::string long_text = "u,v," + std::string(200, ' ') + ",1";
     Parse_Magnetic_Operator_Text(long_text, r, tr);
     EXPECT_TRUE(Symmetry_Error);
-    EXPECT_LE(Symmetry_Error_Text.size(), Error_Text_Length);
+    EXPECT_TRUE(Symmetry_Error_Text.ends_with(",1")) << Symmetry_Error_Text;
 
     // The next good text clears the state.
     Parse_Magnetic_Operator_Text("u,v,w,1", r, tr);

@@ -122,10 +122,10 @@ TEST(SpaceGroupRecord, ClearedStateOfBothRecords) {
     EXPECT_EQ(n.Multiplicity, 0);
 }
 
-TEST(SpaceGroupRecord, ErrorStateCutsMessagesAt150) {
+TEST(SpaceGroupRecord, ErrorStateKeepsMessagesWhole) {
     Set_Symmetry_Error(std::string(200, 'e'));
     EXPECT_TRUE(Symmetry_Error);
-    EXPECT_EQ(Symmetry_Error_Text.size(), 150u);
+    EXPECT_EQ(Symmetry_Error_Text, std::string(200, 'e'));
     Clear_Symmetry_Error();
     EXPECT_FALSE(Symmetry_Error);
     EXPECT_TRUE(Symmetry_Error_Text.empty());

@@ -157,9 +157,10 @@ TEST(ParseOperatorText, BadTextsSetTheErrorState) {
     const Parsed p = Parse("-y,x+1/2,q");
     EXPECT_EQ(p.r, Rows({{0, -1, 0}, {1, 0, 0}, {0, 0, 0}}));
     EXPECT_EQ(p.t, (Vec3{{0, 0.5f, 0}}));
-    // The message carries at most 150 characters of a long text.
-    Parse(std::string("x,y,z") + std::string(300, '+') + "x,y,z", 6);
-    EXPECT_LE(Symmetry_Error_Text.size(), 150u);
+    // The message carries a long text whole.
+    const std::string long_text = std::string("x,y,z") + std::string(300, '+') + "x,y,z";
+    Parse(long_text, 6);
+    EXPECT_NE(Symmetry_Error_Text.find(long_text), std::string::npos) << Symmetry_Error_Text;
     // A success clears an earlier error.
     Parse("x,y,z");
     EXPECT_FALSE(Symmetry_Error);

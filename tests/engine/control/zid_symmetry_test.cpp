@@ -750,8 +750,7 @@ TEST(Symmetry_Given, AnOperatorLongerThanItsTextIsRefusedWithItsLine) {
         EXPECT_EQ(
             Reader_Messages(),
             (std::vector<std::string>{
-                (" The symmetry operator is longer than 80 characters without its blanks: " + line)
-                    .substr(0, 132),
+                " The symmetry operator is longer than 80 characters without its blanks: " + line,
                 "  for phase:  1"}));
     }
 }

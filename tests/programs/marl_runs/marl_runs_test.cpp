@@ -359,6 +359,42 @@ TEST_F(Marl_Runs, GroupsThatCannotBeBuiltAreRefusedWithTheLineOfTheirAtom) {
     }
 }
 
+// A refusal of a control file in a long folder names it whole, and its line after it: the
+// messages were cut at 132 characters, so that the run named a file it did not read and no line.
+TEST_F(Marl_Runs, RefusalsInALongFolderNameTheWholeFileAndItsLine) {
+    fs::path folder = dir_ / "long.v1";
+    for (int i = 0; i < 4; ++i) folder /= std::string(50, char('a' + i)) + ".d" + char('0' + i);
+    fs::create_directories(folder);
+    const std::string zid = (folder / "garnet.zid").string();
+    ASSERT_GT(zid.size(), 200u);
+    struct Case {
+        std::string what, from, to, line_start;
+    };
+    const Case cases[] = {
+        {"a letter in a number of an atom", "0.25000  0.7896   0.25000",
+         "0.25000  0.78x6   0.25000", "Y1     Y"},
+        {"a codeword beyond the parameters", "0.00     0.00     0.00   151.00     0.00",
+         "0.00     0.00     0.00   99151.00     0.00",
+         "                  0.00     0.00     0.00   99151"},
+        {"a number of the cycles' line", "  50  0.10  1.00  1.00  1.00  1.00",
+         "  5x  0.10  1.00  1.00  1.00  1.00", "  5x  0.10"},
+    };
+    const std::string original = Read_File(fs::path(EXAMPLES_DIR) / "garnet" / "garnet.zid");
+    Write_File(folder / "garnet.raw", Read_File(fs::path(EXAMPLES_DIR) / "garnet" / "garnet.raw"));
+    for (const Case& c : cases) {
+        // The data file by its whole path too.
+        const std::string edited =
+            Edited(Edited(original, c.from, c.to), "garnet.raw", (folder / "garnet.raw").string());
+        Write_File(zid, edited);
+        const Outcome o = Run_Marl({zid});
+        EXPECT_EQ(o.status, 1) << c.what << "\n" << o.output;
+        const std::string place = zid + ", line " + std::to_string(Line_Of(edited, c.line_start));
+        EXPECT_NE(o.output.find(place), std::string::npos) << c.what << ": " << place << "\n"
+                                                           << o.output;
+        EXPECT_EQ(Read_File(zid), edited) << c.what;
+    }
+}
+
 // A pattern without a count above zero, all zero or all below zero: the run ends at reading
 // with status 1, naming the data file and the lines of the pattern, and leaves the control file
 // as it was. The engine's tests read every reader form; the run is the same after each, and

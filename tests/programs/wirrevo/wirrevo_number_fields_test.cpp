@@ -12,6 +12,7 @@
 
 #include "irreps_window.h"
 #include "support/console_files.h"
+#include "support/long_names.h"
 #include "support/number_fields_window.h"
 #include "support/window_scratch.h"
 #include "winkit/winkit.h"
@@ -213,10 +214,11 @@ TEST(Wirrevo_Group_Number, AGroupByItsNumberIsAnIntegerReadWhole) {
 }
 
 // The database's values: a damaged one is a bad file, named with its line; a valid one is read
-// whole (the matrix value 1 in every form).
+// whole (the matrix value 1 in every form). The database stands in a long folder, whose name the
+// message holds whole before the line.
 TEST(Wirrevo_Database_Values, EveryValueIsReadWholeOrTheFileRefused) {
-    const fs::path dir = fs::path(TEST_OUTPUT_DIR) / "scratch" / "numbers.v1" / "database.d";
-    fs::remove_all(dir);
+    const long_names::Long_Folder folder(fs::path(TEST_OUTPUT_DIR) / "scratch");
+    const fs::path dir = folder.path() / "database.d";
     fs::create_directories(dir);
     const std::string header = "Physically Irreducible Representations (fixture)\nv\nnone\n";
     // Entry 1, P1 at k = (0, 0, 1/2): its head, its k vector, its operator and its matrix.
