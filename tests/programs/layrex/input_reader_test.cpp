@@ -123,7 +123,7 @@ TEST(Lrx_Reader, Sections_Are_Found_In_Order_And_A_Missing_One_Is_Named_First) {
     EXPECT_EQ(Error_Of(job), no_title);
     const auto lines = console.lines();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], " => " + Padded(no_title, 120));
+    EXPECT_EQ(lines[0], " => " + no_title);
     EXPECT_EQ(lines[1], " => Section TITLE of job.lrx");
     // A section whose keyword is missing leaves the section before it empty; the keywords
     // after it are not looked for, so the first missing one is named, whatever the next
@@ -148,7 +148,7 @@ TEST(Lrx_Reader, Sections_Are_Found_In_Order_And_A_Missing_One_Is_Named_First) {
         EXPECT_EQ(Error_Of(job), text) << m.key;
         const auto shown = console.lines();
         ASSERT_GT(shown.size(), before) << m.key;
-        EXPECT_EQ(shown[before], " => " + Padded(text, 120)) << m.key;
+        EXPECT_EQ(shown[before], " => " + text) << m.key;
     }
 
     job = Lrx_Job{};
