@@ -9,6 +9,7 @@
 #include "crystal/reflection_generation.h"
 #include "crystal/reflection_records.h"
 #include "engine/data/integrated_file.h"
+#include "engine/io/listing_fields.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "numerics/fixed_text.h"
@@ -81,12 +82,10 @@ void Generate_Sxtal_Reflections(int pattern, int phase, const float* ub) {
     quarnel::Array<quarnel::Reflection_Short_Record, 1> primary(std::max(max, 1));
     int np = 0;
     quarnel::Gen_Unique_Hkl(pf.Phase_Cell(f), group, true, smin, smax, np, primary);
-    Write_Message(rt::Format_Text("(a,f8.4,a,f8.4,a)",
-                                  " => Reflections generated between S(1/d)min:", 1.0f / dmax,
-                                  " A-1 and S(1/d)max:", 1.0f / dmin, " A-1"));
-    Write_Message(rt::Format_Text("(a,f8.4,a,f8.4,a)",
-                                  " =>                                    dmax:", dmax,
-                                  " A   and      dmin:", dmin, " A"));
+    Write_Message(Listing_Text("(a,f8.4,a,f8.4,a)", " => Reflections generated between S(1/d)min:",
+                               1.0f / dmax, " A-1 and S(1/d)max:", 1.0f / dmin, " A-1"));
+    Write_Message(Listing_Text("(a,f8.4,a,f8.4,a)", " =>                                    dmax:",
+                               dmax, " A   and      dmin:", dmin, " A"));
     Write_Message(
         rt::Format_Text("(a,i6)", " => The number of primary reflections generated is: ", np));
     Write_Message(

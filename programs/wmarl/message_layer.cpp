@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/io/listing_fields.h"
 #include "engine/io/run_io.h"
 #include "numerics/findfmt.h"
 #include "numerics/fixed_text.h"
@@ -58,10 +59,10 @@ void Write_Message_Num(std::string_view text, int ival, float rval, int mode) {
             line += rt::Format_Text("(i8)", ival);
             break;
         case 2:
-            line += rt::Format_Text("(g12.4)", rval);
+            line += engine::Listing_Text("(g12.4)", rval);
             break;
         case 3:
-            line += rt::Format_Text("(i8,'and ',g12.4)", ival, rval);
+            line += engine::Listing_Text("(i8,'and ',g12.4)", ival, rval);
             break;
         default:
             break;
