@@ -17,6 +17,7 @@
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "numerics/findfmt.h"
+#include "support/console_files.h"
 #include "support/text_edits.h"
 #include "zid_test_support.h"
 
@@ -178,14 +179,11 @@ TEST(Read_ZID_File, TheSinglePatternFormAsksForItsDataFile) {
     for (const Case& c : cases) {
         Control_File file(Fixture("minimal_cw.zid"));
         zid_test::Message_Capture messages;
-        std::FILE* in = std::tmpfile();
-        std::fputs(c.answer.c_str(), in);
-        std::rewind(in);
-        quarnel::runtime::Set_Console_Streams(in, nullptr);
         engine::Run_File_Names(1).clear();
-        engine::Read_ZID_File();
-        quarnel::runtime::Set_Console_Streams(nullptr, nullptr);
-        std::fclose(in);
+        {
+            const console_test::Console_Capture typed(c.answer);
+            engine::Read_ZID_File();
+        }
         Expect_Read(c.answer);
         EXPECT_EQ(engine::Run_File_Names(1), c.name) << c.answer;
         EXPECT_EQ(engine::Data_File_Extensions(1), c.extension) << c.answer;
@@ -213,14 +211,11 @@ TEST(Read_ZID_File, ADataFileNameTheRunCannotHoldIsRefusedAtThePrompt) {
     for (const auto& c : cases) {
         Control_File file(Fixture("minimal_cw.zid"));
         zid_test::Message_Capture messages;
-        std::FILE* in = std::tmpfile();
-        std::fputs(c.answer.c_str(), in);
-        std::rewind(in);
-        quarnel::runtime::Set_Console_Streams(in, nullptr);
         engine::Run_File_Names(1).clear();
-        EXPECT_THROW(engine::Read_ZID_File(), engine::Run_Stop);
-        quarnel::runtime::Set_Console_Streams(nullptr, nullptr);
-        std::fclose(in);
+        {
+            const console_test::Console_Capture typed(c.answer);
+            EXPECT_THROW(engine::Read_ZID_File(), engine::Run_Stop);
+        }
         ASSERT_FALSE(messages.lines().empty());
         EXPECT_EQ(messages.lines().back(), c.message);
         EXPECT_EQ(engine::Run_File_Names(1), "");
