@@ -18,6 +18,19 @@ namespace fs = std::filesystem;
 
 class Dialogs : public Editor_Test {
   protected:
+    // A new single-pattern job "calc" whose data file is a .csv: the patterns page goes on to
+    // the data file's page (dialog 300), which the test's own script answers.
+    void New_Job_At_Its_Data_File_Page() {
+        Start({});
+        winkit::Trigger_Dialog_Command(40006);
+        Job_Code() = "calc";
+        console_test::Write_File("calc.csv", "");
+        scripts[Patterns_Dialog] = [] {
+            winkit::Dlg_Press_Button(1138);
+            winkit::Dlg_Press_Button(1022);
+            winkit::Dlg_Press_Button(1);
+        };
+    }
     // The resolution reader writes its notes on the listing and the summary.
     void rt_units_open() {
         namespace rt = quarnel::runtime;
@@ -213,15 +226,7 @@ TEST_F(Dialogs, GeneralTitleAndAnnealingOptions) {
 // In a single-pattern job the data file is the job's own (a .csv when there is no .dat); a
 // name with two dots keeps its first one in the name.
 TEST_F(Dialogs, PatternDataFileNames) {
-    Start({});
-    winkit::Trigger_Dialog_Command(40006);
-    Job_Code() = "calc";
-    console_test::Write_File("calc.csv", "");
-    scripts[Patterns_Dialog] = [] {
-        winkit::Dlg_Press_Button(1138);
-        winkit::Dlg_Press_Button(1022);
-        winkit::Dlg_Press_Button(1);
-    };
+    New_Job_At_Its_Data_File_Page();
     scripts[300] = [] {
         EXPECT_EQ(winkit::Dlg_Get_Text(1099), "calc.csv");
         winkit::Dlg_Put_Text(1099, "run.2.xy");
@@ -235,15 +240,7 @@ TEST_F(Dialogs, PatternDataFileNames) {
 // A data file name the run cannot hold is refused naming the field, and nothing is stored;
 // the extension was cut to six characters, so that the job named another file.
 TEST_F(Dialogs, PatternDataFileNamesTheRunCannotHoldAreRefused) {
-    Start({});
-    winkit::Trigger_Dialog_Command(40006);
-    Job_Code() = "calc";
-    console_test::Write_File("calc.csv", "");
-    scripts[Patterns_Dialog] = [] {
-        winkit::Dlg_Press_Button(1138);
-        winkit::Dlg_Press_Button(1022);
-        winkit::Dlg_Press_Button(1);
-    };
+    New_Job_At_Its_Data_File_Page();
     const std::string long_name = "runs.v2/" + std::string(510, 'r');
     std::vector<std::string> shown;
     scripts[300] = [&] {
