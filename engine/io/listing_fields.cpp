@@ -5,8 +5,6 @@
 #include <array>
 #include <cctype>
 
-#include "numerics/runtime_units.h"
-
 namespace engine {
 
 namespace listing_detail {
@@ -73,10 +71,5 @@ std::string Figures_As_Words(std::string text) {
 }
 
 }  // namespace listing_detail
-
-int Write_Listing_Records(int unit, const std::string& text) {
-    // The records are the text's lines, as the formatted write puts them out.
-    return quarnel::runtime::Write_Line(unit, text);
-}
 
 }  // namespace engine

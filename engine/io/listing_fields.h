@@ -21,6 +21,7 @@
 
 #include "engine/io/field_integers.h"
 #include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
 
 namespace engine {
 
@@ -98,14 +99,12 @@ std::string Listing_Text(std::string_view format, const Args&... items) {
     return text;
 }
 
-// Writes the text's records (parted by newlines) on the unit, as a formatted write does.
-int Write_Listing_Records(int unit, const std::string& text);
-
 // The items written on the unit through the format, a number its field cannot hold whole.
 template <class... Args>
 int Write_Listing(int unit, std::string_view format, const Args&... items) {
     if ((listing_detail::No_Number(items) || ...))
-        return Write_Listing_Records(unit, Listing_Text(format, items...));
+        // The records are the text's lines, as a formatted write puts them out.
+        return quarnel::runtime::Write_Line(unit, Listing_Text(format, items...));
     if (listing_detail::Cut(format, items...))
         return quarnel::runtime::Write_Formatted_Whole(unit, format, items...);
     return quarnel::runtime::Write_Formatted(unit, format, items...);
