@@ -1,5 +1,6 @@
-// A fresh job for the phase-record tests: the job defaults, one pattern, the line count at 0;
-// a control-file fragment on unit 1 and the engine's messages on a unit of the test's own.
+// A fresh job for the phase-record tests: the job defaults, one pattern, no parameter tables (as
+// a program starts, whatever sizes an earlier test gave them), the line count at 0; a
+// control-file fragment on unit 1 and the engine's messages on a unit of the test's own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "engine/storage/job_defaults.h"
+#include "engine/storage/run_arrays.h"
 #include "numerics/findfmt.h"
 #include "numerics/runtime_units.h"
 
@@ -35,6 +37,8 @@ class Phase_Fixture : public ::testing::Test {
         dir_ = std::filesystem::temp_directory_path() / name;
         std::filesystem::create_directories(dir_);
         engine::Reset_Job_Defaults();
+        engine::Deallocate_Refinement_Arrays();
+        engine::Dimensions = engine::Engine_Dimensions{};
         engine::Dimensions.Number_of_Patterns = 1;
         engine::Dimensions.MaxREFLX = 20000;
         quarnel::Reset_FindFMT();

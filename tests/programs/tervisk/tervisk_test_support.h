@@ -79,6 +79,10 @@ class Workbench_Test : public ::testing::Test {
         // The mouse's state and the spectral lines as at a program's start.
         tervisk::Mouse() = tervisk::Mouse_State{};
         tervisk::Clear_All_Profiles();
+        // Every slot, not only those of the profiles counted: a test that ended after a
+        // command set the count to 0 leaves its profiles' regions and names behind it.
+        for (tervisk::Diffraction_Pattern& p : tervisk::Store().Profiles) tervisk::Clear_Profile(p);
+        for (tervisk::Profile_Extras& e : tervisk::Store().Extras) tervisk::Clear_Profile_Extra(e);
         tervisk::Set_Mode_None();
         tervisk::Recent() = tervisk::Recent_List{};
         tervisk::Recent().Start_Directory = scratch.path().string();
