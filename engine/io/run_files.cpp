@@ -16,6 +16,11 @@ void Report_Open_Error(int unit) {
     Engine_Error = true;
 }
 
+std::string Control_File_Name() {
+    const std::string read = quarnel::runtime::Unit_File_Name(1);
+    return read.empty() ? std::string(quarnel::Trimmed(Run_File_Names(0))) + ".zid" : read;
+}
+
 std::string Run_Names_Fault(std::string_view code, std::string_view data,
                             std::string_view extension) {
     const auto longer = [](std::string_view what, std::string_view name, std::size_t limit,

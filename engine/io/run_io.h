@@ -155,6 +155,10 @@ std::string Run_Names_Fault(std::string_view code, std::string_view data,
 // of pattern i without its extension.
 inline quarnel::Array<std::string, 1> Run_File_Names{
     std::array<quarnel::Bounds, 1>{quarnel::Bounds{0, Max_File_Patterns}}};
+
+// The control file of the job, as a message names it: the name unit 1 was opened with, or, once
+// the unit is closed, the job code with ".zid".
+std::string Control_File_Name();
 // Extension of pattern i's data file with its dot, or blank.
 inline quarnel::Array<std::string, 1> Data_File_Extensions(Max_File_Patterns);
 // Instrumental resolution file of pattern i, whole name.

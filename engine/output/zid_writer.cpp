@@ -311,10 +311,7 @@ void List_Waiting_Control_File() {
 }
 
 std::string ZID_Target_File() {
-    if (Run_Controls.Zid == 1) {
-        const std::string read = rt::Unit_File_Name(1);
-        return read.empty() ? job_code() + ".zid" : read;
-    }
+    if (Run_Controls.Zid == 1) return Control_File_Name();
     return job_code() + ".new";
 }
 

@@ -16,6 +16,7 @@
 #include "engine/rigid_bodies/rigid_listing.h"
 #include "engine/rigid_bodies/rigid_molecules.h"
 #include "engine/storage/data_model.h"
+#include "engine/storage/phase_table.h"
 #include "engine/structure/object_form_factors.h"
 #include "engine/structure/sash_form_factor.h"
 #include "engine/structure/structure_common.h"
@@ -755,9 +756,7 @@ void Setup_Rigid_Groups(int ipat, int iph, int Nat, int offset) {
 
 std::string Atom_Record_Place(int iat) {
     if (iat < 1 || iat > NATS || Atom_Arrays.Atom_Line(iat) <= 0) return {};
-    std::string file = quarnel::runtime::Unit_File_Name(1);
-    if (file.empty()) file = std::string(quarnel::Trimmed(Run_File_Names(0))) + ".zid";
-    return file + ", line " + std::to_string(Atom_Arrays.Atom_Line(iat));
+    return Control_File_Name() + ", line " + std::to_string(Atom_Arrays.Atom_Line(iat));
 }
 
 void Write_Atom_Record_Place(int iat) {
@@ -783,8 +782,7 @@ void Check_Rigid_Group_Setup() {
         for (int n = 1; n <= patterns && pattern == 0; ++n)
             if (Pattern_Block.Phase_Contribution(p, n) != 0) pattern = n;
         if (pattern == 0) continue;
-        int offset = 0;
-        for (int q = 1; q < p; ++q) offset += Phase_Flags.Nat(q);
+        const int offset = Atoms_Before_Phase(p);
         Kept k{p, pattern, offset, Phase_Flags.Nat(p), {}, {}};
         for (int i = 1; i <= k.Nat && offset + i <= NATS; ++i)
             for (int s = 1; s <= NAT_P; ++s) k.atoms.push_back(Atom_Arrays.xl(offset + i, s));

@@ -17,11 +17,9 @@
 #include "engine/storage/data_model.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
-#include "numerics/runtime_units.h"
 
 namespace engine {
 
-namespace rt = quarnel::runtime;
 using namespace setup_io;
 
 namespace {
@@ -32,9 +30,8 @@ int npatt() {
 
 // "the control file job.zid, line 27": where the number of refined parameters stands.
 std::string count_place() {
-    std::string file = rt::Unit_File_Name(1);
-    if (file.empty()) file = std::string(quarnel::Trimmed(Run_File_Names(0))) + ".zid";
-    return "the control file " + file + ", line " + std::to_string(Refined_Count_Line);
+    return "the control file " + Control_File_Name() + ", line " +
+           std::to_string(Refined_Count_Line);
 }
 
 // Every parameter number 1..npar that some item carries. A number is looked for in the global

@@ -9,11 +9,9 @@
 #include "engine/storage/atom_slots.h"
 #include "engine/storage/data_model.h"
 #include "numerics/fixed_text.h"
-#include "numerics/runtime_units.h"
 
 namespace engine {
 
-namespace rt = quarnel::runtime;
 using namespace setup_io;
 
 namespace {
@@ -41,11 +39,9 @@ void Refuse_Phases_Without_Scattering() {
         for (int a = first; a < first + pf.Nat(f) && a <= NATS && !scatters; ++a)
             scatters = Atom_Arrays.xl(a, atom_slot::Occ) != 0.0f;
         if (scatters) continue;
-        std::string file = rt::Unit_File_Name(1);
-        if (file.empty()) file = std::string(quarnel::Trimmed(Run_File_Names(0))) + ".zid";
         const std::string text = " => Phase " + std::to_string(f) + " (" +
                                  std::string(quarnel::Trimmed(pf.Phase_Name(f))) +
-                                 ") of the control file " + file +
+                                 ") of the control file " + Control_File_Name() +
                                  ": the occupancies of all its atoms are 0, it scatters nothing "
                                  "and cannot be refined";
         List(text);
