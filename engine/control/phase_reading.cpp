@@ -25,10 +25,6 @@ std::optional<int> Echo_Unit() {
     return std::nullopt;
 }
 
-void Set_Message_Line(int k, std::string_view text) {
-    FindFMT_Messages.lines(k) = std::string(quarnel::Trimmed(text));
-}
-
 std::string Line_Number_Text() {
     return quarnel::runtime::Format_Text("(i6)", quarnel::FindFMT_Line_Number);
 }
@@ -38,14 +34,14 @@ std::string Line_Number_Text() {
 void Set_Error(int code, std::string_view line1, std::string_view line2) {
     FindFMT_Error_Code = code;
     FindFMT_Messages.nlines = line2.empty() ? 1 : 2;
-    Set_Message_Line(1, line1);
-    if (!line2.empty()) Set_Message_Line(2, line2);
+    quarnel::Set_FindFMT_Message_Line(1, line1);
+    if (!line2.empty()) quarnel::Set_FindFMT_Message_Line(2, line2);
 }
 
 void Add_Message_Line(std::string_view text) {
     const int k = std::min(FindFMT_Messages.nlines + 1, 5);
     FindFMT_Messages.nlines = k;
-    Set_Message_Line(k, text);
+    quarnel::Set_FindFMT_Message_Line(k, text);
 }
 
 bool Next_Line(std::string_view mask) {

@@ -20,10 +20,6 @@ namespace {
 // Status of the last own line that failed, for the code of its report.
 int last_read_status = rt::IO_OK;
 
-void put_line(int k, std::string_view text) {
-    quarnel::FindFMT_Messages.lines(k) = std::string(quarnel::Trimmed(text));
-}
-
 }  // namespace
 
 void Tabs_To_Blanks(std::string& line) {
@@ -44,35 +40,35 @@ bool Next_Record(std::string_view mask) {
 void Set_Error(std::string_view line1) {
     quarnel::FindFMT_Error_Code = 100;
     quarnel::FindFMT_Messages.nlines = 1;
-    put_line(1, line1);
+    quarnel::Set_FindFMT_Message_Line(1, line1);
 }
 
 void Set_Error(std::string_view line1, std::string_view line2) {
     Set_Error(line1);
     quarnel::FindFMT_Messages.nlines = 2;
-    put_line(2, line2);
+    quarnel::Set_FindFMT_Message_Line(2, line2);
 }
 
 void Set_Error(std::string_view line1, std::string_view line2, std::string_view line3) {
     Set_Error(line1, line2);
     quarnel::FindFMT_Messages.nlines = 3;
-    put_line(3, line3);
+    quarnel::Set_FindFMT_Message_Line(3, line3);
 }
 
 void Append_Error(std::string_view line) {
     quarnel::FindFMT_Error_Code = 100;
     const int k = std::clamp(quarnel::FindFMT_Messages.nlines + 1, 1, 5);
     quarnel::FindFMT_Messages.nlines = k;
-    put_line(k, line);
+    quarnel::Set_FindFMT_Message_Line(k, line);
 }
 
 void Report_Undecodable_Record() {
     quarnel::FindFMT_Error_Code = 2;
     quarnel::FindFMT_Messages.nlines = 4;
-    put_line(1, " " + std::string(quarnel::FindFMT_Error_Text(2)));
-    put_line(2, " '" + std::string(quarnel::Trimmed(Record_Line)) + "'");
-    put_line(3, " " + rt::IO_Message);
-    put_line(4, Line_Number_Line(quarnel::FindFMT_Line_Number));
+    quarnel::Set_FindFMT_Message_Line(1, " " + std::string(quarnel::FindFMT_Error_Text(2)));
+    quarnel::Set_FindFMT_Message_Line(2, " '" + std::string(quarnel::Trimmed(Record_Line)) + "'");
+    quarnel::Set_FindFMT_Message_Line(3, " " + rt::IO_Message);
+    quarnel::Set_FindFMT_Message_Line(4, Line_Number_Line(quarnel::FindFMT_Line_Number));
 }
 
 int& Job_Record_Line(int pattern) {
@@ -163,9 +159,10 @@ void Report_Own_Line_Failure(Line_Status status, std::string_view what) {
     const bool end = status == Line_Status::End;
     quarnel::FindFMT_Error_Code = end ? -1 : -100 - last_read_status;
     quarnel::FindFMT_Messages.nlines = 2;
-    put_line(1, std::string(end ? " End of file while reading " : " Read error while reading ") +
-                    std::string(what));
-    put_line(2, Line_Number_Line(quarnel::FindFMT_Line_Number + 1));
+    quarnel::Set_FindFMT_Message_Line(
+        1, std::string(end ? " End of file while reading " : " Read error while reading ") +
+               std::string(what));
+    quarnel::Set_FindFMT_Message_Line(2, Line_Number_Line(quarnel::FindFMT_Line_Number + 1));
 }
 
 std::string Line_Number_Line(int line_number) {
@@ -217,10 +214,10 @@ void Add_Reading_Place() {
         // The end of the file is where the line count stands: every line was taken.
         for (int k = 1; k <= m.nlines; ++k)
             if (m.lines(k).find("Non FATAL End of file") != std::string::npos)
-                put_line(k, " => Unexpected end of the control file");
+                quarnel::Set_FindFMT_Message_Line(k, " => Unexpected end of the control file");
         if (m.nlines == 0) {
             m.nlines = 1;
-            put_line(1, " => Unexpected end of the control file");
+            quarnel::Set_FindFMT_Message_Line(1, " => Unexpected end of the control file");
         }
     }
     const std::string place =
@@ -231,7 +228,7 @@ void Add_Reading_Place() {
                   std::to_string(Refused_Line > 0 ? Refused_Line : quarnel::FindFMT_Line_Number) +
                   ", while reading " + Reading_Section;
     m.nlines = std::clamp(m.nlines + 1, 1, 5);
-    put_line(m.nlines, place);
+    quarnel::Set_FindFMT_Message_Line(m.nlines, place);
 }
 
 }  // namespace engine::zid

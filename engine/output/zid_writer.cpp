@@ -43,8 +43,8 @@ void set_error(const std::string& first, const std::string& second = {}) {
     auto& m = quarnel::FindFMT_Messages;
     quarnel::FindFMT_Error_Code = Writer_Error_Code;
     m.nlines = second.empty() ? 1 : 2;
-    m.lines(1) = std::string(quarnel::Trimmed(first));
-    if (!second.empty()) m.lines(2) = std::string(quarnel::Trimmed(second));
+    quarnel::Set_FindFMT_Message_Line(1, first);
+    if (!second.empty()) quarnel::Set_FindFMT_Message_Line(2, second);
 }
 
 void write_head_lines(zid_out::Zid_Text& out, bool one_pattern) {

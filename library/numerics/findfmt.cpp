@@ -21,12 +21,6 @@ std::string right_adjusted(long value, int width) {
     return buf;
 }
 
-// Kept whole: a message quotes its record and names its file and line, none of which may be
-// lost to a width.
-void set_message_line(int k, std::string text) {
-    FindFMT_Messages.lines(k) = std::string(Trimmed(text));
-}
-
 bool is_sign(char c) {
     return c == '+' || c == '-';
 }
@@ -246,16 +240,16 @@ void Build_FindFMT_Message(std::string_view line, int col) {
     if (code == 0 || code == -1) return;
     FindFMT_Messages.nlines = 1;
     if (code < -1)
-        set_message_line(
+        Set_FindFMT_Message_Line(
             1, " " + std::string(FindFMT_Error_Texts[0]) + right_adjusted(-100L - code, 4));
     else if (code <= 12)
-        set_message_line(1, " " + std::string(FindFMT_Error_Texts[code + 2]));
+        Set_FindFMT_Message_Line(1, " " + std::string(FindFMT_Error_Texts[code + 2]));
     else
-        set_message_line(1, " FMT decode error number:" + right_adjusted(code, 2));
+        Set_FindFMT_Message_Line(1, " FMT decode error number:" + right_adjusted(code, 2));
     FindFMT_Messages.nlines = 2;
     int L = std::max(1, Len_Trim(line));
     std::string shown = Padded(line, static_cast<std::size_t>(L));
-    set_message_line(2, L <= 129 ? " '" + shown + "'" : " " + shown);
+    Set_FindFMT_Message_Line(2, L <= 129 ? " '" + shown + "'" : " " + shown);
     if (col >= 1) {
         FindFMT_Messages.nlines = 3;
         std::string caret;
@@ -265,7 +259,7 @@ void Build_FindFMT_Message(std::string_view line, int col) {
             caret = " " + std::string(static_cast<std::size_t>(col), '-') + "^";
         else
             caret = " " + std::string(static_cast<std::size_t>(col - 1), '-') + "^";
-        set_message_line(3, caret);
+        Set_FindFMT_Message_Line(3, caret);
     }
 }
 
@@ -273,11 +267,15 @@ void report(std::string_view line, int col) {
     Build_FindFMT_Message(line, col);
     int k = std::min(FindFMT_Messages.nlines + 1, 5);
     FindFMT_Messages.nlines = k;
-    set_message_line(k, " => Please check your input file at line: " +
-                            right_adjusted(FindFMT_Line_Number, 6) + " !");
+    Set_FindFMT_Message_Line(k, " => Please check your input file at line: " +
+                                    right_adjusted(FindFMT_Line_Number, 6) + " !");
 }
 
 }  // namespace
+
+void Set_FindFMT_Message_Line(int k, std::string_view text) {
+    FindFMT_Messages.lines(k) = std::string(Trimmed(text));
+}
 
 std::string_view FindFMT_Error_Text(int code) {
     if (code < -1) code = -2;
@@ -326,7 +324,7 @@ void FindFMT(int unit, std::string& line, std::string_view field_types, std::str
                 FindFMT_Error_Code = -1;
                 int k = std::min(FindFMT_Messages.nlines + 1, 5);
                 FindFMT_Messages.nlines = k;
-                set_message_line(
+                Set_FindFMT_Message_Line(
                     k, " => Non FATAL End of file !,  logical unit: " + right_adjusted(unit, 4));
                 format = "()";
                 return;

@@ -20,7 +20,7 @@ namespace quarnel {
 
 struct FindFMT_Message_Record {
     int nlines = 0;             // lines in use, 0 to 5
-    Vec<std::string, 5> lines;  // up to 132 characters each; lines beyond nlines keep old text
+    Vec<std::string, 5> lines;  // lines beyond nlines keep old text
 };
 
 // 0 success; -1 end of file; below -100 a failed read (-100 minus the run time's error
@@ -29,6 +29,10 @@ inline int FindFMT_Error_Code = 0;
 // Running count of the lines taken from the file.
 inline int FindFMT_Line_Number = 0;
 inline FindFMT_Message_Record FindFMT_Messages;
+
+// Line k of the messages, kept whole (a message quotes its record and names its file and line,
+// none of which may be lost to a width), its trailing blanks trimmed.
+void Set_FindFMT_Message_Line(int k, std::string_view text);
 
 // The messages of the error codes -2 to 12, entry code + 2 (codes below -1 use the first).
 inline constexpr std::array<std::string_view, 15> FindFMT_Error_Texts = {
