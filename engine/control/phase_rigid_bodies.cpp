@@ -19,6 +19,10 @@ using namespace phase_reading;
 
 namespace {
 
+// The factor that turns the angles given in radians into degrees, and so also bounds the angles
+// that can be read at all.
+constexpr float Degrees_Per_Radian = 57.29578f;
+
 // DEG and KIND of a rigid-body atom live in the moment fields of the atom tables.
 std::int32_t& Deg(int iat) {
     return Atom_Arrays.Vek(iat);
@@ -86,32 +90,28 @@ void Convert_Coordinates(int iat) {
 // Angles given in radians (DEG < 0) become degrees: THETA, PHI and CHI of an origin, and the
 // angular ones among the internal coordinates of the atom's kind.
 void Radians_To_Degrees(int iat, bool origin) {
-    constexpr float to_degrees = 57.29578f;
     if (origin)
         for (int slot : {rigid_slot::Theta, rigid_slot::Phi, rigid_slot::Chi})
-            Atom_Arrays.xl(iat, slot) *= to_degrees;
+            Atom_Arrays.xl(iat, slot) *= Degrees_Per_Radian;
     switch (Kind(iat)) {
         case 0:
         case 3:
         case -10:
         case -20:
-            Atom_Arrays.xl(iat, rigid_slot::Coord2) *= to_degrees;
-            Atom_Arrays.xl(iat, rigid_slot::Coord3) *= to_degrees;
+            Atom_Arrays.xl(iat, rigid_slot::Coord2) *= Degrees_Per_Radian;
+            Atom_Arrays.xl(iat, rigid_slot::Coord3) *= Degrees_Per_Radian;
             break;
         case 2:
         case -2:
         case -12:
-            Atom_Arrays.xl(iat, rigid_slot::Coord2) *= to_degrees;
+            Atom_Arrays.xl(iat, rigid_slot::Coord2) *= Degrees_Per_Radian;
             break;
         default:
             break;
     }
 }
 
-// An angle of a group is used in degrees and in radians (the reader, the set-up and the reports
-// turn it from one to the other, and the positions take its sine and cosine): one whose value
-// times 180/pi is no finite number of single precision has no meaning in either unit, and is
-// refused with its line. True when the angles of the given slots can be used.
+// What a refusal calls the angle of a slot.
 std::string Angle_Name(int slot) {
     switch (slot) {
         case rigid_slot::Theta:
@@ -125,8 +125,12 @@ std::string Angle_Name(int slot) {
     }
 }
 
+// An angle of a group is used in degrees and in radians (the reader, the set-up and the reports
+// turn it from one to the other, and the positions take its sine and cosine): one whose value
+// times 180/pi is no finite number of single precision has no meaning in either unit, and is
+// refused with its line. True when the angles of the given slots can be used.
 bool Angles_Usable(int n, int iat, std::initializer_list<int> slots) {
-    constexpr float largest = std::numeric_limits<float>::max() / 57.29578f;
+    constexpr float largest = std::numeric_limits<float>::max() / Degrees_Per_Radian;
     for (int slot : slots) {
         const float v = Atom_Arrays.xl(iat, slot);
         if (std::isfinite(v) && std::abs(v) <= largest) continue;
@@ -195,7 +199,6 @@ bool Read_Origin_Tail(int n, int iat) {
         return false;
     }
     Deg(iat) = deg_kind[0];
-    Kind(iat) = deg_kind[1];
     return Read_Atom_Slot_Range("fffffff", Table::Codes, iat, rigid_slot::Coord1, 7);
 }
 
