@@ -82,6 +82,17 @@ class SiliconGeneration : public data_test::Job_Test {
         v(1, 15, 1) = 0.0f;
         v(1, 16, 1) = 0.02f;
     }
+    // A time-of-flight scan from 5000 to 20000 microseconds in steps of 3.75, its Dtt1 left to
+    // the test.
+    static void Flight_Time_Scan() {
+        auto& pb = Pattern_Block;
+        pb.Uni(1) = 1;
+        pb.Thmin(1) = 5000.0f;
+        pb.Thmax(1) = 20000.0f;
+        pb.Phase_Npr(1, 1) = 9;
+        pb.Npr(1) = 9;
+        for (int i = 1; i <= 4001; ++i) Point_Arrays.TXV(i, 1) = 5000.0f + 3.75f * (i - 1);
+    }
     static double two_theta(int h, int k, int l, double lambda) {
         return 2.0 * std::asin(lambda * std::sqrt(h * h + k * k + l * l) / (2.0 * A_Si)) * 180.0 /
                Pi;
@@ -173,13 +184,8 @@ TEST_F(SiliconGeneration, DoubletGivesTwoEntriesPerReflection) {
 TEST_F(SiliconGeneration, TimeOfFlightAndEnergyPositions) {
     auto& pb = Pattern_Block;
     // Time of flight: t = Dtt1 d, from 5000 to 20000 microseconds.
-    pb.Uni(1) = 1;
-    pb.Thmin(1) = 5000.0f;
-    pb.Thmax(1) = 20000.0f;
+    Flight_Time_Scan();
     pb.Dtt1_Total(1) = 10000.0f;
-    pb.Phase_Npr(1, 1) = 9;
-    pb.Npr(1) = 9;
-    for (int i = 1; i <= 4001; ++i) Point_Arrays.TXV(i, 1) = 5000.0f + 3.75f * (i - 1);
     Generate_Reflections(1, Dimensions.MaxREFLX, 1);
     int count = pb.Phase_Refl_Count(1, 1);
     ASSERT_GT(count, 3);
@@ -212,12 +218,7 @@ TEST_F(SiliconGeneration, TimeOfFlightAndEnergyPositions) {
 // still gives a finite range, and a large one, generate the reflections their range holds.
 TEST_F(SiliconGeneration, ADtt1ThatGivesNoFiniteRangeOfDGeneratesNoneAndSaysSo) {
     auto& pb = Pattern_Block;
-    pb.Uni(1) = 1;
-    pb.Thmin(1) = 5000.0f;
-    pb.Thmax(1) = 20000.0f;
-    pb.Phase_Npr(1, 1) = 9;
-    pb.Npr(1) = 9;
-    for (int i = 1; i <= 4001; ++i) Point_Arrays.TXV(i, 1) = 5000.0f + 3.75f * (i - 1);
+    Flight_Time_Scan();
     const struct {
         float dtt1;
         const char* written;  // the value as the listing writes it (1pe12.4); none: a range
