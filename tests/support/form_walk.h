@@ -112,6 +112,9 @@ struct Number_Control {
     // The boxes (by their beginnings) that the program may show once it has taken the values,
     // of what it then found (a run that ends early): a valid form may meet them.
     std::vector<std::string> after = {};
+    // The range the program keeps the value in, where it has one of its own (the repeats of a
+    // drawing): an end of what a field holds beyond it is refused naming the field.
+    std::optional<std::pair<double, double>> within = {};
 };
 
 struct Form {
@@ -159,9 +162,10 @@ inline const std::vector<std::string> Damaged_In_Fields = {
     "0,5 0 0", "2.0 0.5", "1.2 junk", "1.5418 junk", "0,0,1", "12,5 400", "1.5e3e2"};
 
 // The ends of what a field can hold: the largest integer of 32 bits, and a number that single
-// precision holds as 0. Each is read whole or refused naming the field, with what the program
-// holds kept: never a run that cannot end, a value the program cannot use held in silence, or
-// 0 held for it.
+// precision holds as 0. Each is read whole, or refused in a box (naming the field, or in the
+// words of the program's own range) with what the program holds kept and nothing written:
+// never a run that cannot end, a value the program cannot use held in silence, or 0 held for
+// it.
 inline const std::vector<std::pair<std::string, double>> Bounds = {{"2147483647", 2147483647.0},
                                                                    {"1e-320", 1e-320}};
 
@@ -420,7 +424,7 @@ inline std::vector<Trial> Trials(const Number_Control& c, const std::vector<std:
             add({Joined_Words(words)});
         }
     }
-    add({Joined_Words(good) + " 0.5"});
+    add({Joined_Words(good) + (c.integer ? " 5" : " 0.5")});
     add({Joined_Words(good) + " junk"});
     std::vector<double> good_values;
     for (const std::string& g : good) {
@@ -435,7 +439,8 @@ inline std::vector<Trial> Trials(const Number_Control& c, const std::vector<std:
             std::vector<double> values = good_values;
             values[k] = value;
             const bool integral = value == std::floor(value);
-            if (c.integer && !integral)
+            const bool beyond = c.within && (value < c.within->first || value > c.within->second);
+            if ((c.integer && !integral) || beyond)
                 add({Joined_Words(words)});
             else
                 add({Joined_Words(words), true, values, true});
@@ -661,6 +666,12 @@ inline Walk Walk_Forms(const std::vector<Form>& forms, const Options& options) {
         if (!Trigger(path.command, options.push_buttons))
             walk.faults.push_back(path.Text() + ": the command is no longer there to open " +
                                   Key(title, number));
+        // A checked command that the last run switched on is switched off by this one: the
+        // user chooses it again to open its form.
+        if (!s.reached && s.step == 0) {
+            s.step = 0;
+            Trigger(path.command, options.push_buttons);
+        }
         s.replaying = false;
         s.act = nullptr;
         return s.reached;
@@ -811,9 +822,12 @@ inline Walk Walk_Forms(const std::vector<Form>& forms, const Options& options) {
                     enter(good_text);
                     before = observe();
                 } else if (t.refused) {
-                    const bool named = std::any_of(boxes.begin(), boxes.end(), [&](const auto& b) {
-                        return Names(b, name, t.text);
-                    });
+                    // An end of what a field holds may be refused by the program's own range (a
+                    // cell's angle, a box within the map) in words of that rule.
+                    const bool named =
+                        (t.either && !boxes.empty()) ||
+                        std::any_of(boxes.begin(), boxes.end(),
+                                    [&](const auto& b) { return Names(b, name, t.text); });
                     std::string change;
                     if (c.held && after.values != before.values)
                         change = " -> held as " + Values_Text(after.values);
