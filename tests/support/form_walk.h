@@ -213,6 +213,10 @@ struct State {
     bool replaying = false;
     bool trial = false;  // a control is typed into: the forms opened are not followed
     std::set<std::pair<std::string, int>> seen_in_trials;
+    // The forms that a form's values, once taken, open (its OK), with the way to them: the form
+    // typed into, then its button that takes them.
+    Path trial_path;
+    std::vector<std::pair<Path, std::pair<std::string, int>>> opened_by_values;
     std::vector<Press> to_press;
     std::size_t step = 0;
     std::string target;
@@ -238,9 +242,10 @@ inline bool On_Open(Opened o) {
     State& s = The_State();
     const std::string key = Key(o.title, o.number);
     if (!o.form) s.dialogs.push_back(o.number);
-    if (s.trial)
+    if (s.trial) {
         s.seen_in_trials.insert({o.title, o.number});
-    else
+        s.opened_by_values.push_back({s.trial_path, {o.title, o.number}});
+    } else
         s.found.push_back({Path{s.command, s.pressing}, {o.title, o.number}});
     if (!s.looked.count(key) && s.first_look) {
         s.looked.insert(key);
@@ -251,12 +256,14 @@ inline bool On_Open(Opened o) {
         const Press p = s.to_press[s.step];
         if (o.title != p.title) return false;
         ++s.step;
+        // The press stays on the way to what opens after it, inside the form or once it closed
+        // (a form's OK); the replay forgets it when it ends.
         s.pressing.push_back(p);
+        if (o.form && p.button == 1) return true;
         if (o.form)
             wk::Press_Form_Button(*o.form, p.button);
         else
             wk::Dlg_Press_Button(p.button);
-        s.pressing.pop_back();
         return false;
     }
     if (s.reached || !Matches(o, s.target, s.target_number)) return false;
@@ -292,11 +299,15 @@ inline bool Run_Listed(std::size_t i) {
     wk::Process_Events();
     wk::Wait_For_Processes();
     const std::vector<int> opened = s.dialogs;
+    // What the program says as the walk closes them ("Leaving 2D mode") is no answer to what
+    // was typed.
+    const std::size_t said = s.boxes.size();
     for (auto n = opened.rbegin(); n != opened.rend(); ++n)
         if (*n != 0 && wk::Dlg_Open(*n) && wk::Dlg_Select(*n)) {
             wk::Dlg_Press_Button(2);
             wk::Process_Events();
         }
+    s.boxes.resize(std::min(said, s.boxes.size()));
     // The dialogs the replay closed go now: thousands of replays would keep them all.
     wk::Release_Closed_Windows();
     return ran;
@@ -461,7 +472,8 @@ inline std::vector<Trial> Trials(const Number_Control& c, const std::vector<std:
 }
 
 inline bool Editable_Kind(wk::Dialog_Control_Kind k) {
-    return k == wk::Dialog_Control_Kind::Edit || k == wk::Dialog_Control_Kind::Real;
+    return k == wk::Dialog_Control_Kind::Edit || k == wk::Dialog_Control_Kind::Real ||
+           k == wk::Dialog_Control_Kind::Text_Area;
 }
 
 inline bool In(const std::vector<Place>& places, int id, int column) {
@@ -669,9 +681,10 @@ inline Walk Walk_Forms(const std::vector<Form>& forms, const Options& options) {
         // A checked command that the last run switched on is switched off by this one: the
         // user chooses it again to open its form.
         if (!s.reached && s.step == 0) {
-            s.step = 0;
+            s.pressing.clear();
             Trigger(path.command, options.push_buttons);
         }
+        s.pressing.clear();
         s.replaying = false;
         s.act = nullptr;
         return s.reached;
@@ -698,6 +711,8 @@ inline Walk Walk_Forms(const std::vector<Form>& forms, const Options& options) {
                 wk::Process_Events();
                 wk::Wait_For_Processes();
             } else {
+                s.trial_path = *path;
+                s.trial_path.presses.push_back({f.title, button});
                 reached = replay(*path, f.title, f.number, act);
             }
             s.trial = false;
@@ -767,6 +782,9 @@ inline Walk Walk_Forms(const std::vector<Form>& forms, const Options& options) {
             good_text = Joined_Words(good);
             // Types the text and takes it; the boxes shown meanwhile.
             bool typed = true;
+            // The boxes the way to the form shows whatever is typed (a window of its own that
+            // says it closes) are no answer to a trial: those the good value meets are dropped.
+            std::vector<std::string> usual;
             const auto enter = [&](const std::string& text) {
                 s.boxes.clear();
                 in_form([&](Opened& o) {
@@ -780,9 +798,13 @@ inline Walk Walk_Forms(const std::vector<Form>& forms, const Options& options) {
                     }
                     return Confirm(o, button);
                 });
+                for (const std::string& u : usual)
+                    if (const auto at = std::find(s.boxes.begin(), s.boxes.end(), u);
+                        at != s.boxes.end())
+                        s.boxes.erase(at);
                 return s.boxes;
             };
-            enter(good_text);
+            usual = enter(good_text);
             if (!typed) {
                 untyped[control_key] = key + ": " + name + " (" + std::to_string(c.id) +
                                        ") cannot be typed into (disabled or read-only)";
@@ -897,6 +919,11 @@ inline Walk Walk_Forms(const std::vector<Form>& forms, const Options& options) {
                                       where.Text());
             else
                 for (const Number_Control& c : f->numbers) check_control(*f, c, where);
+            // The forms its values opened as they were taken are followed as the others.
+            for (const auto& by_values : s.opened_by_values)
+                if (!checked.count(Key(by_values.second.first, by_values.second.second)))
+                    s.found.push_back(by_values);
+            s.opened_by_values.clear();
             const int confirm = f ? f->confirm : 1;
             // The push buttons of the form that keep it open or open more: each once.
             std::vector<int> buttons;

@@ -20,6 +20,8 @@
 #include "plot/tvsk_move_modes.h"
 #include "profiles/tvsk_export.h"
 #include "profiles/tvsk_profile_tools.h"
+#include "profiles/tvsk_xspace.h"
+#include "raw/tvsk_detector2d.h"
 #include "raw/tvsk_numors.h"
 #include "tervisk_test_support.h"
 #include "tvsk_list_dialogs.h"
@@ -121,8 +123,16 @@ std::vector<form_walk::Form> Tervisk_Forms() {
                                .numbers = numbers,
                                .texts = {{grid, 1}, {grid, 2}}};
     };
+    // The export's window holds points of the pattern (10 to 19.95 degrees, or the times of
+    // flight): a window above or below them all is refused naming its fields.
     Number_Control xmin{.id = 1674, .held = [] { return One(tervisk::Last_XYS_Window().xmin); }};
+    xmin.within = {{-3e38, 19.95}};
     Number_Control xmax{.id = 1681, .held = [] { return One(tervisk::Last_XYS_Window().xmax); }};
+    xmax.valid = {{"15.5", 15.5, false},
+                  {"1.6E1", 16.0, false},
+                  {"+17", 17.0, false},
+                  {"1.550000000000000000e+01", 15.5, false}};
+    xmax.within = {{10.0, 3e38}};
     Number_Control a{.id = 1685, .held = [] { return One(tervisk::Last_XYS_Window().a); }};
     Number_Control b{.id = 1686, .held = [] { return One(tervisk::Last_XYS_Window().b); }};
     // The Numbrex line is written once its numbers read: "Save only the Numbrex file".
@@ -173,6 +183,9 @@ std::vector<form_walk::Form> Tervisk_Forms() {
     // The shift and multiplier of profile 1, applied by "Apply" (the dialog stays open).
     Number_Control shift{.id = 1527, .column = 3, .good = "0.25", .confirm = 1532};
     shift.prepare = tick_row_1(1527, 2);
+    // The shifts add up in the profile's single-precision abscissae: after one of 2147483647,
+    // the steps of the trials that follow are below what they hold.
+    shift.skip = {"2147483647"};
     shift.held = Step_Held{[] { return double(tervisk::Applied().shift[1]); }};
     Number_Control factor{.id = 1527, .column = 4, .good = "2", .confirm = 1532};
     factor.prepare = tick_row_1(1527, 2);
@@ -231,6 +244,12 @@ std::vector<form_walk::Form> Tervisk_Forms() {
                   {"5.500000000000000000e+00", 5.5, false}};
     cell.after = {"Wrong cell parameters"};
     pdf.push_back(cell);
+    // A row of the user's UB matrix: a line typed alone is its third row.
+    Number_Control ub_row{.id = 1655, .count = 3, .name = "UB-matrix (row 3)", .good = "0 0 1"};
+    ub_row.held = [] {
+        const auto& r = tervisk::Detector2D().User_UB[2];
+        return std::vector<double>{r[0], r[1], r[2]};
+    };
     std::vector<Number_Control> preferences;
     for (int id : {1701, 1702, 1088, 1296, 1298, 1297, 1100, 1304, 1082, 1089, 1094, 1097,
                    1106, 1132, 1138, 1149, 1158, 1167, 1176, 1185, 1194, 1245, 1484})
@@ -318,6 +337,12 @@ std::vector<form_walk::Form> Tervisk_Forms() {
          .numbers = {hkl_lambda},
          .texts = {{1424}},
          .shown = {{1422}, {1435}}},
+        // The cell of the group chosen in HKL Gen, opened as that choice is taken: reached, its
+        // six values typed by the plot's test (plot/hklgen_test.cpp), which sets up the window
+        // and wavelength "Start HKL Gen" generates the reflections of.
+        {.title = "HKL Gen",
+         .number = 156,
+         .shown = {{1423}, {1425}, {1427}, {1429}, {1432}, {1433}}},
         {.title = "Wavelengths for Spectral Lines", .number = 191, .numbers = {line}},
         {.title = "Sequential mode of Marlinde:",
          .numbers = {{.id = 1401, .integer = true}, {.id = 1402, .integer = true}},
@@ -325,9 +350,41 @@ std::vector<form_walk::Form> Tervisk_Forms() {
         {.title = "Preparation of a QKF file appropriate for paircurve",
          .number = 184,
          .numbers = pdf,
-         .texts = {{1373}, {1707}}},
+         .texts = {{1373}, {1707}, {1687}}},
         {.title = "About Tervisk-2006", .number = 103},
+        // The 2-D detectors' panel: the numors' numbers are spin boxes; a numor's header, title,
+        // reflection, angles, frames, wavelength and scan type are shown as read.
+        {.title = "Numors",
+         .number = 165,
+         .numbers = {{.id = 1580, .integer = true},
+                     {.id = 1581, .integer = true},
+                     {.id = 1582, .integer = true},
+                     {.id = 1583, .integer = true},
+                     {.id = 1585, .integer = true},
+                     {.id = 1586, .integer = true},
+                     {.id = 1620, .integer = true}},
+         .texts = {{1579}, {1657}},
+         .shown = {{1587}, {1588}, {1641}, {1589}, {1596}, {1591}, {1590}}},
+        {.title = "Reading UB-Matrix", .number = 181, .numbers = {ub_row}},
     };
+}
+
+// The two patterns turned into times of flight, 5000 to 14950 microseconds, as a conversion
+// of the abscissae with dtt1 = 5000 leaves them.
+void Make_TOF_Patterns() {
+    tervisk::Profile_Store& s = tervisk::Store();
+    for (int k = 1; k <= s.nperfiles; ++k) {
+        tervisk::Diffraction_Pattern& p = s.Profiles[k];
+        for (int i = 1; i <= p.npts; ++i) p.x(i) = 5000.0f + 50.0f * static_cast<float>(i - 1);
+        p.xmin = p.x(1);
+        p.xmax = p.x(p.npts);
+        p.wavelengths(1) = 5000.0f;
+        p.wavelengths(2) = 0.0f;
+        p.scat_var = "TOF";
+    }
+    tervisk::XSpace().xspace = "TOF";
+    tervisk::Set_Axis_Titles("TOF");
+    tervisk::Plot_ReMake();
 }
 
 class Form_Walk : public Workbench_Test {
@@ -366,16 +423,39 @@ TEST_F(Form_Walk, with_patterns_loaded_every_form_reads_its_numbers_whole_or_ref
     chosen.clear();
     ASSERT_EQ(tervisk::Store().nperfiles, 2);
     const std::vector<form_walk::Form> forms = Tervisk_Forms();
-    form_walk::Walk walk =
-        form_walk::Walk_Forms(forms, {.leave_out = {"Exit", "Quit", "Spectral Lines > Enable",
-                                                    "Spectral Lines > Spectral lines"},
-                                      .stand_ins = dir / "walk bin"});
-    // HKL Gen's cell (dialog 156) opens only once the choice of its space group (157) is taken,
-    // which no command of the walk reaches but a trial: the plot's test types into it
-    // (plot/hklgen_test.cpp).
-    std::erase(walk.faults,
-               "a form the walk does not know, opened as a control was typed into: HKL Gen "
-               "(dialog 156)");
+    const auto command = [](int id) { return [id] { wk::Trigger_Menu_Command(id); }; };
+    // Each view and each calculation mode is a state of its own: the commands that switch them
+    // are left out of the walk of each, which runs in the one it is in.
+    const std::vector<form_walk::Program_State> states = {
+        {"two patterns in the 2-D graph"},
+        {"the 3-D graph", command(tervisk::Cmd_Graph_3D)},
+        {"the 2-D contour", command(tervisk::Cmd_Graph_Contour)},
+        {"the 3-D surface", command(tervisk::Cmd_Graph_3D_Surface)},
+        {"profile fitting",
+         [] {
+             wk::Trigger_Menu_Command(tervisk::Cmd_Graph_2D);
+             wk::Trigger_Menu_Command(tervisk::Cmd_Fit_Enable);
+         }},
+        {"peak detection",
+         [] {
+             wk::Trigger_Menu_Command(tervisk::Cmd_Fit_Disable);
+             wk::Trigger_Menu_Command(tervisk::Cmd_Peaks_Enable);
+         }},
+        {"background points",
+         [] {
+             wk::Trigger_Menu_Command(tervisk::Cmd_Peaks_Disable);
+             wk::Trigger_Menu_Command(tervisk::Cmd_Background_Enable);
+         }},
+        {"two time-of-flight patterns", [] {
+             wk::Trigger_Menu_Command(tervisk::Cmd_Background_Disable);
+             Make_TOF_Patterns();
+         }}};
+    form_walk::Walk walk = form_walk::Walk_Forms(
+        forms, {.leave_out = {"Exit", "Quit", "Spectral Lines > Spectral lines", "Graph 2D",
+                              "Graph 3D", "Graphic 2D", "Graphic 3D", "Enable", "enabled",
+                              "Disabled", "disabled"},
+                .stand_ins = dir / "walk bin",
+                .states = states});
     EXPECT_TRUE(walk.faults.empty()) << window_test::Joined(walk.faults);
     EXPECT_EQ(walk.reached.size(), forms.size()) << window_test::Joined(walk.reached);
     EXPECT_GT(walk.typed, 500);
