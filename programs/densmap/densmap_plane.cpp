@@ -80,6 +80,12 @@ bool Point_Of(const std::string& value, const std::string& label, std::array<flo
             quarnel::Report_Error(quarnel::Number_Word_Refusal_Text(word, r.Verdict, field, text));
             return false;
         }
+        // 1e-320 would be taken for 0: another point.
+        if (const std::string zero = winkit::Held_As_Zero_Refusal(word, r.Value, field, text);
+            !zero.empty()) {
+            quarnel::Report_Error(zero);
+            return false;
+        }
         v.push_back(static_cast<float>(r.Value));
         at = text.find_first_not_of(" \t", end);
         if (at == std::string::npos) break;

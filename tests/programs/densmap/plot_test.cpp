@@ -1613,32 +1613,20 @@ TEST_F(Densmap_Test, TheFormWalkOfThePlotWindow) {
     Make_Map({6, 6, 8}, 10.0f, Cosines);
     densmap::Show_Map_Plot();
     const window_test::Own_Walk_Places places(dir / "plot walk.v1");
-    // First the views of the sections, whose forms are the limits, the layers, the plane and
-    // the levels; then the isosurface's, which its command opens.
-    form_walk::Walk walk = form_walk::Walk_Forms(
-        Plot_Forms(), {.leave_out = {"Exit", "Quit", "Isosurface", "Contour 3D", "Simulation"},
-                       .stand_ins = fs::current_path() / "walk bin"});
-    // Each walk reaches the forms of its view; together they reach every form but the line
-    // styles', whose Style button is greyed outside the plain 2-D contours (its two numbers are
-    // spin boxes).
-    std::string reached;
-    const auto faults = [&](const form_walk::Walk& w) {
-        for (const std::string& f : w.faults)
-            if (f.find("never reached") == std::string::npos) ADD_FAILURE() << f;
-        for (const std::string& r : w.reached) reached += r + "\n";
-    };
-    faults(walk);
-    const int sections = walk.typed;
-    winkit::Trigger_Menu_Command(densmap::Cmd_Isosurface);
-    walk = form_walk::Walk_Forms(Plot_Forms(), {.leave_out = {"Exit", "Quit", "Simulation"},
-                                                .stand_ins = fs::current_path() / "walk bin"});
-    faults(walk);
-    for (const form_walk::Form& f : Plot_Forms()) {
-        if (f.title == "Levels Type") continue;
-        EXPECT_NE(reached.find(f.title), std::string::npos) << f.title << "\n" << reached;
-    }
-    EXPECT_GT(sections, 500);
-    EXPECT_GT(walk.typed, 100);
+    // The views of the sections, whose forms are the limits, the layers, the plane and the
+    // levels; the plain 2-D contours, where the levels' line styles are set; the isosurface's,
+    // which its command opens. The commands that switch the views are the states' alone.
+    const auto view = [](int command) { return [command] { winkit::Trigger_Menu_Command(command); }; };
+    const std::vector<form_walk::Form> forms = Plot_Forms();
+    const form_walk::Walk walk = form_walk::Walk_Forms(
+        forms, {.leave_out = {"Exit", "Quit", "Isosurface", "Contour", "Simulation"},
+                .stand_ins = fs::current_path() / "walk bin",
+                .states = {{"the sections"},
+                           {"the 2-D contours", view(densmap::Cmd_Contour_2D)},
+                           {"the isosurface", view(densmap::Cmd_Isosurface)}}});
+    EXPECT_TRUE(walk.faults.empty()) << window_test::Joined(walk.faults);
+    EXPECT_EQ(walk.reached.size(), forms.size()) << window_test::Joined(walk.reached);
+    EXPECT_GT(walk.typed, 600);
 }
 
 }  // namespace
