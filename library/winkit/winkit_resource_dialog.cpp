@@ -611,7 +611,8 @@ bool read_number(const QString& text, double& value, bool integer,
         quarnel::Read_Number(s, quarnel::Number_Grammar{.Integer = integer});
     std::string refusal;
     if (r.Verdict != quarnel::Number_Verdict::Number)
-        refusal = quarnel::Number_Word_Refusal_Text(s, r.Verdict, "the field " + name(), s, integer);
+        refusal =
+            quarnel::Number_Word_Refusal_Text(s, r.Verdict, "the field " + name(), s, integer);
     else
         refusal = Held_As_Zero_Refusal(s, r.Value, "the field " + name(), s);
     if (refusal.empty()) {

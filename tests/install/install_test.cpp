@@ -392,7 +392,8 @@ TEST_F(Installation, TerviskStartsTheInstalledOndrel) {
     const std::vector<std::pair<int, int>> order = {{0, 1}, {1, 2}, {1, 3}, {3, 4}};
     for (const auto& [before, after] : order)
         EXPECT_LT(at(expected[before]), at(expected[after]))
-            << expected[before] << " before " << expected[after] << "\n" << lines;
+            << expected[before] << " before " << expected[after] << "\n"
+            << lines;
 }
 #endif
 

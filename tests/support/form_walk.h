@@ -3,15 +3,16 @@
 // dialogs it opens are noted, and so are those that their push buttons open, however deep; a
 // form the test does not know fails the walk, and so does a form of its table that the walk
 // never reaches. A modeless dialog that a command leaves open is closed by its close box, as
-// the user closes it, so that the command opens it again. In each known form, every control that holds numbers is typed
-// into as a user types: each damaged form of a number (number_forms::Damaged, and the forms a
-// list read or a reader of its own takes for another number: 1+5, 2*0.4, 15-1, 4d-1, 1/2, 1,5,
-// a list where one value is asked, a trailing word, a value too many or too few) must be refused
-// in a box that names the field (and the word, where one word is at fault) with the value the
-// program holds kept; each valid form (number_forms::Valid_Forms, or the control's own) must be
-// read whole, without a box; each end of what a field holds (Bounds: 2147483647, 1e-320) is
-// read whole or refused so. A control that shows a number as a label, where the form asks for
-// it, fails the walk; so does an editable control the form's table does not name.
+// the user closes it, so that the command opens it again. In each known form, every control that
+// holds numbers is typed into as a user types: each damaged form of a number
+// (number_forms::Damaged, and the forms a list read or a reader of its own takes for another
+// number: 1+5, 2*0.4, 15-1, 4d-1, 1/2, 1,5, a list where one value is asked, a trailing word, a
+// value too many or too few) must be refused in a box that names the field (and the word, where one
+// word is at fault) with the value the program holds kept; each valid form
+// (number_forms::Valid_Forms, or the control's own) must be read whole, without a box; each end of
+// what a field holds (Bounds: 2147483647, 1e-320) is read whole or refused so. A control that shows
+// a number as a label, where the form asks for it, fails the walk; so does an editable control the
+// form's table does not name.
 //
 // How a program's test uses it: it brings the program to the state whose forms it walks (opens
 // a job), in folders of its own (window_test::Own_Walk_Places), names the further states in
@@ -846,10 +847,10 @@ inline Walk Walk_Forms(const std::vector<Form>& forms, const Options& options) {
                 } else if (t.refused) {
                     // An end of what a field holds may be refused by the program's own range (a
                     // cell's angle, a box within the map) in words of that rule.
-                    const bool named =
-                        (t.either && !boxes.empty()) ||
-                        std::any_of(boxes.begin(), boxes.end(),
-                                    [&](const auto& b) { return Names(b, name, t.text); });
+                    const bool named = (t.either && !boxes.empty()) ||
+                                       std::any_of(boxes.begin(), boxes.end(), [&](const auto& b) {
+                                           return Names(b, name, t.text);
+                                       });
                     std::string change;
                     if (c.held && after.values != before.values)
                         change = " -> held as " + Values_Text(after.values);

@@ -174,7 +174,7 @@ void Values() {
     h.opened = [] {
         wk::Dlg_Put_Real(Wavelength, held.wavelength, "(f8.4)");
         wk::Dlg_Put_Text(Point, quarnel::runtime::Format_Text_Whole("(3f8.4)", held.point[0],
-                                                              held.point[1], held.point[2]));
+                                                                    held.point[1], held.point[2]));
         wk::Dlg_Grid_Rows(Atoms, 1);
         wk::Dlg_Grid_Put_Text(Atoms, 1, 1, "Fe");
         wk::Dlg_Grid_Put_Real(Atoms, 1, 2, held.x, "(f8.4)");
@@ -204,9 +204,8 @@ const std::vector<form_walk::Form>& Table() {
          .texts = {{Atoms, 1}}},
         {.title = "More values", .numbers = {{.id = Scale}, {.id = Cycles, .integer = true}}},
         {.title = "Further values", .numbers = {{.id = Further}}},
-        {.title = "Last values", .numbers = {{.id = Offset, .held = [] {
-                                                  return std::vector<double>{held.offset};
-                                              }}}},
+        {.title = "Last values",
+         .numbers = {{.id = Offset, .held = [] { return std::vector<double>{held.offset}; }}}},
         {.title = "Settings", .numbers = {{.id = Limit}}},
     };
     return forms;
@@ -333,7 +332,8 @@ TEST_F(Form_Walk, AFormNeverReachedIsReported) {
 // A form that only a state of the program opens is never reached in the others.
 TEST_F(Form_Walk, AFormOfAStateNotWalkedIsReported) {
     const window_test::Own_Walk_Places places(fs::path(TEST_OUTPUT_DIR) / "form walk one state");
-    const auto walk = form_walk::Walk_Forms(Table(), {.stand_ins = fs::current_path() / "walk bin"});
+    const auto walk =
+        form_walk::Walk_Forms(Table(), {.stand_ins = fs::current_path() / "walk bin"});
     EXPECT_EQ(walk.faults, std::vector<std::string>{"the walk never reached the form Settings"});
 }
 

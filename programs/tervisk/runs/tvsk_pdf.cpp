@@ -97,8 +97,8 @@ void fill_structure_panels() {
         if (quarnel::Trimmed(a.Thermal_Type) == "aniso") {
             const std::string kind = a.Aniso_Type == "u_ij" ? "U_ij" : a.Aniso_Type == "b_ij" ? "B_ij" : "beta";
             s.atoms_text += kind + "    ";
-            s.atoms_text += fixed(12, 6, a.Aniso(1), a.Aniso(2), a.Aniso(3), a.Aniso(4),
-                                  a.Aniso(5), a.Aniso(6));
+            s.atoms_text += fixed(12, 6, a.Aniso(1), a.Aniso(2), a.Aniso(3), a.Aniso(4), a.Aniso(5),
+                                  a.Aniso(6));
             s.atoms_text += crlf;
         }
     }

@@ -676,12 +676,12 @@ std::vector<form_walk::Form> Main_Window_Forms() {
     // A cell's edges are above zero, its angles those of a cell.
     for (int i = 0; i < 6; ++i) {
         add(1008 + i, 103);
-        numbers.back().valid = i < 3 ? std::vector<number_forms::Valid>{{"2.5", 2.5, false},
-                                                                        {".5", 0.5, false},
-                                                                        {"+6", 6.0, false}}
-                                     : std::vector<number_forms::Valid>{{"95.5", 95.5, false},
-                                                                        {"1.E2", 100.0, false},
-                                                                        {"+92", 92.0, false}};
+        numbers.back().valid =
+            i < 3 ? std::vector<number_forms::Valid>{{"2.5", 2.5, false},
+                                                     {".5", 0.5, false},
+                                                     {"+6", 6.0, false}}
+                  : std::vector<number_forms::Valid>{
+                        {"95.5", 95.5, false}, {"1.E2", 100.0, false}, {"+92", 92.0, false}};
     }
     add(1014, 106);
     add(1015, 106);
@@ -695,8 +695,8 @@ std::vector<form_walk::Form> Main_Window_Forms() {
     for (int id : {1077, 1149, 1150}) add(id, 115);
     for (int id : {1119, 1122, 1126}) add(id, 105, [] { winkit::Dlg_User_Check(1118, true); });
     // The spin boxes: the group's number, the grid, the atoms, the columns and the peaks.
-    for (int id : {1020, 1025, 1026, 1027, 1268, 1130, 1132, 1133, 1134, 1135, 1140, 1131, 1136,
-                   1137, 1030})
+    for (int id :
+         {1020, 1025, 1026, 1027, 1268, 1130, 1132, 1133, 1134, 1135, 1140, 1131, 1136, 1137, 1030})
         numbers.push_back({.id = id, .integer = true});
     return {{.title = "Input Data",
              .number = 116,

@@ -1616,7 +1616,9 @@ TEST_F(Densmap_Test, TheFormWalkOfThePlotWindow) {
     // The views of the sections, whose forms are the limits, the layers, the plane and the
     // levels; the plain 2-D contours, where the levels' line styles are set; the isosurface's,
     // which its command opens. The commands that switch the views are the states' alone.
-    const auto view = [](int command) { return [command] { winkit::Trigger_Menu_Command(command); }; };
+    const auto view = [](int command) {
+        return [command] { winkit::Trigger_Menu_Command(command); };
+    };
     const std::vector<form_walk::Form> forms = Plot_Forms();
     const form_walk::Walk walk = form_walk::Walk_Forms(
         forms, {.leave_out = {"Exit", "Quit", "Isosurface", "Contour", "Simulation"},

@@ -283,8 +283,20 @@ std::vector<form_walk::Form> Tervisk_Forms() {
         {.title = "Preferences",
          .number = 115,
          .numbers = preferences,
-         .texts = {{1232}, {1563}, {1233}, {1234}, {1387}, {1389}, {1391}, {1645}, {1576},
-                   {1301}, {1283}, {1284}, {1287}, {1286}},
+         .texts = {{1232},
+                   {1563},
+                   {1233},
+                   {1234},
+                   {1387},
+                   {1389},
+                   {1391},
+                   {1645},
+                   {1576},
+                   {1301},
+                   {1283},
+                   {1284},
+                   {1287},
+                   {1286}},
          .shown = {{0}}},
         {.title = "Offset/Align profiles",
          .number = 105,
@@ -318,7 +330,9 @@ std::vector<form_walk::Form> Tervisk_Forms() {
          .number = 129,
          .numbers = {lambda1, lambda2},
          .texts = {{1329, 1}, {1327}}},
-        {.title = "Smoothing / filtering", .number = 171, .numbers = {{.id = 1282, .integer = true}}},
+        {.title = "Smoothing / filtering",
+         .number = 171,
+         .numbers = {{.id = 1282, .integer = true}}},
         {.title = "Summation/Average of profiles",
          .number = 172,
          .texts = {{1331, 1}, {1331, 2}},
@@ -451,11 +465,11 @@ TEST_F(Form_Walk, with_patterns_loaded_every_form_reads_its_numbers_whole_or_ref
              Make_TOF_Patterns();
          }}};
     form_walk::Walk walk = form_walk::Walk_Forms(
-        forms, {.leave_out = {"Exit", "Quit", "Spectral Lines > Spectral lines", "Graph 2D",
-                              "Graph 3D", "Graphic 2D", "Graphic 3D", "Enable", "enabled",
-                              "Disabled", "disabled"},
-                .stand_ins = dir / "walk bin",
-                .states = states});
+        forms,
+        {.leave_out = {"Exit", "Quit", "Spectral Lines > Spectral lines", "Graph 2D", "Graph 3D",
+                       "Graphic 2D", "Graphic 3D", "Enable", "enabled", "Disabled", "disabled"},
+         .stand_ins = dir / "walk bin",
+         .states = states});
     EXPECT_TRUE(walk.faults.empty()) << window_test::Joined(walk.faults);
     EXPECT_EQ(walk.reached.size(), forms.size()) << window_test::Joined(walk.reached);
     EXPECT_GT(walk.typed, 500);

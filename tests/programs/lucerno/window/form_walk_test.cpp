@@ -153,9 +153,7 @@ TEST(Lucerno_Form_Walk, EveryNumberOfEveryFormIsReadWholeOrRefusedNamingItsField
     const form_walk::Walk walk = form_walk::Walk_Forms(
         forms, {.leave_out = {"Exit", "Close", "2D", "3D"},
                 .stand_ins = fs::current_path() / "walk bin",
-                .states = {{"the view in space"},
-                           {"the plane view",
-                            Open_Job("plain.qkf")}}});
+                .states = {{"the view in space"}, {"the plane view", Open_Job("plain.qkf")}}});
     EXPECT_TRUE(walk.faults.empty()) << window_test::Joined(walk.faults);
     EXPECT_EQ(walk.reached.size(), forms.size()) << window_test::Joined(walk.reached);
     EXPECT_GT(walk.typed, 1000);
