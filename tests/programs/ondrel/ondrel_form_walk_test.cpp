@@ -409,6 +409,8 @@ std::vector<form_walk::Form> Garnet_Forms() {
          .numbers = {With({.id = 1444},
                           [](auto& c) {
                               c.skip = {"-.5", "-5.000000000000000000e-01", "1.E-3"};
+                              // A codeword holds a factor of magnitude below 10.
+                              c.within = {{-9.9999, 9.9999}};
                           })}},
         {.title = "Simulated Annealing Options",
          .number = 146,
