@@ -218,6 +218,12 @@ int Dlg_Last_Error();
 // empty text is refused as holding no number.
 std::string Field_Numbers_Refusal(std::string_view text, std::string_view name,
                                   std::span<float> values);
+// The refusal of a number that is not 0 but that the field holds as 0 (1e-320, 1e-400: below
+// what single precision holds), read as `value`: "The number 1e-320 in the field Wavelength is
+// below what the field can hold: 1e-320"; empty for any other. Every number field of the kit
+// refuses so; a program's own reader of a field calls it.
+std::string Held_As_Zero_Refusal(std::string_view word, double value, std::string_view place,
+                                 std::string_view text);
 // The current dialog's field read so: false when it is empty (no box) or refused, the refusal
 // then shown in a box unless `report` is false; Dlg_Last_Error as after Dlg_Get_Real.
 bool Dlg_Get_Reals(int id, std::span<float> values, bool report = true);

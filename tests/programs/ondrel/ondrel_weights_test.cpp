@@ -96,20 +96,37 @@ TEST_F(Weights, A_Weight_Typed_Is_Saved_With_Its_Digits_In_Its_Own_Line) {
     }
 }
 
-// A weight of 0 on the one refined pattern (1e-400 reads as 0 too) leaves the reader nothing to
-// divide by: OK refuses it naming the field, the dialog stays open with the text typed, and a
-// save afterwards leaves the file byte for byte.
+// A weight of 0 on the one refined pattern leaves the reader nothing to divide by: OK refuses it
+// naming the field, the dialog stays open with the text typed, and a save afterwards leaves the
+// file byte for byte. 1e-400, which the field would hold as 0, is refused as below what the field
+// can hold, the same way.
 TEST_F(Weights, A_Weight_That_Leaves_Nothing_To_Weigh_Is_Refused) {
-    for (const char* typed : {"0", "0.0", "-0", "1e-400", "0.00000"}) {
-        SCOPED_TRACE(typed);
+    const std::string sum =
+        " in the field Weight of the pattern was not stored, give a refined "
+        "pattern a weight above 0";
+    const struct {
+        const char* typed;
+        std::string box;  // the first box shown
+        std::size_t boxes = 1;
+    } cases[] = {
+        {"0", "The weights of the refined patterns sum to 0: 0" + sum},
+        {"0.0", "The weights of the refined patterns sum to 0: 0.0" + sum},
+        {"-0", "The weights of the refined patterns sum to 0: -0" + sum},
+        {"0.00000", "The weights of the refined patterns sum to 0: 0.00000" + sum},
+        // As a damaged form: the kit's word on the number, then the dialog's on the field.
+        {"1e-400",
+         "The number 1e-400 in the field Weight of the pattern is below what the field can hold: "
+         "1e-400",
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
         const std::string original = Dressed_Garnet();
         boxes.clear();
         Start({"garnet.zid"});
-        EXPECT_FALSE(Type_Weight(typed));
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0], "The weights of the refined patterns sum to 0: " + std::string(typed) +
-                                " in the field Weight of the pattern was not stored, give a "
-                                "refined pattern a weight above 0");
+        EXPECT_FALSE(Type_Weight(c.typed));
+        ASSERT_EQ(boxes.size(), c.boxes);
+        EXPECT_EQ(boxes[0], c.box);
         EXPECT_EQ(Pattern_Block.W_PAT(1), 1.0f);
         EXPECT_FALSE(Job_Modified);
         winkit::Trigger_Dialog_Command(40008);
