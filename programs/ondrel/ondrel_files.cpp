@@ -133,19 +133,8 @@ std::string writer_text() {
     return weights_with_digits(engine::Build_ZID_Text());
 }
 
-// A control file is text: the first line of the file that holds a byte no text holds (a NUL,
-// a control code other than a tab, a form feed or a line end), 0 when none does.
 int first_binary_line(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    int line = 1;
-    for (char c; in.get(c);) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b == '\n')
-            ++line;
-        else if ((b < 0x20 && b != '\t' && b != '\r' && b != '\f' && b != 0x1a) || b == 0x7f)
-            return line;
-    }
-    return 0;
+    return First_Binary_Line(file_text(path));
 }
 
 // Reads the control file open on unit 1 (or opened by the job code when `path` is blank);
@@ -511,6 +500,18 @@ std::string Job_Source() {
 void Forget_Job_File(const std::string& source) {
     job_texts = {};
     job_texts.source = source;
+}
+
+int First_Binary_Line(std::string_view text) {
+    int line = 1;
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b == '\n')
+            ++line;
+        else if ((b < 0x20 && b != '\t' && b != '\r' && b != '\f' && b != 0x1a) || b == 0x7f)
+            return line;
+    }
+    return 0;
 }
 
 std::string Saved_Job_Text() {
