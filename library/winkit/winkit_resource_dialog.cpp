@@ -611,7 +611,8 @@ bool read_number(const QString& text, double& value, bool integer,
         quarnel::Read_Number(s, quarnel::Number_Grammar{.Integer = integer});
     std::string refusal;
     if (r.Verdict != quarnel::Number_Verdict::Number)
-        refusal = quarnel::Number_Word_Refusal_Text(s, r.Verdict, "the field " + name(), s, integer);
+        refusal =
+            quarnel::Number_Word_Refusal_Text(s, r.Verdict, "the field " + name(), s, integer);
     else
         refusal = Held_As_Zero_Refusal(s, r.Value, "the field " + name(), s);
     if (refusal.empty()) {
@@ -975,6 +976,16 @@ void Dlg_Unload(int number) {
 int Dlg_Current() {
     Live_Dialog* d = current();
     return d ? d->number : 0;
+}
+
+void Dlg_Put_Title(std::string_view title) {
+    Live_Dialog* d = current();
+    if (d && d->widget) d->widget->window()->setWindowTitle(q(title));
+}
+
+std::string Dlg_Get_Title() {
+    const Live_Dialog* d = current();
+    return d && d->widget ? d->widget->window()->windowTitle().toStdString() : std::string();
 }
 
 bool Dlg_Open(int number) {
