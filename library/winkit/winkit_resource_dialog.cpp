@@ -978,6 +978,16 @@ int Dlg_Current() {
     return d ? d->number : 0;
 }
 
+void Dlg_Put_Title(std::string_view title) {
+    Live_Dialog* d = current();
+    if (d && d->widget) d->widget->window()->setWindowTitle(q(title));
+}
+
+std::string Dlg_Get_Title() {
+    const Live_Dialog* d = current();
+    return d && d->widget ? d->widget->window()->windowTitle().toStdString() : std::string();
+}
+
 bool Dlg_Open(int number) {
     for (Live_Dialog* d : dialogs)
         if (d->number == number && !d->closed) return true;
