@@ -14,13 +14,15 @@
 // - Check_Refused: texts the window must refuse, each naming the file and, where the case gives
 //   one, the line: a damaged number, a binary file, a file that holds no job.
 //
-// Every check works in a fresh folder whose path holds dots.
+// Every check works in a fresh folder whose path holds dots, with the other files of the job
+// (`others`: the files the one read names) written there first.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -60,7 +62,14 @@ inline std::vector<Refused_Case> Not_A_Job(const std::string& good) {
             {"a NUL byte in line 2", nul}};
 }
 
+// The other files of a job, by name.
+using Files = std::map<std::string, std::string>;
+
 namespace detail {
+
+inline void Write_Others(const Files& others) {
+    for (const auto& [name, text] : others) console_test::Write_File(name, text);
+}
 
 inline Reading Read_Text(const Reader& reader, const std::string& file, const std::string& text) {
     console_test::Write_File(file, text);
@@ -90,8 +99,9 @@ inline void Expect_Same(const Reading& want, const Reading& got, const std::stri
 
 // The tab cases of the good text of `file`, against `console` where one reads the file.
 inline void Check_Tabs(const Reader& window, const std::string& file, const std::string& good,
-                       const Reader& console = nullptr) {
+                       const Reader& console = nullptr, const Files& others = {}) {
     failed_runs::Dotted_Folder folder;
+    detail::Write_Others(others);
     const Reading first = detail::Read_Text(window, file, good);
     ASSERT_TRUE(first.read) << file << ": " << first.said;
     const auto expected = [&](const std::string& tabbed) {
@@ -133,8 +143,9 @@ inline void Check_Alike(const Reader& window, const Reader& console, const std::
 
 // Texts of `file` that the window refuses, each naming the file and the case's line.
 inline void Check_Refused(const Reader& window, const std::string& file,
-                          const std::vector<Refused_Case>& cases) {
+                          const std::vector<Refused_Case>& cases, const Files& others = {}) {
     failed_runs::Dotted_Folder folder;
+    detail::Write_Others(others);
     for (const Refused_Case& c : cases) {
         const Reading got = detail::Read_Text(window, file, c.text);
         if (got.read) {
