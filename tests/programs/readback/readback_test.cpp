@@ -1,0 +1,374 @@
+// Every file one program of the suite writes and another reads, read back whole after its writer
+// wrote values that fill their fields or run past them (written whole, in the width they need,
+// after a blank): each row makes such a file as its writer makes it (the program run as a user
+// runs it, on a job written here, or the writer called in-process where no job of the program
+// reaches the values) and has the reader of the other program take it, and every value read is
+// held against the value written (the file's own words, parted as its writer parts them, or the
+// values the writer was given), at the precision of its field.
+//
+// The inventory (writer, file, reader, how the reader takes the values):
+//
+// clang-format off
+// | writer                 | file                       | reader                         | read by                      |
+// |------------------------|----------------------------|--------------------------------|------------------------------|
+// | marl (Prf 1, -3 and 3) | .prf, column layouts       | tervisk Read_PRF_File          | words; columns when values   |
+// |                        |                            |                                | that fill their fields run   |
+// |                        |                            |                                | together                     |
+// | marl (simulated, Prf 1)| .prf, block layout         | tervisk Read_PRF_File          | the same                     |
+// clang-format on
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/output/prf_file.h"
+#include "engine/storage/data_model.h"
+#include "engine/storage/instrument_resolution.h"
+#include "engine/storage/job_defaults.h"
+#include "numerics/runtime_units.h"
+#include "profiles/tvsk_prf.h"
+#include "profiles/tvsk_store.h"
+#include "program_paths.h"
+#include "support/console_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace rt = quarnel::runtime;
+namespace tv = tervisk;
+
+// ------------------------------------------------------------------------------------------
+// Running a program and reading what it wrote
+
+struct Run_Result {
+    int status = -1;
+    std::string output;
+};
+
+// The program run in `folder`, its output and error in one text.
+Run_Result Run_In(const std::string& program, const std::vector<std::string>& args,
+                  const fs::path& folder) {
+    const fs::path log = folder / "console.log";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || ::chdir(folder.c_str()) != 0) ::_exit(126);
+        ::dup2(in, STDIN_FILENO);
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(out, STDERR_FILENO);
+        ::setenv("MARLINDE_NO_PAUSE", "1", 1);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    Run_Result r;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.output = console_test::Read_File(log.string());
+    fs::remove(log);
+    return r;
+}
+
+std::vector<std::string> Lines_Of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        lines.push_back(l);
+    }
+    return lines;
+}
+
+// The pieces of a line between the characters of `parting` (empty pieces kept when `keep`).
+std::vector<std::string> Split(const std::string& line, const std::string& parting,
+                               bool keep = false) {
+    std::vector<std::string> pieces;
+    std::string piece;
+    for (const char c : line + parting.substr(0, 1)) {
+        if (parting.find(c) == std::string::npos) {
+            piece += c;
+            continue;
+        }
+        if (keep || !piece.empty()) pieces.push_back(piece);
+        piece.clear();
+    }
+    return pieces;
+}
+
+std::vector<std::string> Words(const std::string& line) { return Split(line, " \t"); }
+
+// A number of the file as the C library reads it: the yardstick the reader is held to.
+double Number(const std::string& word) {
+    char* end = nullptr;
+    const double v = std::strtod(word.c_str(), &end);
+    EXPECT_TRUE(end != word.c_str() && *end == '\0') << "not a number: '" << word << "'";
+    return v;
+}
+
+// Floats equal to within a few units of their last place, as two conversions of one decimal
+// text give them.
+::testing::AssertionResult Same_Float(float read, double written) {
+    const float w = static_cast<float>(written);
+    if (std::fabs(read - w) <= 4.0f * std::numeric_limits<float>::epsilon() * std::fabs(w))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << read << " read for " << written << " written";
+}
+
+// The zero shift of a constant-wavelength abscissa t (degrees), as the reader corrects it.
+double Shift(double t, double glb1, double glb8, double glb9) {
+    const double half = t / 2.0 * 3.14159265358979323846 / 180.0;
+    return glb1 + glb8 * std::cos(half) + glb9 * std::sin(half);
+}
+
+// ------------------------------------------------------------------------------------------
+// The calculated-pattern files of marl's column layouts
+
+// The garnet example with a start far from its fit, one cycle: the scale fixed at a fifth of
+// its fitted value and the cell fixed 0.06 A too long, so that the strongest calculated peaks
+// (near 1e4 counts, written with two decimals) stand beside the observed ones, and a background
+// fixed at 150.33. The differences there (-1e4) need nine characters of their eight, and the
+// background after them has a last digit to lose.
+std::string Garnet_Bad_Start(int prf) {
+    std::string zid = console_test::Read_File(EXAMPLES_DIR "/garnet/garnet.zid");
+    const auto replace = [&](const std::string& from, const std::string& to) {
+        const std::size_t at = zid.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) zid.replace(at, from.size(), to);
+    };
+    replace("\n  50  0.10", "\n   1  0.10");
+    replace("   0   0   1   0   0   0   1  12   0   0   1",
+            "   0   0   1   0   0   0" + std::string(prf < 0 ? "  " : "   ") +
+                std::to_string(prf) + "  12   0   0   1");
+    replace("  150.00   0.0000", "  150.33   0.0000");
+    replace("\n  1.0000       0.0000   0.0000", "\n  0.1900       0.0000   0.0000");
+    replace(" 12.190000 12.190000 12.190000", " 12.250000 12.250000 12.250000");
+    // Without the codes of the background and the scale, those left run from 1 to 16.
+    replace("      23    !Number", "      16    !Number");
+    replace("   41.00    51.00    61.00    71.00    81.00    91.00",
+            "    0.00     0.00     0.00     0.00     0.00     0.00");
+    replace("\n   101.00000 ", "\n     0.00000 ");
+    replace("151.00     0.00", " 41.00     0.00");
+    replace("171.00   161.00", " 61.00    51.00");
+    replace("171.00  -161.00", " 61.00   -51.00");
+    replace("191.00   181.00", " 81.00    71.00");
+    replace("191.00  -181.00", " 81.00   -71.00");
+    replace("201.00   211.00   221.00   231.00", " 91.00   101.00   151.00   161.00");
+    return zid;
+}
+
+// The reflection's indices from the packed code the reader keeps.
+std::array<int, 3> Indices(int code) {
+    const int c = std::abs(code);
+    return {((c >> 16) & 255) - 128, ((c >> 8) & 255) - 128, (c & 255) - 128};
+}
+
+// Holds what tervisk read from the column file against the file's own text, which the engine
+// parts by tabs: its header, each point and each reflection.
+void Check_Column_File(const fs::path& file, bool joined) {
+    const std::vector<std::string> lines = Lines_Of(console_test::Read_File(file.string()));
+    ASSERT_GT(lines.size(), 5u);
+    const std::vector<std::string> head = Words(lines[1]);
+    ASSERT_GE(head.size(), 8u) << lines[1];
+    const int npts = static_cast<int>(Number(head[1]));
+    const double glb1 = Number(head[4]), glb8 = Number(head[5]), glb9 = Number(head[6]);
+    const std::vector<std::string> counts = Words(lines[2]);
+    ASSERT_EQ(counts.size(), 3u) << "one phase: its reflections, vectors, excluded regions";
+    const int nrefl = static_cast<int>(Number(counts[0]));
+    const std::size_t first = 4 + static_cast<std::size_t>(Number(counts[2]));
+    ASSERT_EQ(lines.size(), first + npts + (joined ? 0 : nrefl));
+
+    quarnel::Diffraction_Pattern p;
+    tv::Profile_Extras e;
+    std::string message;
+    ASSERT_TRUE(tv::Read_PRF_File(file.string(), p, e, message)) << message;
+    ASSERT_EQ(p.npts, npts);
+    ASSERT_EQ(e.nrefl, nrefl);
+    int wide = 0;
+    // The reflection whose position is piece `at` of the line and its tick piece `tick`.
+    const auto reflection = [&](const std::vector<std::string>& f, std::size_t at,
+                                std::size_t tick, int j) {
+        const double pos = Number(f[at]);
+        EXPECT_NEAR((*e.refl_pos)(j), pos - Shift(pos, glb1, glb8, glb9), 1e-4 + 1e-6 * pos) << j;
+        const std::vector<std::string> hkl = Split(f[tick + 1], " ()");
+        ASSERT_EQ(hkl.size(), 3u) << f[tick + 1];
+        const std::array<int, 3> read = Indices((*e.refl_code)(j));
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(read[k], Number(hkl[k])) << j;
+        EXPECT_EQ((*e.refl_ivk)(j), Number(Words(f[tick + 2])[0])) << j;
+    };
+    for (int i = 1; i <= npts; ++i) {
+        const std::vector<std::string> f = Split(lines[first + i - 1], "\t", true);
+        ASSERT_EQ(f.size(), i <= nrefl && joined ? 9u : 5u) << lines[first + i - 1];
+        const double x = Number(f[0]);
+        EXPECT_NEAR(p.x(i), x - Shift(x, glb1, glb8, glb9), 1e-4 + 1e-6 * x) << i;
+        EXPECT_TRUE(Same_Float(p.y(i), Number(f[1]))) << "point " << i;
+        EXPECT_TRUE(Same_Float(p.ycalc(i), Number(f[2]))) << "point " << i;
+        EXPECT_TRUE(Same_Float(p.bgr(i), Number(f[4]))) << "point " << i;
+        for (int k = 1; k <= 4; ++k) wide += f[static_cast<std::size_t>(k)].size() > 8 ? 1 : 0;
+        if (joined && i <= nrefl) reflection(f, 5, 6, i);
+    }
+    for (int j = 1; !joined && j <= nrefl; ++j) {
+        const std::vector<std::string> f = Split(lines[first + npts + j - 1], "\t", true);
+        ASSERT_EQ(f.size(), 8u) << lines[first + npts + j - 1];
+        reflection(f, 0, 5, j);
+    }
+    // The job is one whose counts ran past their fields.
+    EXPECT_GT(wide, 0) << "no value of the file is wider than its field";
+}
+
+void Marl_Columns(int prf) {
+    console_test::Scratch_Directory scratch("readback.v1/job.d");
+    const fs::path here = fs::current_path();
+    console_test::Write_File("garnet.zid", Garnet_Bad_Start(prf));
+    fs::copy_file(EXAMPLES_DIR "/garnet/garnet.raw", here / "garnet.raw");
+    const Run_Result run = Run_In(MARL_PATH, {"garnet"}, here);
+    ASSERT_EQ(run.status, 0) << run.output;
+    Check_Column_File(here / "garnet.prf", prf != 3);
+}
+
+// ------------------------------------------------------------------------------------------
+// The block layout, which marl writes for simulated patterns: its writer given a time-of-flight
+// job whose values fill their fields (thmin, positions of 1000 to 9999, the codes of phase 8)
+// or need more (thmax, the step, dtt1, counts of 1e7, positions beyond 9999.999)
+
+void Marl_Blocks() {
+    using namespace engine;
+    console_test::Scratch_Directory scratch("readback.v1/job.d");
+    constexpr int Points = 30, Phases = 8, Per_Phase = 2;
+    Reset_Job_Defaults();
+    Dimensions.Number_of_Patterns = 1;
+    Dimensions.MaxPOINT = Points;
+    Dimensions.MaxREFLX = 64;
+    Dimensions.MaxPARAM = 20;
+    Dimensions.MaxOVERL = 64;
+    Deallocate_Refinement_Arrays();
+    Allocate_Refinement_Arrays();
+    Run_Controls.Job_Title = "wide block values";
+    auto& pb = Pattern_Block;
+    auto& pf = Phase_Flags;
+    pf.Nph = Phases;
+    for (int p = 1; p <= Phases; ++p) {
+        pf.Space_Group_Symbol(p) = "P 1";
+        pb.Phase_Refl_Count(p, 1) = Per_Phase;
+        pf.Nvk(p) = p == 1 ? 1 : 0;
+    }
+    pf.Kvec_Values(1, 1, 1) = 0.5f;
+    pf.Kvec_Values(1, 3, 1) = 0.25f;
+    pb.Uni(1) = 1;
+    pb.NPTS(1) = Points;
+    pb.Thmin(1) = 1000.0f;
+    pb.Step(1) = 500.0f;
+    pb.Thmax(1) = 1000.0f + 500.0f * (Points - 1);
+    pb.Lambda(1, 1) = pb.Lambda(2, 1) = 1.5406f;
+    pb.Nex(1) = 2;
+    pb.Excl_Low(1, 1) = 1000.0f;
+    pb.Excl_High(1, 1) = 1500.0f;
+    pb.Excl_Low(2, 1) = 12000.0f;
+    pb.Excl_High(2, 1) = 123456.0f;
+    Global_Params.Global_Param_Values(global_slot::Zero, 1) = 3.5f;
+    Instrument_Resolution.Zero_i(1) = 1.5f;
+    pb.Dtt1_Total(1) = 12345.6789f;
+    pb.Dtt2_Total(1) = -2.0f;
+    for (int i = 1; i <= Points; ++i) {
+        Point_Arrays.Y(i, 1) = i % 3 == 0 ? 1.0e7f + static_cast<float>(i) : 12.5f;
+        Point_Arrays.YC(i, 1) = i % 2 == 0 ? -123.4567f : 99.9999f;
+    }
+    int j = 0;
+    for (int p = 1; p <= Phases; ++p)
+        for (int r = 0; r < Per_Phase; ++r) {
+            ++j;
+            const int h = p % 2 ? -128 : 127, k = r, l = -p;
+            Reflection_Arrays.IREFS(j, 1) =
+                ((l + 128) | ((k + 128) << 8) | ((h + 128) << 16) | ((1 + r) << 24)) +
+                p * (1 << 27);
+            // The first line of ten positions fills its fields, the rest run past them.
+            Reflection_Arrays.REFS(j, refs_column::profile::Position, 1) =
+                j <= 10 ? 1000.0f + 111.125f * static_cast<float>(j)
+                        : 12345.125f * static_cast<float>(j);
+            Reflection_Arrays.IHKL(j, 1) = p == 1 ? 1 : 0;
+        }
+    const int nref = j;
+    rt::Open_Options how;
+    how.status = rt::File_Status::Replace;
+    how.action = rt::File_Action::Write;
+    const std::string path = (fs::current_path() / "wide.prf").string();
+    ASSERT_EQ(rt::Open_Unit(PRF_Unit, path, how), 0);
+    Write_PRF_Blocks(1, 1, nref, Global_Params.Global_Param_Values(global_slot::Zero, 1), 50.0f);
+    rt::Close_Unit(PRF_Unit);
+
+    quarnel::Diffraction_Pattern p;
+    tv::Profile_Extras e;
+    std::string message;
+    const bool read = tv::Read_PRF_File(path, p, e, message);
+    Deallocate_Refinement_Arrays();
+    ASSERT_TRUE(read) << message << "\n" << console_test::Read_File(path);
+    const double zero = 3.5 + 1.5;  // the pattern's and the resolution file's
+    EXPECT_EQ(p.scat_var, "TOF");
+    EXPECT_FLOAT_EQ(p.xmax, 1000.0f + 500.0f * (Points - 1));
+    EXPECT_FLOAT_EQ(p.wavelengths(1), 12345.6789f);
+    ASSERT_EQ(p.npts, Points);
+    for (int i = 1; i <= Points; ++i) {
+        const double y = i % 3 == 0 ? 1.0e7 + i : 12.5;
+        const double yc = i % 2 == 0 ? -123.4567 : 99.9999;
+        EXPECT_NEAR(p.x(i), 1000.0 + 500.0 * (i - 1) - zero, 1e-3) << i;
+        EXPECT_NEAR(p.y(i), y, 0.5e-4 + 1e-7 * y) << i;
+        EXPECT_NEAR(p.ycalc(i), yc, 0.5e-4 + 1e-7 * std::fabs(yc)) << i;
+    }
+    ASSERT_EQ(e.nrefl, nref);
+    for (int r = 1; r <= nref; ++r) {
+        const int phase = (r + 1) / 2;
+        EXPECT_EQ((*e.refl_phase)(r), phase) << r;
+        const std::array<int, 3> hkl = Indices((*e.refl_code)(r));
+        EXPECT_EQ(hkl[0], phase % 2 ? -128 : 127) << r;
+        EXPECT_EQ(hkl[2], -phase) << r;
+        const double pos = r <= 10 ? 1000.0 + 111.125 * r : 12345.125 * r;
+        EXPECT_NEAR((*e.refl_pos)(r), pos - zero, 0.5e-3 + 1e-7 * pos) << r;
+        EXPECT_EQ((*e.refl_ivk)(r), phase == 1 ? 1 : 0) << r;
+    }
+    ASSERT_EQ(e.nexcl, 2);
+    EXPECT_NEAR(e.excl_min[1], 1000.0 - zero, 1e-3);
+    EXPECT_NEAR(e.excl_max[1], 1500.0 - zero, 1e-3);
+    EXPECT_NEAR(e.excl_min[2], 12000.0 - zero, 1e-2);
+    EXPECT_NEAR(e.excl_max[2], 123456.0 - zero, 1e-2);
+}
+
+// ------------------------------------------------------------------------------------------
+// The table
+
+struct Pair {
+    const char* name;
+    std::function<void()> write_and_read;
+};
+
+const Pair Pairs[] = {
+    {"marl_prf_joined_columns", [] { Marl_Columns(1); }},
+    {"marl_prf_separate_columns", [] { Marl_Columns(3); }},
+    {"marl_prf_blocks", Marl_Blocks},
+};
+
+void PrintTo(const Pair& pair, std::ostream* os) { *os << pair.name; }
+
+class Readback : public ::testing::TestWithParam<Pair> {};
+
+TEST_P(Readback, EveryValueWrittenIsReadBackWhole) { GetParam().write_and_read(); }
+
+INSTANTIATE_TEST_SUITE_P(Pairs, Readback, ::testing::ValuesIn(Pairs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
