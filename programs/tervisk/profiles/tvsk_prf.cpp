@@ -15,6 +15,7 @@
 #include "numerics/math_core.h"
 #include "numerics/runtime_format.h"
 #include "numerics/strings_numbers.h"
+#include "numerics/widened_records.h"
 
 namespace tervisk {
 
@@ -70,42 +71,17 @@ std::string_view field_of(std::string_view line, std::size_t at, std::size_t wid
 // The words of a line, parted by blanks and tabs (and by the parentheses around a reflection's
 // indices where `brackets`).
 std::vector<std::string_view> words_of(std::string_view line, bool brackets = false) {
-    const std::string_view parting = brackets ? " \t()" : " \t";
-    std::vector<std::string_view> words;
-    for (std::size_t i = line.find_first_not_of(parting); i != std::string_view::npos;) {
-        const std::size_t j = std::min(line.find_first_of(parting, i), line.size());
-        words.push_back(line.substr(i, j - i));
-        i = line.find_first_not_of(parting, j);
-    }
-    return words;
+    return quarnel::Parted_Words(line, brackets ? " \t()" : " \t");
 }
 
-// Where a layout places a value: its first column (from 0) and its width.
-struct Column {
-    std::size_t at = 0;
-    std::size_t width = 0;
-};
+using Column = quarnel::Record_Column;
 
-// The texts of a record's values, which the layout places at `columns`, right-adjusted. A
-// writer that cannot keep a value in its field writes it whole, in the width it needs and
-// parted from its neighbours by a blank, and every later field moves along: a line of as many
-// words as values is read by its words. One of fewer words is read by its columns when each of
-// its words ends where a field ends (values that fill their fields run together there, and a
-// field of blanks reads as 0). Any other line is refused: false.
+// The texts of a record's values, which the layout places at `columns`: a line a writer widened
+// is read by its words, one whose values fill their fields by its columns, any other refused
+// (false).
 bool record_texts(std::string_view line, const std::vector<Column>& columns,
                   std::vector<std::string_view>& texts, bool brackets = false) {
-    texts = words_of(line, brackets);
-    if (texts.size() == columns.size()) return true;
-    if (texts.size() > columns.size()) return false;
-    for (const std::string_view w : texts) {
-        const std::size_t end = static_cast<std::size_t>(w.data() - line.data()) + w.size();
-        if (std::none_of(columns.begin(), columns.end(),
-                         [&](const Column& c) { return c.at + c.width == end; }))
-            return false;
-    }
-    texts.clear();
-    for (const Column& c : columns) texts.push_back(field_of(line, c.at, c.width));
-    return true;
+    return quarnel::Record_Texts(line, columns, texts, brackets ? " \t()" : " \t");
 }
 
 // A fixed-width real: blanks read as 0; without a decimal point the last `decimals` digits

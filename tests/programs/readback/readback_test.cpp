@@ -15,6 +15,12 @@
 // |                        |                            |                                | that fill their fields run   |
 // |                        |                            |                                | together                     |
 // | marl (simulated, Prf 1)| .prf, block layout         | tervisk Read_PRF_File          | the same                     |
+// | layrex                 | .prf, separate columns     | tervisk Read_PRF_File          | the same                     |
+// | stochar                | .prf, separate columns     | tervisk Read_PRF_File          | the same                     |
+// | paircurve              | .prf pair list, _pairs.lst | tervisk Read_PRF_File          | words (a group's count: the  |
+// |                        |                            |                                | first word of its line)      |
+// | marl (Ipr -1)          | .spr                       | Read_Spr_Contents (stochar,    | words; columns when values   |
+// |                        |                            | marl)                          | run together                 |
 // clang-format on
 
 #include <fcntl.h>
@@ -38,10 +44,15 @@
 #include "engine/storage/data_model.h"
 #include "engine/storage/instrument_resolution.h"
 #include "engine/storage/job_defaults.h"
+#include "crystal/reflection_records.h"
 #include "numerics/runtime_units.h"
+#include "patterns/profile_contributions.h"
 #include "profiles/tvsk_prf.h"
 #include "profiles/tvsk_store.h"
 #include "program_paths.h"
+#include "stacking_model.h"
+#include "stacking_profile.h"
+#include "stochar.h"
 #include "support/console_files.h"
 
 namespace {
@@ -181,7 +192,7 @@ std::array<int, 3> Indices(int code) {
 
 // Holds what tervisk read from the column file against the file's own text, which the engine
 // parts by tabs: its header, each point and each reflection.
-void Check_Column_File(const fs::path& file, bool joined) {
+void Check_Column_File(const fs::path& file, bool joined, bool wide_counts = true) {
     const std::vector<std::string> lines = Lines_Of(console_test::Read_File(file.string()));
     ASSERT_GT(lines.size(), 5u);
     const std::vector<std::string> head = Words(lines[1]);
@@ -229,7 +240,9 @@ void Check_Column_File(const fs::path& file, bool joined) {
         reflection(f, 0, 5, j);
     }
     // The job is one whose counts ran past their fields.
-    EXPECT_GT(wide, 0) << "no value of the file is wider than its field";
+    if (wide_counts) {
+        EXPECT_GT(wide, 0) << "no value of the file is wider than its field";
+    }
 }
 
 void Marl_Columns(int prf) {
@@ -349,6 +362,204 @@ void Marl_Blocks() {
 }
 
 // ------------------------------------------------------------------------------------------
+// The column layout as the stacking-fault program writes it: a model far from its pattern, its
+// calculated counts up to 9999 where the pattern has none (two decimals, differences of
+// -12498.75), a background with a last digit to lose
+
+void Layrex_Columns() {
+    console_test::Scratch_Directory scratch("readback.v1/job.d");
+    console_test::Console_Capture console;
+    layrex::Reset_Stacking_Program();
+    layrex::Stacking_Model.Lambda1 = layrex::Stacking_Model.Lambda2 = 1.5406f;
+    quarnel::Diffraction_Pattern p;
+    constexpr int Points = 12;
+    quarnel::Allocate_Pattern_Arrays(p, Points);
+    p.title = "a faulted stacking far from its fit";
+    for (int i = 1; i <= Points; ++i) {
+        p.x(i) = 10.0f + 0.5f * static_cast<float>(i);
+        p.y(i) = i == 6 ? 0.0f : 9000.0f - 100.0f * static_cast<float>(i);
+        p.ycalc(i) = i == 6 ? 9999.0f : 50.0f;
+        p.bgr(i) = 150.33f;
+    }
+    p.ymin = 100.0f;
+    ASSERT_EQ(rt::Open_Unit(25, "stacking.prf", {rt::File_Status::Replace, rt::File_Action::Write}),
+              rt::IO_OK);
+    layrex::Write_Average_Cell_PRF(p, 25, 20.0f);
+    rt::Close_Unit(25);
+    Check_Column_File(fs::current_path() / "stacking.prf", false);
+    // And against what the writer was given: the counts as they were, the background less a
+    // quarter of the smallest count.
+    quarnel::Diffraction_Pattern read;
+    tv::Profile_Extras e;
+    std::string message;
+    ASSERT_TRUE(tv::Read_PRF_File("stacking.prf", read, e, message)) << message;
+    for (int i = 1; i <= Points; ++i) {
+        EXPECT_NEAR(read.y(i), p.y(i), 0.005) << i;
+        EXPECT_NEAR(read.ycalc(i), p.ycalc(i), 0.005) << i;
+        EXPECT_NEAR(read.bgr(i), 150.33 - 0.25 * 100.0, 0.005) << i;
+    }
+}
+
+// The column layout of the annealing program: reflections whose indices need more than their
+// three columns, an observed profile of counts near 1e7
+
+void Stochar_Columns() {
+    console_test::Scratch_Directory scratch("readback.v1/job.d");
+    console_test::Console_Capture console;
+    stochar::Obs = stochar::Observations{};
+    auto& profile = stochar::Obs.profile;
+    constexpr int Points = 6;
+    for (int i = 0; i < Points; ++i) {
+        quarnel::Spr_File_Point point;
+        point.Abscissa = 20.0f + static_cast<float>(i);
+        point.Yobs = 9876543.0f - 1000.0f * static_cast<float>(i);
+        point.Ycal = i == 3 ? 0.0f : 9000000.0f;
+        profile.Points.push_back(point);
+    }
+    profile.Npoi = profile.Npoi_Announced = Points;
+    stochar::Obs.wavelength = 1.5406f;
+    auto& list = stochar::Obs.reflections;
+    quarnel::Allocate_Reflection_List(list, 3);
+    list.Count = 3;
+    const int hkl[3][3] = {{-128, 5, 127}, {-100, -100, -100}, {1, 0, 0}};
+    for (int j = 1; j <= 3; ++j) {
+        for (int k = 1; k <= 3; ++k) list.Reflections(j).Hkl(k) = hkl[j - 1][k - 1];
+        list.Reflections(j).Sinthl = 0.1f * static_cast<float>(j);
+    }
+    stochar::Write_Anneal_PRF("anneal");
+    Check_Column_File(fs::current_path() / "anneal.prf", false, false);
+}
+
+// ------------------------------------------------------------------------------------------
+// The pair-distribution program's calculated curve (a pair list) and its file of pairs: nickel
+// with a scale that takes the curve beyond its twelve columns
+
+void Paircurve_Pairs() {
+    console_test::Scratch_Directory scratch("readback.v1/job.d");
+    const fs::path here = fs::current_path();
+    console_test::Write_File("ni.qkf",
+                             "PATTERN_1\nJOBTYPE X-rays\nPDF_RANGE 1.0 6.0 0.05\n"
+                             "SCALE_FACTOR 1.0e6\nPHASE_1\nCELL 3.524 3.524 3.524 90 90 90\n"
+                             "SPGR F m -3 m\nATOM Ni1 Ni 0 0 0 0.3 1.0\nSUPCEL 2 2 2 N\n");
+    const Run_Result run = Run_In(PAIRCURVE_PATH, {"ni"}, here);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::vector<std::string> lines = Lines_Of(console_test::Read_File("ni.prf"));
+    std::size_t first = 0;
+    int npts = 0;
+    for (std::size_t k = 0; k < lines.size() && npts == 0; ++k)
+        if (lines[k].rfind("NPOINTS:", 0) == 0) {
+            npts = static_cast<int>(Number(Words(lines[k])[1]));
+            first = k + 3;
+        }
+    ASSERT_GT(npts, 0);
+    ASSERT_EQ(lines.size(), first + npts);
+    quarnel::Diffraction_Pattern p;
+    tv::Profile_Extras e;
+    std::string message;
+    ASSERT_TRUE(tv::Read_PRF_File((here / "ni.prf").string(), p, e, message)) << message;
+    ASSERT_EQ(p.npts, npts);
+    int wide = 0;
+    for (int i = 1; i <= npts; ++i) {
+        const std::vector<std::string> w = Words(lines[first + i - 1]);
+        ASSERT_EQ(w.size(), 4u) << lines[first + i - 1];
+        EXPECT_TRUE(Same_Float(p.x(i), Number(w[0]))) << i;
+        EXPECT_TRUE(Same_Float(p.y(i), 1000.0 * static_cast<float>(Number(w[1])))) << i;
+        EXPECT_TRUE(Same_Float(p.ycalc(i), 1000.0 * static_cast<float>(Number(w[3])))) << i;
+        for (int k = 1; k <= 3; ++k) wide += w[static_cast<std::size_t>(k)].size() > 12 ? 1 : 0;
+    }
+    EXPECT_GT(wide, 0) << "no value of the curve is wider than its field";
+    // The pairs: each group's count, then per pair its number, distance, width and multiplicity.
+    const std::vector<std::string> pairs = Lines_Of(console_test::Read_File("ni_pairs.lst"));
+    const int groups = static_cast<int>(Number(Words(pairs[1]).back()));
+    std::vector<int> per_group;
+    for (int g = 0; g < groups; ++g)
+        per_group.push_back(static_cast<int>(Number(Words(pairs[3 + g])[0])));
+    std::size_t at = 3 + groups;
+    int r = 0;
+    for (int g = 0; g < groups; ++g) {
+        at += 3;
+        for (int m = 0; m < per_group[static_cast<std::size_t>(g)]; ++m, ++at) {
+            ++r;
+            const std::vector<std::string> w = Words(pairs[at]);
+            ASSERT_EQ(w.size(), 4u) << pairs[at];
+            ASSERT_LE(r, e.nrefl);
+            EXPECT_TRUE(Same_Float((*e.refl_pos)(r), Number(w[1]))) << r;
+            EXPECT_EQ((*e.refl_code)(r), g + 1) << r;
+        }
+    }
+    EXPECT_EQ(e.nrefl, r);
+}
+
+// ------------------------------------------------------------------------------------------
+// The profile contributions (.spr) marl writes for a profile-matching phase, which the annealing
+// program and marl itself read back: the garnet pattern in counts 4e5 times larger, so that the
+// point lines hold counts that fill their twelve columns and run together, and counts that need
+// more and move the fields after them
+
+void Marl_Contributions() {
+    console_test::Scratch_Directory scratch("readback.v1/job.d");
+    const fs::path here = fs::current_path();
+    // The garnet counts, ten to a line of fields of 8 (a count of 2 columns, the counts in 6).
+    const std::vector<std::string> raw = Lines_Of(console_test::Read_File(EXAMPLES_DIR "/garnet/garnet.raw"));
+    std::vector<double> counts;
+    for (std::size_t k = 2; k < raw.size(); ++k)
+        for (std::size_t f = 0; f + 8 <= raw[k].size() + 7 && f < raw[k].size(); f += 8)
+            counts.push_back(Number(Words(raw[k].substr(f + 2, 6))[0]) * 4.0e5);
+    counts.resize(2679);
+    std::string data = "   24.000000    0.050000  157.900000  garnet, counts 4e5 times\n";
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        data += std::to_string(static_cast<long long>(counts[i])) + (i % 10 == 9 ? "\n" : " ");
+    console_test::Write_File("garnet.dat", data + "\n");
+    std::string zid = console_test::Read_File(EXAMPLES_DIR "/garnet/garnet.zid");
+    const auto replace = [&](const std::string& from, const std::string& to) {
+        const std::size_t at = zid.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        zid.replace(at, from.size(), to);
+    };
+    replace("garnet.raw", "garnet.dat");
+    replace("   0   0   1   0   0   0   1  12   0   0   1", "  -1   0   1   0   0   0   0   0   0   0   1");
+    // Profile matching: the scale and the atoms' codes go, those left run from 1 to 13.
+    replace("   6   0   0   0   0   0   0      0.0000   0   0", "   6   0   0   2   0   0   0      0.0000   0   0");
+    replace("\n  50  0.10", "\n   3  0.10");
+    replace("      23    !Number", "      13    !Number");
+    replace("   111.000    121.000   131.000", "   101.000    111.000   121.000");
+    replace("  141.00000  141.00000  141.00000", "  131.00000  131.00000  131.00000");
+    console_test::Write_File("garnet.zid", zid);
+    const Run_Result run = Run_In(MARL_PATH, {"garnet"}, here);
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    int limit = 0;
+    quarnel::Spr_File_Record spr;
+    ASSERT_EQ(quarnel::Read_Spr_Contents((here / "garnet.spr").string(), limit, spr),
+              quarnel::Spr_Read_Result::Read);
+    EXPECT_TRUE(spr.Unreadable_File_Lines.empty()) << spr.Unreadable_File_Lines.front();
+    ASSERT_GT(spr.Npoi, 10);
+    ASSERT_EQ(spr.Points.size(), static_cast<std::size_t>(spr.Npoi));
+    // Each point line: its number, its point, its reflections, then the sum of the
+    // contributions, the point's variance (its count), its count above the background, the
+    // background and the abscissa.
+    const std::vector<std::string> lines = Lines_Of(console_test::Read_File("garnet.spr"));
+    int run_together = 0, widened = 0;
+    for (const std::string& l : lines)
+        if (!l.empty() && l[0] != '!' && l.substr(0, 24).find_first_not_of(' ') != std::string::npos) {
+            run_together += Words(l).size() < 11 ? 1 : 0;
+            widened += l.size() > 108 ? 1 : 0;
+        }
+    EXPECT_GT(run_together, 0);
+    EXPECT_GT(widened, 0);
+    for (const quarnel::Spr_File_Point& point : spr.Points) {
+        const std::vector<std::string> w = Words(lines[static_cast<std::size_t>(point.Line - 1)]);
+        const int i = static_cast<int>(Number(w[1]));
+        ASSERT_GE(i, 1);
+        const double count = counts[static_cast<std::size_t>(i - 1)];
+        EXPECT_NEAR(point.Sigma2, count, 1e-6 * count) << "point " << i;
+        EXPECT_NEAR(point.Ycal + point.Background, count, 1e-6 * count + 1e-3) << "point " << i;
+        EXPECT_NEAR(point.Abscissa, 24.0 + 0.05 * (i - 1), 1e-3) << "point " << i;
+        EXPECT_EQ(point.Contrib.size(), static_cast<std::size_t>(point.NRef2 - point.NRef1 + 1));
+    }
+}
+
+// ------------------------------------------------------------------------------------------
 // The table
 
 struct Pair {
@@ -360,6 +571,10 @@ const Pair Pairs[] = {
     {"marl_prf_joined_columns", [] { Marl_Columns(1); }},
     {"marl_prf_separate_columns", [] { Marl_Columns(3); }},
     {"marl_prf_blocks", Marl_Blocks},
+    {"layrex_prf_columns", Layrex_Columns},
+    {"stochar_prf_columns", Stochar_Columns},
+    {"paircurve_prf_pairs", Paircurve_Pairs},
+    {"marl_spr_contributions", Marl_Contributions},
 };
 
 void PrintTo(const Pair& pair, std::ostream* os) { *os << pair.name; }
