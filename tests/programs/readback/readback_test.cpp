@@ -21,6 +21,8 @@
 // |                        |                            |                                | first word of its line)      |
 // | marl (Ipr -1)          | .spr                       | Read_Spr_Contents (stochar,    | words; columns when values   |
 // |                        |                            | marl)                          | run together                 |
+// | tervisk (export)       | .dat (Instrm=0), .xys      | the pattern module (marl, the  | words                        |
+// |                        |                            | programs)                      |                              |
 // clang-format on
 
 #include <fcntl.h>
@@ -47,6 +49,8 @@
 #include "crystal/reflection_records.h"
 #include "numerics/runtime_units.h"
 #include "patterns/profile_contributions.h"
+#include "patterns/diffraction_patterns.h"
+#include "profiles/tvsk_export.h"
 #include "profiles/tvsk_prf.h"
 #include "profiles/tvsk_store.h"
 #include "program_paths.h"
@@ -560,6 +564,60 @@ void Marl_Contributions() {
 }
 
 // ------------------------------------------------------------------------------------------
+// The workbench's exports, which the engine and the other programs read through the pattern
+// module: counts that fill the .dat fields of eight or need more, and counts beyond the .xys
+// fields of sixteen
+
+quarnel::Diffraction_Pattern Profile_Of(const std::vector<float>& y) {
+    quarnel::Diffraction_Pattern p;
+    quarnel::Allocate_Pattern_Arrays(p, static_cast<int>(y.size()));
+    p.title = "exported";
+    p.scat_var = "2theta";
+    for (int i = 1; i <= p.npts; ++i) {
+        p.x(i) = 10.0f + 0.5f * static_cast<float>(i - 1);
+        p.y(i) = y[static_cast<std::size_t>(i - 1)];
+        p.sigma(i) = std::fabs(p.y(i));
+    }
+    p.xmin = p.x(1);
+    p.xmax = p.x(p.npts);
+    return p;
+}
+
+void Tervisk_Exports() {
+    console_test::Scratch_Directory scratch("readback.v1/job.d");
+    const std::vector<float> dat = {12.5f,     12345678.0f, -1234567.0f, 999999.9f,
+                                    -99999.9f, 100000.0f,   250.5f,      -99999.9f,
+                                    999999.9f, 3.0f,        7654321.0f,  42.0f};
+    std::string message;
+    ASSERT_TRUE(tv::Write_DAT_Pattern(Profile_Of(dat), "exported.dat", message)) << message;
+    quarnel::Diffraction_Pattern back;
+    quarnel::Read_Pattern_File("exported.dat", back);
+    ASSERT_FALSE(quarnel::DiffPattern_Error) << quarnel::DiffPattern_Error_Text;
+    ASSERT_EQ(back.npts, static_cast<int>(dat.size()));
+    for (int i = 1; i <= back.npts; ++i)
+        EXPECT_NEAR(back.y(i), dat[static_cast<std::size_t>(i - 1)],
+                    0.05 + 1e-7 * std::fabs(dat[static_cast<std::size_t>(i - 1)]))
+            << i;
+
+    const std::vector<float> xys = {1.0e12f, -3.0e11f, 250.0f, 99999999999.0f, 5.0f};
+    const quarnel::Diffraction_Pattern p = Profile_Of(xys);
+    ASSERT_TRUE(tv::Write_XYS_Pattern(p, "exported.xys", p.xmin, p.xmax, 0.0f, 0.0f, message))
+        << message;
+    quarnel::Read_Pattern_File("exported.xys", back, "XYSIGMA");
+    ASSERT_FALSE(quarnel::DiffPattern_Error) << quarnel::DiffPattern_Error_Text;
+    ASSERT_EQ(back.npts, static_cast<int>(xys.size()));
+    for (int i = 1; i <= back.npts; ++i) {
+        const double y = xys[static_cast<std::size_t>(i - 1)];
+        EXPECT_NEAR(back.x(i), p.x(i), 1e-4) << i;
+        EXPECT_NEAR(back.y(i), y, 1e-6 * std::fabs(y)) << i;
+        // The standard deviation written (four decimals) is the root of the variance, which is
+        // read back.
+        EXPECT_NEAR(back.sigma(i), std::fabs(y), 1e-5 * std::fabs(y) + 1e-4 * std::sqrt(std::fabs(y)))
+            << i;
+    }
+}
+
+// ------------------------------------------------------------------------------------------
 // The table
 
 struct Pair {
@@ -575,6 +633,7 @@ const Pair Pairs[] = {
     {"stochar_prf_columns", Stochar_Columns},
     {"paircurve_prf_pairs", Paircurve_Pairs},
     {"marl_spr_contributions", Marl_Contributions},
+    {"tervisk_dat_xys_exports", Tervisk_Exports},
 };
 
 void PrintTo(const Pair& pair, std::ostream* os) { *os << pair.name; }
