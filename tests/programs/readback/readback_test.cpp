@@ -23,6 +23,8 @@
 // |                        |                            | marl)                          | run together                 |
 // | tervisk (export)       | .dat (Instrm=0), .xys      | the pattern module (marl, the  | words                        |
 // |                        |                            | programs)                      |                              |
+// | tervisk (peak lists)   | .sat                       | modusel                        | list: the position first     |
+// | tervisk (peak lists)   | .gnx                       | ganterix                       | words                        |
 // clang-format on
 
 #include <fcntl.h>
@@ -50,7 +52,9 @@
 #include "numerics/runtime_units.h"
 #include "patterns/profile_contributions.h"
 #include "patterns/diffraction_patterns.h"
+#include "fitting/tvsk_peak_files.h"
 #include "profiles/tvsk_export.h"
+#include "profiles/tvsk_fitting.h"
 #include "profiles/tvsk_prf.h"
 #include "profiles/tvsk_store.h"
 #include "program_paths.h"
@@ -58,6 +62,8 @@
 #include "stacking_profile.h"
 #include "stochar.h"
 #include "support/console_files.h"
+#include "winkit/winkit.h"
+#include "winkit/winkit_resource_dialog.h"
 
 namespace {
 
@@ -618,6 +624,84 @@ void Tervisk_Exports() {
 }
 
 // ------------------------------------------------------------------------------------------
+// The workbench's peak lists for the propagation-vector search (.sat) and the indexing program
+// (.gnx): intensities of a strong pattern that fill the list's fields or need more
+
+// Writes the list of the format with the parameter dialog's presets, as the user who presses
+// OK at once writes it; the file's name.
+fs::path Peak_List(const std::string& format, const std::string& name,
+                   const std::vector<tv::Selected_Peak>& peaks) {
+    tv::Profile_Store& store = tv::Store();
+    store = tv::Profile_Store{};
+    store.nperfiles = 1;
+    quarnel::Diffraction_Pattern& p = store.Profiles[1];
+    tv::Clear_Profile(p);
+    p.title = "strong peaks CELL: 5.43 5.43 5.43 90 90 90 SPGR: P";
+    p.scat_var = "2theta";
+    p.instrument = "  3  - M3T";
+    p.wavelengths(1) = 1.5406f;
+    store.Extras[1].filename = "strong.dat";
+    store.N_Selected_Peaks = static_cast<int>(peaks.size());
+    for (std::size_t i = 0; i < peaks.size(); ++i) tv::Fitting().Selected_Peaks[i + 1] = peaks[i];
+    const fs::path file = fs::current_path() / name;
+    winkit::Set_Save_Dialog_Responder(
+        [&](const winkit::File_Dialog&) -> std::optional<std::string> { return file.string(); });
+    winkit::Set_Dialog_Responder([](int) { winkit::Dlg_Press_Button(1); });
+    winkit::Set_Message_Box_Responder([](const winkit::Message_Box& b) {
+        ADD_FAILURE() << b.text;
+        return winkit::Result_No;
+    });
+    bool error = false;
+    std::string message;
+    tv::Write_Peaks_File(format, error, message);
+    winkit::Set_Save_Dialog_Responder(nullptr);
+    winkit::Set_Dialog_Responder(nullptr);
+    winkit::Set_Message_Box_Responder(nullptr);
+    EXPECT_FALSE(error) << message;
+    return file;
+}
+
+// Peaks of a pattern of 1e9 counts: the second fills the fifteen columns of the .sat fields,
+// the third needs more (and the sixteen of the .gnx fields).
+const std::vector<tv::Selected_Peak> Strong_Peaks = {
+    {24.6213f, 5000.0f, 120.0f},      {28.4417f, 987654321.0f, 2500.0f},
+    {40.6372f, 1.0e13f, 99999.5f},    {47.3091f, 123456.75f, 77.25f},
+    {56.1245f, 98765432.0f, 3000.0f}, {58.8530f, 4.5e9f, 1.0e8f},
+};
+
+void Tervisk_Sat_Modusel() {
+    console_test::Scratch_Directory scratch("readback.v1/job.d");
+    const fs::path file = Peak_List("moduselFormat", "strong.sat", Strong_Peaks);
+    const Run_Result run = Run_In(MODUSEL_PATH, {"strong"}, fs::current_path());
+    ASSERT_EQ(run.status, 0) << run.output << console_test::Read_File(file.string());
+    // The search lists each position it read (three decimals).
+    const std::vector<std::string> result = Lines_Of(console_test::Read_File("strong.kup"));
+    const auto head = std::find_if(result.begin(), result.end(), [](const std::string& l) {
+        return l.find("2*Theta      Dstar") != std::string::npos;
+    });
+    ASSERT_NE(head, result.end());
+    for (std::size_t i = 0; i < Strong_Peaks.size(); ++i) {
+        const std::string& line = *(head + 1 + static_cast<std::ptrdiff_t>(i));
+        const std::vector<std::string> w = Words(line);
+        ASSERT_GE(w.size(), 3u) << line;
+        EXPECT_NEAR(Number(w[0]), Strong_Peaks[i].Peak_Position, 0.0005) << line;
+    }
+}
+
+void Tervisk_Gnx_Ganterix() {
+    console_test::Scratch_Directory scratch("readback.v1/job.d");
+    const fs::path file = Peak_List("GanterixFormat", "strong.gnx", Strong_Peaks);
+    const Run_Result run = Run_In(GANTERIX_PATH, {"strong"}, fs::current_path());
+    ASSERT_EQ(run.status, 0) << run.output << console_test::Read_File(file.string());
+    // The indexing program lists each line it read: the position, then its d-spacing.
+    const std::string listing = console_test::Read_File("strong.ind");
+    for (const tv::Selected_Peak& peak : Strong_Peaks)
+        EXPECT_NE(listing.find(rt::Format_Text("(f8.3)", peak.Peak_Position)), std::string::npos)
+            << peak.Peak_Position << "\n"
+            << listing;
+}
+
+// ------------------------------------------------------------------------------------------
 // The table
 
 struct Pair {
@@ -634,6 +718,8 @@ const Pair Pairs[] = {
     {"paircurve_prf_pairs", Paircurve_Pairs},
     {"marl_spr_contributions", Marl_Contributions},
     {"tervisk_dat_xys_exports", Tervisk_Exports},
+    {"tervisk_sat_modusel", Tervisk_Sat_Modusel},
+    {"tervisk_gnx_ganterix", Tervisk_Gnx_Ganterix},
 };
 
 void PrintTo(const Pair& pair, std::ostream* os) { *os << pair.name; }
