@@ -20,8 +20,7 @@ struct Record_Column {
 };
 
 // The words of a line, parted by the characters of `parting`.
-std::vector<std::string_view> Parted_Words(std::string_view line,
-                                           std::string_view parting = " \t");
+std::vector<std::string_view> Parted_Words(std::string_view line, std::string_view parting = " \t");
 
 // The texts of the values of a record whose layout places them at `columns`: its words, when
 // the line holds as many as the values (a widened value moves those after it, but its blank

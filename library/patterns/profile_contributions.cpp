@@ -20,11 +20,13 @@ namespace rt = runtime;
 // The writer's layouts: a point (4i6,7f12.3), its contributions (24x,8f12.4), right-adjusted.
 // A value its field cannot hold is written whole, after a blank, and moves the fields after it;
 // the records are read as `Record_Texts` reads them, so that every value is taken whole.
+// clang-format off
 const std::array<Record_Column, 11> Point_Columns = {
     {{0, 6}, {6, 6}, {12, 6}, {18, 6}, {24, 12}, {36, 12}, {48, 12}, {60, 12}, {72, 12},
      {84, 12}, {96, 12}}};
 const std::array<Record_Column, 8> Contribution_Columns = {
     {{24, 12}, {36, 12}, {48, 12}, {60, 12}, {72, 12}, {84, 12}, {96, 12}, {108, 12}}};
+// clang-format on
 
 // A real of a record, whole by the grammar of a number (Fortran's exponent letter D allowed);
 // a field of blanks is 0.
@@ -117,11 +119,10 @@ Spr_Read_Result Read_Spr_Contents(const std::string& path, int& reflection_limit
         // A hand-written file may give the nine values it keeps as a list (blanks, tabs or
         // commas between them), away from the writer's columns.
         std::vector<std::string_view> t;
-        bool read = Record_Texts(line, Point_Columns, t) ||
-                    (t = Parted_Words(line, " \t,")).size() == 9;
-        read = read && Integer_Text(t[0], ordinal) &&
-                    Integer_Text(t[1], index) && Integer_Text(t[2], nref1) &&
-                    Integer_Text(t[3], nref2);
+        bool read =
+            Record_Texts(line, Point_Columns, t) || (t = Parted_Words(line, " \t,")).size() == 9;
+        read = read && Integer_Text(t[0], ordinal) && Integer_Text(t[1], index) &&
+               Integer_Text(t[2], nref1) && Integer_Text(t[3], nref2);
         for (std::size_t j = 0; read && j < v.size(); ++j) read = Real_Text(t[4 + j], v[j]);
         if (read) {
             point.Yobs = v[0];

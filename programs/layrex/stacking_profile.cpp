@@ -174,9 +174,9 @@ void Write_Average_Cell_PRF(const quarnel::Diffraction_Pattern& pattern, int uni
         const float bg = has_bgr ? pattern.bgr(i) : 0.0f;
         // A difference of a model far from the pattern (down to -1.25 times the largest count)
         // is written whole, apart from its neighbours, rather than as asterisks.
-        rt::Write_Line(unit, rt::Format_Text_Whole(format, x, tab, s * pattern.y(i), tab,
-                                                   s * pattern.ycalc(i), tab, d - D0, tab,
-                                                   s * bg - B0));
+        rt::Write_Line(
+            unit, rt::Format_Text_Whole(format, x, tab, s * pattern.y(i), tab, s * pattern.ycalc(i),
+                                        tab, d - D0, tab, s * bg - B0));
     }
     const std::string blanks =
         tab + "        " + tab + "        " + tab + "        " + tab + "        " + tab;

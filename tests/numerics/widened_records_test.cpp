@@ -2,13 +2,14 @@
 // their words when they hold one a value, by their columns when values that fill their fields
 // run together, and refused otherwise.
 
+#include "numerics/widened_records.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "numerics/runtime_format.h"
-#include "numerics/widened_records.h"
 
 namespace {
 
@@ -50,8 +51,9 @@ TEST(Widened_Records, WordsOrColumnsOrRefused) {
         for (std::size_t k = 0; k < texts.size(); ++k) {
             const std::string_view t = texts[k];
             const std::size_t first = t.find_first_not_of(' ');
-            EXPECT_EQ(first == std::string_view::npos ? std::string() : std::string(t.substr(first)),
-                      c.texts[k])
+            EXPECT_EQ(
+                first == std::string_view::npos ? std::string() : std::string(t.substr(first)),
+                c.texts[k])
                 << "'" << c.line << "' value " << k;
         }
     }

@@ -108,9 +108,9 @@ bool Write_DAT_Pattern(const Diffraction_Pattern& p, const std::string& name, st
     // is written whole and one that fills it gets a blank before it, so that no two run together.
     // A value that is no number has no form a reader takes.
     for (std::size_t first = 0; first < grid.size(); first += 10) {
-        const std::vector<float> line(grid.begin() + static_cast<std::ptrdiff_t>(first),
-                                      grid.begin() + static_cast<std::ptrdiff_t>(
-                                                         std::min(first + 10, grid.size())));
+        const std::vector<float> line(
+            grid.begin() + static_cast<std::ptrdiff_t>(first),
+            grid.begin() + static_cast<std::ptrdiff_t>(std::min(first + 10, grid.size())));
         for (const float v : line)
             if (!std::isfinite(v)) {
                 message = "The intensity " +

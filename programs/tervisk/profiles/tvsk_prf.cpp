@@ -266,12 +266,13 @@ bool read_block(Line_Source& in, Diffraction_Pattern& p, Profile_Extras& e, std:
     {
         std::string_view line4;
         std::vector<std::string_view> t;
-        bool ok = in.next(line4) &&
-                  record_texts(line4,
-                               {{0, 3}, {3, 7}, {10, 10}, {20, 10}, {30, 10}, {40, 10}, {50, 10}},
-                               t) &&
-                  parse_int(t[0], nph) && parse_int(t[1], npts);
-        for (int i = 0; ok && i < 5; ++i) ok = parse_real(t[2 + static_cast<std::size_t>(i)], 5, c[i]);
+        bool ok =
+            in.next(line4) &&
+            record_texts(line4, {{0, 3}, {3, 7}, {10, 10}, {20, 10}, {30, 10}, {40, 10}, {50, 10}},
+                         t) &&
+            parse_int(t[0], nph) && parse_int(t[1], npts);
+        for (int i = 0; ok && i < 5; ++i)
+            ok = parse_real(t[2 + static_cast<std::size_t>(i)], 5, c[i]);
         if (!ok) {
             msg = "ERROR: nphases,npts,lambda1,lambda2,glb1,glb8,glb9";
             return false;
@@ -630,7 +631,8 @@ bool read_columns(Line_Source& in, std::string_view line2, Diffraction_Pattern& 
     // a writer gave each.
     const std::vector<std::string_view> header = words_of(line2);
     bool ok = header.size() >= 8 && parse_int(header[0], nph) && parse_int(header[1], npts);
-    for (int i = 0; ok && i < 5; ++i) ok = parse_real(header[2 + static_cast<std::size_t>(i)], 5, c[i]);
+    for (int i = 0; ok && i < 5; ++i)
+        ok = parse_real(header[2 + static_cast<std::size_t>(i)], 5, c[i]);
     if (ok && gaps == 8) ok = parse_int(header[7], job);
     if (!ok) {
         msg = gaps == 7 ? "Error reading (col=7): nphases,npts,lambda1,lambda2, glb1, ..."
@@ -750,7 +752,7 @@ bool read_columns(Line_Source& in, std::string_view line2, Diffraction_Pattern& 
     const std::vector<Column> point_columns = {{0, 12}, {13, 8}, {22, 8}, {31, 8}, {40, 8}};
     const auto reflection_columns = [&](std::size_t at) {
         const std::size_t t = at + 12 + (joined ? 1 : 37);
-        return std::vector<Column>{{at, 12},     {t, 8},      {t + 10, 3}, {t + 13, 3},
+        return std::vector<Column>{{at, 12},    {t, 8},      {t + 10, 3}, {t + 13, 3},
                                    {t + 16, 3}, {t + 21, 3}, {t + 24, 3}};
     };
     std::vector<std::string_view> t;

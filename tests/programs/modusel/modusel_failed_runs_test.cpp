@@ -73,8 +73,7 @@ TEST(Modusel_Failed_Runs, AListLineHoldsAValueOrAPeak) {
         const char* refusal;  // none: read
     } cases[] = {
         {"D*_LIST 3\n0.1\n0.2236\n0.3\n", nullptr},
-        {"D*_LIST 3\n0.1 1000.5 20.25\n0.2236 987654321.12345 2500\n0.3 1e13 99999.5\n",
-         nullptr},
+        {"D*_LIST 3\n0.1 1000.5 20.25\n0.2236 987654321.12345 2500\n0.3 1e13 99999.5\n", nullptr},
         {"D*_LIST 3\n0.1\n0,2236\n0.3\n", "Value 2 of D*_LIST is followed by a number"},
         {"D*_LIST 3\n0.1\n0.2236 1000.5 20.25 7\n0.3\n",
          "Value 2 of D*_LIST is followed by a number"},

@@ -44,15 +44,15 @@
 #include <string>
 #include <vector>
 
+#include "crystal/reflection_records.h"
 #include "engine/output/prf_file.h"
 #include "engine/storage/data_model.h"
 #include "engine/storage/instrument_resolution.h"
 #include "engine/storage/job_defaults.h"
-#include "crystal/reflection_records.h"
-#include "numerics/runtime_units.h"
-#include "patterns/profile_contributions.h"
-#include "patterns/diffraction_patterns.h"
 #include "fitting/tvsk_peak_files.h"
+#include "numerics/runtime_units.h"
+#include "patterns/diffraction_patterns.h"
+#include "patterns/profile_contributions.h"
 #include "profiles/tvsk_export.h"
 #include "profiles/tvsk_fitting.h"
 #include "profiles/tvsk_prf.h"
@@ -133,7 +133,9 @@ std::vector<std::string> Split(const std::string& line, const std::string& parti
     return pieces;
 }
 
-std::vector<std::string> Words(const std::string& line) { return Split(line, " \t"); }
+std::vector<std::string> Words(const std::string& line) {
+    return Split(line, " \t");
+}
 
 // A number of the file as the C library reads it: the yardstick the reader is held to.
 double Number(const std::string& word) {
@@ -175,8 +177,8 @@ std::string Garnet_Bad_Start(int prf) {
     };
     replace("\n  50  0.10", "\n   1  0.10");
     replace("   0   0   1   0   0   0   1  12   0   0   1",
-            "   0   0   1   0   0   0" + std::string(prf < 0 ? "  " : "   ") +
-                std::to_string(prf) + "  12   0   0   1");
+            "   0   0   1   0   0   0" + std::string(prf < 0 ? "  " : "   ") + std::to_string(prf) +
+                "  12   0   0   1");
     replace("  150.00   0.0000", "  150.33   0.0000");
     replace("\n  1.0000       0.0000   0.0000", "\n  0.1900       0.0000   0.0000");
     replace(" 12.190000 12.190000 12.190000", " 12.250000 12.250000 12.250000");
@@ -223,8 +225,8 @@ void Check_Column_File(const fs::path& file, bool joined, bool wide_counts = tru
     ASSERT_EQ(e.nrefl, nrefl);
     int wide = 0;
     // The reflection whose position is piece `at` of the line and its tick piece `tick`.
-    const auto reflection = [&](const std::vector<std::string>& f, std::size_t at,
-                                std::size_t tick, int j) {
+    const auto reflection = [&](const std::vector<std::string>& f, std::size_t at, std::size_t tick,
+                                int j) {
         const double pos = Number(f[at]);
         EXPECT_NEAR((*e.refl_pos)(j), pos - Shift(pos, glb1, glb8, glb9), 1e-4 + 1e-6 * pos) << j;
         const std::vector<std::string> hkl = Split(f[tick + 1], " ()");
@@ -510,7 +512,8 @@ void Marl_Contributions() {
     console_test::Scratch_Directory scratch("readback.v1/job.d");
     const fs::path here = fs::current_path();
     // The garnet counts, ten to a line of fields of 8 (a count of 2 columns, the counts in 6).
-    const std::vector<std::string> raw = Lines_Of(console_test::Read_File(EXAMPLES_DIR "/garnet/garnet.raw"));
+    const std::vector<std::string> raw =
+        Lines_Of(console_test::Read_File(EXAMPLES_DIR "/garnet/garnet.raw"));
     std::vector<double> counts;
     for (std::size_t k = 2; k < raw.size(); ++k)
         for (std::size_t f = 0; f + 8 <= raw[k].size() + 7 && f < raw[k].size(); f += 8)
@@ -527,9 +530,11 @@ void Marl_Contributions() {
         zid.replace(at, from.size(), to);
     };
     replace("garnet.raw", "garnet.dat");
-    replace("   0   0   1   0   0   0   1  12   0   0   1", "  -1   0   1   0   0   0   0   0   0   0   1");
+    replace("   0   0   1   0   0   0   1  12   0   0   1",
+            "  -1   0   1   0   0   0   0   0   0   0   1");
     // Profile matching: the scale and the atoms' codes go, those left run from 1 to 13.
-    replace("   6   0   0   0   0   0   0      0.0000   0   0", "   6   0   0   2   0   0   0      0.0000   0   0");
+    replace("   6   0   0   0   0   0   0      0.0000   0   0",
+            "   6   0   0   2   0   0   0      0.0000   0   0");
     replace("\n  50  0.10", "\n   3  0.10");
     replace("      23    !Number", "      13    !Number");
     replace("   111.000    121.000   131.000", "   101.000    111.000   121.000");
@@ -551,7 +556,8 @@ void Marl_Contributions() {
     const std::vector<std::string> lines = Lines_Of(console_test::Read_File("garnet.spr"));
     int run_together = 0, widened = 0;
     for (const std::string& l : lines)
-        if (!l.empty() && l[0] != '!' && l.substr(0, 24).find_first_not_of(' ') != std::string::npos) {
+        if (!l.empty() && l[0] != '!' &&
+            l.substr(0, 24).find_first_not_of(' ') != std::string::npos) {
             run_together += Words(l).size() < 11 ? 1 : 0;
             widened += l.size() > 108 ? 1 : 0;
         }
@@ -618,7 +624,8 @@ void Tervisk_Exports() {
         EXPECT_NEAR(back.y(i), y, 1e-6 * std::fabs(y)) << i;
         // The standard deviation written (four decimals) is the root of the variance, which is
         // read back.
-        EXPECT_NEAR(back.sigma(i), std::fabs(y), 1e-5 * std::fabs(y) + 1e-4 * std::sqrt(std::fabs(y)))
+        EXPECT_NEAR(back.sigma(i), std::fabs(y),
+                    1e-5 * std::fabs(y) + 1e-4 * std::sqrt(std::fabs(y)))
             << i;
     }
 }
@@ -722,11 +729,15 @@ const Pair Pairs[] = {
     {"tervisk_gnx_ganterix", Tervisk_Gnx_Ganterix},
 };
 
-void PrintTo(const Pair& pair, std::ostream* os) { *os << pair.name; }
+void PrintTo(const Pair& pair, std::ostream* os) {
+    *os << pair.name;
+}
 
 class Readback : public ::testing::TestWithParam<Pair> {};
 
-TEST_P(Readback, EveryValueWrittenIsReadBackWhole) { GetParam().write_and_read(); }
+TEST_P(Readback, EveryValueWrittenIsReadBackWhole) {
+    GetParam().write_and_read();
+}
 
 INSTANTIATE_TEST_SUITE_P(Pairs, Readback, ::testing::ValuesIn(Pairs),
                          [](const auto& info) { return std::string(info.param.name); });
