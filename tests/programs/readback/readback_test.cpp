@@ -25,6 +25,7 @@
 // |                        |                            | programs)                      |                              |
 // | tervisk (peak lists)   | .sat                       | modusel                        | list: the position first     |
 // | tervisk (peak lists)   | .gnx                       | ganterix                       | words                        |
+// | marl (Fou 1, 3, 4, 6)  | .fou                       | densica                        | words (columns by `form`)    |
 // clang-format on
 
 #include <fcntl.h>
@@ -709,6 +710,63 @@ void Tervisk_Gnx_Ganterix() {
 }
 
 // ------------------------------------------------------------------------------------------
+// The reflection file (.fou, Fou 1) of a refinement, which the map calculator reads: the garnet
+// example with every occupancy a thousand times its own and the scale a millionth, so that the
+// structure factors fill their ten columns (2e4) or need more
+
+void Marl_Fou_Densica() {
+    console_test::Scratch_Directory scratch("readback.v1/job.d");
+    const fs::path here = fs::current_path();
+    std::string zid = console_test::Read_File(EXAMPLES_DIR "/garnet/garnet.zid");
+    const auto replace = [&](const std::string& from, const std::string& to) {
+        const std::size_t at = zid.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        zid.replace(at, from.size(), to);
+    };
+    replace("   0   0   1   0   0   0   1  12   0   0   1", "   0   0   1   0   0   0   1  12   0   1   1");
+    replace("\n  50  0.10", "\n   1  0.10");
+    replace("\n  1.0000       0.0000   0.0000", "\n  1.0E-6       0.0000   0.0000");
+    for (const char* occupancy : {"0.25000", "0.08333", "0.08333", "0.12500", "0.12500", "1.00000"})
+        replace("  " + std::string(occupancy) + "   0   0   0    0",
+                rt::Format_Text("(2x,f9.2)", 1000.0f * static_cast<float>(Number(occupancy))) +
+                    "   0   0   0    0");
+    console_test::Write_File("garnet.zid", zid);
+    fs::copy_file(EXAMPLES_DIR "/garnet/garnet.raw", here / "garnet.raw");
+    Run_Result run = Run_In(MARL_PATH, {"garnet"}, here);
+    ASSERT_EQ(run.status, 0) << run.output;
+    console_test::Write_File("map.inp", "titl garnet map\ncell 12.19 12.19 12.19 90 90 90\n"
+                                        "spgr I a -3 d\nfile fou garnet.fou\n"
+                                        "form h k l fc ph fo si\nfour fobs sflist\n");
+    run = Run_In(DENSICA_PATH, {"map"}, here);
+    ASSERT_EQ(run.status, 0) << run.output;
+    // The records written: h, k, l, Fc, phase, Fobs, sigma; and the list of what the calculator
+    // read: h, k, l, Fobs, Fc, phase.
+    std::vector<std::vector<std::string>> written;
+    int filled = 0;
+    for (const std::string& l : Lines_Of(console_test::Read_File("garnet.fou"))) {
+        const std::vector<std::string> w = Words(l);
+        if (w.size() != 7 || l.find("Phase") != std::string::npos) continue;
+        written.push_back(w);
+        for (std::size_t k = 3; k < 7; ++k) filled += w[k].size() >= 10 ? 1 : 0;
+    }
+    EXPECT_GT(filled, 0) << "no structure factor fills its field";
+    const std::vector<std::string> listed = Lines_Of(console_test::Read_File("map.fout"));
+    const auto head = std::find_if(listed.begin(), listed.end(), [](const std::string& l) {
+        return l.find("Obs-SFactor   Calc-SFactor") != std::string::npos;
+    });
+    ASSERT_NE(head, listed.end());
+    ASSERT_GT(written.size(), 10u);
+    for (std::size_t j = 0; j < written.size(); ++j) {
+        ASSERT_LT(static_cast<std::size_t>(head - listed.begin()) + 1 + j, listed.size());
+        const std::vector<std::string> r = Words(*(head + 1 + static_cast<std::ptrdiff_t>(j)));
+        ASSERT_GE(r.size(), 6u);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(Number(r[k]), Number(written[j][k])) << j;
+        EXPECT_NEAR(Number(r[3]), Number(written[j][5]), 1e-4 + 1e-6 * Number(written[j][5])) << j;
+        EXPECT_NEAR(Number(r[4]), Number(written[j][3]), 1e-4 + 1e-6 * Number(written[j][3])) << j;
+    }
+}
+
+// ------------------------------------------------------------------------------------------
 // The table
 
 struct Pair {
@@ -727,6 +785,7 @@ const Pair Pairs[] = {
     {"tervisk_dat_xys_exports", Tervisk_Exports},
     {"tervisk_sat_modusel", Tervisk_Sat_Modusel},
     {"tervisk_gnx_ganterix", Tervisk_Gnx_Ganterix},
+    {"marl_fou_densica", Marl_Fou_Densica},
 };
 
 void PrintTo(const Pair& pair, std::ostream* os) {
