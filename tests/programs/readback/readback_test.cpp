@@ -26,6 +26,9 @@
 // | tervisk (peak lists)   | .sat                       | modusel                        | list: the position first     |
 // | tervisk (peak lists)   | .gnx                       | ganterix                       | words                        |
 // | marl (Fou 1, 3, 4, 6)  | .fou                       | densica                        | words (columns by `form`)    |
+// |                        |                            |                                | (the integrated-intensity    |
+// |                        |                            |                                | records: their test in       |
+// |                        |                            |                                | tests/engine/intensities)    |
 // clang-format on
 
 #include <fcntl.h>
