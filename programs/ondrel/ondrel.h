@@ -174,6 +174,9 @@ void Edit_Calculation_Template(std::optional<std::string_view> mode = std::nullo
 // after the word "ireso" of its first line, 0 when there is none.
 void Edit_IRF_Template();
 int Read_IRF_Resolution_Type(const std::string& path);
+// Why the template's Load would refuse the resolution file (read by the type of its first line,
+// as the engine's reader reads it), or an empty text.
+std::string IRF_File_Refusal(const std::string& path);
 
 // ---------------------------------------------------------------------------------------------
 // The program

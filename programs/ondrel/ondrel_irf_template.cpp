@@ -1012,6 +1012,13 @@ int Read_IRF_Resolution_Type(const std::string& path) {
     return numbers.size() == 1 ? static_cast<int>(numbers[0]) : 0;
 }
 
+std::string IRF_File_Refusal(const std::string& path) {
+    Irf_Content irf;
+    std::string message;
+    read_irf(path, Read_IRF_Resolution_Type(path), irf, message);
+    return message;
+}
+
 void Edit_IRF_Template() {
     auto opening = [] {
         winkit::Dlg_Put_Integer(1488, 1);
