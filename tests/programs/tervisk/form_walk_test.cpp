@@ -219,6 +219,29 @@ std::vector<form_walk::Form> Tervisk_Forms() {
         return One(v);
     };
     hkl_lambda.after = {"Bad wavelength"};
+    // The lengths lie from 0.00001 to 1000 angstroms, the angles from 0 to 180 degrees.
+    const std::vector<number_forms::Valid> length = {{"4.5", 4.5, false},
+                                                     {".45E1", 4.5, false},
+                                                     {"+5", 5.0, false},
+                                                     {"4.500000000000000000e+00", 4.5, false}};
+    const std::vector<number_forms::Valid> angle = {{"95.", 95.0, false},
+                                                    {".95E2", 95.0, false},
+                                                    {"+100", 100.0, false},
+                                                    {"1.000000000000000000e+02", 100.0, false}};
+    std::vector<Number_Control> hkl_cell;
+    for (int id : {1423, 1425, 1427, 1429, 1432, 1433}) {
+        const bool is_length = id == 1423 || id == 1425 || id == 1427;
+        Number_Control c{.id = id, .valid = is_length ? length : angle, .confirm = 1437};
+        c.within = is_length ? std::pair{1e-5, 1000.0} : std::pair{0.0, 180.0};
+        // The reflections are generated in the window shown, which the trials of the walk's
+        // other forms have moved with the patterns (shifts, scalings): 10 to 20 degrees, as the
+        // user sets it again in the graph's limits.
+        c.prepare = [] {
+            tervisk::Graph().Plot_Xmin = 10.0f;
+            tervisk::Graph().Plot_Xmax = 20.0f;
+        };
+        hkl_cell.push_back(c);
+    }
     // The parameters of the pair-distribution file: saved with a structure typed, then shown
     // again as the dialog opens.
     const auto structure = [] {
@@ -351,12 +374,10 @@ std::vector<form_walk::Form> Tervisk_Forms() {
          .numbers = {hkl_lambda},
          .texts = {{1424}},
          .shown = {{1422}, {1435}}},
-        // The cell of the group chosen in HKL Gen, opened as that choice is taken: reached, its
-        // six values typed by the plot's test (plot/hklgen_test.cpp), which sets up the window
-        // and wavelength "Start HKL Gen" generates the reflections of.
-        {.title = "HKL Gen",
-         .number = 156,
-         .shown = {{1423}, {1425}, {1427}, {1429}, {1432}, {1433}}},
+        // The cell of the group chosen in HKL Gen, opened as that choice is taken, and taken by
+        // "Start HKL Gen": the group the walk chooses is triclinic, whose six values are all
+        // typed (the plot's test holds the other systems, plot/hklgen_test.cpp).
+        {.title = "HKL Gen", .number = 156, .numbers = hkl_cell},
         {.title = "Wavelengths for Spectral Lines", .number = 191, .numbers = {line}},
         {.title = "Sequential mode of Marlinde:",
          .numbers = {{.id = 1401, .integer = true}, {.id = 1402, .integer = true}},
@@ -436,6 +457,8 @@ TEST_F(Form_Walk, with_patterns_loaded_every_form_reads_its_numbers_whole_or_ref
     tervisk::Plot_ReMake();
     chosen.clear();
     ASSERT_EQ(tervisk::Store().nperfiles, 2);
+    // HKL Gen offers a triclinic group first, in which each of the cell's six values is typed.
+    tervisk::HKLGen().HKLGen_SpaceGroup = "P -1";
     const std::vector<form_walk::Form> forms = Tervisk_Forms();
     const auto command = [](int id) { return [id] { wk::Trigger_Menu_Command(id); }; };
     // Each view and each calculation mode is a state of its own: the commands that switch them
