@@ -718,8 +718,12 @@ TEST_F(Densmap_Test, TheFormWalkOfTheMainWindow) {
     choices = {(fs::current_path() / "quartz.inp").string()};
     winkit::Trigger_Menu_Command(densmap::Cmd_Open);
     ASSERT_TRUE(boxes.empty()) << boxes[0].text;
+    // Left out: Exit and Quit end the program; New puts a new job in place of the one walked
+    // (its form is the Input Data dialog, which the Edit commands open), Open another job's file
+    // (a file dialog alone); Plot opens the plot window, whose forms its own walk goes through
+    // (TheFormWalkOfThePlotWindow).
     const form_walk::Walk walk = form_walk::Walk_Forms(
-        Main_Window_Forms(), {.leave_out = {"Exit", "Quit", "New", "Open", "Plot", "Run"},
+        Main_Window_Forms(), {.leave_out = {"Exit", "Quit", "New", "Open", "Plot"},
                               .stand_ins = fs::current_path() / "walk bin"});
     EXPECT_TRUE(walk.faults.empty()) << window_test::Joined(walk.faults);
     EXPECT_GT(walk.typed, 100);
