@@ -4,7 +4,9 @@
 // field or cell, with the job as it was, and reads each valid form whole. The controls the job's
 // state disables (another background, no anisotropic atom, no propagation vector...) are named as
 // shown: no number can be typed there in this job. Each test walks the forms of a group from the
-// job as read, so that no trial of one form changes the job another is walked on.
+// job as read, so that no trial of one form changes the job another is walked on; the templates
+// are walked from the menus alone, and what the resolution-file template takes is read back from
+// the file its Save writes.
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -176,8 +178,9 @@ std::vector<double> Numbers_Of(const std::string& text) {
     return out;
 }
 
-// The value `k` (from 0) of the line after the line that begins with `start` (the key and a
-// blank, or a comment) `after` lines further on; nothing when there is none.
+// The value `k` (from 0) of the line `after` lines below the one that begins with `start`: a key
+// and a blank, whose values follow on its own line (`after` 0), or a comment above the values;
+// nothing when there is none.
 std::vector<double> Saved_Value(const std::string& start, int after, std::size_t k) {
     const std::vector<std::string> lines = Irf_Saves::Last_Lines();
     for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -457,7 +457,9 @@ TEST_F(Form_Walk, with_patterns_loaded_every_form_reads_its_numbers_whole_or_ref
     tervisk::Plot_ReMake();
     chosen.clear();
     ASSERT_EQ(tervisk::Store().nperfiles, 2);
-    // HKL Gen offers a triclinic group first, in which each of the cell's six values is typed.
+    // HKL Gen offers a triclinic group first, in which each of the cell's six values is typed;
+    // the tests that follow in this process find the group they would find.
+    const std::string group = tervisk::HKLGen().HKLGen_SpaceGroup;
     tervisk::HKLGen().HKLGen_SpaceGroup = "P -1";
     const std::vector<form_walk::Form> forms = Tervisk_Forms();
     const auto command = [](int id) { return [id] { wk::Trigger_Menu_Command(id); }; };
@@ -496,6 +498,7 @@ TEST_F(Form_Walk, with_patterns_loaded_every_form_reads_its_numbers_whole_or_ref
     EXPECT_TRUE(walk.faults.empty()) << window_test::Joined(walk.faults);
     EXPECT_EQ(walk.reached.size(), forms.size()) << window_test::Joined(walk.reached);
     EXPECT_GT(walk.typed, 500);
+    tervisk::HKLGen().HKLGen_SpaceGroup = group;
 }
 
 }  // namespace
