@@ -283,8 +283,7 @@ void Generate_HKLGen_Reflections(const std::array<float, 6>& typed, bool& failed
         return;
     }
     if (n >= Max_Reflections) {
-        message = "The cell and the window give more than the " +
-                  std::to_string(Max_Reflections) +
+        message = "The cell and the window give more than the " + std::to_string(Max_Reflections) +
                   " reflections HKL Gen lays over a pattern: take a smaller cell or a narrower "
                   "window";
         return;

@@ -1557,11 +1557,23 @@ TEST_F(Densmap_Test, APlaneOrSumRefusedLeavesTheSectionInForce) {
         for (int i = 1; i <= s.Section_Values.extent(1); ++i)
             for (int j = 1; j <= s.Section_Values.extent(2); ++j)
                 values.push_back(s.Section_Values(i, j));
-        return Held{s.Plane_Points,      s.Plane_Normal, s.Plane_Extent,     s.Plane_Offset,
-                    s.Plane_Theta,       s.Plane_Phi,    s.Plane_Mode,       s.Layer_Sum_On,
-                    s.Sum_All,           s.Sum_Positive, s.Sum_Negative,     s.Plane_Point_Text,
-                    s.Layer_Sum_Window,  s.Layer_Sum_Count, s.Layer_Sum_Range,
-                    densmap::Section_Label, values};
+        return Held{s.Plane_Points,
+                    s.Plane_Normal,
+                    s.Plane_Extent,
+                    s.Plane_Offset,
+                    s.Plane_Theta,
+                    s.Plane_Phi,
+                    s.Plane_Mode,
+                    s.Layer_Sum_On,
+                    s.Sum_All,
+                    s.Sum_Positive,
+                    s.Sum_Negative,
+                    s.Plane_Point_Text,
+                    s.Layer_Sum_Window,
+                    s.Layer_Sum_Count,
+                    s.Layer_Sum_Range,
+                    densmap::Section_Label,
+                    values};
     };
     struct Case {
         const char* what;

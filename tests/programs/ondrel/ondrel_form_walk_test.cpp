@@ -134,9 +134,7 @@ void One_Vector() {
 class Irf_Saves {
   public:
     // Names the file the trial saves.
-    void Name() const {
-        winkit::Dlg_Put_Text(1460, "walk_" + std::to_string(++*count_));
-    }
+    void Name() const { winkit::Dlg_Put_Text(1460, "walk_" + std::to_string(++*count_)); }
     // The lines of the file saved last.
     static std::vector<std::string> Last_Lines() {
         namespace fs = std::filesystem;
@@ -219,13 +217,12 @@ std::vector<form_walk::Number_Control> Irf_Fields() {
         int check, id, type;
         const char* key;
         int count;  // 0: a real field
-    } keys[] = {{1466, 1469, 1, "WAVE", 3},   {1502, 1503, 1, "THRG", 3},
-                {1494, 1497, 1, "CTHM", 0},   {1495, 1498, 1, "RKK", 0},
-                {1468, 1471, 1, "ASYM", 2},   {1475, 1481, 5, "TWOTH", 0},
-                {1504, 1505, 5, "TOFRG", 3},  {1472, 1480, 5, "D2TOF", 2},
-                {1476, 1482, 5, "SIGMA", 3},  {1477, 1483, 5, "GAMMA", 3},
-                {1474, 1462, 5, "D2TOT", 4},  {1478, 1464, 5, "ALFBE", 4},
-                {1479, 1473, 5, "ALFBT", 4}};
+    } keys[] = {
+        {1466, 1469, 1, "WAVE", 3},  {1502, 1503, 1, "THRG", 3},  {1494, 1497, 1, "CTHM", 0},
+        {1495, 1498, 1, "RKK", 0},   {1468, 1471, 1, "ASYM", 2},  {1475, 1481, 5, "TWOTH", 0},
+        {1504, 1505, 5, "TOFRG", 3}, {1472, 1480, 5, "D2TOF", 2}, {1476, 1482, 5, "SIGMA", 3},
+        {1477, 1483, 5, "GAMMA", 3}, {1474, 1462, 5, "D2TOT", 4}, {1478, 1464, 5, "ALFBE", 4},
+        {1479, 1473, 5, "ALFBT", 4}};
     for (const auto& key : keys) {
         const std::string start = std::string(key.key) + " ";
         if (key.count == 0) add(key.id, 0, key.type, {key.check}, start, 0, 0);
@@ -619,7 +616,8 @@ class Form_Walk : public ondrel_test::Editor_Test {
         // button have changed the job, the editor asks before a template drops the changes, and
         // the walk answers no.
         if (!button.empty())
-            for (const char* t : {"Conversions", "Simple Calculations", "Instrumental Resolution File"})
+            for (const char* t :
+                 {"Conversions", "Simple Calculations", "Instrumental Resolution File"})
                 leave_out.push_back(t);
         for (const char* other : Main_Buttons)
             if (other != button) leave_out.push_back(std::string("Button > ") + other);

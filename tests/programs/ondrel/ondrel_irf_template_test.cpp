@@ -332,16 +332,24 @@ TEST_F(Irf_Template, A_Value_Too_Wide_For_Its_Columns_Is_Written_Whole) {
         std::vector<const char*> typed;
         const char* key;  // the start of the line in the file
     } cases[] = {
-        {"THRG, each value filling its 12 columns", 1, 1503, 1,
-         {"1234567.125", "1234567.125", "1234567.125"}, "THRG "},
+        {"THRG, each value filling its 12 columns",
+         1,
+         1503,
+         1,
+         {"1234567.125", "1234567.125", "1234567.125"},
+         "THRG "},
         {"a WAVE of the largest integer", 1, 1469, 1, {"2147483647", "2147483647", "0"}, "WAVE "},
         {"a shape", 1, 1461, 1, {"-12345678", "0", "0"}, "PROF "},
         {"the geometry's parameter", 1, 1500, 0, {"2147483647"}, "GEOM SYNC "},
         {"a U-V-W row", 1, 1485, 1, {"-12345678", "-12345678", "0", "0", "0", "0"}, ""},
         {"a D2TOF", 5, 1480, 1, {"2147483647", "-1.5"}, "D2TOF "},
         {"the bank's two-theta", 5, 1481, 0, {"123456789"}, "TWOTH "},
-        {"a point of the table", 4, 1489, 1,
-         {"01", "2147483647", "123456792", "-12345678", "02", "20", "0.25", "0.5"}, ""},
+        {"a point of the table",
+         4,
+         1489,
+         1,
+         {"01", "2147483647", "123456792", "-12345678", "02", "20", "0.25", "0.5"},
+         ""},
     };
     Start({});
     for (const auto& c : cases) {
@@ -365,10 +373,7 @@ TEST_F(Irf_Template, A_Value_Too_Wide_For_Its_Columns_Is_Written_Whole) {
         for (std::string line; std::getline(file, line);) {
             if (line.empty() || line[0] == '!' || line.find("ireso") != std::string::npos) continue;
             if (*c.key && line.rfind(c.key, 0) == 0) keyed = true;
-            std::istringstream words(line.substr(line.find_first_of("0123456789-.") ==
-                                                         std::string::npos
-                                                     ? line.size()
-                                                     : 0));
+            std::istringstream words(line);
             for (std::string w; words >> w;) {
                 if (std::isalpha(static_cast<unsigned char>(w[0]))) continue;  // the key
                 char* end = nullptr;
@@ -388,9 +393,9 @@ TEST_F(Irf_Template, A_Value_Too_Wide_For_Its_Columns_Is_Written_Whole) {
             for (std::size_t k = 0; k < c.typed.size(); ++k) {
                 // The table's points' numbers are its own.
                 if (c.id == 1489 && (k == 0 || k == 4)) continue;
-                const std::string shown =
-                    c.row == 0 ? winkit::Dlg_Get_Text(c.id)
-                               : winkit::Dlg_Grid_Get_Text(c.id, c.row, int(k) + 1);
+                const std::string shown = c.row == 0
+                                              ? winkit::Dlg_Get_Text(c.id)
+                                              : winkit::Dlg_Grid_Get_Text(c.id, c.row, int(k) + 1);
                 EXPECT_EQ(std::strtof(shown.c_str(), nullptr), std::strtof(c.typed[k], nullptr))
                     << "column " << k + 1 << " shows " << shown;
             }
