@@ -206,8 +206,9 @@ TEST_F(Param_Names, PhaseParameterNames) {
 }
 
 // Every slot of the block that a control file can give a code has a name, whatever the profile
-// code, the kind of data and the form in which the reader takes the phase: a refined parameter
-// is named in every message about it. The names of the integrated-intensity form are those of
+// code, the kind of data and the form in which the reader takes the phase, and so has every
+// slot of a pattern's own parameters and of an atom: a refined parameter is named in every
+// message about it. The names of the integrated-intensity form are those of
 // the slots as the reader fills them, for Irf -4 and Cry 4 as for Irf 4.
 TEST_F(Param_Names, EverySlotHasANameWhateverTheProfileAndTheData) {
     auto& b = Pattern_Block;
@@ -233,6 +234,28 @@ TEST_F(Param_Names, EverySlotHasANameWhateverTheProfileAndTheData) {
                                     std::to_string(slot) + ": '" + name + "'");
                         }
                     }
+    // The slots of a pattern's own parameters and of an atom, by the kind of data and of phase.
+    for (int uni : {0, 1, 2, 10}) {
+        b.Uni(1) = uni;
+        for (int slot = 1; slot <= NGL; ++slot)
+            if (Global(slot, 1).empty())
+                unnamed.push_back("Uni " + std::to_string(uni) + " global slot " +
+                                  std::to_string(slot));
+    }
+    Atom_Arrays.Atom_Label(1) = "Fe1";
+    for (int jbt : {0, 1, -1, 2, 3, 4, -4, 5, 6, 10, -10, 15})
+        for (int isy : {0, -2})
+            for (int hel : {0, 1, 2}) {
+                Phase_Flags.Jbt(1) = jbt;
+                Phase_Flags.Isy(1) = isy;
+                Phase_Flags.Hel(1) = hel;
+                for (int slot = 1; slot <= NAT_P; ++slot)
+                    if (Atom(1, slot, 1).find("Fe1_ph1") == std::string::npos)
+                        unnamed.push_back("Jbt " + std::to_string(jbt) + " Isy " +
+                                          std::to_string(isy) + " Hel " + std::to_string(hel) +
+                                          " atom slot " + std::to_string(slot));
+            }
+    Phase_Flags.Jbt(1) = Phase_Flags.Isy(1) = Phase_Flags.Hel(1) = 0;
     EXPECT_TRUE(unnamed.empty()) << unnamed.size() << " unnamed, the first: " << unnamed.front();
     const auto stem = [](const std::string& name) { return name.substr(0, name.find("_ph")); };
     b.Uni(1) = 0;
