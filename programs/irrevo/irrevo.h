@@ -175,14 +175,15 @@ int Run_Irrevo(const std::vector<std::string>& args);
 void Reset_Irrevo();
 
 // The job reader (irrevo_job.cpp): a line as the reader keeps it (whole, a tab, a form feed, a
-// vertical tab or a no-break space made a blank, left-adjusted; `fault` the character no reader
-// takes, which the run refuses with the line, as a line longer than Input_Line_Length); the
-// keyword of a line (its first word cut to 13 characters, upper case; empty for a comment); the
-// parsers of the lines that carry numbers, each false with the reason in `why`; and the check of
-// a whole input, which returns the message of the first line the run could not use (naming the
-// line of `file`), empty when the job can be run, and gives in `unread` the warning of each line
-// whose first word is no keyword and which no block holds (a misspelt keyword).
-std::string Prepare_Input_Line(std::string line, quarnel::Line_Fault& fault);
+// vertical tab or a no-break space made a blank, left-adjusted; `fault` receives the character
+// no reader takes, which the run refuses with the line, as a line longer than
+// Input_Line_Length); the keyword of a line (its first word cut to 13 characters, upper case;
+// empty for a comment); the parsers of the lines that carry numbers, each false with the reason
+// in `why`; and the check of a whole input, which returns the message of the first line the run
+// could not use (naming the line of `file`), empty when the job can be run, and gives in
+// `unread` the warning of each line whose first word is no keyword and which no block holds (a
+// misspelt keyword).
+std::string Prepare_Input_Line(std::string line, quarnel::Line_Fault* fault = nullptr);
 std::string Input_Keyword(const std::string& line);
 // The symbol of a SPGR line: its words after the keyword, whole, one blank between them (a run
 // of blanks parts two words as one blank does).

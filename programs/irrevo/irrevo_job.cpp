@@ -149,8 +149,9 @@ bool Is_Table_Symbol(const std::string& symbol) {
 
 }  // namespace
 
-std::string Prepare_Input_Line(std::string line, quarnel::Line_Fault& fault) {
-    fault = quarnel::Blank_Line_Separators(line);
+std::string Prepare_Input_Line(std::string line, quarnel::Line_Fault* fault) {
+    const quarnel::Line_Fault found = quarnel::Blank_Line_Separators(line);
+    if (fault) *fault = found;
     const auto first = line.find_first_not_of(' ');
     return first == std::string::npos ? std::string() : line.substr(first);
 }

@@ -90,7 +90,7 @@ bool Read_Input_Lines(const std::string& name, std::string& refusal) {
             break;
         }
         quarnel::Line_Fault fault = quarnel::Line_Fault::None;
-        Input_Lines.push_back(Prepare_Input_Line(std::move(line), fault));
+        Input_Lines.push_back(Prepare_Input_Line(std::move(line), &fault));
         if (fault != quarnel::Line_Fault::None) {
             refusal = quarnel::Line_Fault_Text(name, static_cast<int>(Input_Lines.size()), fault);
             break;

@@ -309,7 +309,12 @@ inline void Check_Separators(const number_inventory::Program& p,
             const detail::Run want_end =
                 detail::Run_With(p, file, detail::Joined(lines, k, trimmed + " "));
             const std::string where = file + ", line " + std::to_string(k + 1) + " with ";
-            for (const auto& [what, separator] : Separators) {
+            // Under the sanitizers each line takes one of the characters, in turn.
+            for (std::size_t s = 0; s < Separators.size(); ++s) {
+                if (sanitized_stride::Sanitized_Stride > 1 &&
+                    s != (k / sanitized_stride::Sanitized_Stride) % Separators.size())
+                    continue;
+                const auto& [what, separator] = Separators[s];
                 const std::string written = detail::Tabbed(lines[k], separator);
                 if (written != lines[k])
                     detail::Expect_As(p, want,

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,10 @@ const Tab_Form Tab_Forms[] = {
     {"two tabs",
      [](std::size_t n) { return n < 2 ? std::string("\t") : std::string(n - 2, ' ') + "\t\t"; }},
     {"tabs alone", [](std::size_t n) { return std::string(n, '\t'); }},
+};
+
+// The other characters that stand where a blank was meant, in as many columns as they show in.
+const Tab_Form Other_Separator_Forms[] = {
     {"form feeds alone", [](std::size_t n) { return std::string(n, '\f'); }},
     {"a vertical tab and blanks", [](std::size_t n) { return "\v" + std::string(n - 1, ' '); }},
     {"no-break spaces (UTF-8)",
@@ -204,7 +209,8 @@ std::string Not_Same(const Read_Job_State& written, const Job_Folder::Reading& t
 
 // Each job with each form on every line at once, and where it reads otherwise, line by line to
 // name the line.
-void Expect_Tabs_Read_As_Blanks(const std::vector<Tab_Job>& jobs) {
+void Expect_Tabs_Read_As_Blanks(const std::vector<Tab_Job>& jobs,
+                                std::span<const Tab_Form> forms = Tab_Forms) {
     for (const Tab_Job& job : jobs) {
         SCOPED_TRACE(job.name);
         Job_Folder folder;
@@ -224,7 +230,7 @@ void Expect_Tabs_Read_As_Blanks(const std::vector<Tab_Job>& jobs) {
             continue;
         }
         const std::vector<std::string> lines = Split_Lines(job.text);
-        for (const Tab_Form& form : Tab_Forms) {
+        for (const Tab_Form& form : forms) {
             SCOPED_TRACE(form.what);
             std::vector<std::string> tabbed;
             for (const std::string& l : lines) tabbed.push_back(With_Tabs(l, form));
@@ -254,6 +260,18 @@ TEST(Tabs, EveryLineOfTheReadersRowsReadsAsWithBlanks) {
 
 TEST(Tabs, EveryLineOfThePhaseBlocksOfEachSymmetryModeReadsAsWithBlanks) {
     Expect_Tabs_Read_As_Blanks(Phase_Jobs());
+}
+
+TEST(Tabs, EveryLineOfTheTreesControlFilesReadsWithItsOtherSeparatorsAsWithBlanks) {
+    Expect_Tabs_Read_As_Blanks(Tree_Jobs(), Other_Separator_Forms);
+}
+
+TEST(Tabs, EveryLineOfTheReadersRowsReadsWithItsOtherSeparatorsAsWithBlanks) {
+    Expect_Tabs_Read_As_Blanks(Row_Jobs(), Other_Separator_Forms);
+}
+
+TEST(Tabs, EveryLineOfThePhaseBlocksReadsWithItsOtherSeparatorsAsWithBlanks) {
+    Expect_Tabs_Read_As_Blanks(Phase_Jobs(), Other_Separator_Forms);
 }
 
 // A NUL before the first word of a line, and a carriage return between its words (of a file
