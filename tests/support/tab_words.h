@@ -61,8 +61,7 @@ inline std::string Tabbed(const std::string& line, const std::string& tab) {
 // What an output says, line by line, with the lines of times and dates left out (a second run
 // takes another time; ganterix's listing writes its T O T A L   CALCULATION TIME).
 inline std::vector<std::string> Steady(const std::string& text) {
-    static const std::regex clock(
-        R"(CPU|[Tt]ime|TIME|[Dd]ate|DATE|\d\d?:\d\d|\d{4}-\d\d-\d\d)");
+    static const std::regex clock(R"(CPU|[Tt]ime|TIME|[Dd]ate|DATE|\d\d?:\d\d|\d{4}-\d\d-\d\d)");
     std::vector<std::string> lines;
     for (const std::string& l : console_test::Console_Capture::split_lines(text)) {
         if (std::regex_search(l, clock)) continue;
