@@ -5,6 +5,7 @@
 #include "engine/cycle/step_bounds.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -298,6 +299,81 @@ double Scaled_Length(const Cycle_Memory& m, const std::vector<double>& step, int
     for (std::size_t j = 0; j < static_cast<std::size_t>(n); ++j)
         sum += m.scales[j] * m.scales[j] * step[j] * step[j];
     return std::sqrt(sum);
+}
+
+std::vector<Floor_Probe> Floor_Probe_Steps(const Cycle_Memory& m, int n) {
+    const auto& pp = Phase_Pattern_Params;
+    const auto& pb = Pattern_Block;
+    std::vector<Floor_Probe> probes;
+    std::vector<std::array<int, 3>> groups;
+    for (const profile::Floored_Width& w : m.accepted_floored_widths) {
+        const std::array<int, 3> g{w.pattern, w.phase, w.lorentzian ? 1 : 0};
+        if (std::find(groups.begin(), groups.end(), g) == groups.end()) groups.push_back(g);
+    }
+    for (const auto& [p, f, lorentzian] : groups) {
+        if (p < 1 || p > NPATT || f < 1 || f > NPHT) continue;
+        // The slots, in the order tried, whose parameters reach the widths, and how: a
+        // Gaussian width's square goes as W + V tan + U tan^2 + GauSiz / cos^2, a Lorentzian
+        // width as Y / cos + X tan.
+        const auto reach = [&](const profile::Floored_Width& w, int k, int& slot) -> float {
+            const int ws = Width_Slot(w.wave, p);
+            const float t = w.tan_t, c = std::max(w.cos_t, 1.0e-6f);
+            if (lorentzian) {
+                slot = k == 0 ? phase_slot::Y : phase_slot::X;
+                return k == 0 ? 1.0f / c : t;
+            }
+            switch (k) {
+                case 0: slot = ws + 2; return 1.0f;
+                case 1: slot = ws + 1; return t;
+                case 2: slot = ws; return t * t;
+                default: slot = phase_slot::GauSiz; return 1.0f / (c * c);
+            }
+        };
+        const int choices = lorentzian ? 2 : 4;
+        const double relax = Run_Controls.R_pr > 0.0f ? Run_Controls.R_pr : 1.0;
+        const double floor_width = 2.0 * std::fabs(pb.Step(p));
+        for (int k = 0; k < choices; ++k) {
+            int parameter = 0;
+            double lift = 0.0;
+            bool lifts_all = true;
+            for (const profile::Floored_Width& w : m.accepted_floored_widths) {
+                if (w.pattern != p || w.phase != f || (w.lorentzian ? 1 : 0) != lorentzian)
+                    continue;
+                int slot = 0;
+                const float coefficient = reach(w, k, slot);
+                const int j = pp.Phase_Param_Numbers(f, slot, p);
+                const float mult = pp.Phase_Param_Codes(f, slot, p);
+                if (j < 1 || j > n || mult == 0.0f || (parameter != 0 && j != parameter)) {
+                    lifts_all = false;
+                    break;
+                }
+                parameter = j;
+                const double rate = static_cast<double>(mult) * coefficient * relax;
+                const double width = std::max(static_cast<double>(w.other), floor_width);
+                const double target = lorentzian ? width : width * width;
+                if (!(rate > 0.0)) {
+                    lifts_all = false;
+                    break;
+                }
+                lift = std::max(lift, (target - w.formed) / rate);
+            }
+            if (!lifts_all || parameter == 0 || !(lift > 0.0) || !std::isfinite(lift)) continue;
+            // Phases that share the parameter share one step, long enough for all of them.
+            const auto j = static_cast<std::size_t>(parameter - 1);
+            const auto same = std::find_if(probes.begin(), probes.end(), [&](const Floor_Probe& q) {
+                return q.parameter == parameter;
+            });
+            if (same != probes.end()) {
+                same->step[j] = std::max(same->step[j], lift);
+            } else {
+                Floor_Probe probe{p, parameter, std::vector<double>(static_cast<std::size_t>(n), 0.0)};
+                probe.step[j] = lift;
+                probes.push_back(std::move(probe));
+            }
+            break;
+        }
+    }
+    return probes;
 }
 
 std::vector<double> Step_From_Accepted(const Cycle_Memory& m, int n, double radius,
