@@ -321,17 +321,19 @@ bool next_floor_probe(Cycle_Memory& m, int n, int cycle) {
         m.floor_probes = Floor_Probe_Steps(m, n);
         m.floor_probes_made = true;
     }
-    if (m.floor_probes.empty() || cycle >= Run_Controls.NCY) return false;
+    if (m.floor_probes.empty() || cycle >= Run_Controls.NCY || m.floor_point) return false;
     const Floor_Probe probe = m.floor_probes.front();
     m.floor_probes.erase(m.floor_probes.begin());
+    m.floor_point.reset();
+    m.probe_next = false;
+    m.end = Rule_End::None;
+    auto point = std::make_shared<Cycle_Memory>(m);
     Restore_Model_Snapshot(m.accepted_model);
     back_to_accepted_windows(m);
     for (int j = 1; j <= n; ++j) pa.VX(j) = static_cast<float>(probe.step[j - 1]);
     restore_matrix(n, m.covariance);
+    m.floor_point = std::move(point);
     m.probing = m.going_back = true;
-    m.probe_stage = 1;
-    m.probe_next = false;
-    m.end = Rule_End::None;
     const std::string name{quarnel::Trimmed(pa.NAMPAR(probe.parameter))};
     const std::string line = Listing_Text(
         "(a,i3,a,a,a,g12.4)", "Peak widths of pattern", probe.pattern,
@@ -482,48 +484,48 @@ Rated_Point rate_point(float chi2, int n, const Cycle_Memory& m) {
     return r;
 }
 
-// The trial of a step across the floor of the peak widths: accepted where it lowers the sum by more
-// than Minimum_Fall of it (its step is no solution of the equations, which foretell nothing
-// there), the cycles going on from it with a Gauss-Newton step; otherwise the next such step is
-// tried, and once every one was, the accepted point is judged (Judge_End) and the cycles end there.
-bool refuse_floor_probe(float chi2, int cycle, int n, Cycle_Memory& m) {
-    m.probing = false;
-    const int stage = m.probe_stage;
-    m.probe_stage = 0;
-    const Rated_Point r = rate_point(chi2, n, m);
-    const bool lower = r.finite && r.lost == 0 && r.sum < m.accepted_sum * (1.0 - Minimum_Fall);
-    Write_Listing(7, "(a,g14.7,a,g14.7,a)", " => Sum{w(yobs-ycal)**2}:", r.sum, " against",
-                  m.accepted_sum,
-                  stage == 1 ? " of the best accepted point, across the floor of the peak widths"
-                             : " of the best accepted point, at the Gauss-Newton step from there");
-    if (!lower && stage == 1 && r.finite) {
-        // The equations of this point see the widths lifted: their step is the second trial,
-        // solved by the cycle as usual; the accepted point's equations wait aside.
-        m.probe_kept = {m.normal, m.vector, m.covariance, m.gauss_newton, m.plain_fall, m.held};
-        m.probe_stage = 2;
-        return false;
-    }
-    if (lower) {
-        Write_Message(" A step across the floor of the peak widths lowers the sum: the cycles go on");
-        accept_point(n, m, r.sum);
-        m.end = Rule_End::None;
-        m.radius = m.marquardt = 0.0;
-        return false;
-    }
-    m.best_sums.push_back(m.accepted_sum);
+// The point of a step across the floor of the peak widths: the cycles go on from it as from a
+// start (its sum may lie above the point at the floor it left), with a Gauss-Newton step.
+bool start_floor_branch(float chi2, int cycle, int n, Cycle_Memory& m);
+
+// Back at the point at the floor that the cycles left for a step across it, which led to no lower
+// sum: the next such step is tried, and once every one was, the point is judged (Judge_End) and
+// the cycles end there.
+bool back_to_floor_point(int cycle, int n, Cycle_Memory& m) {
+    const Cycle_Memory point = *m.floor_point;
+    m = point;
+    Restore_Model_Snapshot(m.accepted_model);
+    back_to_accepted_windows(m);
+    const std::string line =
+        "The cycles from the step across the floor stay above the point at the floor: back to it";
+    Write_Message(" " + line);
+    Write_Listing(7, "(/,a)", " => " + line);
     if (next_floor_probe(m, n, cycle)) return true;
     m.floor_probed = m.floor_probes.empty();
     end_where_no_step_lowers(m, n, "No step across the floor of the peak widths lowers the sum",
                              "the best point is a minimum", cycle, false);
-    Write_Message(" Step not accepted: back to the best accepted point");
     go_to_best(n, m);
     return true;
+}
+
+bool start_floor_branch(float chi2, int cycle, int n, Cycle_Memory& m) {
+    m.probing = false;
+    const Rated_Point r = rate_point(chi2, n, m);
+    Write_Listing(7, "(a,g14.7,a,g14.7,a)", " => Sum{w(yobs-ycal)**2}:", r.sum, " against",
+                  m.accepted_sum,
+                  " of the point at the floor, across it: the cycles go on from there");
+    if (!r.finite || r.lost != 0) return back_to_floor_point(cycle, n, m);
+    accept_point(n, m, r.sum);
+    m.end = Rule_End::None;
+    m.radius = m.marquardt = 0.0;
+    m.branch_cycles = 0;
+    return false;
 }
 
 // The step rule (run_cycles.h), after the point of the cycle was calculated. True when the point
 // is refused (VX and RJAC are then set for the report: a new step from the accepted point, or
 // none where the cycles end there).
-bool refuse_point(float chi2, int cycle, int n, Cycle_Memory& m) {
+bool judge_point(float chi2, int cycle, int n, Cycle_Memory& m) {
     auto& pa = Parameter_Arrays;
     m.going_back = m.back_to_best = m.at_point = false;
     if (!m.check_steps) return false;
@@ -531,7 +533,7 @@ bool refuse_point(float chi2, int cycle, int n, Cycle_Memory& m) {
         accept_point(n, m, Weighted_Sum_Of_Squares());
         return false;
     }
-    if (m.probing) return refuse_floor_probe(chi2, cycle, n, m);
+    if (m.probing) return start_floor_branch(chi2, cycle, n, m);
     Rated_Point r = rate_point(chi2, n, m);
     // With Ias 0, a point calculated in windows made for it that is not below the accepted point
     // is judged once more in the windows of the accepted point, on the function its step was
@@ -598,6 +600,28 @@ bool refuse_point(float chi2, int cycle, int n, Cycle_Memory& m) {
     return true;
 }
 
+// The step rule with the cycles from a step across the floor (judge_point): they go on where they
+// reached a sum below the point at the floor they left, and go back to it where they did not
+// within Floor_Branch_Cycles cycles, or would end.
+bool refuse_point(float chi2, int cycle, int n, Cycle_Memory& m) {
+    const bool branch = m.floor_point != nullptr && !m.probing;
+    const bool refused = judge_point(chi2, cycle, n, m);
+    if (!branch || m.floor_point == nullptr) return refused;
+    if (m.accepted_sum < m.floor_point->accepted_sum * (1.0 - Minimum_Fall)) {
+        const std::string line =
+            "The cycles from the step across the floor reach a sum below the point at the floor: "
+            "they go on from there";
+        Write_Message(" " + line);
+        Write_Listing(7, "(/,a)", " => " + line);
+        m.floor_point.reset();
+        return refused;
+    }
+    if (++m.branch_cycles < Floor_Branch_Cycles && m.end == Rule_End::None &&
+        cycle < Run_Controls.NCY)
+        return refused;
+    return back_to_floor_point(cycle, n, m);
+}
+
 // Holds every parameter whose derivatives are all zero (its diagonal below 1e-30): its row and
 // column of the normal matrix are cleared with 1 on the diagonal, its shift is 0. Returns the
 // first parameter whose diagonal is negative or not a number (0 for none).
@@ -644,22 +668,6 @@ void take_step(int n, int cycle, Cycle_Memory& m) {
         if (m.probing) return;
         for (int j = 1; j <= n; ++j) pa.VX(j) = 0.0f;
         m.at_point = true;
-        return;
-    }
-    if (m.probe_stage == 2) {
-        // The Gauss-Newton step of the point across the floor, within the ranges, taken from
-        // there; the accepted point's equations back in place for its judgement.
-        double lambda = 0.0;
-        const std::vector<double> step = Kept_Step(m, n, 0.0, lambda);
-        for (int j = 1; j <= n; ++j)
-            pa.VX(j) = static_cast<float>(step[static_cast<std::size_t>(j - 1)]);
-        m.normal = std::move(m.probe_kept.normal);
-        m.vector = std::move(m.probe_kept.vector);
-        m.covariance = std::move(m.probe_kept.covariance);
-        m.gauss_newton = std::move(m.probe_kept.gauss_newton);
-        m.plain_fall = m.probe_kept.plain_fall;
-        m.held = m.probe_kept.held;
-        m.probing = m.going_back = true;
         return;
     }
     if (m.probe_next && m.accepted_floored != 0 && next_floor_probe(m, n, cycle)) return;
@@ -1214,11 +1222,11 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
                 report_where_stopped(c, n, negative_widths);
             break;
         }
-        end_where_no_step_moves(memory, n);
+        if (!memory.floor_point) end_where_no_step_moves(memory, n);
         // The cycles end: converged (a minimum shown, or the shift test of the accepted point),
         // unable to move, or in their last cycle.
         bool converged_now = memory.end == Rule_End::Minimum;
-        if (!memory.going_back && memory.end == Rule_End::None &&
+        if (!memory.going_back && memory.end == Rule_End::None && !memory.floor_point &&
             Test_Convergence(c, n, memory)) {
             // The shift test holds; with the rule, the point must be one it can show (Judge_End;
             // the plain cycles are the test's alone). Widths at their floor are looked across
@@ -1235,7 +1243,7 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
             }
         }
         if (!converged_now && memory.end == Rule_End::None && memory.check_steps &&
-            memory.compare_sums && memory.accepted_broad &&
+            memory.compare_sums && !memory.floor_point && memory.accepted_broad &&
             memory.accepted_explained < Explained_Far && stalled(memory, Broad_Settled_Cycles))
             memory.end = Rule_End::Settled;
         if (!converged_now && memory.end == Rule_End::None && !last) continue;

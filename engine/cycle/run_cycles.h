@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,11 +79,11 @@ struct Held_Windows {
 // The function. A point is judged by the weighted sum of squares (Weighted_Sum_Of_Squares), the
 // function the normal equations minimise, in the windows its calculation chose from its own peaks
 // (found first, before its points): with Ias 1 windows made for them, so that the sum is a
-// function of the point; with Ias 0 the windows held, made anew where they are no longer those
-// the peaks need (Windows_Fit_Peaks): an edge moved by more than Window_Width_Change of half the
-// window (a start far from its widths does not end fitting peaks cut to the widths it started
-// with), or another quadrature order of the axial divergence (a growing S_L or D_L widens the
-// asymmetric tail without moving the width). One calculation with its equations a
+// function of the point; with Ias 0 the windows held while the peaks move, made anew where their
+// widths are no longer those the peaks need (Windows_Fit_Peaks): a width that moved by more than
+// Window_Width_Change of itself (a start far from its widths does not end fitting peaks cut to
+// the widths it started with), or another quadrature order of the axial divergence (a growing S_L
+// or D_L widens the asymmetric tail without moving the width). One calculation with its equations a
 // trial: an accepted trial's equations are the next step's. Where the sum is not the function the
 // cycles minimise (restraints, integrated data, a Fourier-filtered background: `compare_sums`
 // off) every point with a finite sum is accepted and the steps are the plain cycles'.
@@ -128,6 +129,9 @@ struct Held_Windows {
 // Lorentzian may lose its Gaussian part, as the peaks at high angles often do.
 inline constexpr float Gaussian_Share = 0.5f;
 inline constexpr double Minimum_Ratio = 1.0e-4, Poor_Ratio = 0.25, Good_Ratio = 0.75;
+// The cycles from a step across the floor of the peak widths (Floor_Probe_Steps) that may pass
+// before they reach a sum below that of the point at the floor they started from.
+inline constexpr int Floor_Branch_Cycles = 4;
 // Two points whose sums differ by this part of themselves or less are the same to the rule's
 // tests; it stands three orders of magnitude above the rounding of the sum (its single-precision
 // calculated counts), so that no test decides on rounding.
@@ -176,9 +180,11 @@ enum class Rule_End { None, Converged, Minimum, Stuck, Settled, Last_Cycle };
 //   chi-square (the sum's own scale of one standard deviation).
 // Where a width of a peak stood at its floor there, its derivatives are gone, and the equations
 // say nothing of what lifting it does to the sum: the point is a minimum only where, besides, its
-// normal matrix is positive definite and no step across the floor (Floor_Probe_Steps) lowers the
-// sum. Those steps are tried first (the cycles go on from one that lowers it), then the point is
-// judged. Anywhere else the cycles end there unconverged, and the ending names what the rule
+// normal matrix is positive definite and the cycles from no step across the floor
+// (Floor_Probe_Steps) reach a lower sum. Those are tried first: from each such step the cycles go
+// on as from a start, and they keep going where they reach a sum below the point's within
+// Floor_Branch_Cycles cycles; otherwise they go back to the point, try the next step, and once
+// every step was tried the point is judged. Anywhere else the cycles end there unconverged, and the ending names what the rule
 // found.
 enum class End_Fault { None, Held, Out_Of_Range, Floored, Floor_Untried, Singular, Gradient };
 struct End_Verdict {
@@ -238,15 +244,11 @@ struct Cycle_Memory {
     std::vector<profile::Floored_Width> accepted_floored_widths;
     std::vector<Floor_Probe> floor_probes;
     bool floor_probes_made = false, probing = false, floor_probed = false, probe_next = false;
-    // The stage of the trial across the floor: 1 the step's own point, 2 the point the
-    // Gauss-Newton step of that point's equations reaches (which see the widths lifted); with
-    // the accepted point's equations kept aside meanwhile.
-    int probe_stage = 0;
-    struct Kept_Equations {
-        std::vector<float> normal, vector, covariance, gauss_newton;
-        double plain_fall = 0.0;
-        int held = 0;
-    } probe_kept;
+    // While the cycles go on from a step across the floor: the memory of the point at the floor
+    // they left (its steps across the floor still to try among it), to go back to unless they
+    // reach a sum below its own within Floor_Branch_Cycles cycles; and the cycles so far.
+    std::shared_ptr<const Cycle_Memory> floor_point;
+    int branch_cycles = 0;
     // Marquardt's factor of the last step and the trust radius of the next (0 before the first
     // step), in standard deviations of the normal equations.
     double marquardt = 0.0, radius = 0.0;

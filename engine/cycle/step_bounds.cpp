@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/cycle/cycle_step.h"
@@ -304,7 +305,9 @@ double Scaled_Length(const Cycle_Memory& m, const std::vector<double>& step, int
 std::vector<Floor_Probe> Floor_Probe_Steps(const Cycle_Memory& m, int n) {
     const auto& pp = Phase_Pattern_Params;
     const auto& pb = Pattern_Block;
-    std::vector<Floor_Probe> probes;
+    // Each candidate with the spread of the lifts its widths ask for (the largest over the
+    // least): the most even first, for it lifts them all alike.
+    std::vector<std::pair<double, Floor_Probe>> candidates;
     std::vector<std::array<int, 3>> groups;
     for (const profile::Floored_Width& w : m.accepted_floored_widths) {
         const std::array<int, 3> g{w.pattern, w.phase, w.lorentzian ? 1 : 0};
@@ -312,9 +315,8 @@ std::vector<Floor_Probe> Floor_Probe_Steps(const Cycle_Memory& m, int n) {
     }
     for (const auto& [p, f, lorentzian] : groups) {
         if (p < 1 || p > NPATT || f < 1 || f > NPHT) continue;
-        // The slots, in the order tried, whose parameters reach the widths, and how: a
-        // Gaussian width's square goes as W + V tan + U tan^2 + GauSiz / cos^2, a Lorentzian
-        // width as Y / cos + X tan.
+        // The slots whose parameters reach the widths, and how: a Gaussian width's square goes
+        // as W + V tan + U tan^2 + GauSiz / cos^2, a Lorentzian width as Y / cos + X tan.
         const auto reach = [&](const profile::Floored_Width& w, int k, int& slot) -> float {
             const int ws = Width_Slot(w.wave, p);
             const float t = w.tan_t, c = std::max(w.cos_t, 1.0e-6f);
@@ -334,7 +336,7 @@ std::vector<Floor_Probe> Floor_Probe_Steps(const Cycle_Memory& m, int n) {
         const double floor_width = 2.0 * std::fabs(pb.Step(p));
         for (int k = 0; k < choices; ++k) {
             int parameter = 0;
-            double lift = 0.0;
+            double most = 0.0, least = std::numeric_limits<double>::infinity();
             bool lifts_all = true;
             for (const profile::Floored_Width& w : m.accepted_floored_widths) {
                 if (w.pattern != p || w.phase != f || (w.lorentzian ? 1 : 0) != lorentzian)
@@ -343,36 +345,38 @@ std::vector<Floor_Probe> Floor_Probe_Steps(const Cycle_Memory& m, int n) {
                 const float coefficient = reach(w, k, slot);
                 const int j = pp.Phase_Param_Numbers(f, slot, p);
                 const float mult = pp.Phase_Param_Codes(f, slot, p);
-                if (j < 1 || j > n || mult == 0.0f || (parameter != 0 && j != parameter)) {
+                const double rate = static_cast<double>(mult) * coefficient * relax;
+                if (j < 1 || j > n || (parameter != 0 && j != parameter) || !(rate > 0.0)) {
                     lifts_all = false;
                     break;
                 }
                 parameter = j;
-                const double rate = static_cast<double>(mult) * coefficient * relax;
                 const double width = std::max(static_cast<double>(w.other), floor_width);
-                const double target = lorentzian ? width : width * width;
-                if (!(rate > 0.0)) {
-                    lifts_all = false;
-                    break;
-                }
-                lift = std::max(lift, (target - w.formed) / rate);
+                const double lift = ((lorentzian ? width : width * width) - w.formed) / rate;
+                most = std::max(most, lift);
+                least = std::min(least, lift);
             }
-            if (!lifts_all || parameter == 0 || !(lift > 0.0) || !std::isfinite(lift)) continue;
+            if (!lifts_all || parameter == 0 || !(most > 0.0) || !std::isfinite(most)) continue;
             // Phases that share the parameter share one step, long enough for all of them.
             const auto j = static_cast<std::size_t>(parameter - 1);
-            const auto same = std::find_if(probes.begin(), probes.end(), [&](const Floor_Probe& q) {
-                return q.parameter == parameter;
+            const auto same = std::find_if(candidates.begin(), candidates.end(), [&](const auto& c) {
+                return c.second.parameter == parameter;
             });
-            if (same != probes.end()) {
-                same->step[j] = std::max(same->step[j], lift);
+            const double spread = least > 0.0 ? most / least : std::numeric_limits<double>::max();
+            if (same != candidates.end()) {
+                same->second.step[j] = std::max(same->second.step[j], most);
+                same->first = std::max(same->first, spread);
             } else {
                 Floor_Probe probe{p, parameter, std::vector<double>(static_cast<std::size_t>(n), 0.0)};
-                probe.step[j] = lift;
-                probes.push_back(std::move(probe));
+                probe.step[j] = most;
+                candidates.emplace_back(spread, std::move(probe));
             }
-            break;
         }
     }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Floor_Probe> probes;
+    for (auto& c : candidates) probes.push_back(std::move(c.second));
     return probes;
 }
 

@@ -182,10 +182,12 @@ bool Windows_Fit_Peaks(int pat, float change) {
         const Reflection_Window& h = held[static_cast<std::size_t>(j - 1)];
         const Reflection_Window w = Fresh_Window(j, pat);
         if (h.Asym != w.Asym || h.Asym_Order != w.Asym_Order) return false;
-        const float side = 0.5f * std::fabs(w.High - w.Low);
-        if (!(std::fabs(h.Low - w.Low) <= change * side) ||
-            !(std::fabs(h.High - w.High) <= change * side))
-            return false;
+        if (change == 0.0f) {
+            if (h.Low != w.Low || h.High != w.High) return false;
+            continue;
+        }
+        const float span = std::fabs(w.High - w.Low);
+        if (!(std::fabs(std::fabs(h.High - h.Low) - span) <= change * span)) return false;
     }
     return true;
 }

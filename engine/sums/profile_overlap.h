@@ -19,9 +19,9 @@ void Set_Contributing_Reflections(int pat, int npoints);
 Reflection_Window Fresh_Window(int j, int pat);
 
 // Whether the windows of pattern `pat` in place are those Set_Contributing_Reflections would make
-// from the peaks of the last calculation: the same asymmetry and quadrature order, each edge
-// within `change` of half the window (0: exactly), and the reflections in the order it would
-// keep.
+// from the peaks of the last calculation: the same asymmetry and quadrature order, the reflections
+// in the order it would keep, and with `change` 0 the same edges; otherwise a width within
+// `change` of the fresh one wherever the window stands (windows held while the peaks move).
 bool Windows_Fit_Peaks(int pat, float change);
 
 // Whether the asymmetry corrections apply to reflection j of pattern `pat` at position P (2theta):

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/cycle/run_cycles.h"
 #include "engine/cycle/run_job.h"
 #include "engine/intensities/reliability_factors.h"
 #include "engine/io/run_io.h"
@@ -144,7 +145,10 @@ TEST(Refine_Convergence, EveryJobConvergesAtItsMinimumAndASecondRunFindsNothingL
         EXPECT_TRUE(job.floored ? first.settled : first.converged) << what;
         // The listing's Rwp, to the two decimals the summary prints.
         EXPECT_LE(first.rwp, job.rwp + 0.005f) << what;
-        EXPECT_LE(first.cycles, edits.empty() ? job.cycles : job.cycles_ias0) << what;
+        // At floored widths the run looks across the floor from its best point: up to
+        // Floor_Branch_Cycles cycles for each of U, V and W.
+        const int look = job.floored ? 3 * Floor_Branch_Cycles : 0;
+        EXPECT_LE(first.cycles, (edits.empty() ? job.cycles : job.cycles_ias0) + look) << what;
         Take_Written_File(job.code);
         const Outcome second = Run_Here(console, job);
         ASSERT_EQ(second.stop, "") << what;
