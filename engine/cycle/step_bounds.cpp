@@ -334,10 +334,17 @@ std::vector<Floor_Probe> Floor_Probe_Steps(const Cycle_Memory& m, int n) {
         const int choices = lorentzian ? 2 : 4;
         const double relax = Run_Controls.R_pr > 0.0f ? Run_Controls.R_pr : 1.0;
         const double floor_width = 2.0 * std::fabs(pb.Step(p));
+        // No step lifts a width beyond a tenth of the pattern: peaks that broad are one with the
+        // background, a run far from any fit, and each cycle over them costs many ordinary ones.
+        const auto& tx = Point_Arrays.TXV;
+        const int points = std::min(pb.NPTS(p), tx.extent(1));
+        const double broadest =
+            points >= 2 ? Broad_Peak_Share * std::fabs(tx(points, p) - tx(1, p)) : 0.0;
         for (int k = 0; k < choices; ++k) {
             int parameter = 0;
             double most = 0.0, least = std::numeric_limits<double>::infinity();
             bool lifts_all = true;
+            std::vector<std::pair<double, double>> lifted;  // each width's formed value and rate
             for (const profile::Floored_Width& w : m.accepted_floored_widths) {
                 if (w.pattern != p || w.phase != f || (w.lorentzian ? 1 : 0) != lorentzian)
                     continue;
@@ -355,8 +362,14 @@ std::vector<Floor_Probe> Floor_Probe_Steps(const Cycle_Memory& m, int n) {
                 const double lift = ((lorentzian ? width : width * width) - w.formed) / rate;
                 most = std::max(most, lift);
                 least = std::min(least, lift);
+                lifted.emplace_back(w.formed, rate);
             }
             if (!lifts_all || parameter == 0 || !(most > 0.0) || !std::isfinite(most)) continue;
+            const bool too_broad = std::any_of(lifted.begin(), lifted.end(), [&](const auto& x) {
+                const double width = x.first + most * x.second;
+                return (lorentzian ? width : std::sqrt(std::max(width, 0.0))) > broadest;
+            });
+            if (too_broad) continue;
             // Phases that share the parameter share one step, long enough for all of them.
             const auto j = static_cast<std::size_t>(parameter - 1);
             const auto same = std::find_if(candidates.begin(), candidates.end(), [&](const auto& c) {

@@ -48,8 +48,9 @@ std::vector<double> Step_From_Accepted(const Cycle_Memory& m, int n, double radi
 // X): the step moves that parameter alone so far that every such width comes back above its
 // floor, to the peak's other width or twice the pattern's step, whichever is larger. Beyond the
 // floor no derivative reaches a width, and a sum that falls there is one the equations cannot
-// see. The steps that lift their widths most evenly (the least spread of the lifts they ask for)
-// come first; phases that share a parameter share its step.
+// see. No step lifts a width beyond Broad_Peak_Share of the pattern's range. The steps that lift
+// their widths most evenly (the least spread of the lifts they ask for) come first; phases that
+// share a parameter share its step.
 std::vector<Floor_Probe> Floor_Probe_Steps(const Cycle_Memory& m, int n);
 
 // The length of a step in the scales of the steps.
