@@ -312,18 +312,10 @@ bool foretells_little(const Cycle_Memory& m) {
     return m.plain_fall <= Minimum_Plain_Fall && m.foretold <= Minimum_Fall;
 }
 
-// The next step across the floor of the peak widths from the accepted point (Floor_Probe_Steps),
-// in VX for the report to apply there, with the model back at the point; false where none is
-// left, or no cycle for it. The point's steps are listed once, when the first is taken.
-bool next_floor_probe(Cycle_Memory& m, int n, int cycle) {
+// A step across the floor of the peak widths from the accepted point, in VX for the report to
+// apply there, with the model back at the point, whose memory is kept aside (`floor_point`).
+void take_floor_step(Cycle_Memory& m, int n, const Floor_Probe& probe, const std::string& what) {
     auto& pa = Parameter_Arrays;
-    if (!m.floor_probes_made) {
-        m.floor_probes = Floor_Probe_Steps(m, n);
-        m.floor_probes_made = true;
-    }
-    if (m.floor_probes.empty() || cycle >= Run_Controls.NCY || m.floor_point) return false;
-    const Floor_Probe probe = m.floor_probes.front();
-    m.floor_probes.erase(m.floor_probes.begin());
     m.floor_point.reset();
     m.probe_next = false;
     m.end = Rule_End::None;
@@ -333,14 +325,46 @@ bool next_floor_probe(Cycle_Memory& m, int n, int cycle) {
     for (int j = 1; j <= n; ++j) pa.VX(j) = static_cast<float>(probe.step[j - 1]);
     restore_matrix(n, m.covariance);
     m.floor_point = std::move(point);
-    m.probing = m.going_back = true;
+    m.going_back = true;
+    m.trying = probe;
     const std::string name{quarnel::Trimmed(pa.NAMPAR(probe.parameter))};
-    const std::string line = Listing_Text(
-        "(a,i3,a,a,a,g12.4)", "Peak widths of pattern", probe.pattern,
-        " stand at their floor at the best accepted point: a step across it, ", name, " by",
-        probe.step[probe.parameter - 1]);
+    const std::string line =
+        Listing_Text("(a,i3,a,a,a,a,g12.4)", "Peak widths of pattern", probe.pattern,
+                     " stand at their floor at the best accepted point: ", what, name, " by",
+                     probe.step[probe.parameter - 1]);
     Write_Message(" " + line);
     Write_Listing(7, "(/,a)", " => " + line);
+}
+
+// The next step across the floor from the accepted point (Floor_Probe_Steps), its point the next
+// trial; false where none is left, or no cycle for it, or the cycles already go on from one.
+bool next_floor_probe(Cycle_Memory& m, int n, int cycle) {
+    if (!m.floor_probes_made) {
+        m.floor_probes = Floor_Probe_Steps(m, n);
+        m.floor_probes_made = true;
+        m.probe_sums.clear();
+    }
+    if (m.floor_probes.empty() || cycle >= Run_Controls.NCY || m.floor_point) return false;
+    const Floor_Probe probe = m.floor_probes.front();
+    m.floor_probes.erase(m.floor_probes.begin());
+    take_floor_step(m, n, probe, "a step across it, ");
+    m.probing = true;
+    return true;
+}
+
+// Where no step across the floor lowered the sum by itself: the cycles go on from the one whose
+// point came lowest, as from a start (Floor_Branch_Cycles); false where none came to a number,
+// or no cycle is left for it.
+bool branch_from_lowest_probe(Cycle_Memory& m, int n, int cycle) {
+    const auto lowest = std::min_element(m.probe_sums.begin(), m.probe_sums.end(),
+                                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (lowest == m.probe_sums.end() || !std::isfinite(lowest->first) ||
+        cycle >= Run_Controls.NCY)
+        return false;
+    const Floor_Probe probe = lowest->second;
+    m.probe_sums.clear();
+    take_floor_step(m, n, probe, "the cycles go on from the lowest step across it, ");
+    m.branch_start = true;
     return true;
 }
 
@@ -484,37 +508,64 @@ Rated_Point rate_point(float chi2, int n, const Cycle_Memory& m) {
     return r;
 }
 
-// The point of a step across the floor of the peak widths: the cycles go on from it as from a
-// start (its sum may lie above the point at the floor it left), with a Gauss-Newton step.
-bool start_floor_branch(float chi2, int cycle, int n, Cycle_Memory& m);
-
-// Back at the point at the floor that the cycles left for a step across it, which led to no lower
-// sum: the next such step is tried, and once every one was, the point is judged (Judge_End) and
-// the cycles end there.
-bool back_to_floor_point(int cycle, int n, Cycle_Memory& m) {
+// Back at the point at the floor that the cycles left for a step across it: the next such step is
+// tried, or the cycles go on from the lowest of them, or once those did not lead lower either, the
+// point is judged (Judge_End) and the cycles end there.
+bool back_to_floor_point(int cycle, int n, Cycle_Memory& m, bool branched) {
+    auto sums = std::move(m.probe_sums);
     const Cycle_Memory point = *m.floor_point;
     m = point;
+    m.probe_sums = std::move(sums);
     Restore_Model_Snapshot(m.accepted_model);
     back_to_accepted_windows(m);
-    const std::string line =
-        "The cycles from the step across the floor stay above the point at the floor: back to it";
-    Write_Message(" " + line);
-    Write_Listing(7, "(/,a)", " => " + line);
-    if (next_floor_probe(m, n, cycle)) return true;
-    m.floor_probed = m.floor_probes.empty();
+    if (branched) {
+        const std::string line =
+            "The cycles from the step across the floor stay above the point at the floor: back to "
+            "it";
+        Write_Message(" " + line);
+        Write_Listing(7, "(/,a)", " => " + line);
+    } else if (next_floor_probe(m, n, cycle) || branch_from_lowest_probe(m, n, cycle)) {
+        return true;
+    }
+    m.floor_probed = branched || m.floor_probes.empty();
     end_where_no_step_lowers(m, n, "No step across the floor of the peak widths lowers the sum",
                              "the best point is a minimum", cycle, false);
     go_to_best(n, m);
     return true;
 }
 
-bool start_floor_branch(float chi2, int cycle, int n, Cycle_Memory& m) {
+// The point of a step across the floor: accepted where it lowers the sum by more than
+// Minimum_Fall of it (its step is no solution of the equations, which foretell nothing there),
+// the cycles going on from it with a Gauss-Newton step; otherwise its sum is kept and the cycles
+// go back to the point at the floor.
+bool judge_floor_probe(float chi2, int cycle, int n, Cycle_Memory& m) {
     m.probing = false;
+    const Rated_Point r = rate_point(chi2, n, m);
+    Write_Listing(7, "(a,g14.7,a,g14.7,a)", " => Sum{w(yobs-ycal)**2}:", r.sum, " against",
+                  m.accepted_sum, " of the point at the floor, across it");
+    if (r.finite && r.lost == 0 && r.sum < m.accepted_sum * (1.0 - Minimum_Fall)) {
+        Write_Message(" A step across the floor of the peak widths lowers the sum: the cycles go on");
+        accept_point(n, m, r.sum);
+        m.floor_point.reset();
+        m.end = Rule_End::None;
+        m.radius = m.marquardt = 0.0;
+        return false;
+    }
+    m.probe_sums.emplace_back(r.finite && r.lost == 0 ? r.sum
+                                                      : std::numeric_limits<double>::infinity(),
+                              m.trying);
+    return back_to_floor_point(cycle, n, m, false);
+}
+
+// The lowest point across the floor: the cycles go on from it as from a start (its sum lies above
+// the point at the floor it left), with a Gauss-Newton step.
+bool start_floor_branch(float chi2, int cycle, int n, Cycle_Memory& m) {
+    m.branch_start = false;
     const Rated_Point r = rate_point(chi2, n, m);
     Write_Listing(7, "(a,g14.7,a,g14.7,a)", " => Sum{w(yobs-ycal)**2}:", r.sum, " against",
                   m.accepted_sum,
                   " of the point at the floor, across it: the cycles go on from there");
-    if (!r.finite || r.lost != 0) return back_to_floor_point(cycle, n, m);
+    if (!r.finite || r.lost != 0) return back_to_floor_point(cycle, n, m, true);
     accept_point(n, m, r.sum);
     m.end = Rule_End::None;
     m.radius = m.marquardt = 0.0;
@@ -533,7 +584,8 @@ bool judge_point(float chi2, int cycle, int n, Cycle_Memory& m) {
         accept_point(n, m, Weighted_Sum_Of_Squares());
         return false;
     }
-    if (m.probing) return start_floor_branch(chi2, cycle, n, m);
+    if (m.probing) return judge_floor_probe(chi2, cycle, n, m);
+    if (m.branch_start) return start_floor_branch(chi2, cycle, n, m);
     Rated_Point r = rate_point(chi2, n, m);
     // With Ias 0, a point calculated in windows made for it that is not below the accepted point
     // is judged once more in the windows of the accepted point, on the function its step was
@@ -572,7 +624,8 @@ bool judge_point(float chi2, int cycle, int n, Cycle_Memory& m) {
     if (m.end == Rule_End::Minimum)
         end_where_no_step_lowers(m, n, "The sum cannot fall further", "the best point is a minimum",
                                  cycle, true);
-    if (m.probing || (m.probe_next && m.accepted_floored != 0 && next_floor_probe(m, n, cycle))) {
+    if ((m.floor_point && (m.probing || m.branch_start)) ||
+        (m.probe_next && m.accepted_floored != 0 && next_floor_probe(m, n, cycle))) {
         refusal_line(sum, m.accepted_sum, lost, "across the floor of the peak widths from it");
         return true;
     }
@@ -604,7 +657,7 @@ bool judge_point(float chi2, int cycle, int n, Cycle_Memory& m) {
 // reached a sum below the point at the floor they left, and go back to it where they did not
 // within Floor_Branch_Cycles cycles, or would end.
 bool refuse_point(float chi2, int cycle, int n, Cycle_Memory& m) {
-    const bool branch = m.floor_point != nullptr && !m.probing;
+    const bool branch = m.floor_point != nullptr && !m.probing && !m.branch_start;
     const bool refused = judge_point(chi2, cycle, n, m);
     if (!branch || m.floor_point == nullptr) return refused;
     if (m.accepted_sum < m.floor_point->accepted_sum * (1.0 - Minimum_Fall)) {
@@ -619,7 +672,7 @@ bool refuse_point(float chi2, int cycle, int n, Cycle_Memory& m) {
     if (++m.branch_cycles < Floor_Branch_Cycles && m.end == Rule_End::None &&
         cycle < Run_Controls.NCY)
         return refused;
-    return back_to_floor_point(cycle, n, m);
+    return back_to_floor_point(cycle, n, m, true);
 }
 
 // Holds every parameter whose derivatives are all zero (its diagonal below 1e-30): its row and
@@ -665,7 +718,7 @@ void take_step(int n, int cycle, Cycle_Memory& m) {
         // reported as it was calculated, unless a step across the floor of its widths is tried.
         end_where_no_step_lowers(m, n, "The sum cannot fall further", "the best point is a minimum",
                                  cycle, true);
-        if (m.probing) return;
+        if (m.floor_point) return;
         for (int j = 1; j <= n; ++j) pa.VX(j) = 0.0f;
         m.at_point = true;
         return;

@@ -131,7 +131,7 @@ inline constexpr float Gaussian_Share = 0.5f;
 inline constexpr double Minimum_Ratio = 1.0e-4, Poor_Ratio = 0.25, Good_Ratio = 0.75;
 // The cycles from a step across the floor of the peak widths (Floor_Probe_Steps) that may pass
 // before they reach a sum below that of the point at the floor they started from.
-inline constexpr int Floor_Branch_Cycles = 4;
+inline constexpr int Floor_Branch_Cycles = 3;
 // Two points whose sums differ by this part of themselves or less are the same to the rule's
 // tests; it stands three orders of magnitude above the rounding of the sum (its single-precision
 // calculated counts), so that no test decides on rounding.
@@ -180,11 +180,11 @@ enum class Rule_End { None, Converged, Minimum, Stuck, Settled, Last_Cycle };
 //   chi-square (the sum's own scale of one standard deviation).
 // Where a width of a peak stood at its floor there, its derivatives are gone, and the equations
 // say nothing of what lifting it does to the sum: the point is a minimum only where, besides, its
-// normal matrix is positive definite and the cycles from no step across the floor
-// (Floor_Probe_Steps) reach a lower sum. Those are tried first: from each such step the cycles go
-// on as from a start, and they keep going where they reach a sum below the point's within
-// Floor_Branch_Cycles cycles; otherwise they go back to the point, try the next step, and once
-// every step was tried the point is judged. Anywhere else the cycles end there unconverged, and the ending names what the rule
+// normal matrix is positive definite and no step across the floor (Floor_Probe_Steps) leads to a
+// lower sum. Those are tried first: the point of each step, which the cycles go on from where it
+// lowers the sum; then, where none did, the cycles go on from the lowest of them as from a start,
+// and keep going where they reach a sum below the point's within Floor_Branch_Cycles cycles;
+// otherwise they go back to the point, and it is judged. Anywhere else the cycles end there unconverged, and the ending names what the rule
 // found.
 enum class End_Fault { None, Held, Out_Of_Range, Floored, Floor_Untried, Singular, Gradient };
 struct End_Verdict {
@@ -244,10 +244,15 @@ struct Cycle_Memory {
     std::vector<profile::Floored_Width> accepted_floored_widths;
     std::vector<Floor_Probe> floor_probes;
     bool floor_probes_made = false, probing = false, floor_probed = false, probe_next = false;
-    // While the cycles go on from a step across the floor: the memory of the point at the floor
-    // they left (its steps across the floor still to try among it), to go back to unless they
-    // reach a sum below its own within Floor_Branch_Cycles cycles; and the cycles so far.
+    // The memory of the point at the floor while the cycles look across it (its steps across the
+    // floor still to try among it), the step tried, the sums of the points of those tried, whether
+    // the next trial is the lowest of them, from which the cycles go on as from a start, and the
+    // cycles they went on so far: back to the point unless they reach a sum below its own within
+    // Floor_Branch_Cycles cycles.
     std::shared_ptr<const Cycle_Memory> floor_point;
+    Floor_Probe trying;
+    std::vector<std::pair<double, Floor_Probe>> probe_sums;
+    bool branch_start = false;
     int branch_cycles = 0;
     // Marquardt's factor of the last step and the trust radius of the next (0 before the first
     // step), in standard deviations of the normal equations.

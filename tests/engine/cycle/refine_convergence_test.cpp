@@ -146,9 +146,9 @@ TEST(Refine_Convergence, EveryJobConvergesAtItsMinimumAndASecondRunFindsNothingL
         EXPECT_TRUE(job.floored ? first.settled : first.converged) << what;
         // The listing's Rwp, to the two decimals the summary prints.
         EXPECT_LE(first.rwp, job.rwp + 0.005f) << what;
-        // At floored widths the run looks across the floor from its best point: up to
-        // Floor_Branch_Cycles cycles for each of U, V and W.
-        const int look = job.floored ? 3 * Floor_Branch_Cycles : 0;
+        // At floored widths the run looks across the floor from its best point: a cycle for the
+        // step of each of U, V and W, and Floor_Branch_Cycles from the lowest, after its first.
+        const int look = job.floored ? 3 + 1 + Floor_Branch_Cycles : 0;
         EXPECT_LE(first.cycles, (edits.empty() ? job.cycles : job.cycles_ias0) + look) << what;
         Take_Written_File(job.code);
         const Outcome second = Run_Here(console, job);
