@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "engine/intensities/integrated_sets.h"
 #include "engine/io/listing_fields.h"
@@ -177,15 +178,29 @@ void write_out_line(int no, const Reflection_Values& r, int npr, bool vectors, b
     }
 }
 
+// A record of the reflection file that the suite's map calculator reads by its words: each
+// value apart from the one before it and one too wide for its field whole (a structure factor
+// that fills its columns ran into the index before it, and the calculator refused the line); a
+// figure that is no number as the listings write it. The records for SHELX and Superflip keep
+// their columns, which those programs read.
+template <class... Args>
+void write_fou_words(int u, std::string_view format, const Args&... items) {
+    if ((listing_detail::No_Number(items) || ...)) {
+        Write_Listing(u, format, items...);
+        return;
+    }
+    rt::Write_Line(u, rt::Format_Text_Whole(format, items...));
+}
+
 void write_fou_record(int fou, const Reflection_Values& r, float Fp, float sFp) {
     const int u = Fourier_Unit;
     const float stl = static_cast<float>(ratio(0.5, r.d));
     switch (fou) {
         case 1:
-            Write_Listing(u, "(3i5,4f10.4)", r.h, r.k, r.l, r.Fc, r.phase, r.Fobs, r.SigF);
+            write_fou_words(u, "(3i5,4f10.4)", r.h, r.k, r.l, r.Fc, r.phase, r.Fobs, r.SigF);
             break;
         case -1:
-            Write_Listing(u, "(3i5,4f10.4)", r.h, r.k, r.l, r.modF, r.phase, Fp, sFp);
+            write_fou_words(u, "(3i5,4f10.4)", r.h, r.k, r.l, r.modF, r.phase, Fp, sFp);
             break;
         case 2:
         case 7:
@@ -196,18 +211,18 @@ void write_fou_record(int fou, const Reflection_Values& r, float Fp, float sFp) 
             break;
         case 3:
         case -3:
-            Write_Listing(u, "(3i4,3f12.4,f8.5)", r.h, r.k, r.l, r.A, r.B, Fp, stl);
+            write_fou_words(u, "(3i4,3f12.4,f8.5)", r.h, r.k, r.l, r.A, r.B, Fp, stl);
             break;
         case 4:
         case -4:
-            Write_Listing(u, "(3i4,3f12.4)", r.h, r.k, r.l, Fp, r.modF, r.phase * 57.29578f);
+            write_fou_words(u, "(3i4,3f12.4)", r.h, r.k, r.l, Fp, r.modF, r.phase * 57.29578f);
             break;
         case 6:
-            Write_Listing(u, "(3i4,3f12.4)", r.h, r.k, r.l, Fp * std::cos(r.phase),
-                          Fp * std::sin(r.phase), sFp);
+            write_fou_words(u, "(3i4,3f12.4)", r.h, r.k, r.l, Fp * std::cos(r.phase),
+                            Fp * std::sin(r.phase), sFp);
             break;
         case -6:
-            Write_Listing(u, "(3i4,3f12.4)", r.h, r.k, r.l, r.A, r.B, sFp);
+            write_fou_words(u, "(3i4,3f12.4)", r.h, r.k, r.l, r.A, r.B, sFp);
             break;
         default:
             break;

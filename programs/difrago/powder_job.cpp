@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "frontend/file_names.h"
 #include "frontend/keyword_values.h"
 #include "frontend/program_options.h"
+#include "frontend/text_bytes.h"
 #include "frontend/value_words.h"
 #include "messages/messages.h"
 #include "numerics/fixed_text.h"
@@ -365,6 +367,16 @@ void Read_Job_File() {
         return;
     }
     j.Input_File = name;
+    // A binary file's bytes would be read as a structure of garbage, or refused without its
+    // name.
+    {
+        std::ifstream in(name, std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), {}};
+        if (const auto byte = quarnel::frontend::First_Binary_Byte(text)) {
+            fail(quarnel::frontend::Binary_File_Text(name, *byte));
+            return;
+        }
+    }
     quarnel::File_Lines lines;
     quarnel::Load_Crystal_Structure(j.Input_File, j.Cell, j.Group, j.Atoms, cif ? "CIF" : "QKF",
                                     std::nullopt, nullptr, &lines);

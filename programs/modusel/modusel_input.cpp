@@ -179,12 +179,15 @@ bool Read_List_Block(const std::vector<std::string>& lines, std::size_t at, cons
         if (rt::Read_List(value_line, x) != rt::IO_OK)
             return Fail(" => Error reading value " + std::to_string(i) + " of " + kw);
         if (!Finite(&x, 1, kw, value_line)) return false;
-        // One value to a line: a number after it (a decimal comma reads as two) is none the
-        // list takes.
-        if (fe::Read_Whole_List(value_line, x) != rt::IO_OK)
+        // One value to a line, or the three of a peak as the workbench writes its list (the
+        // position, the peak's intensity and its background): another count of numbers (a
+        // decimal comma reads as two) is none the list takes.
+        float peak[3] = {};
+        if (fe::Read_Whole_List(value_line, x) != rt::IO_OK &&
+            fe::Read_Whole_List(value_line, peak[0], peak[1], peak[2]) != rt::IO_OK)
             return Fail(" => Value " + std::to_string(i) + " of " + kw +
-                        " is followed by a number: one value to a line (a decimal comma reads "
-                        "as two)");
+                        " is followed by a number: one value to a line, or a peak's position, "
+                        "intensity and background (a decimal comma reads as two)");
         v[static_cast<std::size_t>(i - 1)] = x;
     }
     const bool increasing_s = kw == "2THETA_LIST" || kw == "D*_LIST" || kw == "Q_LIST";

@@ -320,8 +320,7 @@ TEST(Powder_Job_File, GarbledStructuresAreNamedWithTheirFileAndLine) {
         {"cut.qkf", "Cell 3.9 3.9\nSpgr P m -3 m\n" + Atoms,
          "Bad Cell Parameters... (the file cut.qkf, line 1: Cell 3.9 3.9)"},
         {"junk.qkf", "PK\x03\x04 not a job\nmore junk\n",
-         "Bad Cell Parameters... (the file junk.qkf holds no Cell line; its line 1 reads: "
-         "PK\x03\x04 not a job)"},
+         "The file junk.qkf is not a text file: line 1, column 3 holds the byte 0x03"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
