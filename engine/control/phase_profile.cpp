@@ -156,20 +156,11 @@ bool Scale_Record(const Phase_Pattern& pp, bool scale_form) {
         !Values_Held(pp, {phase_slot::Shape1, phase_slot::Bov, phase_slot::Str1, phase_slot::Str2,
                           phase_slot::Str3}))
         return false;
-    auto clear_shape_codes = [&] {
-        for (int slot = phase_slot::Shape1; slot <= phase_slot::Str3; ++slot) pp.C(slot) = 0.0f;
-    };
-    if (npr < 4 || npr == 7) {
-        clear_shape_codes();
-        pp.V(phase_slot::Shape1) = 0.0f;
-    } else if (npr == 5) {
-        pp.V(phase_slot::Shape1) = std::max(pp.V(phase_slot::Shape1), 1.0e-5f);
-    }
-    if (!pp.Codes("ffffff", {phase_slot::Scale, phase_slot::Shape1, phase_slot::Bov,
-                             phase_slot::Str1, phase_slot::Str2, phase_slot::Str3}))
-        return false;
-    if (npr < 4) clear_shape_codes();
-    return true;
+    if (npr == 5) pp.V(phase_slot::Shape1) = std::max(pp.V(phase_slot::Shape1), 1.0e-5f);
+    // The shape and strain figures a profile code does not use are set aside with the others
+    // at the end of the pattern's block (Set_Aside_Unused_Figures).
+    return pp.Codes("ffffff", {phase_slot::Scale, phase_slot::Shape1, phase_slot::Bov,
+                               phase_slot::Str1, phase_slot::Str2, phase_slot::Str3});
 }
 
 bool Further_Scale_Factors(const Phase_Pattern& pp) {
@@ -322,13 +313,9 @@ bool Orientation_And_Asymmetry(const Phase_Pattern& pp) {
     const std::initializer_list<int> slots = {
         phase_slot::Pref1, phase_slot::Pref2, phase_slot::Asy1, phase_slot::Asy2,
         phase_slot::Asy3,  phase_slot::Asy4,  phase_slot::S_L,  phase_slot::D_L};
-    if (!pp.Values("ffffffff", slots) || !Values_Held(pp, slots) || !pp.Codes("ffffffff", slots))
-        return false;
-    if (Pattern_Block.Uni(pp.p) == 1)
-        for (int slot : {phase_slot::Alpha0, phase_slot::Beta0, phase_slot::Alpha1,
-                         phase_slot::Beta1, phase_slot::TOF_Abs1, phase_slot::TOF_Abs2})
-            pp.V(slot) = pp.C(slot) = 0.0f;
-    return true;
+    // A time-of-flight pattern's rise and decay constants and absorption, which code 7 does not
+    // use, are set aside at the end of the pattern's block.
+    return pp.Values("ffffffff", slots) && Values_Held(pp, slots) && pp.Codes("ffffffff", slots);
 }
 
 bool Preferred_Orientation(const Phase_Pattern& pp) {
@@ -369,14 +356,11 @@ bool Read_Pattern_Block(int n, int p) {
     const bool tof = Pattern_Block.Uni(p) == 1;
     const bool scale_form = std::abs(irf) == 4 || Run_Controls.Cry == 4;
     if (!Scale_Record(pp, scale_form) || !Further_Scale_Factors(pp)) return false;
-    if (std::abs(Phase_Flags.Jbt(n)) == 2 && tof)
-        pp.V(phase_slot::ExtTOF) = pp.C(phase_slot::ExtTOF) = 0.0f;
     if (!Half_Width_Record(pp, scale_form)) return false;
     if (std::abs(irf) != 4 && (npr == 11 || tof) && !pp.Pair("fffff", phase_slot::U_Rght, 5))
         return false;
     if (!Cell_Record(pp)) return false;
     if (scale_form) {
-        for (int slot = phase_slot::Cell_A; slot <= phase_slot::Cell_F; ++slot) pp.C(slot) = 0.0f;
         if (!pp.Pair("fffff", phase_slot::Lamb1_2, 5)) return false;
     } else {
         if (!Orientation_And_Asymmetry(pp)) return false;
@@ -399,6 +383,8 @@ bool Read_Pattern_Block(int n, int p) {
         pp.V(phase_slot::D_L) = v[2];
         pp.C(phase_slot::D_L) = v[3];
     }
+    // What the phase's profile here does not use the run takes as 0; the writer gives it back.
+    for (int slot = 1; slot <= Unused_Slot_Range; ++slot) Set_Aside_Unused_Figures(n, slot, p);
     return true;
 }
 

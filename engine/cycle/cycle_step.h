@@ -16,6 +16,12 @@ namespace engine {
 // converging (reports/cycle_report.h).
 void Write_Cycle_Report(int cycle, int status);
 
+// A test's hand in the final report (the report's FINAL): called with the number of refined
+// parameters once the report knows it is the final one and before its sections take their
+// standard deviations from RJAC, so that a test can give the end of a run a covariance of its
+// own and look at every output of the run.
+inline void (*Before_Final_Report)(int n) = nullptr;
+
 // The profile parameters of phase `phase` in pattern `pattern`, updated and listed with the
 // report's OUT and FINAL: the slot update with its resets, the amplitudes and the pattern
 // header, the scale, extinction, absorption and orientation resets, the propagation vectors,

@@ -529,6 +529,77 @@ TEST_F(Marl_Runs, CommentLinesStayWhereTheyStoodThroughTwoRuns) {
     }
 }
 
+// The pseudo-Voigt mixing left in the lab6 example, its value 0.5 and its code, where the profile
+// code takes none: code 7, which keeps its code (the parameter has no derivative and is held,
+// named in every message), and code 2, whose codes the reader clears. Either run ends with status
+// 0 and rewrites the control file with the mixing and its code as the user gave them; a second
+// run of that file does the same.
+TEST_F(Marl_Runs, AShapeTheProfileDoesNotUseIsNamedAndWrittenBackAsRead) {
+    const std::string lab6 = Read_File(fs::path(EXAMPLES_DIR) / "lab6" / "lab6.zid");
+    const std::string gsas = Read_File(fs::path(EXAMPLES_DIR) / "lab6" / "NIST660CBI.gsas");
+    ASSERT_FALSE(lab6.empty());
+    ASSERT_FALSE(gsas.empty());
+    // The words of the line after the first that begins with `start`.
+    const auto words_after = [](const std::string& text, const std::string& start) {
+        std::vector<std::string> words;
+        const std::vector<std::string> lines = Lines_Of(text);
+        for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+            if (lines[i].rfind(start, 0) == 0) {
+                std::istringstream in(lines[i + 1]);
+                for (std::string w; in >> w;) words.push_back(w);
+                break;
+            }
+        return words;
+    };
+    for (const int npr : {7, 2}) {
+        SCOPED_TRACE("Npr " + std::to_string(npr));
+        std::string zid = Edited(lab6, "  0.010105    0.00000", "  0.010105    0.50000");
+        zid = Edited(zid, "   131.00000     0.000", "   131.00000   211.000");
+        zid = Edited(zid, "!Number of refined parameters\n   20",
+                     "!Number of refined parameters\n   21");
+        // The control file rewritten in its place, numbered afresh by the engine.
+        zid = Edited(zid, "   0   2   0   0   0   0", "   0   1   0   0   0   0");
+        zid = Edited(zid, "   1   0   1   0   0   0   0", "   1   0   1   0   0   0   1");
+        if (npr != 7) {
+            zid = Edited(zid, "   0   7  -5   1", "   0   " + std::to_string(npr) + "  -5   1");
+            zid = Edited(zid, "   0   7   0   0   0\n",
+                         "   0   " + std::to_string(npr) + "   0   0   0\n");
+        }
+        Write_File(dir_ / "lab6.zid", zid);
+        Write_File(dir_ / "NIST660CBI.gsas", gsas);
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE("run " + std::to_string(run));
+            const Outcome o = Run_Marl({"lab6"});
+            EXPECT_EQ(o.status, 0) << o.output;
+            EXPECT_EQ(o.output.find("derivative of ,"), std::string::npos) << o.output;
+            EXPECT_EQ(o.output.find("but  has"), std::string::npos) << o.output;
+            if (npr == 7) {
+                EXPECT_NE(o.output.find("no derivative of Shape1_ph1_pat1"), std::string::npos)
+                    << o.output;
+            }
+            const std::string written = Read_File(dir_ / "lab6.zid");
+            const std::vector<std::string> values = words_after(written, "!  Scale        Shape1");
+            ASSERT_GE(values.size(), 2u) << written;
+            EXPECT_EQ(std::stod(values[1]), 0.5) << written;
+            const std::vector<std::string> lines = Lines_Of(written);
+            const auto at = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+                return l.rfind("!  Scale        Shape1", 0) == 0;
+            });
+            ASSERT_LT(at + 2, lines.end());
+            std::istringstream codes(*(at + 2));
+            std::string scale_code, shape_code;
+            codes >> scale_code >> shape_code;
+            // Numbered afresh, the code of the mixing keeps its multiplier; under code 2, which
+            // refines nothing of it, it is the user's 211 as written.
+            if (npr == 7) {
+                EXPECT_NE(std::stod(shape_code), 0.0) << written;
+            } else {
+                EXPECT_EQ(std::stod(shape_code), 211.0) << written;
+            }
+        }
+    }
+}
+
 // The lab6 refinement is interrupted once its second cycle begins. Its output from there to
 // its convergence is several times the pipe's one page, and the test reads the start of a run
 // in small pieces: when the signal is sent, the run has written at most a page and a piece
