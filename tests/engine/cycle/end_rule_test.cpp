@@ -82,9 +82,15 @@ TEST(End_Rule, VerdictsOfTheFactsOfAPoint) {
         const End_Verdict v = End_Verdict_Of(f);
         EXPECT_EQ(static_cast<int>(v.fault), static_cast<int>(c.fault));
         EXPECT_EQ(v.pattern, f.floored);
-        if (c.fault == End_Fault::Held) EXPECT_EQ(v.parameter, f.held);
-        if (c.fault == End_Fault::Out_Of_Range) EXPECT_EQ(v.parameter, f.out_of_range);
-        if (c.fault == End_Fault::Gradient) EXPECT_EQ(v.fall, f.fall);
+        if (c.fault == End_Fault::Held) {
+            EXPECT_EQ(v.parameter, f.held);
+        }
+        if (c.fault == End_Fault::Out_Of_Range) {
+            EXPECT_EQ(v.parameter, f.out_of_range);
+        }
+        if (c.fault == End_Fault::Gradient) {
+            EXPECT_EQ(v.fall, f.fall);
+        }
     }
 }
 
