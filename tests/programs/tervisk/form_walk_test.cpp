@@ -489,6 +489,8 @@ TEST_F(Form_Walk, with_patterns_loaded_every_form_reads_its_numbers_whole_or_ref
              wk::Trigger_Menu_Command(tervisk::Cmd_Background_Disable);
              Make_TOF_Patterns();
          }}};
+    // Left out as well: Exit and Quit end the program; the spectral lines' Enable and their own
+    // item open the wavelengths' dialog only while none are set, and Settings opens it always.
     form_walk::Walk walk = form_walk::Walk_Forms(
         forms,
         {.leave_out = {"Exit", "Quit", "Spectral Lines > Spectral lines", "Graph 2D", "Graph 3D",

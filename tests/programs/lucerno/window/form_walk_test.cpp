@@ -148,7 +148,9 @@ TEST(Lucerno_Form_Walk, EveryNumberOfEveryFormIsReadWholeOrRefusedNamingItsField
         return std::optional<std::string>((fs::current_path() / "cubic.qkf").string());
     });
     winkit::Trigger_Menu_Command(lucerno::Cmd_Open);
-    // The views are switched between the states, not by the walk within one.
+    // The views are switched between the states, not by the walk within one. Exit ends the
+    // program; Close drops the job, whose forms the commands after it would no longer open, and
+    // opens none itself.
     const std::vector<form_walk::Form> forms = Lucerno_Forms();
     const form_walk::Walk walk = form_walk::Walk_Forms(
         forms, {.leave_out = {"Exit", "Close", "2D", "3D"},
