@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "model3d/tvsk_model3d.h"
+#include "plot/tvsk_graphics.h"
 #include "plot/tvsk_hklgen.h"
 #include "plot/tvsk_mouse.h"
 #include "plot/tvsk_move_modes.h"
@@ -457,35 +458,61 @@ TEST_F(Form_Walk, with_patterns_loaded_every_form_reads_its_numbers_whole_or_ref
     tervisk::Plot_ReMake();
     chosen.clear();
     ASSERT_EQ(tervisk::Store().nperfiles, 2);
+    // The walk of a state ends with the patterns deleted or closed by its commands: each state
+    // after the first opens the two again, as the user does, so that its forms are those of
+    // two patterns.
+    const auto reopen = [folder] {
+        if (tervisk::Store().nperfiles == 0)
+            for (const char* name : {"a.xy", "b.xy"})
+                tervisk::Open_Pattern_Files((folder / name).string());
+        tervisk::Plot_ReMake();
+        EXPECT_EQ(tervisk::Store().nperfiles, 2);
+    };
     // HKL Gen offers a triclinic group first, in which each of the cell's six values is typed;
     // the tests that follow in this process find the group they would find.
     const std::string group = tervisk::HKLGen().HKLGen_SpaceGroup;
     tervisk::HKLGen().HKLGen_SpaceGroup = "P -1";
     const std::vector<form_walk::Form> forms = Tervisk_Forms();
-    const auto command = [](int id) { return [id] { wk::Trigger_Menu_Command(id); }; };
+    const auto command = [reopen](int id) {
+        return [reopen, id] {
+            reopen();
+            wk::Trigger_Menu_Command(id);
+        };
+    };
     // Each view and each calculation mode is a state of its own: the commands that switch them
     // are left out of the walk of each, which runs in the one it is in.
     const std::vector<form_walk::Program_State> states = {
         {"two patterns in the 2-D graph"},
+        // The 2-D detectors' window, whose panel opens without a question when no pattern is
+        // loaded.
+        {"no pattern loaded",
+         [] {
+             tervisk::Set_Mode_None();
+             tervisk::Plot_ReMake();
+         }},
         {"the 3-D graph", command(tervisk::Cmd_Graph_3D)},
         {"the 2-D contour", command(tervisk::Cmd_Graph_Contour)},
         {"the 3-D surface", command(tervisk::Cmd_Graph_3D_Surface)},
         {"profile fitting",
-         [] {
+         [reopen] {
+             reopen();
              wk::Trigger_Menu_Command(tervisk::Cmd_Graph_2D);
              wk::Trigger_Menu_Command(tervisk::Cmd_Fit_Enable);
          }},
         {"peak detection",
-         [] {
+         [reopen] {
+             reopen();
              wk::Trigger_Menu_Command(tervisk::Cmd_Fit_Disable);
              wk::Trigger_Menu_Command(tervisk::Cmd_Peaks_Enable);
          }},
         {"background points",
-         [] {
+         [reopen] {
+             reopen();
              wk::Trigger_Menu_Command(tervisk::Cmd_Peaks_Disable);
              wk::Trigger_Menu_Command(tervisk::Cmd_Background_Enable);
          }},
-        {"two time-of-flight patterns", [] {
+        {"two time-of-flight patterns", [reopen] {
+             reopen();
              wk::Trigger_Menu_Command(tervisk::Cmd_Background_Disable);
              Make_TOF_Patterns();
          }}};
