@@ -287,14 +287,17 @@ void Define_Iso_Box() {
     if (!winkit::Form_Get_Real(d, 1260, range))
         return quarnel::Show_Info_Box("The centre and the range must be numbers");
     if (!(range > 0.0f)) return quarnel::Show_Info_Box("The range must be above zero");
+    // A box refused leaves the one drawn as it was.
     const float half = 0.5f * range;
+    auto box = s.Iso_Box;
     for (int i = 0; i < 3; ++i) {
         const float h = half / Map.cell.Lengths(i + 1);
-        s.Iso_Box[2 * i] = c[i] - h, s.Iso_Box[2 * i + 1] = c[i] + h;
+        box[2 * i] = c[i] - h, box[2 * i + 1] = c[i] + h;
     }
-    for (float b : s.Iso_Box)
-        if (b < -1.0f || b > 2.0f)
+    for (float b : box)
+        if (!(b >= -1.0f && b <= 2.0f))
             return quarnel::Show_Info_Box("The box must lie within -1 and 2 cells");
+    s.Iso_Box = box;
     s.Iso_Box_On = true;
     Enlarged_List& l = Enlarged;
     if (l.enl_loaded) {

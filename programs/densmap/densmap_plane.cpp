@@ -80,6 +80,12 @@ bool Point_Of(const std::string& value, const std::string& label, std::array<flo
             quarnel::Report_Error(quarnel::Number_Word_Refusal_Text(word, r.Verdict, field, text));
             return false;
         }
+        // 1e-320 would be taken for 0: another point.
+        if (const std::string zero = winkit::Held_As_Zero_Refusal(word, r.Value, field, text);
+            !zero.empty()) {
+            quarnel::Report_Error(zero);
+            return false;
+        }
         v.push_back(static_cast<float>(r.Value));
         at = text.find_first_not_of(" \t", end);
         if (at == std::string::npos) break;
@@ -166,11 +172,13 @@ void Define_Plane_By_Three_Points() {
     const std::array<float, 3> n{u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
                                  u[0] * v[1] - u[1] * v[0]};
     const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-    s.Plane_Points = points;
-    s.Plane_Normal = n;
+    // Points refused leave the plane in force whole: each redraw writes its label from the
+    // normal, which would then be another plane's.
     if (length <= 1e-4f) return quarnel::Report_Info("The points aren't defining a plane");
     if (std::abs(n[0]) <= 1e-4f && std::abs(n[1]) <= 1e-4f)
         return quarnel::Report_Info("For these points you don't need define a plane");
+    s.Plane_Points = points;
+    s.Plane_Normal = n;
     s.Plane_Phi = static_cast<float>(std::fmod(std::atan2(n[1], n[0]) * Degrees + 360.0, 360.0));
     s.Plane_Theta = static_cast<float>(std::acos(std::clamp(n[2] / length, -1.0f, 1.0f)) * Degrees);
     float xmin = 1e30f, xmax = -1e30f, ymin = 1e30f, ymax = -1e30f;

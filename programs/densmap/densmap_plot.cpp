@@ -253,7 +253,6 @@ Layer_Sum_Result Layer_Sum_Intervals(float a, float b) {
 
 void Define_Layer_Sum() {
     Plot_State& s = Plot;
-    s.Layer_Sum_Range = {};
     winkit::Dialog_Resource d;
     d.title = "Adding Layers";
     winkit::Dialog_Control f;
@@ -276,12 +275,15 @@ void Define_Layer_Sum() {
         a > 1.999f || b < -1.0f || b > 1.999f)
         return quarnel::Show_Info_Box("From and To must be numbers from -1.0 to 1.999");
     const int kind = winkit::Find_Control(d, 1098)->number;
-    s.Sum_All = kind == 1, s.Sum_Positive = kind == 2, s.Sum_Negative = kind == 3;
+    // Layers refused leave the sum in force, or none, as it was: the next redraw sums what it
+    // summed before.
     const Layer_Sum_Result r = Layer_Sum_Intervals(a, b);
-    s.Layer_Sum_On = true;
     if (!r.error.empty()) return quarnel::Report_Error(r.error);
+    s.Sum_All = kind == 1, s.Sum_Positive = kind == 2, s.Sum_Negative = kind == 3;
+    s.Layer_Sum_On = true;
     s.Layer_Sum_Window = r.window;
     s.Layer_Sum_Count = r.count;
+    s.Layer_Sum_Range = {};
     s.Layer_Sum_Range[0] = r.ranges[0];
     s.Layer_Sum_Range[1] = r.ranges[1];
     Redraw_Plot();

@@ -465,13 +465,26 @@ void Dialog_ED_Angles() {
     winkit::Show_Modeless_Dialog(r, h);
 }
 
+// The repeats of a reciprocal cell drawn along each axis: as many as the range field takes. A
+// range of 2147483647 would ask for more lines than memory holds, and the drawing could not end.
+constexpr int Max_Cell_Range = 25;
+
 void Read_Dialog_Recip_Cells() {
     for (int axis = 1; axis <= 3; ++axis)
         for (int row = 1; row <= 2 * std::min(Input.Cell_Count, Max_Cells); ++row) {
+            int& held = View.Cell_Ranges[(row - 1) / 2][axis - 1][(row - 1) % 2];
             int value = 0;
             winkit::Dlg_Grid_Get_Integer(Ranges_Grid, row, axis, value);
             if (winkit::Dlg_Last_Error() != 0) continue;
-            View.Cell_Ranges[(row - 1) / 2][axis - 1][(row - 1) % 2] = value;
+            if (value < -Max_Cell_Range || value > Max_Cell_Range) {
+                quarnel::Report_Error("The range " + std::to_string(value) + " in the cell " +
+                                      winkit::Dlg_Grid_Cell_Name(Ranges_Grid, row, axis) +
+                                      " is beyond -25 to 25 repeats of the cell: it stays " +
+                                      std::to_string(held));
+                winkit::Dlg_Grid_Put_Integer(Ranges_Grid, row, axis, held);
+                continue;
+            }
+            held = value;
         }
 }
 

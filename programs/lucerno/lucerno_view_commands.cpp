@@ -255,6 +255,13 @@ bool Field_Numbers(winkit::Dialog_Resource& d, int id, std::vector<double>& valu
                 word, r.Verdict, "the field " + Field_Label(d, id), text, integer));
             return false;
         }
+        // 1e-320 would be taken for 0: another cell, another direction.
+        if (const std::string zero = winkit::Held_As_Zero_Refusal(
+                word, r.Value, "the field " + Field_Label(d, id), text);
+            !zero.empty()) {
+            quarnel::Report_Error(zero);
+            return false;
+        }
         values.push_back(r.Value);
         at = text.find_first_not_of(" \t", end);
         if (at == std::string::npos) break;
@@ -335,14 +342,28 @@ int View_Zone_Axis() {
     d.title = "Zone Axis Direction";
     d.controls.push_back(Edit_Field(1034, "Direction [uvw]:", ""));
     if (!winkit::Run_Form(d)) return -1;
-    // A direction is three integers: 0.5 would be taken for 0, another axis.
+    // A direction is three integers: 0.5 would be taken for 0, another axis; a fourth number
+    // would be dropped, and two would leave the view as it was, both without a word.
     std::vector<double> r;
-    if (!Field_Numbers(d, 1034, r, true) || r.size() < 3) return -1;
+    if (!Field_Numbers(d, 1034, r, true) || r.empty()) return -1;
+    if (r.size() != 3) {
+        quarnel::Report_Error("The field " + Field_Label(d, 1034) +
+                              " takes the three integers u v w of a direction: " +
+                              std::string(quarnel::Trimmed_Both(Dlg_Get_Text(d, 1034), " \t")));
+        return -1;
+    }
     const IVec3 uvw{{static_cast<int>(r[0]), static_cast<int>(r[1]), static_cast<int>(r[2])}};
     quarnel::Zone_Axis_Record za;
     bool found = false;
     quarnel::Calc_Zone_Axis_Basis(Input.D_Min, uvw, Input.Cells[0], za, found);
-    if (!found) return 1;
+    if (!found) {
+        // The view stays as it was: the user is told why, as for a direction refused.
+        quarnel::Report_Error("The direction " +
+                              std::string(quarnel::Trimmed_Both(Dlg_Get_Text(d, 1034), " \t")) +
+                              " of the field " + Field_Label(d, 1034) +
+                              " gives no plane of reflections within d_min: the view stays");
+        return 1;
+    }
     View.User_Zone_Axis.uvw = uvw;
     View.User_Zone_Axis.plane_1 = za.First_Vector;
     View.User_Zone_Axis.plane_2 = za.Second_Vector;

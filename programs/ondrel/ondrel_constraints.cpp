@@ -14,6 +14,7 @@
 #include "messages/messages.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
+#include "numerics/strings_core.h"
 #include "ondrel.h"
 #include "ondrel_codewords.h"
 #include "winkit/winkit_resource_dialog.h"
@@ -392,6 +393,15 @@ std::optional<Choice> choose_parameter(int k, const std::string* fixed, float fa
         winkit::Dlg_Get_Real(Factor_Field, f);
         if (winkit::Dlg_Last_Error() != 0) {
             quarnel::Report_Error("The factor is not a number");
+            return false;
+        }
+        // The codeword holds the factor in its last digit and decimals (10 n + |factor|): one of
+        // 10 or more would become another parameter's number.
+        if (!(std::fabs(f) < 10.0f)) {
+            quarnel::Report_Error(
+                "The factor " +
+                std::string(quarnel::Trimmed_Both(winkit::Dlg_Get_Text(Factor_Field))) +
+                " in the field Factor is beyond what a codeword holds: its magnitude is below 10");
             return false;
         }
         const int entry = winkit::Dlg_Get_Combo(Choice_Combo);

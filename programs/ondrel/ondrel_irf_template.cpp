@@ -280,9 +280,15 @@ bool key_values(const Value_Key& key, int type, std::vector<float>& values) {
     return true;
 }
 
+// The values of a key in their columns; one too wide for its field is written whole, apart from
+// its neighbour, as the engine reads the line by its words: asterisks would be no number.
 std::string values_text(const std::vector<float>& values, const char* format) {
     std::string text;
-    for (float v : values) text += rt::Format_Text(format, v);
+    for (float v : values) {
+        const std::string piece = rt::Format_Text_Whole(format, v);
+        if (!text.empty() && !piece.empty() && piece[0] != ' ') text += ' ';
+        text += piece;
+    }
     return text;
 }
 
@@ -869,7 +875,7 @@ bool irf_text(std::string& text, std::string& message) {
             if (g == 3 || g == 4 || g == 6) {
                 const auto v = field_value(1500);
                 if (!v) return false;
-                line += " " + rt::Format_Text("(f12.4)", *v);
+                line += " " + rt::Format_Text_Whole("(f12.4)", *v);
             }
             lines.push_back("!   Geometry Type");
             lines.push_back(line);
@@ -905,9 +911,11 @@ bool irf_text(std::string& text, std::string& message) {
     } else if (page == Table_Page) {
         int n = 0;
         winkit::Dlg_Get_Integer(1493, n);
+        // The engine reads the points from the line after the count, by their words: a comment
+        // there would stop the run (and Load), so both comments stand before the count.
         lines.push_back("!   Points");
-        lines.push_back(rt::Format_Text("(i4)", n));
         lines.push_back("!     2-Theta     Gaussian-HW   Lorentzian-HW");
+        lines.push_back(rt::Format_Text("(i4)", n));
         for (int k = 1; k <= n; ++k) {
             const int r = (k + 1) / 2, c = k % 2 == 1 ? 2 : 6;
             std::array<float, 3> p{};
@@ -916,7 +924,7 @@ bool irf_text(std::string& text, std::string& message) {
                 if (!v) return false;
                 p[std::size_t(j)] = *v;
             }
-            lines.push_back(rt::Format_Text("(f15.4,2f15.6)", p[0], p[1], p[2]));
+            lines.push_back(rt::Format_Text_Whole("(f15.4,2f15.6)", p[0], p[1], p[2]));
         }
     } else if (page == Tof_Page) {
         for (const auto& key : value_keys())

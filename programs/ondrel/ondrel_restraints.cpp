@@ -176,11 +176,17 @@ std::vector<int> linear_variable_columns() {
     return v;
 }
 
+// A component too wide for its field is written whole, with a blank before it: run together
+// with the one before, the three would read as other numbers.
 std::string translation_text(float t1, float t2, float t3, int width, int decimals) {
-    char t[80];
-    std::snprintf(t, sizeof t, "%*.*f%*.*f%*.*f", width, decimals, double(t1), width, decimals,
-                  double(t2), width, decimals, double(t3));
-    return t;
+    std::string out;
+    for (const float v : {t1, t2, t3}) {
+        char t[64];
+        std::snprintf(t, sizeof t, "%*.*f", width, decimals, double(v));
+        if (!out.empty() && t[0] != ' ') out += ' ';
+        out += t;
+    }
+    return out;
 }
 
 // Three reals one after the other, separated by blanks or commas; a blank text is the zero

@@ -204,7 +204,9 @@ std::string Atom_Orbit_Text(const SpaceGroup_Record& group, const quarnel::Vec3&
     text += end;
     for (int i = 1; i <= std::min(mult, 192); ++i) {
         const quarnel::Vec3& x = orbit(i);
-        const std::string line = rt::Format_Text("(i3,a,3f10.6)", i, ": ", x(1), x(2), x(3));
+        // A coordinate too wide for its field is written whole, never as asterisks.
+        const std::string line =
+            rt::Format_Text_Whole("(i3,a,3f10.6)", i, ": ", x(1), x(2), x(3));
         Append_Line(text, line, end);
         Print(line);
     }

@@ -200,13 +200,15 @@ void Cell_Metrics() {
     if (!Read_Three(Axes_Field, "Bad unit cell parameters!", a, b, c)) return;
     float alpha = 0, beta = 0, gamma = 0;
     if (!Read_Three(Angles_Field, "Bad unit cell angles!", alpha, beta, gamma)) return;
+    // A cell the metrics refuse leaves the one held as it was.
+    quarnel::Cell_Type cell = s.Current_Cell;
     quarnel::Clear_Metrics_Error();
-    quarnel::Setup_Cell_Metrics(quarnel::Vec3{a, b, c}, quarnel::Vec3{alpha, beta, gamma},
-                                s.Current_Cell);
+    quarnel::Setup_Cell_Metrics(quarnel::Vec3{a, b, c}, quarnel::Vec3{alpha, beta, gamma}, cell);
     if (quarnel::Metrics_Error) {
         Report_Error(quarnel::Metrics_Error_Text);
         return;
     }
+    s.Current_Cell = cell;
     Apply_Setting_Change(Setting_Object::Cell);
     Show_Report(Cell_Metrics_Text(s.Current_Cell, s.Line_End));
 }

@@ -74,6 +74,15 @@ bool Field_Numbers(const std::string& text, const std::string& field, std::vecto
                 quarnel::Number_Word_Refusal_Text(word, r.Verdict, "the field " + field, typed);
             return false;
         }
+        // A number that is not 0 but that single precision holds as 0 (1e-320): another cell,
+        // another matrix, as the window's other fields refuse it.
+        if (r.Value == 0.0 &&
+            word.substr(0, word.find_first_of("eE")).find_first_of("123456789") !=
+                std::string::npos) {
+            message = "The number " + word + " in the field " + field +
+                      " is below what the field can hold: " + typed;
+            return false;
+        }
         values.push_back(r.Value);
         at = typed.find_first_not_of(" \t", end);
         if (at == std::string::npos) break;

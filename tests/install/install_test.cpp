@@ -26,6 +26,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/console_files.h"
@@ -377,15 +378,22 @@ TEST_F(Installation, TerviskStartsTheInstalledOndrel) {
     const std::vector<std::string> expected = {"started " + tervisk, "window " + tervisk,
                                                "chose Run ondrel " + tervisk, "started " + ondrel,
                                                "window " + ondrel};
-    // tervisk records its choice once the start has returned, by when ondrel may have started.
+    // tervisk records its choice once the start has returned, by when ondrel may have started
+    // and shown its window: the two programs' lines interleave in any way. What holds is the
+    // order within each program, and that ondrel starts after tervisk's window showed, where
+    // the choice is made.
     std::vector<std::string> sorted_events = events, sorted_expected = expected;
     std::sort(sorted_events.begin(), sorted_events.end());
     std::sort(sorted_expected.begin(), sorted_expected.end());
-    EXPECT_EQ(sorted_events, sorted_expected) << lines << o.output;
-    ASSERT_GE(events.size(), 2u) << lines;
-    EXPECT_EQ(events[0], expected[0]);
-    EXPECT_EQ(events[1], expected[1]);
-    EXPECT_EQ(events.back(), expected.back());
+    ASSERT_EQ(sorted_events, sorted_expected) << lines << o.output;
+    const auto at = [&](const std::string& event) {
+        return std::find(events.begin(), events.end(), event) - events.begin();
+    };
+    const std::vector<std::pair<int, int>> order = {{0, 1}, {1, 2}, {1, 3}, {3, 4}};
+    for (const auto& [before, after] : order)
+        EXPECT_LT(at(expected[before]), at(expected[after]))
+            << expected[before] << " before " << expected[after] << "\n"
+            << lines;
 }
 #endif
 

@@ -1,17 +1,23 @@
 // A walk through every form and dialog a windowed program opens, as the menu walk (menu_walk.h)
 // goes through its commands: every enabled command of every window is run once, the forms and
-// dialogs it opens are noted, and so are those that their push buttons open; a form the test
-// does not know fails the walk. In each known form, every control that holds numbers is typed
-// into as a user types: each damaged form of a number (number_forms::Damaged, and the forms a
-// list read or a reader of its own takes for another number: 1+5, 2*0.4, 15-1, 4d-1, 1/2, 1,5,
-// a list where one value is asked, a trailing word, a value too many or too few) must be refused
-// in a box that names the field (and the word, where one word is at fault) with the value the
-// program holds kept; each valid form (number_forms::Valid_Forms, or the control's own) must be
-// read whole, without a box. A control that shows a number as a label, where the form asks for
-// it, fails the walk; so does an editable control the form's table does not name.
+// dialogs it opens are noted, and so are those that their push buttons open, however deep; a
+// form the test does not know fails the walk, and so does a form of its table that the walk
+// never reaches. A modeless dialog that a command leaves open is closed by its close box, as
+// the user closes it, so that the command opens it again. In each known form, every control that
+// holds numbers is typed into as a user types: each damaged form of a number
+// (number_forms::Damaged, and the forms a list read or a reader of its own takes for another
+// number: 1+5, 2*0.4, 15-1, 4d-1, 1/2, 1,5, a list where one value is asked, a trailing word, a
+// value too many or too few) must be refused in a box that names the field (and the word, where one
+// word is at fault) with the value the program holds kept; each valid form
+// (number_forms::Valid_Forms, or the control's own) must be read whole, without a box; each end of
+// what a field holds (Bounds: 2147483647, 1e-320) is read whole or refused so. A control that shows
+// a number as a label, where the form asks for it, fails the walk; so does an editable control the
+// form's table does not name.
 //
 // How a program's test uses it: it brings the program to the state whose forms it walks (opens
-// a job), in folders of its own (window_test::Own_Walk_Places), and gives a table of its forms:
+// a job), in folders of its own (window_test::Own_Walk_Places), names the further states in
+// which its commands open other forms (Options::states: a view, a pattern of another kind), and
+// gives a table of its forms:
 //
 //     const std::vector<form_walk::Form> forms = {
 //         // A modal dialog or a form (Run_Form), by the title it opens with (and its number,
@@ -107,6 +113,9 @@ struct Number_Control {
     // The boxes (by their beginnings) that the program may show once it has taken the values,
     // of what it then found (a run that ends early): a valid form may meet them.
     std::vector<std::string> after = {};
+    // The range the program keeps the value in, where it has one of its own (the repeats of a
+    // drawing): an end of what a field holds beyond it is refused naming the field.
+    std::optional<std::pair<double, double>> within = {};
 };
 
 struct Form {
@@ -119,13 +128,24 @@ struct Form {
     bool window = false;            // the main window's own dialog
 };
 
+// A state of the program in which its commands open other forms, or the same forms with other
+// controls to type (a view, a pattern of another kind): `enter` brings the program there from
+// the state the walk of the one before left it in.
+struct Program_State {
+    std::string name;
+    std::function<void()> enter = {};
+};
+
 struct Options {
     std::vector<std::string> leave_out = {};  // commands not run (those that end the program)
     std::filesystem::path stand_ins = {};     // the search path's one folder
     bool push_buttons = false;                // the buttons of the windows' forms are commands too
     // The file dialogs' answers, in place of none.
     std::function<std::optional<std::string>(const winkit::File_Dialog&)> open_file = {};
-    int depth = 2;  // how many push buttons deep the forms the forms open are followed
+    // The states walked one after the other; none: the one the test left the program in. A
+    // control typed in one state is not typed again in the next; one that no state lets the
+    // user type into is a fault.
+    std::vector<Program_State> states = {};
 };
 
 struct Walk {
@@ -141,6 +161,14 @@ struct Walk {
 inline const std::vector<std::string> Damaged_In_Fields = {
     "1+5",     "2*0.4",   "15-1",     "4d-1",        "1/2",   "0,5",      "0.5,0.25",
     "0,5 0 0", "2.0 0.5", "1.2 junk", "1.5418 junk", "0,0,1", "12,5 400", "1.5e3e2"};
+
+// The ends of what a field can hold: the largest integer of 32 bits, and a number that single
+// precision holds as 0. Each is read whole, or refused in a box (naming the field, or in the
+// words of the program's own range) with what the program holds kept and nothing written:
+// never a run that cannot end, a value the program cannot use held in silence, or 0 held for
+// it.
+inline const std::vector<std::pair<std::string, double>> Bounds = {{"2147483647", 2147483647.0},
+                                                                   {"1e-320", 1e-320}};
 
 namespace detail {
 
@@ -186,6 +214,10 @@ struct State {
     bool replaying = false;
     bool trial = false;  // a control is typed into: the forms opened are not followed
     std::set<std::pair<std::string, int>> seen_in_trials;
+    // The forms that a form's values, once taken, open (its OK), with the way to them: the form
+    // typed into, then its button that takes them.
+    Path trial_path;
+    std::vector<std::pair<Path, std::pair<std::string, int>>> opened_by_values;
     std::vector<Press> to_press;
     std::size_t step = 0;
     std::string target;
@@ -195,6 +227,7 @@ struct State {
     std::function<void(const Opened&)> first_look;  // for each form the first time it opens
     std::set<std::string> looked;
     std::function<std::optional<std::string>(const wk::File_Dialog&)> open_file;
+    std::vector<int> dialogs;  // the numbers of the dialogs opened by the command under way
 };
 inline State& The_State() {
     static State state;
@@ -209,9 +242,11 @@ inline bool Matches(const Opened& o, const std::string& title, int number) {
 inline bool On_Open(Opened o) {
     State& s = The_State();
     const std::string key = Key(o.title, o.number);
-    if (s.trial)
+    if (!o.form) s.dialogs.push_back(o.number);
+    if (s.trial) {
         s.seen_in_trials.insert({o.title, o.number});
-    else
+        s.opened_by_values.push_back({s.trial_path, {o.title, o.number}});
+    } else
         s.found.push_back({Path{s.command, s.pressing}, {o.title, o.number}});
     if (!s.looked.count(key) && s.first_look) {
         s.looked.insert(key);
@@ -222,12 +257,14 @@ inline bool On_Open(Opened o) {
         const Press p = s.to_press[s.step];
         if (o.title != p.title) return false;
         ++s.step;
+        // The press stays on the way to what opens after it, inside the form or once it closed
+        // (a form's OK); the replay forgets it when it ends.
         s.pressing.push_back(p);
+        if (o.form && p.button == 1) return true;
         if (o.form)
             wk::Press_Form_Button(*o.form, p.button);
         else
             wk::Dlg_Press_Button(p.button);
-        s.pressing.pop_back();
         return false;
     }
     if (s.reached || !Matches(o, s.target, s.target_number)) return false;
@@ -253,18 +290,35 @@ inline void Answer() {
             [](const wk::File_Dialog& d) { return The_State().open_file(d); });
 }
 
+// Runs the listed command `i` as the user chooses it; the modeless dialogs it left open are
+// then closed by their close box, as the user closes them: a command that switches a dialog on
+// and off (a checked tool) opens it again the next time, as each replay needs.
+inline bool Run_Listed(std::size_t i) {
+    State& s = The_State();
+    s.dialogs.clear();
+    const bool ran = wk::Trigger_Listed_Command(i);
+    wk::Process_Events();
+    wk::Wait_For_Processes();
+    const std::vector<int> opened = s.dialogs;
+    // What the program says as the walk closes them ("Leaving 2D mode") is no answer to what
+    // was typed.
+    const std::size_t said = s.boxes.size();
+    for (auto n = opened.rbegin(); n != opened.rend(); ++n)
+        if (*n != 0 && wk::Dlg_Open(*n) && wk::Dlg_Select(*n)) {
+            wk::Dlg_Press_Button(2);
+            wk::Process_Events();
+        }
+    s.boxes.resize(std::min(said, s.boxes.size()));
+    // The dialogs the replay closed go now: thousands of replays would keep them all.
+    wk::Release_Closed_Windows();
+    return ran;
+}
+
 // Runs the command of `key` ("window: path") as the user chooses it; false when it is gone.
 inline bool Trigger(const std::string& key, bool push_buttons) {
     const auto commands = wk::List_Window_Commands(push_buttons);
     for (std::size_t i = 0; i < commands.size(); ++i)
-        if (commands[i].window + ": " + commands[i].path == key) {
-            const bool ran = wk::Trigger_Listed_Command(i);
-            wk::Process_Events();
-            wk::Wait_For_Processes();
-            // The dialogs the replay closed go now: thousands of replays would keep them all.
-            wk::Release_Closed_Windows();
-            return ran;
-        }
+        if (commands[i].window + ": " + commands[i].path == key) return Run_Listed(i);
     return false;
 }
 
@@ -341,6 +395,7 @@ struct Trial {
     std::string text;
     bool refused = true;
     std::vector<double> values = {};
+    bool either = false;  // refused, or read whole as `values`
 };
 
 inline std::vector<Trial> Trials(const Number_Control& c, const std::vector<std::string>& good) {
@@ -381,16 +436,30 @@ inline std::vector<Trial> Trials(const Number_Control& c, const std::vector<std:
             add({Joined_Words(words)});
         }
     }
-    add({Joined_Words(good) + " 0.5"});
+    add({Joined_Words(good) + (c.integer ? " 5" : " 0.5")});
     add({Joined_Words(good) + " junk"});
-    const std::vector<number_forms::Valid>& valid =
-        c.valid.empty() ? number_forms::Valid_Forms : c.valid;
-    std::vector<double> plain;
+    std::vector<double> good_values;
     for (const std::string& g : good) {
         double v = 0;
         quarnel::Read_Number(g, v, {.Single = false});
-        plain.push_back(v);
+        good_values.push_back(v);
     }
+    for (std::size_t k = 0; k < n; ++k)
+        for (const auto& [text, value] : Bounds) {
+            std::vector<std::string> words = good;
+            words[k] = text;
+            std::vector<double> values = good_values;
+            values[k] = value;
+            const bool integral = value == std::floor(value);
+            const bool beyond = c.within && (value < c.within->first || value > c.within->second);
+            if ((c.integer && !integral) || beyond)
+                add({Joined_Words(words)});
+            else
+                add({Joined_Words(words), true, values, true});
+        }
+    const std::vector<number_forms::Valid>& valid =
+        c.valid.empty() ? number_forms::Valid_Forms : c.valid;
+    const std::vector<double>& plain = good_values;
     for (std::size_t k = 0; k < n; ++k)
         for (const number_forms::Valid& v : valid) {
             if (v.has_uncertainty) continue;
@@ -404,7 +473,8 @@ inline std::vector<Trial> Trials(const Number_Control& c, const std::vector<std:
 }
 
 inline bool Editable_Kind(wk::Dialog_Control_Kind k) {
-    return k == wk::Dialog_Control_Kind::Edit || k == wk::Dialog_Control_Kind::Real;
+    return k == wk::Dialog_Control_Kind::Edit || k == wk::Dialog_Control_Kind::Real ||
+           k == wk::Dialog_Control_Kind::Text_Area;
 }
 
 inline bool In(const std::vector<Place>& places, int id, int column) {
@@ -609,10 +679,23 @@ inline Walk Walk_Forms(const std::vector<Form>& forms, const Options& options) {
         if (!Trigger(path.command, options.push_buttons))
             walk.faults.push_back(path.Text() + ": the command is no longer there to open " +
                                   Key(title, number));
+        // A checked command that the last run switched on is switched off by this one: the
+        // user chooses it again to open its form.
+        if (!s.reached && s.step == 0) {
+            s.pressing.clear();
+            Trigger(path.command, options.push_buttons);
+        }
+        s.pressing.clear();
         s.replaying = false;
         s.act = nullptr;
         return s.reached;
     };
+
+    // The controls typed in a state before, and those no state has let the user type into yet,
+    // with what the walk says of them.
+    std::set<std::string> typed_controls;
+    std::map<std::string, std::string> untyped;
+    std::string state_name;
 
     // The trials of one control of a form the path opens (or of the window's own dialog).
     const auto check_control = [&](const Form& f, const Number_Control& c,
@@ -629,12 +712,18 @@ inline Walk Walk_Forms(const std::vector<Form>& forms, const Options& options) {
                 wk::Process_Events();
                 wk::Wait_For_Processes();
             } else {
+                s.trial_path = *path;
+                s.trial_path.presses.push_back({f.title, button});
                 reached = replay(*path, f.title, f.number, act);
             }
             s.trial = false;
             return reached;
         };
         for (int row_asked : c.rows.empty() ? std::vector<int>{0} : c.rows) {
+            const std::string control_key = key + ": " + std::to_string(c.id) + "," +
+                                            std::to_string(c.column) + "," +
+                                            std::to_string(row_asked);
+            if (typed_controls.count(control_key)) continue;
             // The control as the form opens: its kind, row, name and what it shows.
             bool spin = false;
             int row = 0;
@@ -657,9 +746,9 @@ inline Walk Walk_Forms(const std::vector<Form>& forms, const Options& options) {
             }
             if (spin) continue;  // digits alone: nothing else can be typed there
             if (c.column && row == 0) {
-                walk.faults.push_back(key + ": no row of column " + std::to_string(c.column) +
-                                      " of the grid " + std::to_string(c.id) +
-                                      " can be typed into");
+                untyped[control_key] = key + ": no row of column " + std::to_string(c.column) +
+                                       " of the grid " + std::to_string(c.id) +
+                                       " can be typed into";
                 continue;
             }
             // What the program holds: its own values, or what the form shows opened again.
@@ -694,6 +783,9 @@ inline Walk Walk_Forms(const std::vector<Form>& forms, const Options& options) {
             good_text = Joined_Words(good);
             // Types the text and takes it; the boxes shown meanwhile.
             bool typed = true;
+            // The boxes the way to the form shows whatever is typed (a window of its own that
+            // says it closes) are no answer to a trial: those the good value meets are dropped.
+            std::vector<std::string> usual;
             const auto enter = [&](const std::string& text) {
                 s.boxes.clear();
                 in_form([&](Opened& o) {
@@ -707,19 +799,35 @@ inline Walk Walk_Forms(const std::vector<Form>& forms, const Options& options) {
                     }
                     return Confirm(o, button);
                 });
+                for (const std::string& u : usual)
+                    if (const auto at = std::find(s.boxes.begin(), s.boxes.end(), u);
+                        at != s.boxes.end())
+                        s.boxes.erase(at);
                 return s.boxes;
             };
-            enter(good_text);
+            usual = enter(good_text);
             if (!typed) {
-                walk.faults.push_back(key + ": " + name + " (" + std::to_string(c.id) +
-                                      ") cannot be typed into (disabled or read-only)");
+                untyped[control_key] = key + ": " + name + " (" + std::to_string(c.id) +
+                                       ") cannot be typed into (disabled or read-only)";
                 continue;
             }
+            typed_controls.insert(control_key);
+            untyped.erase(control_key);
             Held before = observe();
             if (before.values.size() != static_cast<std::size_t>(c.count))
                 walk.faults.push_back(key + ": " + name + " does not hold " + good_text +
                                       " once it is typed there" +
                                       (c.held ? "" : " (the form shows " + before.text + ")"));
+            // Whether the values held are those typed, as finely as the form shows them; a
+            // number held as 0 for one that is not is no value read whole.
+            const auto held_whole = [](const Held& h, const Trial& t) {
+                bool whole = h.values.size() == t.values.size();
+                for (std::size_t k = 0; whole && k < t.values.size(); ++k)
+                    whole = std::fabs(h.values[k] - t.values[k]) <=
+                                h.steps[k] + 1e-6 * std::max(1.0, std::fabs(t.values[k])) &&
+                            !(t.values[k] != 0 && h.values[k] == 0 && h.steps[k] == 0);
+                return whole;
+            };
             for (const Trial& t : Trials(c, good)) {
                 std::vector<std::string> window_before;
                 if (f.window) window_before = wk::Dlg_Entered_Values();
@@ -729,10 +837,20 @@ inline Walk Walk_Forms(const std::vector<Form>& forms, const Options& options) {
                 std::string said;
                 for (const std::string& b : boxes) said += "\n    | " + b;
                 const Held after = observe();
-                if (t.refused) {
-                    const bool named = std::any_of(boxes.begin(), boxes.end(), [&](const auto& b) {
-                        return Names(b, name, t.text);
-                    });
+                const bool silent = std::all_of(boxes.begin(), boxes.end(), [&](const auto& b) {
+                    return std::any_of(c.after.begin(), c.after.end(),
+                                       [&](const auto& a) { return b.rfind(a, 0) == 0; });
+                });
+                if (t.either && silent && held_whole(after, t)) {
+                    enter(good_text);
+                    before = observe();
+                } else if (t.refused) {
+                    // An end of what a field holds may be refused by the program's own range (a
+                    // cell's angle, a box within the map) in words of that rule.
+                    const bool named = (t.either && !boxes.empty()) ||
+                                       std::any_of(boxes.begin(), boxes.end(), [&](const auto& b) {
+                                           return Names(b, name, t.text);
+                                       });
                     std::string change;
                     if (c.held && after.values != before.values)
                         change = " -> held as " + Values_Text(after.values);
@@ -752,22 +870,16 @@ inline Walk Walk_Forms(const std::vector<Form>& forms, const Options& options) {
                         files_before)
                         change += " -> a file was written";
                     if (!change.empty() || !named)
-                        walk.faults.push_back(key + ": " + name + ": " + t.text + change +
-                                              (named ? "" : " -> the field not named") + said);
+                        walk.faults.push_back(
+                            key + ": " + name + ": " + t.text + change +
+                            (named ? "" : " -> the field not named") +
+                            (t.either ? " (neither read whole nor refused)" : "") + said);
                     if (!change.empty()) {
                         enter(good_text);
                         before = observe();
                     }
                 } else {
-                    const bool silent = std::all_of(boxes.begin(), boxes.end(), [&](const auto& b) {
-                        return std::any_of(c.after.begin(), c.after.end(),
-                                           [&](const auto& a) { return b.rfind(a, 0) == 0; });
-                    });
-                    bool whole = silent && after.values.size() == t.values.size();
-                    for (std::size_t k = 0; whole && k < t.values.size(); ++k)
-                        whole = std::fabs(after.values[k] - t.values[k]) <=
-                                after.steps[k] + 1e-6 * std::max(1.0, std::fabs(t.values[k]));
-                    if (!whole)
+                    if (!silent || !held_whole(after, t))
                         walk.faults.push_back(key + ": " + name + ": " + t.text + " -> held as " +
                                               Values_Text(after.values) + " for " +
                                               Values_Text(t.values) + said);
@@ -785,8 +897,9 @@ inline Walk Walk_Forms(const std::vector<Form>& forms, const Options& options) {
         }
     };
 
-    // The forms a path opened that are new: each known one checked, its buttons followed.
-    std::set<std::string> checked;
+    // The forms a path opened that are new in this state: each known one checked, its buttons
+    // followed, however deep.
+    std::set<std::string> checked, reached;
     std::function<void(std::size_t)> investigate;
     investigate = [&](std::size_t from) {
         for (std::size_t i = from; i < s.found.size(); ++i) {
@@ -795,7 +908,10 @@ inline Walk Walk_Forms(const std::vector<Form>& forms, const Options& options) {
             const std::string key = Key(form.first, form.second);
             if (checked.count(key)) continue;
             checked.insert(key);
-            walk.reached.push_back(key + ": " + where.Text());
+            if (reached.insert(key).second)
+                walk.reached.push_back(key + ": " +
+                                       (state_name.empty() ? "" : "[" + state_name + "] ") +
+                                       where.Text());
             // A form the table lacks is a fault; the forms it opens are followed all the same,
             // so that one walk names every form the table needs.
             const Form* f = known(form.first, form.second);
@@ -804,7 +920,11 @@ inline Walk Walk_Forms(const std::vector<Form>& forms, const Options& options) {
                                       where.Text());
             else
                 for (const Number_Control& c : f->numbers) check_control(*f, c, where);
-            if (static_cast<int>(where.presses.size()) >= options.depth) continue;
+            // The forms its values opened as they were taken are followed as the others.
+            for (const auto& by_values : s.opened_by_values)
+                if (!checked.count(Key(by_values.second.first, by_values.second.second)))
+                    s.found.push_back(by_values);
+            s.opened_by_values.clear();
             const int confirm = f ? f->confirm : 1;
             // The push buttons of the form that keep it open or open more: each once.
             std::vector<int> buttons;
@@ -837,43 +957,64 @@ inline Walk Walk_Forms(const std::vector<Form>& forms, const Options& options) {
         }
         s.looked.insert(Key(f.title, f.number));
         walk.reached.push_back(f.title + ": the main window");
-        checked.insert(Key(f.title, f.number));
+        reached.insert(Key(f.title, f.number));
         for (const std::string& fault : Form_Faults(f, Opened{f.title, 0, nullptr}))
             walk.faults.push_back(fault);
         for (const Number_Control& c : f.numbers) check_control(f, c, std::nullopt);
     }
 
-    std::set<std::string> done;
-    for (int step = 0; step < 5000; ++step) {
-        const auto commands = wk::List_Window_Commands(options.push_buttons);
-        bool ran = false;
-        for (std::size_t i = 0; i < commands.size() && !ran; ++i) {
-            const auto& c = commands[i];
-            const std::string key = c.window + ": " + c.path;
-            if (!c.enabled || done.count(key)) continue;
-            done.insert(key);
-            bool left = false;
-            for (const auto& l : options.leave_out)
-                left = left || c.path.find(l) != std::string::npos;
-            if (left) continue;
-            s.command = key;
-            const std::size_t mark = s.found.size();
-            ran = wk::Trigger_Listed_Command(i);
+    // Every state in turn: its commands run once each, the forms they open followed.
+    const std::vector<Program_State> states =
+        options.states.empty() ? std::vector<Program_State>{{}} : options.states;
+    for (const Program_State& state : states) {
+        state_name = state.name;
+        if (state.enter) {
+            s.command = "entering " + state.name;
+            s.dialogs.clear();
+            state.enter();
             wk::Process_Events();
             wk::Wait_For_Processes();
-            investigate(mark);
         }
-        if (!ran) break;
+        // A form is looked at and followed again in each state: it may hold other controls.
+        checked.clear();
+        s.looked.clear();
+        for (const Form& f : forms)
+            if (f.window) checked.insert(Key(f.title, f.number));
+        s.found.clear();
+        std::set<std::string> done;
+        for (int step = 0; step < 5000; ++step) {
+            const auto commands = wk::List_Window_Commands(options.push_buttons);
+            bool ran = false;
+            for (std::size_t i = 0; i < commands.size() && !ran; ++i) {
+                const auto& c = commands[i];
+                const std::string key = c.window + ": " + c.path;
+                if (!c.enabled || done.count(key)) continue;
+                done.insert(key);
+                bool left = false;
+                for (const auto& l : options.leave_out)
+                    left = left || c.path.find(l) != std::string::npos;
+                if (left) continue;
+                s.command = key;
+                const std::size_t mark = s.found.size();
+                ran = Run_Listed(i);
+                investigate(mark);
+            }
+            if (!ran) break;
+        }
     }
+    for (const auto& [control, fault] : untyped) walk.faults.push_back(fault);
     for (const auto& [title, number] : s.seen_in_trials)
-        if (!known(title, number) && !checked.count(Key(title, number)))
+        if (!known(title, number) && !reached.count(Key(title, number)))
             walk.faults.push_back(
                 "a form the walk does not know, opened as a control was "
                 "typed into: " +
                 Key(title, number));
     for (const Form& f : forms)
-        if (!checked.count(Key(f.title, f.number)))
+        if (!reached.count(Key(f.title, f.number)))
             walk.faults.push_back("the walk never reached the form " + Key(f.title, f.number));
+    // A form met in several states says the same of itself in each: once is enough.
+    std::set<std::string> said;
+    std::erase_if(walk.faults, [&](const std::string& f) { return !said.insert(f).second; });
     s.first_look = nullptr;
     setenv("PATH", old_path.c_str(), 1);
     wk::Set_Help_File_Responder(nullptr);

@@ -1,7 +1,9 @@
 // The form walk (tests/support/form_walk.h) on a small program of its own: a window whose menu
 // opens a dialog of numbers (a field, a field of three, a grid's column), whose button opens a
-// form (Run_Form) of a number and a spin box. Read through the kit, every form is walked without
-// a fault; each fault planted into the program, one at a time, is what the walk reports.
+// form (Run_Form) of a number and a spin box, whose button opens a form whose button opens one
+// more, three buttons deep; a command the program enables only in a second state opens a form
+// of its own. Read through the kit, every form is walked without a fault; each fault planted
+// into the program, one at a time, is what the walk reports.
 
 #include "support/form_walk.h"
 
@@ -9,6 +11,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +38,8 @@ enum class Plant {
     Untabled_Field,   // the dialog has a field of numbers the table does not name
     Shown_As_Label,   // the dialog shows a number as a label
     Zero_Point,       // a refused point is held as 0 0 0
+    Narrow_Field,     // the scale shown in a field of eight, asterisks where it is wider
+    Underflow,        // the offset read as a list reads it: 1e-320 is 0
 };
 
 Plant planted = Plant::None;
@@ -45,12 +50,44 @@ struct Held {
     float x = 0.25f;
     float scale = 2.0f;
     int cycles = 5;
+    float offset = 0.5f, limit = 10.0f;
 };
 Held held;
 
-constexpr int Values_Command = 101, Other_Command = 102, Values_Dialog = 201, Other_Dialog = 202;
+constexpr int Values_Command = 101, Other_Command = 102, Settings_Command = 103;
+constexpr int Values_Dialog = 201, Other_Dialog = 202;
 constexpr int Wavelength = 11, Point = 12, Atoms = 13, More = 14, Extra = 15, Count = 16;
-constexpr int Scale = 21, Cycles = 22;
+constexpr int Scale = 21, Cycles = 22, Further = 23, Last = 24, Offset = 25, Limit = 26;
+
+// A form of one number, with a button that opens another where `opens` is given.
+void One_Number_Form(const std::string& title, int id, const std::string& label, float& value,
+                     int button = 0, std::function<void()> opens = {}) {
+    wk::Dialog_Resource form{0, title, {}};
+    wk::Dialog_Control field;
+    field.id = id;
+    field.kind = K::Edit;
+    field.text = label;
+    field.value = quarnel::runtime::Format_Text_Whole("(f8.4)", value);
+    form.controls.push_back(field);
+    if (opens) {
+        wk::Dialog_Control b;
+        b.id = button;
+        b.kind = K::Button;
+        b.text = "More...";
+        b.pressed = [opens](wk::Dialog_Resource&) { opens(); };
+        form.controls.push_back(b);
+    }
+    if (!wk::Run_Form(form)) return;
+    if (planted == Plant::Underflow && id == Offset) {
+        quarnel::runtime::Read_List(wk::Find_Control(form, id)->value, value);
+        return;
+    }
+    wk::Form_Get_Real(form, id, value);
+}
+
+void Last_Values() {
+    One_Number_Form("Last values", Offset, "Offset:", held.offset);
+}
 
 void More_Values() {
     wk::Dialog_Resource form{0, "More values", {}};
@@ -58,7 +95,9 @@ void More_Values() {
     scale.id = Scale;
     scale.kind = planted == Plant::Label_Value ? K::Label : K::Edit;
     scale.text = "Scale:";
-    scale.value = quarnel::runtime::Format_Text("(f8.4)", held.scale);
+    scale.value = planted == Plant::Narrow_Field
+                      ? quarnel::runtime::Format_Text("(f8.4)", held.scale)
+                      : quarnel::runtime::Format_Text_Whole("(f8.4)", held.scale);
     form.controls.push_back(scale);
     wk::Dialog_Control cycles;
     cycles.id = Cycles;
@@ -66,6 +105,15 @@ void More_Values() {
     cycles.text = "Cycles:";
     cycles.number = held.cycles;
     form.controls.push_back(cycles);
+    wk::Dialog_Control further;
+    further.id = Further;
+    further.kind = K::Button;
+    further.text = "Further...";
+    further.pressed = [](wk::Dialog_Resource&) {
+        static float further_value = 1.0f;
+        One_Number_Form("Further values", Further, "Step:", further_value, Last, Last_Values);
+    };
+    form.controls.push_back(further);
     if (!wk::Run_Form(form)) return;
     wk::Form_Get_Real(form, Scale, held.scale);
     held.cycles = wk::Find_Control(form, Cycles)->number;
@@ -125,8 +173,8 @@ void Values() {
     wk::Dialog_Handlers h;
     h.opened = [] {
         wk::Dlg_Put_Real(Wavelength, held.wavelength, "(f8.4)");
-        wk::Dlg_Put_Text(Point, quarnel::runtime::Format_Text("(3f8.4)", held.point[0],
-                                                              held.point[1], held.point[2]));
+        wk::Dlg_Put_Text(Point, quarnel::runtime::Format_Text_Whole("(3f8.4)", held.point[0],
+                                                                    held.point[1], held.point[2]));
         wk::Dlg_Grid_Rows(Atoms, 1);
         wk::Dlg_Grid_Put_Text(Atoms, 1, 1, "Fe");
         wk::Dlg_Grid_Put_Real(Atoms, 1, 2, held.x, "(f8.4)");
@@ -155,6 +203,10 @@ const std::vector<form_walk::Form>& Table() {
          .numbers = {{.id = Wavelength}, {.id = Point, .count = 3}, {.id = Atoms, .column = 2}},
          .texts = {{Atoms, 1}}},
         {.title = "More values", .numbers = {{.id = Scale}, {.id = Cycles, .integer = true}}},
+        {.title = "Further values", .numbers = {{.id = Further}}},
+        {.title = "Last values",
+         .numbers = {{.id = Offset, .held = [] { return std::vector<double>{held.offset}; }}}},
+        {.title = "Settings", .numbers = {{.id = Limit}}},
     };
     return forms;
 }
@@ -164,15 +216,19 @@ class Form_Walk : public ::testing::Test {
     void SetUp() override {
         wk::Initialise(0, nullptr);
         held = Held{};
-        std::vector<wk::Menu_Item> edit = {{Values_Command, "Values...", "", false, {}}};
+        std::vector<wk::Menu_Item> edit = {{Values_Command, "Values...", "", false, {}},
+                                           {Settings_Command, "Settings...", "", false, {}}};
         if (planted == Plant::Unknown_Form)
             edit.push_back({Other_Command, "Other...", "", false, {}});
         wk::Main_Window_Handlers h;
         h.command = [](int id) {
             if (id == Values_Command) Values();
             if (id == Other_Command) Other();
+            if (id == Settings_Command) One_Number_Form("Settings", Limit, "Limit:", held.limit);
         };
         wk::Open_Main_Window(600, 400, "walked", {{0, "Edit", "", false, edit}}, h);
+        // Its settings are there once a job is open: the walk's second state.
+        wk::Set_Menu_Enabled(Settings_Command, false);
     }
     void TearDown() override {
         wk::Close_Main_Window();
@@ -190,18 +246,29 @@ class Form_Walk : public ::testing::Test {
         wk::Set_Text_View_Responder(nullptr);
         wk::Set_Menu_Window_Loop_Responder(nullptr);
     }
+    static std::vector<form_walk::Program_State> States() {
+        return {{"as it starts"},
+                {"with a job", [] { wk::Set_Menu_Enabled(Settings_Command, true); }}};
+    }
     form_walk::Walk Walked(const std::string& folder) {
         const window_test::Own_Walk_Places places(fs::path(TEST_OUTPUT_DIR) / folder);
-        return form_walk::Walk_Forms(Table(), {.stand_ins = fs::current_path() / "walk bin"});
+        return form_walk::Walk_Forms(
+            Table(), {.stand_ins = fs::current_path() / "walk bin", .states = States()});
     }
 };
 
 TEST_F(Form_Walk, AProgramThatReadsThroughTheKitHasNoFault) {
     const form_walk::Walk walk = Walked("form walk sound");
     EXPECT_TRUE(walk.faults.empty()) << window_test::Joined(walk.faults);
-    EXPECT_EQ(walk.reached, (std::vector<std::string>{
-                                "Values (dialog 201): walked: Edit > Values...",
-                                "More values: walked: Edit > Values... > Values: button 14"}));
+    EXPECT_EQ(walk.reached,
+              (std::vector<std::string>{
+                  "Values (dialog 201): [as it starts] walked: Edit > Values...",
+                  "More values: [as it starts] walked: Edit > Values... > Values: button 14",
+                  "Further values: [as it starts] walked: Edit > Values... > Values: button 14 > "
+                  "More values: button 23",
+                  "Last values: [as it starts] walked: Edit > Values... > Values: button 14 > "
+                  "More values: button 23 > Further values: button 24",
+                  "Settings: [with a job] walked: Edit > Settings..."}));
     // Each value typed was the user's: the last one left in each field is the good one.
     EXPECT_FLOAT_EQ(held.wavelength, 1.5406f);
     EXPECT_FLOAT_EQ(held.scale, 2.0f);
@@ -234,6 +301,12 @@ TEST_F(Form_Walk, EachPlantedFaultIsReported) {
          {"Values (dialog 201): the label number 16 (16) shows the number 12.5"}},
         {Plant::Zero_Point,
          {"Values (dialog 201): Point: 0.1000 0.2000 1+5 -> shown as   0.0000  0.0000  0.0000"}},
+        {Plant::Narrow_Field,
+         {"More values: Scale: 2147483647 -> shown as ******** -> the field not named (neither "
+          "read whole nor refused)"}},
+        {Plant::Underflow,
+         {"Last values: Offset: 1e-320 -> held as 0.000000 -> the field not named (neither "
+          "read whole nor refused)"}},
     };
     for (const Case& c : cases) {
         TearDown();
@@ -251,8 +324,17 @@ TEST_F(Form_Walk, AFormNeverReachedIsReported) {
     std::vector<form_walk::Form> forms = Table();
     forms.push_back({.title = "Ghost"});
     const window_test::Own_Walk_Places places(fs::path(TEST_OUTPUT_DIR) / "form walk ghost");
-    const auto walk = form_walk::Walk_Forms(forms, {.stand_ins = fs::current_path() / "walk bin"});
+    const auto walk = form_walk::Walk_Forms(
+        forms, {.stand_ins = fs::current_path() / "walk bin", .states = States()});
     EXPECT_EQ(walk.faults, std::vector<std::string>{"the walk never reached the form Ghost"});
+}
+
+// A form that only a state of the program opens is never reached in the others.
+TEST_F(Form_Walk, AFormOfAStateNotWalkedIsReported) {
+    const window_test::Own_Walk_Places places(fs::path(TEST_OUTPUT_DIR) / "form walk one state");
+    const auto walk =
+        form_walk::Walk_Forms(Table(), {.stand_ins = fs::current_path() / "walk bin"});
+    EXPECT_EQ(walk.faults, std::vector<std::string>{"the walk never reached the form Settings"});
 }
 
 }  // namespace

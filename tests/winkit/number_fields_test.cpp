@@ -130,9 +130,9 @@ TEST_F(Number_Fields, ValidFormsAreReadWholeAndAnEmptyFieldSaysNothing) {
         std::string text;
         double value;
     };
-    const std::vector<Case> reals = {{"-.5", -0.5},   {"1.E-3", 1.0e-3}, {" 2.5 ", 2.5},
-                                     {"+15", 15.0},   {"5.", 5.0},       {"3.4e38", 3.4e38},
-                                     {"1e-40", 1e-40}, {"0e-400", 0.0},  {"0.000e-320", 0.0}};
+    const std::vector<Case> reals = {{"-.5", -0.5},    {"1.E-3", 1.0e-3}, {" 2.5 ", 2.5},
+                                     {"+15", 15.0},    {"5.", 5.0},       {"3.4e38", 3.4e38},
+                                     {"1e-40", 1e-40}, {"0e-400", 0.0},   {"0.000e-320", 0.0}};
     const std::vector<Case> integers = {{"12", 12}, {"-7", -7}, {"+3", 3}, {" 40 ", 40}};
     In_Dialog([&] {
         for (const Reader& r : Readers()) {

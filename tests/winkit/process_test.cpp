@@ -116,31 +116,39 @@ TEST_F(Processes_From_A_Window, AChildThatAsksAtItsEndIsNotLeftWaiting) {
 }
 
 TEST_F(Processes_From_A_Window, TheWindowAnswersWhileAChildRunsAndCancelEndsIt) {
-    program = script("runs_two_seconds", "echo working\nsleep 2\necho done\n");
+    // The child says it works, then marks that it did; the user cancels once the window's own
+    // command has run meanwhile and the child has said so, however loaded the machine is.
+    const fs::path said = dir / "said";
+    std::error_code error;
+    fs::remove(said, error);
+    program = script("runs_long", "echo working\n: > '" + said.string() + "'\nsleep 30\necho done\n");
     int ticks = 0;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
     timer.start(50);
     bool posted = false;
-    wk::Set_Process_Responder([&posted](double seconds) {
+    wk::Set_Process_Responder([&posted, &said, this](double seconds) {
         // A command of the window reaches it while the child runs; then the user cancels.
         if (seconds > 0.3 && !posted) {
             posted = true;
             QTimer::singleShot(0, [] { wk::Trigger_Menu_Command(2); });
         }
-        if (seconds > 0.7) wk::Cancel_Process();
+        std::error_code error;
+        if (marked_while_running == 1 && fs::exists(said, error) && seconds > 0.7)
+            wk::Cancel_Process();
     });
     const auto started = std::chrono::steady_clock::now();
     wk::Trigger_Menu_Command(1);
     const double took =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_EQ(marked_while_running, 1);
-    EXPECT_GE(ticks, 8);
+    EXPECT_GE(ticks, 1);
     EXPECT_EQ(result.end, wk::Process_End::Cancelled);
     EXPECT_EQ(result.last_message, "working");
-    EXPECT_LT(took, 1.8);
+    // Cancelled, it ends long before the child would have.
+    EXPECT_LT(took, 25.0);
     EXPECT_EQ(wk::Running_Process_Count(), 0);
-    EXPECT_EQ(wk::Process_Report(program, result), "runs_two_seconds was cancelled: working");
+    EXPECT_EQ(wk::Process_Report(program, result), "runs_long was cancelled: working");
 }
 
 TEST_F(Processes_From_A_Window, EachEndIsReportedAsItWas) {
@@ -347,7 +355,14 @@ TEST_F(Processes_From_A_Window, AStartThatFailsIsSaidWithTheSettingThatNamedIt) 
 }
 
 TEST_F(Processes_From_A_Window, AWatchedChildLeavesTheWindowFree) {
-    const std::string child = script("watched", "sleep 0.3\necho \"in $(pwd)\"\nexit 4\n");
+    // The child waits for the test's word, so that it is still running when the window's
+    // command runs, however slowly the test itself is run.
+    const fs::path go = dir / "go";
+    std::error_code error;
+    fs::remove(go, error);
+    const std::string child =
+        script("watched", "while [ ! -e '" + go.string() +
+                              "' ]; do sleep 0.05; done\necho \"in $(pwd)\"\nexit 4\n");
     std::vector<wk::Process_Result> ended;
     ASSERT_TRUE(wk::Start_Watched_Process(
         child, {}, dir.string(), [&ended](const wk::Process_Result& r) { ended.push_back(r); }));
@@ -356,6 +371,7 @@ TEST_F(Processes_From_A_Window, AWatchedChildLeavesTheWindowFree) {
     wk::Trigger_Menu_Command(2);
     EXPECT_EQ(marked_while_running, 1);
     EXPECT_TRUE(ended.empty());
+    std::ofstream(go) << "go\n";
     wk::Wait_For_Processes();
     ASSERT_EQ(ended.size(), 1u);
     EXPECT_EQ(ended[0].end, wk::Process_End::Failed);

@@ -59,6 +59,25 @@ std::string crystal_system_of(const std::string& symbol, std::string* hm = nullp
 
 constexpr const char* Real_Format = "(f10.3)";
 
+// What the value fields take: lengths in angstroms, angles in degrees.
+constexpr float Min_Length = 0.00001f, Max_Length = 1000.0f, Max_Angle = 180.0f;
+// The reflections a generation lays over the pattern at most, far more than a pattern shows
+// apart: the marks of a million take some 700 MB to draw, those of a large cell over a wide
+// window more than memory holds.
+constexpr int Max_Reflections = 500000;
+
+// Which parameters a system reads from its fields and lets its sliders move: a, b, c, alpha,
+// beta, gamma.
+std::array<bool, 6> live_parameters(const std::string& sys) {
+    if (sys == "Triclinic") return {true, true, true, true, true, true};
+    if (sys == "Monoclinic") return {true, true, true, false, true, false};
+    if (sys == "Orthorhombic") return {true, true, true, false, false, false};
+    if (sys == "Tetragonal" || sys == "Trigonal" || sys == "Hexagonal")
+        return {true, false, true, false, false, false};
+    if (sys == "Cubic") return {true, false, false, false, false, false};
+    return {};
+}
+
 }  // namespace
 
 std::string HKLGen_Label(int h, int k, int l) {
@@ -247,16 +266,30 @@ void Generate_HKLGen_Reflections(const std::array<float, 6>& typed, bool& failed
         message = "Wrong cell parameters";
         return;
     }
-    st.HKLGen_Cell = c;
-    st.HKLGen_Cell_Record = cell;
     const int estimate = quarnel::Estimate_Reflection_Count(static_cast<float>(s2) + 0.2f,
                                                             cell.Volume);
-    const int n_max = std::max(estimate, 0);
+    const int n_max = std::clamp(estimate, 0, Max_Reflections);
     quarnel::Array<quarnel::Reflection_Short_Record, 1> list(std::max(n_max, 1));
     int n = 0;
+    quarnel::Clear_Reflections_Error();
     if (n_max > 0)
         quarnel::Gen_Reflections_Sorted(cell, group, true, static_cast<float>(s1),
                                         static_cast<float>(s2), "s", n, list);
+    // A cell and window of more reflections than the list holds are refused, as is one whose
+    // indices the generator cannot span, rather than a part of them shown, or none.
+    if (quarnel::Reflections_Error) {
+        message = std::string(quarnel::Trimmed(quarnel::Reflections_Error_Text)) +
+                  ": take a smaller cell or a narrower window";
+        return;
+    }
+    if (n >= Max_Reflections) {
+        message = "The cell and the window give more than the " + std::to_string(Max_Reflections) +
+                  " reflections HKL Gen lays over a pattern: take a smaller cell or a narrower "
+                  "window";
+        return;
+    }
+    st.HKLGen_Cell = c;
+    st.HKLGen_Cell_Record = cell;
     std::vector<HKLGen_Reflection> out(static_cast<std::size_t>(std::max(n, 0)));
     const int np = std::min(p1.npts, std::min(p1.x.extent(), p1.y.extent()));
     for (int i = 1; i <= n; ++i) {
@@ -288,11 +321,24 @@ void Calc_HKLGen_Reflections(bool& failed, std::string& message) {
     std::array<float, 6> typed = HKLGen().HKLGen_Cell;
     if (winkit::Dlg_Select(HKLGen_Dialog)) {
         const auto& ids = HKLGen_Dialog_Controls();
+        const auto read = live_parameters(HKLGen().HKLGen_CrystalSys);
         for (std::size_t p = 0; p < 6; ++p) {
             float v = typed[p];
             winkit::Dlg_Get_Real(ids[p].value, v);
             // An empty or unreadable field counts as no value.
             typed[p] = winkit::Dlg_Last_Error() == 0 ? v : 0.0f;
+            // A value beyond what the field takes is refused naming it, the cell as it was.
+            const bool length = p < 3;
+            if (read[p] && winkit::Dlg_Last_Error() == 0 &&
+                (length ? v > Max_Length || (v > 0.0f && v < Min_Length) : v > Max_Angle)) {
+                failed = true;
+                message = "The number " +
+                          std::string(quarnel::Trimmed_Both(winkit::Dlg_Get_Text(ids[p].value))) +
+                          " in the field " + winkit::Dlg_Field_Name(ids[p].value) +
+                          (length ? " is beyond the 0.00001 to 1000 angstroms of a length"
+                                  : " is beyond the 0 to 180 degrees of an angle");
+                return;
+            }
         }
     }
     Generate_HKLGen_Reflections(typed, failed, message);
@@ -327,17 +373,6 @@ void set_value_states(const std::array<State_Code, 6>& st) {
         winkit::Dlg_Enable(ids[p].value, true);
         winkit::Dlg_Set_Read_Only(ids[p].value, st[p] == R);
     }
-}
-
-// Which parameters a system lets its sliders move: a, b, c, alpha, beta, gamma.
-std::array<bool, 6> live_parameters(const std::string& sys) {
-    if (sys == "Triclinic") return {true, true, true, true, true, true};
-    if (sys == "Monoclinic") return {true, true, true, false, true, false};
-    if (sys == "Orthorhombic") return {true, true, true, false, false, false};
-    if (sys == "Tetragonal" || sys == "Trigonal" || sys == "Hexagonal")
-        return {true, false, true, false, false, false};
-    if (sys == "Cubic") return {true, false, false, false, false, false};
-    return {};
 }
 
 }  // namespace

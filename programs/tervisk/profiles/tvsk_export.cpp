@@ -167,6 +167,30 @@ void Write_DAT_File() {
     if (!Write_DAT_Pattern(Store().Profiles[i], *name, message)) Show_Error(message);
 }
 
+namespace {
+
+// An export window that holds no point of the pattern is said so, naming its fields: the file
+// would hold its header alone.
+bool Window_Holds_Points(const Diffraction_Pattern& p, winkit::Dialog_Resource& d, float xmin,
+                         float xmax) {
+    const auto typed = [&](int id) {
+        return std::string(quarnel::Trimmed_Both(winkit::Find_Control(d, id)->value));
+    };
+    const std::string window = "Xmin " + typed(1674) + " and Xmax " + typed(1681);
+    if (xmin > xmax) {
+        Show_Error("Xmin " + typed(1674) + " lies above Xmax " + typed(1681) +
+                   ": the export would hold no point");
+        return false;
+    }
+    for (int i = 1; i <= p.npts; ++i)
+        if (p.x(i) >= xmin && p.x(i) <= xmax) return true;
+    Show_Error("No point of the pattern lies between " + window +
+               ": the export would hold no point");
+    return false;
+}
+
+}  // namespace
+
 bool Ask_XYS_Window(const Diffraction_Pattern& p, XYS_Window& window) {
     winkit::Dialog_Resource d;
     d.title = "Export Data as *.xys";
@@ -211,6 +235,7 @@ bool Ask_XYS_Window(const Diffraction_Pattern& p, XYS_Window& window) {
                 Show_Error("No number is given in the field " + std::string(put[k].name));
             good = !t.empty() && winkit::Form_Get_Real(d, put[k].id, values[k]);
         }
+        if (good) good = Window_Holds_Points(p, d, values[0], values[1]);
         if (good) break;
     }
     window = {values[0], values[1], values[2], values[3]};

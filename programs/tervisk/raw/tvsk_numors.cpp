@@ -100,20 +100,18 @@ bool read_integer(const std::string& text, int& value) {
     return quarnel::Integer_Form(std::string_view(text).substr(a, b - a), true, value) == 1;
 }
 
+// A number of the command line, written whole however wide: Numbrex would read asterisks as no
+// number.
 std::string left_int(int value, int width) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%*d", width, value);
-    std::string s = buf;
-    if (static_cast<int>(s.size()) > width) s = std::string(static_cast<std::size_t>(width), '*');
-    return std::string(quarnel::Trimmed_Both(s));
+    return std::string(quarnel::Trimmed_Both(buf));
 }
 
 std::string left_real(float value, int width, int decimals) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%*.*f", width, decimals, static_cast<double>(value));
-    std::string s = buf;
-    if (static_cast<int>(s.size()) > width) s = std::string(static_cast<std::size_t>(width), '*');
-    return std::string(quarnel::Trimmed_Both(s));
+    return std::string(quarnel::Trimmed_Both(buf));
 }
 
 // A compressed numor is expanded in a directory of its own inside the temporary directory,

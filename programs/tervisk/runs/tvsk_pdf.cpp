@@ -66,15 +66,24 @@ constexpr const char* Cell_Label = "Cell parameters (a b c alpha beta gamma)";
 // Fields of the eight parameters, in the order of the state's array.
 constexpr int Parameter_Fields[8] = {1689, 1691, 1693, 1695, 1699, 1697, 1703, 1705};
 
-std::string fixed(float v, int width, int decimals) {
-    return rt::Format_Text("(F" + std::to_string(width) + "." + std::to_string(decimals) + ")", v);
+// The values of a panel or of a line of the file, each in its field, one that is too wide for
+// it written whole and apart from the one before: a cell edge of 2147483647 was shown as
+// asterisks, and read back as no cell.
+template <class... Values>
+std::string fixed(int width, int decimals, Values... v) {
+    return rt::Format_Text_Whole("(" + std::to_string(sizeof...(v)) + "F" + std::to_string(width) +
+                                     "." + std::to_string(decimals) + ")",
+                                 static_cast<float>(v)...);
 }
 
 void fill_structure_panels() {
     Pdf_Dialog_State& s = state();
     s.cell_text.clear();
-    for (int i = 0; i < 3; ++i) s.cell_text += fixed(static_cast<float>(s.cell.Lengths(i + 1)), 12, 5);
-    for (int i = 0; i < 3; ++i) s.cell_text += fixed(static_cast<float>(s.cell.Angles(i + 1)), 10, 4);
+    s.cell_text = rt::Format_Text_Whole(
+        "(3F12.5,3F10.4)", static_cast<float>(s.cell.Lengths(1)),
+        static_cast<float>(s.cell.Lengths(2)), static_cast<float>(s.cell.Lengths(3)),
+        static_cast<float>(s.cell.Angles(1)), static_cast<float>(s.cell.Angles(2)),
+        static_cast<float>(s.cell.Angles(3)));
     s.group_text = s.group.HM_Symbol;
     s.atoms_text.clear();
     const std::string crlf = "\r\n";
@@ -83,12 +92,13 @@ void fill_structure_panels() {
         std::string chem = a.Chem_Symbol.substr(0, 2);
         chem.resize(2, ' ');
         s.atoms_text += "Atom " + std::string(quarnel::Trimmed(a.Label)) + "  " + chem + "  ";
-        for (int k = 0; k < 3; ++k) s.atoms_text += fixed(static_cast<float>(a.Position(k + 1)), 9, 5);
-        s.atoms_text += fixed(a.Biso, 9, 5) + fixed(a.Occ, 9, 5) + crlf;
+        s.atoms_text +=
+            fixed(9, 5, a.Position(1), a.Position(2), a.Position(3), a.Biso, a.Occ) + crlf;
         if (quarnel::Trimmed(a.Thermal_Type) == "aniso") {
             const std::string kind = a.Aniso_Type == "u_ij" ? "U_ij" : a.Aniso_Type == "b_ij" ? "B_ij" : "beta";
             s.atoms_text += kind + "    ";
-            for (int k = 0; k < 6; ++k) s.atoms_text += fixed(static_cast<float>(a.Aniso(k + 1)), 12, 6);
+            s.atoms_text += fixed(12, 6, a.Aniso(1), a.Aniso(2), a.Aniso(3), a.Aniso(4), a.Aniso(5),
+                                  a.Aniso(6));
             s.atoms_text += crlf;
         }
     }
@@ -255,11 +265,11 @@ bool write_qkf(const std::string& name, bool imported, std::string& message) {
     quarnel::Write_QKF(unit, s.cell, s.group, s.atoms);
     const auto& p = s.parameters;
     rt::Write_Line(unit, "!           Rmin    Rstep     Rmax ");
-    rt::Write_Line(unit, "PDF_RANGE " + fixed(p[0], 9, 4) + fixed(p[2], 9, 4) + fixed(p[1], 9, 4));
-    rt::Write_Line(unit, "QMAX  " + fixed(p[3], 9, 4));
-    rt::Write_Line(unit, "DAMP  " + fixed(p[5], 9, 4));
-    rt::Write_Line(unit, "BROAD " + fixed(p[4], 9, 4));
-    rt::Write_Line(unit, "DELTAS" + fixed(p[6], 9, 4) + fixed(p[7], 9, 4));
+    rt::Write_Line(unit, "PDF_RANGE " + fixed(9, 4, p[0], p[2], p[1]));
+    rt::Write_Line(unit, "QMAX  " + fixed(9, 4, p[3]));
+    rt::Write_Line(unit, "DAMP  " + fixed(9, 4, p[5]));
+    rt::Write_Line(unit, "BROAD " + fixed(9, 4, p[4]));
+    rt::Write_Line(unit, "DELTAS" + fixed(9, 4, p[6], p[7]));
     rt::Write_Line(unit, std::string("JOBTYPE ") + (s.radiation == 2 ? "X-rays" : "Neutrons"));
     rt::Close_Unit(unit);
     if (quarnel::Format_Error) {

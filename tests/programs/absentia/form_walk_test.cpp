@@ -40,8 +40,10 @@ std::vector<form_walk::Form> Absentia_Forms() {
                                                     {"5.E-1", 0.5, false},
                                                     {"+2", 2.0, false},
                                                     {"1.500000000000000000e+00", 1.5, false}};
-    // What a run may find of a job read whole: too few reflections for the values.
-    const std::vector<std::string> found = {"Too few GOOD reflections!"};
+    // What a run may find of a job read whole: too few reflections for the values, a cell the
+    // metrics refuse, or a sphere of more than a calculation takes.
+    const std::vector<std::string> found = {"Too few GOOD reflections!", "Bad Cell Parameters!",
+                                            "The powder merit would generate more than"};
     const auto powder = [] { wk::Dlg_User_Combo(Layout_List, 4); };
     form_walk::Number_Control cell{
         .id = Cell_Field, .count = 6, .good = "7.1 9.3 11.2 90 104.5 90", .confirm = Run_Button};

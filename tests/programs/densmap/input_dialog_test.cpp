@@ -2,6 +2,7 @@
 // control, controls put and reported as the user's changes, buttons pressed. A picture of each
 // page is kept.
 #include "densmap_test_support.h"
+#include "support/form_walk.h"
 #include "tables/spacegroup_tables.h"
 #include "winkit/winkit_save_target.h"
 
@@ -653,3 +654,77 @@ TEST_F(Densmap_Test, EditCommandsAndCancel) {
 }
 
 }  // namespace
+
+namespace {
+
+// A control of the page `page`, typed there as the user does: the page shown, `set` done.
+std::function<void()> On_Page(int page, std::function<void()> set = {}) {
+    return [page, set] {
+        On(page);
+        if (set) set();
+    };
+}
+
+std::vector<form_walk::Form> Main_Window_Forms() {
+    using form_walk::Number_Control;
+    std::vector<Number_Control> numbers;
+    const auto add = [&](int id, int page, std::function<void()> set = {}, int column = 0) {
+        Number_Control c{.id = id, .column = column};
+        c.prepare = On_Page(page, set);
+        numbers.push_back(c);
+    };
+    // A cell's edges are above zero, its angles those of a cell.
+    for (int i = 0; i < 6; ++i) {
+        add(1008 + i, 103);
+        numbers.back().valid =
+            i < 3 ? std::vector<number_forms::Valid>{{"2.5", 2.5, false},
+                                                     {".5", 0.5, false},
+                                                     {"+6", 6.0, false}}
+                  : std::vector<number_forms::Valid>{
+                        {"95.5", 95.5, false}, {"1.E2", 100.0, false}, {"+92", 92.0, false}};
+    }
+    add(1014, 106);
+    add(1015, 106);
+    // An atom of the list: the list chosen, one row.
+    const auto one_atom = [] {
+        winkit::Dlg_User_Check(1005, true);
+        winkit::Dlg_User_Integer(1268, 1);
+        winkit::Dlg_Grid_Put_Text(1007, 1, 1, "Si1");
+    };
+    for (int column = 2; column <= 6; ++column) add(1007, 118, one_atom, column);
+    for (int id : {1077, 1149, 1150}) add(id, 115);
+    for (int id : {1119, 1122, 1126}) add(id, 105, [] { winkit::Dlg_User_Check(1118, true); });
+    // The spin boxes: the group's number, the grid, the atoms, the columns and the peaks.
+    for (int id :
+         {1020, 1025, 1026, 1027, 1268, 1130, 1132, 1133, 1134, 1135, 1140, 1131, 1136, 1137, 1030})
+        numbers.push_back({.id = id, .integer = true});
+    return {{.title = "Input Data",
+             .number = 116,
+             .numbers = numbers,
+             .texts = {{1147}, {1028}, {1078}, {1049}, {1006}, {1050}, {1123}, {1007, 1}}}};
+}
+
+}  // namespace
+
+// The walk of the main window's forms, on a job read: the Input Data dialog, which each Edit
+// command opens at its page. Every number refuses every damaged form naming its field, the job
+// keeping its value, and reads every valid form whole.
+TEST_F(Densmap_Test, TheFormWalkOfTheMainWindow) {
+    std::string job;
+    for (const std::string& l : Quartz_Lines) job += l + "\n";
+    const window_test::Own_Walk_Places places(dir / "main walk.v1");
+    console_test::Write_File("quartz.inp", job);
+    console_test::Write_File("quartz.fou", "  1  0  0  10.0  9.0  0.5  0.0\n");
+    choices = {(fs::current_path() / "quartz.inp").string()};
+    winkit::Trigger_Menu_Command(densmap::Cmd_Open);
+    ASSERT_TRUE(boxes.empty()) << boxes[0].text;
+    // Left out: Exit and Quit end the program; New puts a new job in place of the one walked
+    // (its form is the Input Data dialog, which the Edit commands open), Open another job's file
+    // (a file dialog alone); Plot opens the plot window, whose forms its own walk goes through
+    // (TheFormWalkOfThePlotWindow).
+    const form_walk::Walk walk = form_walk::Walk_Forms(
+        Main_Window_Forms(), {.leave_out = {"Exit", "Quit", "New", "Open", "Plot"},
+                              .stand_ins = fs::current_path() / "walk bin"});
+    EXPECT_TRUE(walk.faults.empty()) << window_test::Joined(walk.faults);
+    EXPECT_GT(walk.typed, 100);
+}

@@ -1508,6 +1508,136 @@ TEST_F(Densmap_Test, APlanesPointIsReadWholeOrRefusedNamingItsField) {
     EXPECT_EQ(densmap::Plot.Plane_Points[0], (std::array<float, 3>{0, 0, 0}));
 }
 
+// A plane or a sum of layers the window refuses leaves the section in force whole: what each
+// redraw reads (the plane's points and normal, from which the label is written, its window, the
+// layers summed and which values) stays, and the next redraw shows the same section. The plane
+// through x = 0.5 of the 10 Å cube has the normal (0, 10, 0) x (0, 0, 10); the sum from 0.2 to
+// 0.4 of positive values is one interval.
+TEST_F(Densmap_Test, APlaneOrSumRefusedLeavesTheSectionInForce) {
+    Make_Map({6, 6, 10}, 10.0f, Cosines);
+    densmap::Show_Map_Plot();
+    auto& s = densmap::Plot;
+    const auto answer = [&](int command, std::vector<std::pair<int, std::string>> values) {
+        boxes.clear();
+        forms.push_back([=](winkit::Dialog_Resource& d) {
+            for (const auto& [id, text] : values) {
+                winkit::Dialog_Control* c = winkit::Find_Control(d, id);
+                if (c->kind == winkit::Dialog_Control_Kind::Integer)
+                    c->number = std::stoi(text);
+                else
+                    c->value = text;
+            }
+            return true;
+        });
+        winkit::Trigger_Menu_Command(command);
+    };
+    const auto sum = [&](const char* from, const char* to, const char* kind) {
+        answer(densmap::Cmd_Layer_Sum, {{1115, from}, {1173, to}, {1098, kind}});
+    };
+    const auto plane = [&](const char* p1, const char* p2, const char* p3) {
+        answer(densmap::Cmd_Plane, {{1095, p1}, {1096, p2}, {1097, p3}});
+    };
+    struct Held {
+        std::array<std::array<float, 3>, 3> points;
+        std::array<float, 3> normal;
+        std::array<float, 4> extent;
+        float offset, theta, phi;
+        bool plane, summed, all, positive, negative;
+        std::array<std::string, 3> texts;
+        std::array<float, 2> window;
+        int count;
+        std::array<std::array<float, 2>, 20> ranges;
+        std::string label;
+        std::vector<float> values;
+        bool operator==(const Held&) const = default;
+    };
+    const auto held = [&] {
+        densmap::Redraw_Plot();
+        std::vector<float> values;
+        for (int i = 1; i <= s.Section_Values.extent(1); ++i)
+            for (int j = 1; j <= s.Section_Values.extent(2); ++j)
+                values.push_back(s.Section_Values(i, j));
+        return Held{s.Plane_Points,
+                    s.Plane_Normal,
+                    s.Plane_Extent,
+                    s.Plane_Offset,
+                    s.Plane_Theta,
+                    s.Plane_Phi,
+                    s.Plane_Mode,
+                    s.Layer_Sum_On,
+                    s.Sum_All,
+                    s.Sum_Positive,
+                    s.Sum_Negative,
+                    s.Plane_Point_Text,
+                    s.Layer_Sum_Window,
+                    s.Layer_Sum_Count,
+                    s.Layer_Sum_Range,
+                    densmap::Section_Label,
+                    values};
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> refused;
+        const char* said;
+    };
+    const auto refuse_each = [&](const std::vector<Case>& cases) {
+        const Held before = held();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            c.refused();
+            EXPECT_TRUE(Box_Said(c.said)) << (boxes.empty() ? "no box" : boxes[0].text);
+            const Held after = held();
+            EXPECT_EQ(after.points, before.points);
+            EXPECT_EQ(after.normal, before.normal);
+            EXPECT_EQ(after.ranges, before.ranges);
+            EXPECT_EQ(after.label, before.label);
+            EXPECT_TRUE(after == before);
+        }
+    };
+
+    sum("0.2", "0.4", "2");
+    ASSERT_TRUE(s.Layer_Sum_On);
+    ASSERT_TRUE(s.Sum_Positive);
+    EXPECT_EQ(s.Layer_Sum_Count, 1);
+    EXPECT_NEAR(s.Layer_Sum_Range[0][0], 0.2f, 1e-6);
+    EXPECT_NEAR(s.Layer_Sum_Range[0][1], 0.4f, 1e-6);
+    refuse_each({
+        {"From beyond its range", [&] { sum("2.5", "0.4", "3"); }, "From and To must be numbers"},
+        {"a damaged To", [&] { sum("0.2", "0.4x", "3"); }, "To"},
+        {"signs mixed, more than 2 apart", [&] { sum("-0.5", "1.8", "3"); },
+         "Interval exceedes 2 units"},
+        {"signs mixed, above 1", [&] { sum("-0.2", "1.5", "1"); },
+         "Upper conditions exceedes the unit"},
+    });
+
+    // The same refusals with no sum in force do not put one in force.
+    winkit::Trigger_Menu_Command(densmap::Cmd_Layer_Up);
+    ASSERT_FALSE(s.Layer_Sum_On);
+    plane("0.5 0 0", "0.5 1 0", "0.5 0 1");
+    ASSERT_TRUE(s.Plane_Mode);
+    ASSERT_EQ(s.Plane_Points,
+              (std::array<std::array<float, 3>, 3>{{{0.5f, 0, 0}, {0.5f, 1, 0}, {0.5f, 0, 1}}}));
+    EXPECT_NEAR(s.Plane_Normal[0], 100.0f, 1e-3);
+    EXPECT_NEAR(s.Plane_Normal[1], 0.0f, 1e-3);
+    EXPECT_NEAR(s.Plane_Normal[2], 0.0f, 1e-3);
+    const std::string label = "Plane    100.000X +      0.000Y +      0.000Z     -500.000 = 0";
+    EXPECT_EQ(held().label.substr(0, label.size()), label);
+    refuse_each({
+        {"points on a line", [&] { plane("0 0 0", "0.5 0 0", "1 0 0"); },
+         "The points aren't defining a plane"},
+        {"two points the same", [&] { plane("0.2 0.2 0.2", "0.2 0.2 0.2", "0.7 0.1 0.4"); },
+         "The points aren't defining a plane"},
+        {"a plane that is a layer", [&] { plane("0 0 0", "1 0 0", "0 1 0"); },
+         "For these points you don't need define a plane"},
+        {"a layer at half height", [&] { plane("0 0 0.5", "0.3 0.6 0.5", "1 0.2 0.5"); },
+         "For these points you don't need define a plane"},
+        {"signs mixed, more than 2 apart", [&] { sum("-0.5", "1.8", "3"); },
+         "Interval exceedes 2 units"},
+        {"signs mixed, above 1", [&] { sum("-0.2", "1.5", "1"); },
+         "Upper conditions exceedes the unit"},
+    });
+}
+
 }  // namespace
 
 namespace {
@@ -1613,32 +1743,22 @@ TEST_F(Densmap_Test, TheFormWalkOfThePlotWindow) {
     Make_Map({6, 6, 8}, 10.0f, Cosines);
     densmap::Show_Map_Plot();
     const window_test::Own_Walk_Places places(dir / "plot walk.v1");
-    // First the views of the sections, whose forms are the limits, the layers, the plane and
-    // the levels; then the isosurface's, which its command opens.
-    form_walk::Walk walk = form_walk::Walk_Forms(
-        Plot_Forms(), {.leave_out = {"Exit", "Quit", "Isosurface", "Contour 3D", "Simulation"},
-                       .stand_ins = fs::current_path() / "walk bin"});
-    // Each walk reaches the forms of its view; together they reach every form but the line
-    // styles', whose Style button is greyed outside the plain 2-D contours (its two numbers are
-    // spin boxes).
-    std::string reached;
-    const auto faults = [&](const form_walk::Walk& w) {
-        for (const std::string& f : w.faults)
-            if (f.find("never reached") == std::string::npos) ADD_FAILURE() << f;
-        for (const std::string& r : w.reached) reached += r + "\n";
+    // The views of the sections, whose forms are the limits, the layers, the plane and the
+    // levels; the plain 2-D contours, where the levels' line styles are set; the isosurface's,
+    // which its command opens. The commands that switch the views are the states' alone.
+    const auto view = [](int command) {
+        return [command] { winkit::Trigger_Menu_Command(command); };
     };
-    faults(walk);
-    const int sections = walk.typed;
-    winkit::Trigger_Menu_Command(densmap::Cmd_Isosurface);
-    walk = form_walk::Walk_Forms(Plot_Forms(), {.leave_out = {"Exit", "Quit", "Simulation"},
-                                                .stand_ins = fs::current_path() / "walk bin"});
-    faults(walk);
-    for (const form_walk::Form& f : Plot_Forms()) {
-        if (f.title == "Levels Type") continue;
-        EXPECT_NE(reached.find(f.title), std::string::npos) << f.title << "\n" << reached;
-    }
-    EXPECT_GT(sections, 500);
-    EXPECT_GT(walk.typed, 100);
+    const std::vector<form_walk::Form> forms = Plot_Forms();
+    const form_walk::Walk walk = form_walk::Walk_Forms(
+        forms, {.leave_out = {"Exit", "Quit", "Isosurface", "Contour", "Simulation"},
+                .stand_ins = fs::current_path() / "walk bin",
+                .states = {{"the sections"},
+                           {"the 2-D contours", view(densmap::Cmd_Contour_2D)},
+                           {"the isosurface", view(densmap::Cmd_Isosurface)}}});
+    EXPECT_TRUE(walk.faults.empty()) << window_test::Joined(walk.faults);
+    EXPECT_EQ(walk.reached.size(), forms.size()) << window_test::Joined(walk.reached);
+    EXPECT_GT(walk.typed, 600);
 }
 
 }  // namespace

@@ -77,6 +77,9 @@ std::vector<form_walk::Form> Difrago_Forms() {
             if (quarnel::Trimmed_Both(wk::Dlg_Grid_Get_Text(Tile_Grid, 1, k)).empty())
                 wk::Dlg_Grid_Put_Text(Tile_Grid, 1, k, "1");
     };
+    // What the save finds of values taken whole: more reflections than a calculation takes, a
+    // supercell whose box moves its atoms beyond the cell.
+    const std::vector<std::string> limits = {"The wavelength ", "The box side "};
     std::vector<Number_Control> numbers;
     for (int k = 1; k <= 3; ++k)
         numbers.push_back(cell(
@@ -124,6 +127,7 @@ std::vector<form_walk::Form> Difrago_Forms() {
         c.held = [&j, k] { return std::vector<double>{double(j.Supercell_Dims(k))}; };
         numbers.push_back(c);
     }
+    for (Number_Control& c : numbers) c.after = limits;
     numbers.push_back({.id = Atom_Count_Field, .integer = true});
     return {{.title = "Powder Pattern Calculator",
              .numbers = numbers,

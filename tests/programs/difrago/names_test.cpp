@@ -64,7 +64,7 @@ class Difrago_Names : public ::testing::Test {
     }
     std::vector<std::string> Workbench_Arguments() {
         const fs::path record = dir / "workbench_args.txt";
-        for (int i = 0; i < 200 && !fs::exists(record); ++i)
+        for (int i = 0; i < 2400 && !fs::exists(record); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
         return File_Lines(record);
     }

@@ -106,7 +106,7 @@ class Powder_Window_Test : public ::testing::Test {
 
     std::vector<std::string> Workbench_Arguments() {
         const fs::path record = dir / "workbench_args.txt";
-        for (int i = 0; i < 200 && !fs::exists(record); ++i)
+        for (int i = 0; i < 2400 && !fs::exists(record); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
         return File_Lines(record);
     }

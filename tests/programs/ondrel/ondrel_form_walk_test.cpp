@@ -4,9 +4,15 @@
 // field or cell, with the job as it was, and reads each valid form whole. The controls the job's
 // state disables (another background, no anisotropic atom, no propagation vector...) are named as
 // shown: no number can be typed there in this job. Each test walks the forms of a group from the
-// job as read, so that no trial of one form changes the job another is walked on.
+// job as read, so that no trial of one form changes the job another is walked on; the templates
+// are walked from the menus alone, and what the resolution-file template takes is read back from
+// the file its Save writes.
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -120,6 +126,147 @@ void More_On() {
 // A phase's propagation vector is typed in the row a count of one gives.
 void One_Vector() {
     winkit::Dlg_User_Integer(1347, 1);
+}
+
+// The resolution-file template takes its values into the file its Save writes, under the name
+// typed: each trial saves under a name of its own, as no save may replace another file without
+// the user's word, and what the template holds is the file saved last (those before it go).
+class Irf_Saves {
+  public:
+    // Names the file the trial saves.
+    void Name() const { winkit::Dlg_Put_Text(1460, "walk_" + std::to_string(++*count_)); }
+    // The lines of the file saved last.
+    static std::vector<std::string> Last_Lines() {
+        namespace fs = std::filesystem;
+        int newest = 0;
+        std::vector<std::pair<int, fs::path>> saved;
+        for (const auto& e : fs::directory_iterator(fs::current_path())) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind("walk_", 0) != 0 || e.path().extension() != ".irf") continue;
+            const int n = std::atoi(name.c_str() + 5);
+            saved.push_back({n, e.path()});
+            newest = std::max(newest, n);
+        }
+        std::vector<std::string> lines;
+        for (const auto& [n, path] : saved) {
+            if (n != newest) {
+                fs::remove(path);
+                continue;
+            }
+            std::istringstream in(console_test::Read_File(path));
+            for (std::string line; std::getline(in, line);) lines.push_back(line);
+        }
+        return lines;
+    }
+
+  private:
+    std::shared_ptr<int> count_ = std::make_shared<int>(0);
+};
+
+// The numbers of a text, read by strtod word by word (none once a word is no number).
+std::vector<double> Numbers_Of(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<double> out;
+    for (std::string w; in >> w;) {
+        char* end = nullptr;
+        const double v = std::strtod(w.c_str(), &end);
+        if (end != w.c_str() + w.size()) return {};
+        out.push_back(v);
+    }
+    return out;
+}
+
+// The value `k` (from 0) of the line `after` lines below the one that begins with `start`: a key
+// and a blank, whose values follow on its own line (`after` 0), or a comment above the values;
+// nothing when there is none.
+std::vector<double> Saved_Value(const std::string& start, int after, std::size_t k) {
+    const std::vector<std::string> lines = Irf_Saves::Last_Lines();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].rfind(start, 0) != 0) continue;
+        const std::size_t at = i + static_cast<std::size_t>(after);
+        if (at >= lines.size()) return {};
+        const std::string rest = after == 0 ? lines[at].substr(start.size()) : lines[at];
+        const std::vector<double> v = Numbers_Of(rest);
+        if (k >= v.size()) return {};
+        return {v[k]};
+    }
+    return {};
+}
+
+// The resolution-file template's fields: each key's values, typed with its box checked on the
+// page of a type that writes it (1 constant wavelength, 4 the table, 5 time of flight), and
+// read back from the file saved. A key line holds its values after the key; the U-V-W rows
+// and the table's points follow their comments.
+std::vector<form_walk::Number_Control> Irf_Fields() {
+    const Irf_Saves saves;
+    std::vector<form_walk::Number_Control> out;
+    const auto add = [&](int id, int column, int type, std::vector<int> checks, std::string start,
+                         int after, std::size_t k, std::function<void()> also = {}) {
+        form_walk::Number_Control c{.id = id, .column = column, .confirm = 1458};
+        c.prepare = [=] {
+            saves.Name();
+            winkit::Dlg_User_Integer(1488, type);
+            for (int check : checks) winkit::Dlg_User_Check(check, true);
+            if (also) also();
+        };
+        c.held = [=] { return Saved_Value(start, after, k); };
+        out.push_back(c);
+    };
+    // The keys of one row of values: the check box, the grid or field, the key, its count.
+    const struct {
+        int check, id, type;
+        const char* key;
+        int count;  // 0: a real field
+    } keys[] = {
+        {1466, 1469, 1, "WAVE", 3},  {1502, 1503, 1, "THRG", 3},  {1494, 1497, 1, "CTHM", 0},
+        {1495, 1498, 1, "RKK", 0},   {1468, 1471, 1, "ASYM", 2},  {1475, 1481, 5, "TWOTH", 0},
+        {1504, 1505, 5, "TOFRG", 3}, {1472, 1480, 5, "D2TOF", 2}, {1476, 1482, 5, "SIGMA", 3},
+        {1477, 1483, 5, "GAMMA", 3}, {1474, 1462, 5, "D2TOT", 4}, {1478, 1464, 5, "ALFBE", 4},
+        {1479, 1473, 5, "ALFBT", 4}};
+    for (const auto& key : keys) {
+        const std::string start = std::string(key.key) + " ";
+        if (key.count == 0) add(key.id, 0, key.type, {key.check}, start, 0, 0);
+        for (int c = 1; c <= key.count; ++c)
+            add(key.id, c, key.type, {key.check}, start, 0, std::size_t(c - 1));
+    }
+    // The profile's shapes follow its number; the geometry's parameter is that of a synchrotron.
+    for (int c = 1; c <= 3; ++c) add(1461, c, 1, {1467}, "PROF ", 0, std::size_t(c));
+    add(1500, 0, 1, {1496}, "GEOM SYNC ", 0, 0, [] { winkit::Dlg_User_Combo(1499, 3); });
+    // The two U-V-W rows, the second whole so that it is written.
+    for (int c = 1; c <= 6; ++c)
+        for (int row : {1, 2}) {
+            add(1485, c, 1, {1484}, "!    U-inst", row, std::size_t(c - 1), [] {
+                for (int k = 1; k <= 6; ++k)
+                    if (winkit::Dlg_Grid_Get_Text(1485, 2, k).find_first_not_of(' ') ==
+                        std::string::npos)
+                        winkit::Dlg_Grid_Put_Text(1485, 2, k, "0.25");
+            });
+            out.back().rows = {row};
+        }
+    // Two points of the table, in the first row: 2-theta and the two half widths of each, on
+    // the lines after the count, which follows the columns' comment.
+    for (int c : {2, 3, 4, 6, 7, 8})
+        add(1489, c, 4, {}, "!     2-Theta", c < 5 ? 2 : 3, std::size_t((c - 2) % 4),
+            [] { winkit::Dlg_User_Integer(1493, 2); });
+    out.push_back({.id = 1488, .integer = true});
+    out.push_back({.id = 1493, .integer = true});
+    return out;
+}
+
+// The calculation template shows the structure of the job: what is typed into its pages is
+// not read back, and no number of them is typed. The count of magnetic operators only sets the
+// rows of their grid.
+form_walk::Form Calculation_Template() {
+    std::vector<form_walk::Place> shown;
+    for (int c = 1; c <= 6; ++c) shown.push_back({1372, c});
+    for (int c = 1; c <= 3; ++c) shown.push_back({1376, c});
+    for (int c = 3; c <= 7; ++c) shown.push_back({1374, c});
+    for (int c = 1; c <= 7; ++c) shown.push_back({1395, c});
+    return {.title = "Simple Calculation Template",
+            .number = 213,
+            .numbers = {{.id = 1390, .integer = true}},
+            .texts = {{1370}, {1373}, {1374, 1}, {1374, 2}},
+            .shown = shown};
 }
 
 std::vector<form_walk::Form> Garnet_Forms() {
@@ -409,7 +556,17 @@ std::vector<form_walk::Form> Garnet_Forms() {
          .numbers = {With({.id = 1444},
                           [](auto& c) {
                               c.skip = {"-.5", "-5.000000000000000000e-01", "1.E-3"};
+                              // A codeword holds a factor of magnitude below 10.
+                              c.within = {{-9.9999, 9.9999}};
                           })}},
+        Calculation_Template(),
+        {.title = "Visualize | Create | Modify Instrumental Resolution File",
+         .number = 305,
+         .numbers = Irf_Fields(),
+         .texts = {{1460}, {1463}},
+         // The points' numbers, which their places give: the save does not read them.
+         .shown = {{1489, 1}, {1489, 5}},
+         .confirm = 1458},
         {.title = "Simulated Annealing Options",
          .number = 146,
          .numbers = {{.id = 1221},
@@ -450,11 +607,18 @@ class Form_Walk : public ondrel_test::Editor_Test {
         Open("garnet");
         if (job) job();
         const window_test::Own_Walk_Places places(scratch_.path() / "home", false);
-        // The resolution-file template takes its values into the file its own button writes,
-        // which holds them; it is left out with the commands that put another job in place.
-        std::vector<std::string> leave_out = {
-            "Exit",         "Quit",        "File > New",          "File > Open",
-            "File > Close", "Conversions", "Simple Calculations", "Instrumental Resolution File"};
+        // Exit and Quit end the program. New, Open and Close put another job in place (or none)
+        // and open no form: New and Close reset the job, Open asks for a file, which the walk
+        // does not choose.
+        std::vector<std::string> leave_out = {"Exit", "Quit", "File > New", "File > Open",
+                                              "File > Close"};
+        // The templates are walked from the menus alone (The_Templates): once the forms of a
+        // button have changed the job, the editor asks before a template drops the changes, and
+        // the walk answers no.
+        if (!button.empty())
+            for (const char* t :
+                 {"Conversions", "Simple Calculations", "Instrumental Resolution File"})
+                leave_out.push_back(t);
         for (const char* other : Main_Buttons)
             if (other != button) leave_out.push_back(std::string("Button > ") + other);
         std::vector<form_walk::Form> forms;
@@ -502,6 +666,10 @@ TEST_F(Form_Walk, The_Restraints_Dialog) {
 
 TEST_F(Form_Walk, The_Output_Dialog) {
     Walk_Garnet("Output", {326}, {326});
+}
+
+TEST_F(Form_Walk, The_Templates) {
+    Walk_Garnet("", {213, 305}, {213, 305});
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // The resolution-file template: a file saved from the dialog read by the engine's resolution
 // reader and loaded back into the dialog, the table layout, and the refusals.
 
+#include <cctype>
+#include <cstdlib>
 #include <optional>
+#include <sstream>
 
 #include "engine/data/resolution_file.h"
 #include "numerics/runtime_units.h"
@@ -147,11 +150,44 @@ TEST_F(Irf_Template, TableOfPointsTwoARow) {
         winkit::Dlg_Press_Button(1458);
         winkit::Dlg_Press_Button(1486);
     });
+    // The comments stand before the count: the engine reads the points from the line after it.
     EXPECT_EQ(Read_File("table.irf"),
-              "table ireso 4\n!   Points\n   3\n!     2-Theta     Gaussian-HW   Lorentzian-HW\n"
+              "table ireso 4\n!   Points\n!     2-Theta     Gaussian-HW   Lorentzian-HW\n   3\n"
               "        10.0000       0.100000       0.010000\n"
               "        20.0000       0.200000       0.020000\n"
               "        30.0000       0.300000       0.030000\n");
+
+    // The engine's reader takes the table for pattern 1 of a job, and Load shows it again.
+    winkit::Trigger_Dialog_Command(40006);
+    engine::Dimensions.Number_of_Patterns = 1;
+    engine::Phase_Flags.Nph = 1;
+    rt::Open_Unit(7, (scratch_.path() / "job.out").string(),
+                  {rt::File_Status::Replace, rt::File_Action::Write});
+    rt::Open_Unit(8, (scratch_.path() / "job.sum").string(),
+                  {rt::File_Status::Replace, rt::File_Action::Write});
+    engine::Resolution_File_Names(1) = (scratch_.path() / "table.irf").string();
+    engine::Pattern_Block.Res(1) = 4;
+    engine::Pattern_Block.Uni(1) = 0;
+    ASSERT_NO_THROW(engine::Read_Resolution_File(1));
+    ASSERT_FALSE(engine::Engine_Error) << engine::Engine_Error_Text;
+    const auto& ir = engine::Instrument_Resolution;
+    ASSERT_EQ(ir.Table_Points(1), 3);
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_FLOAT_EQ(ir.Tab_X(i, 1), 10.0f * i);
+        EXPECT_FLOAT_EQ(ir.Tab_HG(i, 1), 0.1f * i);
+        EXPECT_FLOAT_EQ(ir.Tab_HL(i, 1), 0.01f * i);
+    }
+    Run([this] {
+        winkit::Dlg_Put_Text(1460, "table");
+        winkit::Dlg_Press_Button(1459);
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+        int n = 0;
+        winkit::Dlg_Get_Integer(1493, n);
+        EXPECT_EQ(n, 3);
+        EXPECT_EQ(winkit::Dlg_Grid_Get_Text(1489, 2, 2), "30.0000");
+        EXPECT_EQ(winkit::Dlg_Grid_Get_Text(1489, 1, 8), "0.0200");
+        winkit::Dlg_Press_Button(1486);
+    });
 }
 
 TEST_F(Irf_Template, RefusalsWriteNothing) {
@@ -283,6 +319,88 @@ TEST_F(Irf_Template, A_Refused_Value_Stops_The_Save_And_Stays_In_Its_Field) {
                 EXPECT_FALSE(std::filesystem::exists(name + ".irf"));
             }
         }
+    }
+}
+
+// A value too wide for the columns of its key is written whole, apart from its neighbours, and
+// loads back as it was typed: in asterisks, or run into the value before it, the engine's reader
+// would find no number there. Each value is one a float holds exactly in the decimals written.
+TEST_F(Irf_Template, A_Value_Too_Wide_For_Its_Columns_Is_Written_Whole) {
+    const struct {
+        const char* what;
+        int type, id, row;  // row 0: a real field
+        std::vector<const char*> typed;
+        const char* key;  // the start of the line in the file
+    } cases[] = {
+        {"THRG, each value filling its 12 columns",
+         1,
+         1503,
+         1,
+         {"1234567.125", "1234567.125", "1234567.125"},
+         "THRG "},
+        {"a WAVE of the largest integer", 1, 1469, 1, {"2147483647", "2147483647", "0"}, "WAVE "},
+        {"a shape", 1, 1461, 1, {"-12345678", "0", "0"}, "PROF "},
+        {"the geometry's parameter", 1, 1500, 0, {"2147483647"}, "GEOM SYNC "},
+        {"a U-V-W row", 1, 1485, 1, {"-12345678", "-12345678", "0", "0", "0", "0"}, ""},
+        {"a D2TOF", 5, 1480, 1, {"2147483647", "-1.5"}, "D2TOF "},
+        {"the bank's two-theta", 5, 1481, 0, {"123456789"}, "TWOTH "},
+        {"a point of the table",
+         4,
+         1489,
+         1,
+         {"01", "2147483647", "123456792", "-12345678", "02", "20", "0.25", "0.5"},
+         ""},
+    };
+    Start({});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove("wide.irf");
+        Run([&] {
+            fill_page(c.type);
+            winkit::Dlg_Put_Text(1460, "wide");
+            if (c.row == 0)
+                winkit::Dlg_Put_Text(c.id, c.typed[0]);
+            else
+                cells(c.id, c.row, c.typed);
+            boxes.clear();
+            winkit::Dlg_Press_Button(1458);
+            EXPECT_TRUE(boxes.empty()) << boxes.front();
+            winkit::Dlg_Press_Button(1486);
+        });
+        // Every word of the file's number lines is a number.
+        std::istringstream file(Read_File("wide.irf"));
+        bool keyed = false;
+        for (std::string line; std::getline(file, line);) {
+            if (line.empty() || line[0] == '!' || line.find("ireso") != std::string::npos) continue;
+            if (*c.key && line.rfind(c.key, 0) == 0) keyed = true;
+            std::istringstream words(line);
+            for (std::string w; words >> w;) {
+                if (std::isalpha(static_cast<unsigned char>(w[0]))) continue;  // the key
+                char* end = nullptr;
+                std::strtod(w.c_str(), &end);
+                EXPECT_EQ(end, w.c_str() + w.size()) << w << " in: " << line;
+            }
+        }
+        if (*c.key) {
+            EXPECT_TRUE(keyed) << c.key;
+        }
+        // Loaded back, each cell typed shows its value.
+        Run([&] {
+            winkit::Dlg_Put_Text(1460, "wide");
+            boxes.clear();
+            winkit::Dlg_Press_Button(1459);
+            EXPECT_TRUE(boxes.empty()) << boxes.front();
+            for (std::size_t k = 0; k < c.typed.size(); ++k) {
+                // The table's points' numbers are its own.
+                if (c.id == 1489 && (k == 0 || k == 4)) continue;
+                const std::string shown = c.row == 0
+                                              ? winkit::Dlg_Get_Text(c.id)
+                                              : winkit::Dlg_Grid_Get_Text(c.id, c.row, int(k) + 1);
+                EXPECT_EQ(std::strtof(shown.c_str(), nullptr), std::strtof(c.typed[k], nullptr))
+                    << "column " << k + 1 << " shows " << shown;
+            }
+            winkit::Dlg_Press_Button(1486);
+        });
     }
 }
 

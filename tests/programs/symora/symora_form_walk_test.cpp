@@ -79,7 +79,7 @@ std::vector<form_walk::Form> Symora_Forms() {
                        {Lattice_Field},
                        {Centre_Field},
                        {Operator_Grid, 1}},
-             .shown = {{Number_Field}, {Reduced_Field}, {Multiplicity_Field}},
+             .shown = {{Number_Field}, {Reduced_Field}, {Multiplicity_Field}, {Report_Area}},
              .window = true}};
 }
 

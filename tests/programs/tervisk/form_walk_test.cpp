@@ -15,11 +15,14 @@
 #include <vector>
 
 #include "model3d/tvsk_model3d.h"
+#include "plot/tvsk_graphics.h"
 #include "plot/tvsk_hklgen.h"
 #include "plot/tvsk_mouse.h"
 #include "plot/tvsk_move_modes.h"
 #include "profiles/tvsk_export.h"
 #include "profiles/tvsk_profile_tools.h"
+#include "profiles/tvsk_xspace.h"
+#include "raw/tvsk_detector2d.h"
 #include "raw/tvsk_numors.h"
 #include "tervisk_test_support.h"
 #include "tvsk_list_dialogs.h"
@@ -121,8 +124,16 @@ std::vector<form_walk::Form> Tervisk_Forms() {
                                .numbers = numbers,
                                .texts = {{grid, 1}, {grid, 2}}};
     };
+    // The export's window holds points of the pattern (10 to 19.95 degrees, or the times of
+    // flight): a window above or below them all is refused naming its fields.
     Number_Control xmin{.id = 1674, .held = [] { return One(tervisk::Last_XYS_Window().xmin); }};
+    xmin.within = {{-3e38, 19.95}};
     Number_Control xmax{.id = 1681, .held = [] { return One(tervisk::Last_XYS_Window().xmax); }};
+    xmax.valid = {{"15.5", 15.5, false},
+                  {"1.6E1", 16.0, false},
+                  {"+17", 17.0, false},
+                  {"1.550000000000000000e+01", 15.5, false}};
+    xmax.within = {{10.0, 3e38}};
     Number_Control a{.id = 1685, .held = [] { return One(tervisk::Last_XYS_Window().a); }};
     Number_Control b{.id = 1686, .held = [] { return One(tervisk::Last_XYS_Window().b); }};
     // The Numbrex line is written once its numbers read: "Save only the Numbrex file".
@@ -173,6 +184,9 @@ std::vector<form_walk::Form> Tervisk_Forms() {
     // The shift and multiplier of profile 1, applied by "Apply" (the dialog stays open).
     Number_Control shift{.id = 1527, .column = 3, .good = "0.25", .confirm = 1532};
     shift.prepare = tick_row_1(1527, 2);
+    // The shifts add up in the profile's single-precision abscissae: after one of 2147483647,
+    // the steps of the trials that follow are below what they hold.
+    shift.skip = {"2147483647"};
     shift.held = Step_Held{[] { return double(tervisk::Applied().shift[1]); }};
     Number_Control factor{.id = 1527, .column = 4, .good = "2", .confirm = 1532};
     factor.prepare = tick_row_1(1527, 2);
@@ -206,6 +220,29 @@ std::vector<form_walk::Form> Tervisk_Forms() {
         return One(v);
     };
     hkl_lambda.after = {"Bad wavelength"};
+    // The lengths lie from 0.00001 to 1000 angstroms, the angles from 0 to 180 degrees.
+    const std::vector<number_forms::Valid> length = {{"4.5", 4.5, false},
+                                                     {".45E1", 4.5, false},
+                                                     {"+5", 5.0, false},
+                                                     {"4.500000000000000000e+00", 4.5, false}};
+    const std::vector<number_forms::Valid> angle = {{"95.", 95.0, false},
+                                                    {".95E2", 95.0, false},
+                                                    {"+100", 100.0, false},
+                                                    {"1.000000000000000000e+02", 100.0, false}};
+    std::vector<Number_Control> hkl_cell;
+    for (int id : {1423, 1425, 1427, 1429, 1432, 1433}) {
+        const bool is_length = id == 1423 || id == 1425 || id == 1427;
+        Number_Control c{.id = id, .valid = is_length ? length : angle, .confirm = 1437};
+        c.within = is_length ? std::pair{1e-5, 1000.0} : std::pair{0.0, 180.0};
+        // The reflections are generated in the window shown, which the trials of the walk's
+        // other forms have moved with the patterns (shifts, scalings): 10 to 20 degrees, as the
+        // user sets it again in the graph's limits.
+        c.prepare = [] {
+            tervisk::Graph().Plot_Xmin = 10.0f;
+            tervisk::Graph().Plot_Xmax = 20.0f;
+        };
+        hkl_cell.push_back(c);
+    }
     // The parameters of the pair-distribution file: saved with a structure typed, then shown
     // again as the dialog opens.
     const auto structure = [] {
@@ -231,6 +268,12 @@ std::vector<form_walk::Form> Tervisk_Forms() {
                   {"5.500000000000000000e+00", 5.5, false}};
     cell.after = {"Wrong cell parameters"};
     pdf.push_back(cell);
+    // A row of the user's UB matrix: a line typed alone is its third row.
+    Number_Control ub_row{.id = 1655, .count = 3, .name = "UB-matrix (row 3)", .good = "0 0 1"};
+    ub_row.held = [] {
+        const auto& r = tervisk::Detector2D().User_UB[2];
+        return std::vector<double>{r[0], r[1], r[2]};
+    };
     std::vector<Number_Control> preferences;
     for (int id : {1701, 1702, 1088, 1296, 1298, 1297, 1100, 1304, 1082, 1089, 1094, 1097,
                    1106, 1132, 1138, 1149, 1158, 1167, 1176, 1185, 1194, 1245, 1484})
@@ -264,8 +307,20 @@ std::vector<form_walk::Form> Tervisk_Forms() {
         {.title = "Preferences",
          .number = 115,
          .numbers = preferences,
-         .texts = {{1232}, {1563}, {1233}, {1234}, {1387}, {1389}, {1391}, {1645}, {1576},
-                   {1301}, {1283}, {1284}, {1287}, {1286}},
+         .texts = {{1232},
+                   {1563},
+                   {1233},
+                   {1234},
+                   {1387},
+                   {1389},
+                   {1391},
+                   {1645},
+                   {1576},
+                   {1301},
+                   {1283},
+                   {1284},
+                   {1287},
+                   {1286}},
          .shown = {{0}}},
         {.title = "Offset/Align profiles",
          .number = 105,
@@ -299,7 +354,9 @@ std::vector<form_walk::Form> Tervisk_Forms() {
          .number = 129,
          .numbers = {lambda1, lambda2},
          .texts = {{1329, 1}, {1327}}},
-        {.title = "Smoothing / filtering", .number = 171, .numbers = {{.id = 1282, .integer = true}}},
+        {.title = "Smoothing / filtering",
+         .number = 171,
+         .numbers = {{.id = 1282, .integer = true}}},
         {.title = "Summation/Average of profiles",
          .number = 172,
          .texts = {{1331, 1}, {1331, 2}},
@@ -318,6 +375,10 @@ std::vector<form_walk::Form> Tervisk_Forms() {
          .numbers = {hkl_lambda},
          .texts = {{1424}},
          .shown = {{1422}, {1435}}},
+        // The cell of the group chosen in HKL Gen, opened as that choice is taken, and taken by
+        // "Start HKL Gen": the group the walk chooses is triclinic, whose six values are all
+        // typed (the plot's test holds the other systems, plot/hklgen_test.cpp).
+        {.title = "HKL Gen", .number = 156, .numbers = hkl_cell},
         {.title = "Wavelengths for Spectral Lines", .number = 191, .numbers = {line}},
         {.title = "Sequential mode of Marlinde:",
          .numbers = {{.id = 1401, .integer = true}, {.id = 1402, .integer = true}},
@@ -325,9 +386,41 @@ std::vector<form_walk::Form> Tervisk_Forms() {
         {.title = "Preparation of a QKF file appropriate for paircurve",
          .number = 184,
          .numbers = pdf,
-         .texts = {{1373}, {1707}}},
+         .texts = {{1373}, {1707}, {1687}}},
         {.title = "About Tervisk-2006", .number = 103},
+        // The 2-D detectors' panel: the numors' numbers are spin boxes; a numor's header, title,
+        // reflection, angles, frames, wavelength and scan type are shown as read.
+        {.title = "Numors",
+         .number = 165,
+         .numbers = {{.id = 1580, .integer = true},
+                     {.id = 1581, .integer = true},
+                     {.id = 1582, .integer = true},
+                     {.id = 1583, .integer = true},
+                     {.id = 1585, .integer = true},
+                     {.id = 1586, .integer = true},
+                     {.id = 1620, .integer = true}},
+         .texts = {{1579}, {1657}},
+         .shown = {{1587}, {1588}, {1641}, {1589}, {1596}, {1591}, {1590}}},
+        {.title = "Reading UB-Matrix", .number = 181, .numbers = {ub_row}},
     };
+}
+
+// The two patterns turned into times of flight, 5000 to 14950 microseconds, as a conversion
+// of the abscissae with dtt1 = 5000 leaves them.
+void Make_TOF_Patterns() {
+    tervisk::Profile_Store& s = tervisk::Store();
+    for (int k = 1; k <= s.nperfiles; ++k) {
+        tervisk::Diffraction_Pattern& p = s.Profiles[k];
+        for (int i = 1; i <= p.npts; ++i) p.x(i) = 5000.0f + 50.0f * static_cast<float>(i - 1);
+        p.xmin = p.x(1);
+        p.xmax = p.x(p.npts);
+        p.wavelengths(1) = 5000.0f;
+        p.wavelengths(2) = 0.0f;
+        p.scat_var = "TOF";
+    }
+    tervisk::XSpace().xspace = "TOF";
+    tervisk::Set_Axis_Titles("TOF");
+    tervisk::Plot_ReMake();
 }
 
 class Form_Walk : public Workbench_Test {
@@ -365,20 +458,76 @@ TEST_F(Form_Walk, with_patterns_loaded_every_form_reads_its_numbers_whole_or_ref
     tervisk::Plot_ReMake();
     chosen.clear();
     ASSERT_EQ(tervisk::Store().nperfiles, 2);
+    // The walk of a state ends with the patterns deleted or closed by its commands: each state
+    // after the first opens the two again, as the user does, so that its forms are those of
+    // two patterns.
+    const auto reopen = [folder] {
+        if (tervisk::Store().nperfiles == 0)
+            for (const char* name : {"a.xy", "b.xy"})
+                tervisk::Open_Pattern_Files((folder / name).string());
+        tervisk::Plot_ReMake();
+        EXPECT_EQ(tervisk::Store().nperfiles, 2);
+    };
+    // HKL Gen offers a triclinic group first, in which each of the cell's six values is typed;
+    // the tests that follow in this process find the group they would find.
+    const std::string group = tervisk::HKLGen().HKLGen_SpaceGroup;
+    tervisk::HKLGen().HKLGen_SpaceGroup = "P -1";
     const std::vector<form_walk::Form> forms = Tervisk_Forms();
-    form_walk::Walk walk =
-        form_walk::Walk_Forms(forms, {.leave_out = {"Exit", "Quit", "Spectral Lines > Enable",
-                                                    "Spectral Lines > Spectral lines"},
-                                      .stand_ins = dir / "walk bin"});
-    // HKL Gen's cell (dialog 156) opens only once the choice of its space group (157) is taken,
-    // which no command of the walk reaches but a trial: the plot's test types into it
-    // (plot/hklgen_test.cpp).
-    std::erase(walk.faults,
-               "a form the walk does not know, opened as a control was typed into: HKL Gen "
-               "(dialog 156)");
+    const auto command = [reopen](int id) {
+        return [reopen, id] {
+            reopen();
+            wk::Trigger_Menu_Command(id);
+        };
+    };
+    // Each view and each calculation mode is a state of its own: the commands that switch them
+    // are left out of the walk of each, which runs in the one it is in.
+    const std::vector<form_walk::Program_State> states = {
+        {"two patterns in the 2-D graph"},
+        // The 2-D detectors' window, whose panel opens without a question when no pattern is
+        // loaded.
+        {"no pattern loaded",
+         [] {
+             tervisk::Set_Mode_None();
+             tervisk::Plot_ReMake();
+         }},
+        {"the 3-D graph", command(tervisk::Cmd_Graph_3D)},
+        {"the 2-D contour", command(tervisk::Cmd_Graph_Contour)},
+        {"the 3-D surface", command(tervisk::Cmd_Graph_3D_Surface)},
+        {"profile fitting",
+         [reopen] {
+             reopen();
+             wk::Trigger_Menu_Command(tervisk::Cmd_Graph_2D);
+             wk::Trigger_Menu_Command(tervisk::Cmd_Fit_Enable);
+         }},
+        {"peak detection",
+         [reopen] {
+             reopen();
+             wk::Trigger_Menu_Command(tervisk::Cmd_Fit_Disable);
+             wk::Trigger_Menu_Command(tervisk::Cmd_Peaks_Enable);
+         }},
+        {"background points",
+         [reopen] {
+             reopen();
+             wk::Trigger_Menu_Command(tervisk::Cmd_Peaks_Disable);
+             wk::Trigger_Menu_Command(tervisk::Cmd_Background_Enable);
+         }},
+        {"two time-of-flight patterns", [reopen] {
+             reopen();
+             wk::Trigger_Menu_Command(tervisk::Cmd_Background_Disable);
+             Make_TOF_Patterns();
+         }}};
+    // Left out as well: Exit and Quit end the program; the spectral lines' Enable and their own
+    // item open the wavelengths' dialog only while none are set, and Settings opens it always.
+    form_walk::Walk walk = form_walk::Walk_Forms(
+        forms,
+        {.leave_out = {"Exit", "Quit", "Spectral Lines > Spectral lines", "Graph 2D", "Graph 3D",
+                       "Graphic 2D", "Graphic 3D", "Enable", "enabled", "Disabled", "disabled"},
+         .stand_ins = dir / "walk bin",
+         .states = states});
     EXPECT_TRUE(walk.faults.empty()) << window_test::Joined(walk.faults);
     EXPECT_EQ(walk.reached.size(), forms.size()) << window_test::Joined(walk.reached);
     EXPECT_GT(walk.typed, 500);
+    tervisk::HKLGen().HKLGen_SpaceGroup = group;
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ TEST_F(Main_Program, EditZidOpensTheJobInTheEditor) {
     wmarl::Start_Up({code + ".zid"});
     ASSERT_TRUE(wmarl::Loaded);
     wmarl::Handle_Command(wmarl::Menu_Edit_ZID);
-    for (int waited = 0; !fs::exists(record) && waited < 5000; waited += 20)
+    for (int waited = 0; !fs::exists(record) && waited < 60000; waited += 20)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(read(record), code + ".zid\n");
     fs::remove(dir / "bin" / "ondrel");

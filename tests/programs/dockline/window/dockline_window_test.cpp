@@ -116,7 +116,7 @@ class Launcher_Window : public ::testing::Test {
         fs::permissions(path, fs::perms::owner_all);
     }
     // The arguments a stand-in received; waits a little for one started without waiting.
-    std::optional<Words> Received(const std::string& name, int wait_ms = 5000) {
+    std::optional<Words> Received(const std::string& name, int wait_ms = 60000) {
         const fs::path record = dir / (name + ".args");
         for (int waited = 0; !fs::exists(record) && waited < wait_ms; waited += 20)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));

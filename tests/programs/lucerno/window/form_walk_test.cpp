@@ -1,14 +1,16 @@
-// The walk of lucerno's forms and dialogs, reached from a job open in the plane view: the
-// resolution, wavelength, limits, zone axis and cells, the resolution circles, the dynamic
-// change of cell 1, the planes' angles and the reciprocal cells' ranges. Each number refuses
-// every damaged form naming its field, the view keeping its value, and reads each valid form
-// whole; the other fields hold symbols, or show what the program computed. The reciprocal
-// cells' dialog opens and closes with one checked tool-bar button, which a replay would close:
-// its ranges are typed in number_fields_test.cpp. The zone axis opens from the plane view, which
-// a job of electron-diffraction planes leaves for the view in space: its field is typed there too.
+// The walk of lucerno's forms and dialogs, reached from a job of electron-diffraction planes,
+// which opens in the view in space, and then from a job of reflections alone, which opens in the
+// plane view: the resolution, wavelength,
+// limits and cells, the resolution circles, the dynamic change of cell 1, the planes' angles
+// and the reciprocal cells' ranges of the view in space, the zone axis of the plane view. Each
+// number refuses every damaged form naming its field, the view keeping its value, and reads
+// each valid form whole; the other fields hold symbols, or show what the program computed.
 #include "support/form_walk.h"
 
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
 
 #include "lucerno_test_support.h"
 
@@ -72,6 +74,25 @@ std::vector<form_walk::Form> Lucerno_Forms() {
     angle.held = [] { return std::vector<double>{lucerno::Input.Planes(1).Reference_Angle}; };
     std::vector<Number_Control> limits;
     for (int id = 1100; id <= 1105; ++id) limits.push_back({.id = id});
+    // The ranges of cell 1's repeats along the three axes, read as each cell is typed: from -25
+    // to 25, as the range field takes them.
+    std::vector<Number_Control> ranges;
+    for (int axis = 1; axis <= 3; ++axis) {
+        Number_Control c{.id = 1046, .column = axis, .rows = {1}, .integer = true, .good = "-2"};
+        c.valid = {{"-3", -3.0, false}, {"+2", 2.0, false}, {"007", 7.0, false}};
+        c.within = {{-25.0, 25.0}};
+        c.held = [axis] {
+            return std::vector<double>{double(lucerno::View.Cell_Ranges[0][axis - 1][0])};
+        };
+        ranges.push_back(c);
+    }
+    // A direction of three integers; the view is then that of the zone's plane.
+    Number_Control zone{.id = 1034, .count = 3, .integer = true, .good = "1 1 0"};
+    zone.valid = {{"+1", 1.0, false}, {"-1", -1.0, false}, {"01", 1.0, false}};
+    zone.held = [] {
+        const auto& z = lucerno::View.User_Zone_Axis.uvw;
+        return std::vector<double>{double(z(1)), double(z(2)), double(z(3))};
+    };
     return {
         {.title = "Print", .number = 9001, .texts = {{2}}},
         {.title = "Resolution Circles Plot",
@@ -90,10 +111,23 @@ std::vector<form_walk::Form> Lucerno_Forms() {
                      {.id = 1065, .valid = Positive},
                      {.id = 1041, .valid = Positive}}},
         {.title = "XYZ Limits", .numbers = limits},
+        {.title = "Reciprocal Cells Settings", .number = 106, .numbers = ranges},
+        {.title = "Zone Axis Direction", .numbers = {zone}},
         {.title = "Angles between ED reciprocal planes",
          .number = 112,
          .numbers = {angle, {.id = 1049, .integer = true}},
          .shown = {{1043, 1}, {1043, 2}, {1043, 5}, {1043, 6}}},
+    };
+}
+
+// Opens the job as the user does, through the file dialog; the walk's answers then stand again.
+std::function<void()> Open_Job(const std::string& name) {
+    return [name] {
+        winkit::Set_File_Dialog_Responder([name](const winkit::File_Dialog&) {
+            return std::optional<std::string>((fs::current_path() / name).string());
+        });
+        winkit::Trigger_Menu_Command(lucerno::Cmd_Open);
+        form_walk::detail::Answer();
     };
 }
 
@@ -105,17 +139,25 @@ TEST(Lucerno_Form_Walk, EveryNumberOfEveryFormIsReadWholeOrRefusedNamingItsField
     console_test::Write_File("cubic.qkf",
                              "TITLE cubic\nCELL 5.0 5.0 5.0 90 90 90\nSPGR P 1\n"
                              "HKLFIL obs.hkl\nELDFIL planes.eld\nD_MIN 1.0\n");
+    console_test::Write_File("plain.qkf",
+                             "TITLE cubic\nCELL 5.0 5.0 5.0 90 90 90\nSPGR P 1\n"
+                             "HKLFIL obs.hkl\nD_MIN 1.0\n");
     winkit::Set_Message_Box_Responder([](const winkit::Message_Box&) { return 1; });
     lucerno::Start_Visualiser(0, nullptr);
     winkit::Set_File_Dialog_Responder([](const winkit::File_Dialog&) {
         return std::optional<std::string>((fs::current_path() / "cubic.qkf").string());
     });
     winkit::Trigger_Menu_Command(lucerno::Cmd_Open);
+    // The views are switched between the states, not by the walk within one. Exit ends the
+    // program; Close drops the job, whose forms the commands after it would no longer open, and
+    // opens none itself.
+    const std::vector<form_walk::Form> forms = Lucerno_Forms();
     const form_walk::Walk walk = form_walk::Walk_Forms(
-        Lucerno_Forms(), {.leave_out = {"Exit", "Close", "2D", "Tool bar > Cell"},
-                          .stand_ins = fs::current_path() / "walk bin"});
+        forms, {.leave_out = {"Exit", "Close", "2D", "3D"},
+                .stand_ins = fs::current_path() / "walk bin",
+                .states = {{"the view in space"}, {"the plane view", Open_Job("plain.qkf")}}});
     EXPECT_TRUE(walk.faults.empty()) << window_test::Joined(walk.faults);
-    EXPECT_EQ(walk.reached.size(), 8u) << window_test::Joined(walk.reached);
+    EXPECT_EQ(walk.reached.size(), forms.size()) << window_test::Joined(walk.reached);
     EXPECT_GT(walk.typed, 1000);
     lucerno::Finish_Visualiser();
     winkit::Set_File_Dialog_Responder(nullptr);

@@ -435,4 +435,55 @@ TEST_F(HKL_Dialog, TheCellIsReadWholeOrRefused) {
     field_inventory::Check_Fields(fields, boxes);
 }
 
+// A cell beyond what its fields take, or one of more reflections in the window than HKL Gen
+// lays over the pattern, is refused in a box that names the field or says why, with the cell
+// and the marks of the last start as they were: a length of 2147483647 asked for more memory
+// than there is and ended the program, a cubic cell of 300 angstroms gave 3.4 million marks
+// (2.7 GB), one of 1000 none and no word. Silicon's cell is started first (12 reflections).
+TEST_F(HKL_Dialog, ACellBeyondWhatTheOverlayTakesIsRefusedAndTheMarksStay) {
+    const struct {
+        const char* group;
+        int parameter;
+        const char* typed;
+        const char* said;
+    } cases[] = {
+        {"P m -3 m", 0, "2147483647", "the field a is beyond the 0.00001 to 1000 angstroms"},
+        {"P m -3 m", 0, "1000.5", "the field a is beyond the 0.00001 to 1000 angstroms"},
+        {"P m -3 m", 0, "0.000001", "the field a is beyond the 0.00001 to 1000 angstroms"},
+        {"P -1", 2, "2147483647", "the field c is beyond the 0.00001 to 1000 angstroms"},
+        {"P -1", 3, "2147483647", "the field alpha is beyond the 0 to 180 degrees"},
+        {"P -1", 5, "180.5", "the field gamma is beyond the 0 to 180 degrees"},
+        {"P 21/c", 4, "2147483647", "the field beta is beyond the 0 to 180 degrees"},
+        {"P m -3 m", 0, "300", "more than the 500000 reflections HKL Gen lays over a pattern"},
+        {"P m -3 m", 0, "1000", "index triplets: take a smaller cell or a narrower window"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.group) + ": " + c.typed);
+        Open(c.group, {Si_A, Si_A, Si_A, 90.0f, 90.0f, 90.0f});
+        winkit::Dlg_Press_Button(HKLGen_Start);
+        ASSERT_TRUE(HKLGen().Running);
+        winkit::Dlg_Press_Button(HKLGen_Stop);
+        const auto cell = HKLGen().HKLGen_Cell;
+        const int count = Store().HKLGen_Count;
+        const std::vector<float> marks = [] {
+            std::vector<float> at;
+            for (const HKLGen_Reflection& r : HKLGen().HKLGen_Refl) at.push_back(r.Position);
+            return at;
+        }();
+        boxes.clear();
+        winkit::Dlg_Put_Text(Of(c.parameter).value, c.typed);
+        winkit::Dlg_Press_Button(HKLGen_Start);
+        EXPECT_FALSE(HKLGen().Running);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find(c.said), std::string::npos) << boxes[0];
+        EXPECT_EQ(HKLGen().HKLGen_Cell, cell);
+        EXPECT_EQ(Store().HKLGen_Count, count);
+        std::vector<float> now;
+        for (const HKLGen_Reflection& r : HKLGen().HKLGen_Refl) now.push_back(r.Position);
+        EXPECT_EQ(now, marks);
+        winkit::Dlg_Press_Button(2);
+        Unload_HKLGen_Dialog();
+    }
+}
+
 }  // namespace

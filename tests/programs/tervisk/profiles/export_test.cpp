@@ -260,6 +260,12 @@ TEST_F(Export, XysFieldsAreTypedAndReadWhole) {
         };
         fields.push_back({std::string("the field ") + t.name, false, enter,
                           [&held, t] { return static_cast<double>(held.*t.member); }});
+        // Xmax lies at or above Xmin (10): a window below the pattern holds no point.
+        if (t.id == 1681)
+            fields.back().valid = {{"10.75", 10.75, false},
+                                   {"1.1E1", 11.0, false},
+                                   {"+11", 11.0, false},
+                                   {"1.075000000000000000e+01", 10.75, false}};
     }
     field_inventory::Check_Fields(fields, boxes);
     // An empty field is said, naming it, and the form shown again.

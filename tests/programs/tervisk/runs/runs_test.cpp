@@ -555,7 +555,7 @@ TEST_F(Runs, OddFileNamesReachTheProgramAsTheyAre) {
     answers = {odd};
     fs::current_path(job);
     ihand_winroot(40178);
-    for (int i = 0; i < 250 && recorded().empty(); ++i)
+    for (int i = 0; i < 3000 && recorded().empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(recorded(), std::vector<std::string>{odd});

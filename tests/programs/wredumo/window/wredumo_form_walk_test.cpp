@@ -76,6 +76,8 @@ TEST(Wredumo_Form_Walk, EveryNumberOfTheFormIsReadWholeOrRefusedNamingItsField) 
         return std::optional<std::string>((fs::current_path() / "tw.red").string());
     });
     Start_Red_Window({"tw.red"});
+    // Left out: Exit ends the program; Print hands the job's file to the printer, and opens no
+    // form.
     const form_walk::Walk walk = form_walk::Walk_Forms(
         Wredumo_Forms(),
         {.leave_out = {"Exit", "Print"}, .stand_ins = fs::current_path() / "walk bin"});

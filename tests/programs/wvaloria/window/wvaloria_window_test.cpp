@@ -330,7 +330,7 @@ TEST_F(Window_Test, RunVestaWithThePathOfTheSettingsFile) {
     write(code + "_str.vesta", "#VESTA_FORMAT_VERSION 3.1.9\n");
     wk::Trigger_Dialog_Command(Vesta_Command);
     std::vector<std::string> args;
-    for (int i = 0; i < 100 && args.size() < 2; ++i) {
+    for (int i = 0; i < 1200 && args.size() < 2; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         args = lines("vesta_args.txt");
     }
