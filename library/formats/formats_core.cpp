@@ -25,6 +25,31 @@ void Set_Format_Error(std::string_view message) {
     Format_Error_State.Set(message);
 }
 
+namespace {
+
+// A file chosen by mistake that is no text (a picture, a program, a packed archive) is refused
+// at its first byte no text holds (a control character other than a tab, a vertical tab, a form
+// feed or a carriage return, or DEL), naming the file: read as lines, its bytes would give a
+// structure of their garbage, or the readers' refusal of a cell with no word of the file.
+std::string Binary_Byte_Refusal(const std::string& name, const Array<std::string, 1>& lines,
+                                int count) {
+    static constexpr char digits[] = "0123456789abcdef";
+    for (int i = 1; i <= count; ++i) {
+        const std::string& line = lines(i);
+        for (std::size_t c = 0; c < line.size(); ++c) {
+            const auto b = static_cast<unsigned char>(line[c]);
+            if ((b >= 0x20 || b == '\t' || b == '\v' || b == '\f' || b == '\r') && b != 0x7f)
+                continue;
+            return " => " + name + ", line " + std::to_string(i) + ": holds the byte 0x" +
+                   digits[b >> 4] + digits[b & 15] + " (column " + std::to_string(c + 1) +
+                   "), which no text holds: is it a binary file?";
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
 void Load_File_Lines(std::string_view file_name, File_Lines& lines,
                      std::optional<std::string_view> stop) {
     lines.Number_Of_Lines = 0;
@@ -40,6 +65,10 @@ void Load_File_Lines(std::string_view file_name, File_Lines& lines,
     // The strings module's state belongs to the caller: a failure here is ours to report.
     Scoped_Restore keep(Strings_Error_State);
     Read_File_Lines(name, count, read);
+    if (const std::string refusal = Binary_Byte_Refusal(name, read, count); !refusal.empty()) {
+        Set_Format_Error(refusal);
+        return;
+    }
     for (int i = 1; i <= count; ++i) {
         if (read(i).size() > static_cast<std::size_t>(File_Line_Width)) {
             Set_Format_Error(" => " + name + ", line " + std::to_string(i) + ": longer than " +
