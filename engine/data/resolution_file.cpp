@@ -634,6 +634,8 @@ std::string Read_Free_Resolution_Values(const std::function<bool(std::string&, i
     while (k < count) {
         if (!next(line, line_number))
             return refusal(", and the file ends after " + std::to_string(k) + " of them");
+        // A note among the values holds none (a table's column headings after its count).
+        if (note(line)) continue;
         std::string_view rest = line;
         for (;;) {
             const std::size_t b = rest.find_first_not_of(" ,");

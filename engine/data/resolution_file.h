@@ -40,7 +40,8 @@ std::optional<int> Resolution_Geometry_Word(std::string_view word);
 
 // Reads the `out.size()` reals of a table or list in free format from the lines that `next`
 // gives (the line and its number; false at the end of the file), over as many lines as they
-// take: blank lines passed over, values parted by blanks or commas, r*v giving v r times, each
+// take: blank lines and notes passed over, values parted by blanks or commas, r*v giving v r
+// times, each
 // word read whole. Returns an empty text, or the refusal of a word that is no number, of the
 // end of the file before the last value, or of a number after the last value on its line, which
 // the read would leave (`what` names the table in it); `line_number`, the number of the line

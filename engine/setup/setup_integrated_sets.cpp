@@ -51,8 +51,9 @@ void set_spectrum_range(int p, float first, float last) {
     pb.Lambda_norm(p) = 0.5f * (first + last);
 }
 
-// The (wavelength, flux) lines of the histogram file, passing over comments, titles and column
-// headings and over lines that give no two numbers.
+// The (wavelength, flux) lines of the histogram file, each read whole, passing over comments,
+// titles and column headings (!, XY, TIT) and blank lines; a line that gives no two numbers
+// is passed over too, and named on the console and in the listing.
 void read_histogram_file(int p) {
     auto& pb = Pattern_Block;
     const std::string name(quarnel::Trimmed(pb.Flux_Histogram_File(p)));
@@ -86,13 +87,22 @@ void read_histogram_file(int p) {
         }
     }
     int n = 0;
-    while (rt::Read_Line(unit, line) == rt::IO_OK && n < lines) {
-        if (line.size() > 256) line.resize(256);
+    for (int number = 1; n < lines && rt::Read_Line(unit, line) == rt::IO_OK; ++number) {
         const std::string_view text = quarnel::Trimmed_Left(line);
         if (text.substr(0, 1) == "!" || text.substr(0, 2) == "XY" || text.substr(0, 3) == "TIT")
             continue;
         float pair[2] = {0.0f, 0.0f};
-        if (Read_Text_Reals(text, pair, 2) != rt::IO_OK) continue;
+        if (Read_Text_Reals(text, pair, 2) != rt::IO_OK) {
+            if (!quarnel::Trimmed(text).empty()) {
+                const std::string said = " => The F(L) histogram file " + name + ", line " +
+                                         std::to_string(number) +
+                                         ": no wavelength and flux; the line is passed over: " +
+                                         std::string(quarnel::Trimmed(text));
+                Write_Message(said);
+                List(said);
+            }
+            continue;
+        }
         ++n;
         lambda(n, p) = pair[0];
         flux(n, p) = pair[1];

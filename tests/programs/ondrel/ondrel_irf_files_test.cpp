@@ -309,6 +309,10 @@ const std::vector<File_Case>& Files() {
          "sync ireso -1\nGEOM SYNCHROTRON\nJOBT XRAYS\n 0.01 -0.02 0.03 0 0 0\n"},
         {"a geometry's word then a word", 1, "psd ireso 1\nGEOM psd detector\n 0.1 0 0 0 0 0\n"},
         {"a repeat in the table", 4, "table ireso 4\n\n 2\n 10 2*0.1 20,0.2 0.02\n"},
+        {"a table with the headings of its columns after its count", 4,
+         "table ireso 4\n!   Points\n   2\n!     2-Theta     Gaussian-HW   Lorentzian-HW\n"
+         "      10.0000       0.100000       0.010000\n      20.0000       0.200000       "
+         "0.020000\n"},
         {"a list of no rows, then a key, and a line of no key", 5,
          "tof ireso 5\nLISTSIGGAM 0\nSIGMA 1 2 3\nBANK 2\nTWOTH 90\n"},
         // Both refuse at the same line.
