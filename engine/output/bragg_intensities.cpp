@@ -434,6 +434,8 @@ Weight_Fractions Compute_Weight_Fractions(int p) {
     const auto& pf = Phase_Flags;
     const int nph = std::min(pf.Nph, NPHT);
     std::array<double, NPHT> W{}, v{};
+    std::array<bool, NPHT> known;
+    known.fill(true);
     for (int m = 1; m <= nph; ++m) {
         if (!Phase_Is_Active(m)) continue;
         const int jbt = std::abs(pf.Jbt(m));
@@ -443,16 +445,25 @@ Weight_Fractions Compute_Weight_Fractions(int p) {
         const double S = Phase_Pattern_Params.Phase_Param_Values(m, phase_slot::Scale, p);
         const double V = pb.Phase_Volume(1, m, p);
         W[m - 1] = S * V * pf.ATZ(m) / pb.Brind(m, p);
-        v[m - 1] = ratio(pb.Phase_Volume(3, m, p), S * S) + ratio(pb.Phase_Volume(2, m, p), V * V);
+        const double scale_var = pb.Phase_Volume(3, m, p), volume_var = pb.Phase_Volume(2, m, p);
+        // A variance that is not known (negative) leaves the fractions' deviations unknown.
+        if (scale_var < 0.0 || volume_var < 0.0) known[m - 1] = false;
+        v[m - 1] = ratio(std::fabs(scale_var), S * S) + ratio(std::fabs(volume_var), V * V);
     }
     double T = 0.0, Z = 0.0;
-    for (int m = 0; m < nph; ++m) T += W[m] * W[m] * v[m], Z += W[m];
+    bool all_known = true;
+    for (int m = 0; m < nph; ++m) {
+        T += W[m] * W[m] * v[m], Z += W[m];
+        // Each fraction's deviation takes the variance of every phase's weight.
+        all_known = all_known && (known[m] || W[m] == 0.0);
+    }
     if (Z < 1.0e-11) Z = 1.0;
     Weight_Fractions w;
     for (int m = 0; m < nph; ++m) {
         const double f = 100.0 * W[m] / Z;
         w.Fraction[m] = static_cast<float>(f);
-        w.Sigma[m] = static_cast<float>(std::sqrt(std::fabs(v[m] + T / (Z * Z))) * f);
+        const float sigma = static_cast<float>(std::sqrt(std::fabs(v[m] + T / (Z * Z))) * f);
+        w.Sigma[m] = all_known ? sigma : (sigma > 0.0f ? -sigma : -1.0f);
     }
     return w;
 }
@@ -915,8 +926,8 @@ void Write_Bragg_Summary(int p, const Weight_Fractions& w, const End_Run_Tables&
                     "f6.3,')  Fract(%): ',f7.2,'(',f5.2,')',/,' => Rf-factor=',e10.3,'         "
                     "ATZ:',f16.3,'   Brindley: ',f7.4)",
                     m, name_of(m), rb, pb.Phase_Volume(1, m, p),
-                    std::sqrt(std::fabs(pb.Phase_Volume(2, m, p))), w.Fraction[m - 1],
-                    w.Sigma[m - 1], tables.RF[p][m - 1], pf.ATZ(m), pb.Brind(m, p));
+                    Deviation{Deviation_Of_Variance(pb.Phase_Volume(2, m, p))}, w.Fraction[m - 1],
+                    Deviation{w.Sigma[m - 1]}, tables.RF[p][m - 1], pf.ATZ(m), pb.Brind(m, p));
             }
         }
     }
