@@ -18,6 +18,7 @@
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
+#include "numerics/strings_core.h"
 
 namespace engine {
 
@@ -62,13 +63,22 @@ void passed_over(std::string_view line, std::string_view why) {
     if (rt::Unit_Is_Open(Listing_Unit)) rt::Write_Line(Listing_Unit, text);
 }
 
-// Reads the next line, left-adjusted, its tabs read as the blanks they stand for; false at the
-// end of the file. A line is 132 characters: one whose text runs past them is refused rather
-// than read cut there (blanks past them, a note and the title are harmless).
+// The characters of the line that stand where a blank was meant (a tab, a form feed, a vertical
+// tab, a no-break space) made blanks; a NUL or a carriage return within it, which no line of a
+// resolution file holds, stops the run.
+void blank_separators(std::string& line) {
+    if (const quarnel::Line_Fault fault = quarnel::Blank_Line_Separators(line);
+        fault != quarnel::Line_Fault::None)
+        stop_read_error("the line " + quarnel::Line_Fault_Description(fault));
+}
+
+// Reads the next line, left-adjusted, with blanks where blanks were meant; false at the end of
+// the file. A line is 132 characters: one whose text runs past them is refused rather than read
+// cut there (blanks past them, a note and the title are harmless).
 bool next_line(std::string& line) {
     if (rt::Read_Line(Resolution_Unit, line) != rt::IO_OK) return false;
     ++Irf_Line_Number;
-    std::replace(line.begin(), line.end(), '\t', ' ');
+    blank_separators(line);
     const bool beyond =
         line.size() > Line_Length && line.find_first_not_of(' ', Line_Length) != std::string::npos;
     const std::size_t first = line.find_first_not_of(' ');
@@ -751,6 +761,7 @@ void Read_Resolution_File(int n) {
             stop_read_error("the file has no title line");
         ++Irf_Line_Number;
         // The title is a text the report shows: kept whole, whatever its length.
+        blank_separators(title);
         Irf_Title = title;
     }
     auto& ir = Instrument_Resolution;

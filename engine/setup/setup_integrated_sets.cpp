@@ -15,6 +15,7 @@
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
+#include "numerics/strings_core.h"
 
 namespace engine {
 
@@ -88,15 +89,22 @@ void read_histogram_file(int p) {
     }
     int n = 0;
     for (int number = 1; n < lines && rt::Read_Line(unit, line) == rt::IO_OK; ++number) {
+        const std::string place =
+            " => The F(L) histogram file " + name + ", line " + std::to_string(number) + ": ";
+        if (const quarnel::Line_Fault fault = quarnel::Blank_Line_Separators(line);
+            fault != quarnel::Line_Fault::None) {
+            rt::Close_Unit(unit);
+            List(place + "the line " + quarnel::Line_Fault_Description(fault));
+            Show_Stop_Warning(place + "the line " + quarnel::Line_Fault_Description(fault), 1);
+        }
         const std::string_view text = quarnel::Trimmed_Left(line);
         if (text.substr(0, 1) == "!" || text.substr(0, 2) == "XY" || text.substr(0, 3) == "TIT")
             continue;
         float pair[2] = {0.0f, 0.0f};
         if (Read_Text_Reals(text, pair, 2) != rt::IO_OK) {
             if (!quarnel::Trimmed(text).empty()) {
-                const std::string said = " => The F(L) histogram file " + name + ", line " +
-                                         std::to_string(number) +
-                                         ": no wavelength and flux; the line is passed over: " +
+                const std::string said = place +
+                                         "no wavelength and flux; the line is passed over: " +
                                          std::string(quarnel::Trimmed(text));
                 Write_Message(said);
                 List(said);

@@ -323,18 +323,22 @@ class Irf_Reader {
     Irf_Reader(std::string path, const std::vector<std::string>& lines)
         : path_(std::move(path)), lines_(lines) {}
 
-    // The next line as the reader takes it: tabs as blanks, left-adjusted; false at the end of
-    // the file or once the file is refused.
+    // The next line as the reader takes it: tabs, form feeds, vertical tabs and no-break spaces
+    // as blanks, left-adjusted; false at the end of the file or once the file is refused.
     bool next(std::string& line) {
         if (!refusal_.empty() || at_ >= lines_.size()) return false;
-        const std::string& raw = lines_[at_++];
-        line = raw;
-        std::replace(line.begin(), line.end(), '\t', ' ');
+        line = lines_[at_++];
+        if (const quarnel::Line_Fault fault = quarnel::Blank_Line_Separators(line);
+            fault != quarnel::Line_Fault::None) {
+            refuse("the line " + quarnel::Line_Fault_Description(fault));
+            return false;
+        }
+        const bool beyond = line.size() > Reader_Line_Length &&
+                            line.find_first_not_of(' ', Reader_Line_Length) != std::string::npos;
         const std::size_t first = line.find_first_not_of(' ');
         line.erase(0, first == std::string::npos ? line.size() : first);
         const bool note = line.empty() || line[0] == '!' || line[0] == '#';
-        if (!note && raw.size() > Reader_Line_Length &&
-            raw.find_first_not_of(" \t", Reader_Line_Length) != std::string::npos) {
+        if (!note && beyond) {
             refuse("the line runs beyond the " + std::to_string(Reader_Line_Length) +
                    " characters of a line of a resolution file");
             return false;

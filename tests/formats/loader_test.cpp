@@ -126,16 +126,22 @@ TEST(Structure_Loader, A_File_That_Is_No_Text_Is_Refused_Naming_It) {
         const char* what;
         std::string bytes;
         int line;
-        const char* byte;
+        const char* said;  // what the line holds
     } cases[] = {
-        {"a picture", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\n", 17), 2, "0x1a"},
+        {"a picture", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\n", 17), 2,
+         "holds the byte 0x1a (column 1), which no text holds"},
         {"a program",
          std::string("\x7f"
                      "ELF\x02\x01\x01\0\0\ncell 5 5 5 90 90 90\n",
                      30),
-         1, "0x7f"},
-        {"zeros", std::string(100, '\0'), 1, "0x00"},
-        {"a text, then bytes", "title t\ncell 5 5 5 90 90 90\nspgr P 1\n\x01\x02atom\n", 4, "0x01"},
+         1, "holds a NUL character"},
+        {"a program's head alone",
+         "\x7f"
+         "ELF\ncell 5 5 5 90 90 90\n",
+         1, "holds the byte 0x7f (column 1)"},
+        {"zeros", std::string(100, '\0'), 1, "holds a NUL character"},
+        {"a text, then bytes", "title t\ncell 5 5 5 90 90 90\nspgr P 1\n\x01\x02atom\n", 4,
+         "holds the byte 0x01 (column 1)"},
     };
     for (const auto& c : cases) {
         for (const char* mode : {"QKF", "CIF", "SHX"}) {
@@ -145,9 +151,8 @@ TEST(Structure_Loader, A_File_That_Is_No_Text_Is_Refused_Naming_It) {
             Load_Crystal_Structure(file.Name(), s.cell, s.group, s.atoms, mode);
             ASSERT_TRUE(Format_Error);
             EXPECT_EQ(
-                Format_Error_Text.rfind(" => " + file.Name() + ", line " + std::to_string(c.line) +
-                                            ": holds the byte " + c.byte,
-                                        0),
+                Format_Error_Text.rfind(
+                    " => " + file.Name() + ", line " + std::to_string(c.line) + ": " + c.said, 0),
                 0u)
                 << Format_Error_Text;
             EXPECT_EQ(s.atoms.Atom_Count, 0);

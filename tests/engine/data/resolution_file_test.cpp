@@ -516,6 +516,18 @@ TEST_F(Resolution_Lines, BlankLinesTabsAndTheLengthOfALine) {
          ", line 3:"},
         {"a keyword's value past the 132nd column", "t\nCTHM" + std::string(130, ' ') + "0.8\n",
          ", line 2:"},
+        {"no-break spaces, a form feed and a vertical tab between the values",
+         "t\nWAVE\xC2\xA0"
+         "1.5406\xA0"
+         "1.5444\f0.5\n\v" +
+             widths +
+             "\xC2\xA0"
+             "0\n",
+         ""},
+        {"a NUL within a line",
+         "t\nWAVE 1.5406 1.5444 0.5\n" + widths + std::string(1, '\0') + " 0\n", ", line 3:"},
+        {"a carriage return within a line", "t\nWAVE 1.5406\r1.5444 0.5\n" + widths + " 0\n",
+         ", line 2:"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -305,6 +305,13 @@ const std::vector<File_Case>& Files() {
          "blank ireso 1\n\n\tWAVE 1.5406 1.5444 0.5" + std::string(140, ' ') +
              "\n   \n\tGEOM sync 0.91\n" + "! " + std::string(140, 'n') +
              "\n 0.01 -0.02 0.03 0 0 0\n"},
+        {"no-break spaces and a form feed where blanks part the words", 3,
+         "nbsp ireso 3\nWAVE\xC2\xA0"
+         "1.5406\xA0"
+         "1.5444\f0.5\nGEOM\xC2\xA0psd\xC2\xA0"
+         "13.5\n"
+         " 0.1\xC2\xA0"
+         "0.2 0.3 0 0 0\n"},
         {"a geometry word with letters after those it is known by, and no value", -1,
          "sync ireso -1\nGEOM SYNCHROTRON\nJOBT XRAYS\n 0.01 -0.02 0.03 0 0 0\n"},
         {"a geometry's word then a word", 1, "psd ireso 1\nGEOM psd detector\n 0.1 0 0 0 0 0\n"},
