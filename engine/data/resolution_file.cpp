@@ -626,6 +626,7 @@ std::string Read_Free_Resolution_Values(const std::function<bool(std::string&, i
                                         std::span<float> out, std::string_view what,
                                         int& line_number) {
     const std::size_t count = out.size();
+    constexpr std::size_t Repeat_Bound = 100000;
     const std::string takes = std::string(what) + " takes " + numbers_text(count);
     std::string line;
     std::size_t k = 0;
@@ -668,8 +669,12 @@ std::string Read_Free_Resolution_Values(const std::function<bool(std::string&, i
             const std::size_t star = item.find('*');
             if (star != std::string_view::npos && star > 0 &&
                 item.substr(0, star).find_first_not_of("0123456789") == std::string_view::npos) {
-                const std::string_view digits = item.substr(0, star);
-                repeat = digits.size() > 4 ? 10000 : std::stoul(std::string(digits));
+                // Its digits alone, leading zeros and all; a count past any table's values is
+                // held at a bound past them, and the refusal then gives no count of its own.
+                repeat = 0;
+                for (const char d : item.substr(0, star))
+                    repeat =
+                        std::min<std::size_t>(repeat * 10 + std::size_t(d - '0'), Repeat_Bound);
                 value_text = item.substr(star + 1);
             }
             if (comma_line == 0 && free_numbers::Decimal_Comma_Word(word)) {
@@ -685,7 +690,9 @@ std::string Read_Free_Resolution_Values(const std::function<bool(std::string&, i
                 return refusal(", and " + std::string(item) + " is none: " + trimmed(line));
             if (k + repeat > count)
                 return refusal(", and " + std::string(item) + " gives " +
-                               std::to_string(k + repeat - count) + " more: " + trimmed(line));
+                               (repeat == Repeat_Bound ? std::string("far")
+                                                       : std::to_string(k + repeat - count)) +
+                               " more: " + trimmed(line));
             for (std::size_t r = 0; r < repeat; ++r) out[k++] = v;
         }
     }

@@ -575,6 +575,9 @@ TEST_F(Resolution_Lines, WordsAndNumbersNoReadingTakesAreRefused) {
         {"t\nLIST_SHIFT 2\n1.0 3.0 2.0 x\nEND\n", 5, 1, ", line 3:", "x is none"},
         {"t\nLIST_SHIFT 2\n1.0 3.0\n", 5, 1, ", line 3:", "the file ends after 2 of them"},
         {"t\nLIST_SHIFT 2\n1.0 3.0 2.0 4*4.0\n", 5, 1, ", line 3:", "gives 3 more"},
+        {"t\nLIST_SHIFT 2\n1.0 3.0 2.0 0004*4.0\n", 5, 1, ", line 3:", "gives 3 more"},
+        {"t\nLIST_SHIFT 2\n1.0 3.0 2.0 99999999999999999999*4.0\n", 5, 1,
+         ", line 3:", "99999999999999999999*4.0 gives far more"},
         {"t\nLIST_SIG_GAM_ALF_BET_SHIFT    NPOINTS <- the number of points\n", 5, 1,
          ", line 2:", "takes 1 number"},
     };
@@ -624,12 +627,18 @@ TEST_F(Resolution_Lines, ALineASectionPassesOverIsNamed) {
     EXPECT_EQ(Read("t\nLISTSIGGAM 0\nSIGMA 1 2 3\n", 5, 1), "");
     EXPECT_FLOAT_EQ(Instrument_Resolution.Sig2_i(1), 1.0f);
     EXPECT_FALSE(Instrument_Resolution.Irf_SigGam_Table(1));
-    EXPECT_EQ(Read("t\nLISTALFBET 2\n1.0 2*0.1 2.0,0.2 0.02\n", 5, 1), "");
-    const auto& ir = Instrument_Resolution;
-    EXPECT_FLOAT_EQ(ir.Tab_Beta(1, 1), 0.1f);
-    EXPECT_FLOAT_EQ(ir.Tab_X(2, 1), 2.0f);
-    EXPECT_FLOAT_EQ(ir.Tab_Beta(2, 1), 0.02f);
-    EXPECT_TRUE(ir.Irf_AlfBet_Table(1));
+    // The count of a repeat is read by its digits, leading zeros and all.
+    for (const char* repeat : {"2*0.1", "002*0.1", "00000002*0.1"}) {
+        SCOPED_TRACE(repeat);
+        EXPECT_EQ(Read("t\nLISTALFBET 2\n1.0 " + std::string(repeat) + " 2.0,0.2 0.02\n", 5, 1),
+                  "");
+        const auto& ir = Instrument_Resolution;
+        EXPECT_FLOAT_EQ(ir.Tab_Alpha(1, 1), 0.1f);
+        EXPECT_FLOAT_EQ(ir.Tab_Beta(1, 1), 0.1f);
+        EXPECT_FLOAT_EQ(ir.Tab_X(2, 1), 2.0f);
+        EXPECT_FLOAT_EQ(ir.Tab_Beta(2, 1), 0.02f);
+        EXPECT_TRUE(ir.Irf_AlfBet_Table(1));
+    }
 }
 
 }  // namespace
