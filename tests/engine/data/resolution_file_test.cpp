@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -487,6 +490,27 @@ TEST_F(Resolution_Lines, EveryLineOfNumbersIsReadWholeOrRefusedNamingTheLine) {
             EXPECT_NE(longer.find(" follows them"), std::string::npos) << longer;
         }
     }
+    // A keyword the reader learns later is read here too: every keyword it tests a line for
+    // begins a line of the table, apart from those of words alone (JOBT) and the end of a
+    // section.
+    std::ifstream source(path(EXAMPLES_DIR) / ".." / "engine" / "data" / "resolution_file.cpp");
+    ASSERT_TRUE(source.is_open());
+    const std::string text{std::istreambuf_iterator<char>(source), {}};
+    const std::regex keyword("begins\\(line, \"([A-Z0-9_]+)\"\\)");
+    int keywords = 0;
+    for (auto m = std::sregex_iterator(text.begin(), text.end(), keyword);
+         m != std::sregex_iterator(); ++m) {
+        const std::string key = (*m)[1];
+        ++keywords;
+        if (key == "JOBT" || key == "END") continue;
+        const bool read = std::any_of(cases.begin(), cases.end(), [&](const Key_Case& c) {
+            return std::any_of(c.lines.begin(), c.lines.end(), [&](const std::string& line) {
+                return line.substr(0, line.find(' ')) == key;
+            });
+        });
+        EXPECT_TRUE(read) << key << " begins no line of the table";
+    }
+    EXPECT_GT(keywords, 20);  // the pattern still finds the reader's keywords
 }
 
 // A line the reader reads as an editor shows it: a blank line where the constant-wavelength
