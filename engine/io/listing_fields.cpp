@@ -36,6 +36,31 @@ std::string_view Word_For(bool not_a_number, std::size_t width) {
 
 }  // namespace
 
+bool Two_Points_In_A_Word(std::string_view text) {
+    int points = 0;
+    for (const char c : text) {
+        if (c == ' ' || c == '\n') {
+            points = 0;
+        } else if (c == '.' && ++points == 2) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Runs_Together(std::string_view fixed, std::string_view whole) {
+    for (std::size_t i = 0, j = 0; i < fixed.size() && j < whole.size(); ++j) {
+        if (fixed[i] == whole[j]) {
+            ++i;
+            continue;
+        }
+        // A blank of the whole form alone: the number after it filled its field.
+        if (whole[j] != ' ') return false;
+        if (fixed[i] != '-' && fixed[i] != '+') return true;
+    }
+    return false;
+}
+
 std::string Figures_As_Words(std::string text) {
     // The formatter's own spellings, the longer one of a family first.
     static constexpr std::array<std::string_view, 3> spellings{"Infinity", "Inf", "NaN"};

@@ -1,9 +1,11 @@
 #pragma once
 // The listings' records of computed values: a record whose every number fits its field is the
 // record of its format, column for column, as the comparisons of runs take it; a record in which
-// a number would fill its field with asterisks is written with each such number whole, in the
-// width it needs after a blank, so that a run on very large observations lists its figures
-// rather than asterisks. The integer that stands for a figure no integer field holds (a
+// a number would fill its field with asterisks, or fill it against the digits of the number
+// before it (33.4129015.38164, which neither a reader nor a person parts), is written with each
+// such number whole, in the width it needs after a blank, so that a run on very large
+// observations lists its figures rather than asterisks. A negative number that fills its field
+// is parted from the one before by its sign and keeps its columns. The integer that stands for a figure no integer field holds (a
 // deviation that is not a number, `Field_Overflow`) keeps its asterisks. A figure that is no
 // number at all (the R-factors of a trial point whose calculated pattern overflows, the condition
 // of a normal matrix singular in single precision) is written as a word in its field, "overflow"
@@ -41,17 +43,29 @@ inline int Measured(const int& item) {
     return item == Field_Overflow || item == -Field_Overflow ? 0 : item;
 }
 
+// Whether a word of the text (between blanks) holds two points: only there can two numbers
+// with a point stand one against the other.
+bool Two_Points_In_A_Word(std::string_view text);
+
+// Whether the whole form of a record (`whole`, with no number cut) parts two numbers that its
+// fixed form (`fixed`) runs together: a blank it puts before a number that does not begin with
+// a sign.
+bool Runs_Together(std::string_view fixed, std::string_view whole);
+
 template <class... Args>
 bool Cut_Measured(std::string_view format, const Args&... items) {
     std::string fixed, whole;
     quarnel::runtime::Format_Text_Checked(fixed, format, items...);
-    if (fixed.find('*') == std::string::npos) return false;
+    const bool stars = fixed.find('*') != std::string::npos;
+    if (!stars && !Two_Points_In_A_Word(fixed)) return false;
     quarnel::runtime::Format_Text_Separated(whole, format, items...);
-    return Asterisks(fixed) != Asterisks(whole);
+    if (stars) return Asterisks(fixed) != Asterisks(whole);
+    return Runs_Together(fixed, whole);
 }
 
-// Whether the format writes some number of the items in part: the asterisks of its own text are
-// written alike by both forms, a number cut is asterisks only in the fixed form.
+// Whether the format writes some number of the items in part, or against the number before it:
+// the asterisks of its own text are written alike by both forms, a number cut is asterisks only
+// in the fixed form.
 template <class... Args>
 bool Cut(std::string_view format, const Args&... items) {
     return Cut_Measured(format, Measured(items)...);
