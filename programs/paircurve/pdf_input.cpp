@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "crystal/cell_conversions.h"
+#include "crystal/cell_core.h"
 #include "crystal/cell_files.h"
 #include "formats/formats_loader.h"
 #include "formats/formats_qkf_write.h"
@@ -261,23 +262,6 @@ bool Phase_Keyword(const std::string& line, PDF_Phase& f) {
     return false;
 }
 
-// Whether every number of the cell's metric is finite, and none that divides is 0.
-bool Metric_Is_Finite(const quarnel::Cell_Type& c) {
-    const auto finite = [](const quarnel::Mat3& m) {
-        for (int i = 1; i <= 3; ++i)
-            for (int k = 1; k <= 3; ++k)
-                if (!std::isfinite(m(i, k))) return false;
-        return true;
-    };
-    for (int i = 1; i <= 3; ++i)
-        if (!(std::isfinite(c.Lengths(i)) && std::isfinite(c.Rec_Lengths(i)) &&
-              c.Rec_Lengths(i) > 0.0f))
-            return false;
-    return std::isfinite(c.Volume) && c.Volume > 0.0f && std::isfinite(c.Rec_Volume) &&
-           c.Rec_Volume > 0.0f && finite(c.GD) && finite(c.GR) && finite(c.Cr_Orth_cel) &&
-           finite(c.Orth_Cr_cel) && finite(c.BL_M) && finite(c.BL_Minv);
-}
-
 // Displacements of every atom as U values.
 void Displacements_To_U(quarnel::Atom_List_Record& atoms, const quarnel::Cell_Type& cell) {
     for (int i = 1; i <= atoms.Atom_Count; ++i) {
@@ -362,7 +346,7 @@ bool Read_Phase(int j, const std::string& file_name, std::string_view kind) {
         return Fail(" => The structure of " + phase_name + " cannot be read: " + text + where);
     }
     // The report lists the cell's metric, and the pairs are formed in it.
-    if (!Metric_Is_Finite(cell))
+    if (!quarnel::Cell_Metrics_Finite(cell))
         return Fail(
             " => The cell of " + phase_name + " has a metric single precision cannot " +
             "hold (its volume, its reciprocal or its matrices beyond 3.4e38 or below " +
@@ -420,7 +404,7 @@ bool Read_Phase(int j, const std::string& file_name, std::string_view kind) {
             const quarnel::Vec3 angles = cell.Angles;
             if (phase.Super_Cell[0] > 0 && phase.Super_Cell[1] > 0 && phase.Super_Cell[2] > 0)
                 quarnel::Setup_Cell_Metrics(lengths, angles, cell);
-            if (!Metric_Is_Finite(cell))
+            if (!quarnel::Cell_Metrics_Finite(cell))
                 return Fail(" => The super-cell of " + phase_name + " has a metric single " +
                             "precision cannot hold" +
                             Keyword_Places(job.Phase_Block_Start[j - 1],

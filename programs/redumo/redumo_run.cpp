@@ -5,6 +5,7 @@
 #include <cmath>
 #include <type_traits>
 
+#include "crystal/cell_core.h"
 #include "crystal/cell_files.h"
 #include "crystal/kvector.h"
 #include "frontend/console_io.h"
@@ -240,8 +241,7 @@ void Read_Control_File() {
                      quarnel::Metrics_Error_Text);
             // Every reflection's angle is formed from the metric: one that single precision
             // cannot hold makes none.
-            if (!std::isfinite(s.Cell.Volume) || !(s.Cell.Volume > 0.0f) ||
-                !std::isfinite(s.Cell.Rec_Volume) || !(s.Cell.Rec_Volume > 0.0f))
+            if (!quarnel::Cell_Metrics_Finite(s.Cell))
                 Stop(" => The cell of " + Control_Place("CELL") +
                      " has no metric in single precision: " + std::string(quarnel::Trimmed(line)));
             s.Cell_Given = true;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <span>
 
+#include "crystal/cell_core.h"
 #include "crystal/structure_checks.h"
 #include "frontend/console_io.h"
 #include "frontend/file_names.h"
@@ -227,22 +228,6 @@ bool Check_Frames() {
     return true;
 }
 
-// Whether every number of the cell's metric is finite, and none that divides is 0: the
-// listing writes them all, and the conversions multiply and divide by them.
-bool Metric_Is_Finite(const quarnel::Cell_Type& c) {
-    const auto finite = [](const quarnel::Mat3& m) {
-        for (int i = 1; i <= 3; ++i)
-            for (int j = 1; j <= 3; ++j)
-                if (!std::isfinite(m(i, j))) return false;
-        return true;
-    };
-    for (int i = 1; i <= 3; ++i)
-        if (!(std::isfinite(c.Rec_Lengths(i)) && c.Rec_Lengths(i) > 0.0f)) return false;
-    return std::isfinite(c.Volume) && c.Volume > 0.0f && std::isfinite(c.Rec_Volume) &&
-           c.Rec_Volume > 0.0f && finite(c.GD) && finite(c.GR) && finite(c.Cr_Orth_cel) &&
-           finite(c.Orth_Cr_cel) && finite(c.BL_M) && finite(c.BL_Minv);
-}
-
 // The cell: the last cell line of the file. False, after the message, when a cell line cannot
 // be read or gives no cell.
 bool Read_Cell() {
@@ -268,7 +253,7 @@ bool Read_Cell() {
             return Refuse_Line("The cell line gives no cell: " +
                                    std::string(quarnel::Trimmed(quarnel::Metrics_Error_Text)),
                                adjusted);
-        if (!Metric_Is_Finite(cell))
+        if (!quarnel::Cell_Metrics_Finite(cell))
             return Refuse_Line(
                 "The cell line gives a cell whose metric single precision cannot hold (its "
                 "volume, its reciprocal or its matrices beyond 3.4e38 or below 1.2e-38)",
