@@ -13,6 +13,7 @@
 // without such a figure is not touched.
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <complex>
 #include <cstddef>
@@ -111,6 +112,19 @@ std::string Listing_Text(std::string_view format, const Args&... items) {
     if ((listing_detail::No_Number(items) || ...))
         text = listing_detail::Figures_As_Words(std::move(text));
     return text;
+}
+
+// The record with the text of one more field after it (a field written by Listing_Text): a
+// blank between them where the field's number would run into the digits or the point that end
+// the record, as a record written whole in one piece parts them.
+inline void Append_Field(std::string& record, std::string_view field) {
+    const auto digit_or_point = [](char c) {
+        return c == '.' || std::isdigit(static_cast<unsigned char>(c)) != 0;
+    };
+    if (!record.empty() && !field.empty() && digit_or_point(record.back()) &&
+        digit_or_point(field.front()))
+        record += ' ';
+    record += field;
 }
 
 // The items written on the unit through the format, a number its field cannot hold whole.
