@@ -430,6 +430,22 @@ TEST(Stochar_Number_Inventory, EveryNumberOfEveryLineAtItsExtremesEndsWellOrIsRe
                        {},
                        {},
                        {{"-3.5e38", "3.5e38"}, {}}});
+    // The last reflection that contributes to a point: one just before the first (0, or -0)
+    // leaves the point none, and the line of its contributions is then read, and refused, as
+    // the next point; one before that, or beyond the reflections, is refused with its own line.
+    for (int point = 1; point <= 4; ++point) {
+        const std::string n = std::to_string(point);
+        profile.push_back({"obs.spr",
+                           n + " " + n + " 1 {} " + (point == 2 ? "80" : point == 4 ? "60" : "90") +
+                               " 4 0 0 " + std::to_string(5 + 5 * point),
+                           "3",
+                           inv::List,
+                           nullptr,
+                           nullptr,
+                           {},
+                           {},
+                           {{"1", "3"}, {"-1", "-2147483648", "2147483648", "1e30", "-0.5"}}});
+    }
     const std::vector<std::pair<inv::Program, std::vector<Field>>> jobs = {
         {Job(), Job_Fields()}, {Restraint_Job(), Restraint_Fields()}, {Profile_Job(), profile}};
     for (const auto& [p, fields] : jobs)
