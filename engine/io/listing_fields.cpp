@@ -48,19 +48,6 @@ bool Two_Points_In_A_Word(std::string_view text) {
     return false;
 }
 
-bool Runs_Together(std::string_view fixed, std::string_view whole) {
-    for (std::size_t i = 0, j = 0; i < fixed.size() && j < whole.size(); ++j) {
-        if (fixed[i] == whole[j]) {
-            ++i;
-            continue;
-        }
-        // A blank of the whole form alone: the number after it filled its field.
-        if (whole[j] != ' ') return false;
-        if (fixed[i] != '-' && fixed[i] != '+') return true;
-    }
-    return false;
-}
-
 std::string Figures_As_Words(std::string text) {
     // The formatter's own spellings, the longer one of a family first.
     static constexpr std::array<std::string_view, 3> spellings{"Infinity", "Inf", "NaN"};

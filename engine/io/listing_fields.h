@@ -48,11 +48,6 @@ inline int Measured(const int& item) {
 // with a point stand one against the other.
 bool Two_Points_In_A_Word(std::string_view text);
 
-// Whether the whole form of a record (`whole`, with no number cut) parts two numbers that its
-// fixed form (`fixed`) runs together: a blank it puts before a number that does not begin with
-// a sign.
-bool Runs_Together(std::string_view fixed, std::string_view whole);
-
 template <class... Args>
 bool Cut_Measured(std::string_view format, const Args&... items) {
     std::string fixed, whole;
@@ -61,7 +56,7 @@ bool Cut_Measured(std::string_view format, const Args&... items) {
     if (!stars && !Two_Points_In_A_Word(fixed)) return false;
     quarnel::runtime::Format_Text_Separated(whole, format, items...);
     if (stars) return Asterisks(fixed) != Asterisks(whole);
-    return Runs_Together(fixed, whole);
+    return quarnel::runtime::Runs_Together(fixed, whole);
 }
 
 // Whether the format writes some number of the items in part, or against the number before it:
