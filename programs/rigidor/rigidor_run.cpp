@@ -101,9 +101,8 @@ std::string Block_Place(int n, const std::string& text, const quarnel::Molecule_
 
 // The first number of molecule n that its outputs cannot be made with, as the message that
 // names its line; "" when every one can. The converted file writes each atom's B and occupancy
-// in f9.5: a value it cannot hold is refused here rather than written as asterisks. The centre
-// of a block and the atoms of a fractional one are fractional coordinates, which no calculation
-// should meet beyond what single precision resolves.
+// whole. The centre of a block and the atoms of a fractional one are fractional coordinates,
+// which no calculation should meet beyond what single precision resolves.
 std::string Unusable_Number(int n) {
     const Converter_State& s = State;
     const quarnel::Molecule_Record& m = s.Molecules(n);
@@ -125,9 +124,6 @@ std::string Unusable_Number(int n) {
             beyond({m.Atom_Coordinates(1, i), m.Atom_Coordinates(2, i), m.Atom_Coordinates(3, i)}))
             return "  Error in read_molecule: a coordinate of " + atom +
                    " is beyond 1000 in fractional coordinates" + of;
-        if (!rt::Fields_Hold("(2f9.5)", m.Biso(i), m.Occ(i)))
-            return "  Error in read_molecule: the B or the occupancy of " + atom +
-                   " is beyond -99.99999 .. 999.99999, more than the converted file holds" + of;
     }
     return {};
 }
