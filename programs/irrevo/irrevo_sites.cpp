@@ -380,7 +380,7 @@ void Calculate_Site_Representations(int s) {
                     phases += (lead ? "" : std::string(15, ' ')) +
                               std::string(1, sign[static_cast<std::size_t>(a)]);
                 const Vec3& v = S.returning_vector(g, a);
-                vectors += "    " + W(v(1)) + W(v(2)) + W(v(3));
+                vectors += "    " + rt::Format_Text_Whole("(3f4.1)", v(1), v(2), v(3));
             }
             Line(u, atoms);
             Line(u, phases);
