@@ -15,6 +15,7 @@
 
 #include "numerics/findfmt.h"
 #include "numerics/runtime_format.h"
+#include "numerics/strings_core.h"
 
 namespace engine::zid {
 
@@ -38,9 +39,16 @@ inline std::string Record_Line;
 inline std::string Record_Format;
 
 // A tab stands for the blank it was meant as wherever blanks part the words of a line, as a
-// list-directed read takes it: every line taken from the control file has its tabs turned into
-// blanks, one for one, so that fixed columns stay where they were.
+// list-directed read takes it, and so do a form feed, a vertical tab and a no-break space: every
+// line taken from the control file has them turned into blanks, one for each character, so that
+// the columns stay where an editor shows them (quarnel::Blank_Line_Separators). The first line
+// read that holds a NUL or a carriage return within it is kept (Faulty_Line), and the reading
+// of the file is refused with it, whatever the line's reader made of it.
 void Tabs_To_Blanks(std::string& line);
+// The number of the first line read that holds a NUL or a carriage return within it (0: none
+// yet), and what it holds; Read_ZID_File clears them before it reads.
+inline int Faulty_Line = 0;
+inline quarnel::Line_Fault Faulty_Line_Fault = quarnel::Line_Fault::None;
 
 // FindFMT on the unit, with the tabs of the line it takes read as blanks.
 void Find_Record(int unit, std::string& line, std::string_view mask, std::string& format,
@@ -87,12 +95,6 @@ int& Job_Record_Line(int pattern);
 // 'f', 'a' as free_numbers::List_Refusal has them): a word the read would take that is no
 // number read whole is refused (code 100, the word and the line). True when refused.
 bool Refused_List_Words(std::string_view text, std::string_view kinds, std::string_view line);
-
-// A value that the listing writes in a fixed field (its edit descriptor, "f8.4"), held to it where
-// it is read: one the field cannot hold is refused with the line just read (code 100), rather
-// than written as asterisks or fed to the run. True when held.
-bool Held_To_Field(std::string_view what, float value, std::string_view field);
-bool Held_To_Field(std::string_view what, long value, std::string_view field);
 
 // An integer of a record that chooses what the run does (a kind of data, a profile function, a
 // model, a format, a count): one the run gives no meaning (`taken` false) is refused where it is

@@ -174,7 +174,7 @@ void update_domains(int phase, int& out_of_limits, std::vector<char>& stored) {
         for (int j = 1; j <= 2; ++j) {
             const int n = static_cast<int>(rec.Population_Numbers(j, i));
             up[j][i] = Update_Report_Value(rec.Populations(j, i), rec.Population_Codes(j, i), n,
-                                           Run_Controls.R_pr, stored, out_of_limits, true);
+                                           Run_Controls.R_pr, stored, out_of_limits);
         }
     if (nd > 0) {
         float sum = 0.0f;

@@ -18,6 +18,7 @@ void Write_Cycle_Report(int cycle, int status) {
     const int patterns = Dimensions.Number_of_Patterns;
 
     Begin_Cycle_Report(cycle, status);
+    if (st.FINAL && Before_Final_Report != nullptr) Before_Final_Report(rc.Num_Refined_Params);
     int offset = 0;
     for (int u = 1; u <= pf.Nph; ++u) {
         if (!pf.Phase_Out_Of_Refinement(u)) {

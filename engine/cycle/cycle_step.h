@@ -16,6 +16,12 @@ namespace engine {
 // converging (reports/cycle_report.h).
 void Write_Cycle_Report(int cycle, int status);
 
+// A test's hand in the final report (the report's FINAL): called with the number of refined
+// parameters once the report knows it is the final one and before its sections take their
+// standard deviations from RJAC, so that a test can give the end of a run a covariance of its
+// own and look at every output of the run.
+inline void (*Before_Final_Report)(int n) = nullptr;
+
 // The profile parameters of phase `phase` in pattern `pattern`, updated and listed with the
 // report's OUT and FINAL: the slot update with its resets, the amplitudes and the pattern
 // header, the scale, extinction, absorption and orientation resets, the propagation vectors,
@@ -75,7 +81,7 @@ struct Step_Range {
     Kept_Range range;
     float Growth = std::numeric_limits<float>::infinity();
 };
-inline constexpr float Axial_Ratio_Growth = 10.0f, Axial_Ratio_Separate = 1.0e-6f;
+inline constexpr float Axial_Ratio_Growth = 3.0f, Axial_Ratio_Separate = 1.0e-6f;
 Step_Range Profile_Step_Range(int pattern, int phase, int slot);
 // The edge of the ratio of slot S_L or D_L in a pattern: 0 less the smallest instrumental term of
 // its reflections (none counted above 0), and for D/L Axial_Ratio_Separate above that.

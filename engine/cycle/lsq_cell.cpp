@@ -8,10 +8,21 @@ namespace engine {
 
 float Sigma_From_Gradient(const quarnel::Mat<float, 6, 6>& m, const quarnel::Vec<float, 6>& g,
                           float r) {
-    double q = 0.0;
-    for (int i = 1; i <= 6; ++i)
-        for (int k = i; k <= 6; ++k) q += (i == k ? 1.0 : 2.0) * m(i, k) * g(i) * g(k);
-    return static_cast<float>(std::sqrt(std::max(0.0, q) * r));
+    double q = 0.0, size = 0.0;
+    bool known = true;
+    for (int i = 1; i <= 6; ++i) {
+        if (g(i) != 0.0f && m(i, i) < 0.0f) known = false;
+        for (int k = i; k <= 6; ++k) {
+            const double term = (i == k ? 1.0 : 2.0) * m(i, k) * g(i) * g(k);
+            q += term;
+            size += std::fabs(term);
+        }
+    }
+    // A sum below 0 by no more than its rounding is a variance of 0.
+    if (q < -1.0e-5 * size) known = false;
+    const float s = static_cast<float>(std::sqrt(std::fabs(q) * r));
+    if (known) return q > 0.0 ? s : 0.0f;
+    return s > 0.0f ? -s : -1.0f;
 }
 
 namespace {

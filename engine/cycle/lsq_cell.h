@@ -16,7 +16,10 @@ void Get_Param_Covariance(int ipat, quarnel::Mat<float, 6, 6>& m, quarnel::Vec<f
 // caller, every variance multiplied by r before its square root.
 void Convert_Metric_Covariance(quarnel::Mat<float, 6, 6>& m, quarnel::Vec<float, 6>& v, float r);
 
-// sqrt(max(0, g' m g) r) from the upper triangle of m.
+// sqrt(g' m g r) from the upper triangle of m; negative where it is not known, a variance g' m g
+// below 0 beyond its rounding or one of m's variances below 0 where g is not 0 (a covariance
+// matrix that is not positive definite), so that the writers show it as not available. The
+// standard deviations of the cell carry that sign.
 float Sigma_From_Gradient(const quarnel::Mat<float, 6, 6>& m, const quarnel::Vec<float, 6>& g,
                           float r);
 

@@ -314,10 +314,17 @@ void Finish_Profile_Update(int n, int phase) {
         cell(1) * cell(2) * cell(3) *
         std::sqrt(std::max(0.0f, 1.0f - ca * ca - cb * cb - cg * cg + 2.0f * ca * cb * cg));
     float rel = 0.0f;
-    for (int i = 1; i <= 3; ++i) rel += M(i, i) * M(i, i) / (cell(i) * cell(i));
+    bool lengths_known = true;
+    for (int i = 1; i <= 3; ++i) {
+        rel += M(i, i) * M(i, i) / (cell(i) * cell(i));
+        lengths_known = lengths_known && M(i, i) >= 0.0f;
+    }
+    // The variances keep the sign of a deviation that is not known (negative), so that those
+    // derived from them (the volume's, the weight fractions') are not shown either.
+    const float scale_variance = st.Slot_Sigma[1] * st.Slot_Sigma[1];
     pbm.Phase_Volume(1, phase, n) = volume;
-    pbm.Phase_Volume(2, phase, n) = rel * volume * volume;
-    pbm.Phase_Volume(3, phase, n) = st.Slot_Sigma[1] * st.Slot_Sigma[1];
+    pbm.Phase_Volume(2, phase, n) = (lengths_known ? 1.0f : -1.0f) * rel * volume * volume;
+    pbm.Phase_Volume(3, phase, n) = st.Slot_Sigma[1] >= 0.0f ? scale_variance : -scale_variance;
 
     auto& pfw = Phase_Flags;
     quarnel::Cell_Type& rec = pfw.Phase_Cell(phase);

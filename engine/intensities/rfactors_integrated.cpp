@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <numeric>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/data/integrated_file.h"
@@ -86,6 +87,15 @@ std::array<float, 6> interaction_vector(int i, int ph, const float (&H)[3], floa
     return v;
 }
 
+// A record the suite's map calculator reads by its words: each value apart from the one before
+// it, and one too wide for its field whole (an observed F that filled its columns ran into the
+// value before it). The SHELX records (layout 2) and those the merge reads back by their
+// columns (layout 5) keep their format.
+template <class... Args>
+void write_apart(std::string_view format, const Args&... items) {
+    rt::Write_Line(Fourier_Unit, rt::Format_Text_Whole(format, items...));
+}
+
 void write_fourier(int fou, const std::vector<Fourier_Record>& records, const std::string& marker,
                    bool flips) {
     const std::string M = "    " + marker;
@@ -93,19 +103,16 @@ void write_fourier(int fou, const std::vector<Fourier_Record>& records, const st
         const float sF = flips && fou == 5 ? 1.0e-6f : r.sF;
         switch (std::abs(fou)) {
             case 1:
-                rt::Write_Formatted(Fourier_Unit, "(3i5,4f10.4)", r.h, r.k, r.l, r.Fc, r.phase,
-                                    r.Fo, sF);
+                write_apart("(3i5,4f10.4)", r.h, r.k, r.l, r.Fc, r.phase, r.Fo, sF);
                 break;
             case 2:
                 rt::Write_Formatted(Fourier_Unit, "(3i4,2f8.2)", r.h, r.k, r.l, r.Fo, sF);
                 break;
             case 3:
-                rt::Write_Formatted(Fourier_Unit, "(3i4,3f10.4,f8.5)", r.h, r.k, r.l, r.A, r.B,
-                                    r.Fo, r.x);
+                write_apart("(3i4,3f10.4,f8.5)", r.h, r.k, r.l, r.A, r.B, r.Fo, r.x);
                 break;
             case 4:
-                rt::Write_Formatted(Fourier_Unit, "(3i4,3f12.4,a)", r.h, r.k, r.l, r.Fo, r.Fc,
-                                    r.phase, M);
+                write_apart("(3i4,3f12.4,a)", r.h, r.k, r.l, r.Fo, r.Fc, r.phase, M);
                 break;
             case 5:
                 rt::Write_Formatted(Fourier_Unit, "(3i4,5f14.6,a)", r.h, r.k, r.l, r.Fc, r.phase,
@@ -113,8 +120,8 @@ void write_fourier(int fou, const std::vector<Fourier_Record>& records, const st
                 break;
             case 6: {
                 const float ph = r.phase / 57.29578f;
-                rt::Write_Formatted(Fourier_Unit, "(3i4,3f14.6,a)", r.h, r.k, r.l,
-                                    r.Fo * std::cos(ph), r.Fo * std::sin(ph), sF, M);
+                write_apart("(3i4,3f14.6,a)", r.h, r.k, r.l, r.Fo * std::cos(ph),
+                            r.Fo * std::sin(ph), sF, M);
                 break;
             }
             default:

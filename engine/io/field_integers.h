@@ -26,14 +26,13 @@ inline int Field_Nearest(double x) {
 
 // The uncertainty of a value in the parentheses after it, in units of the value's last digit (as
 // Field_Integer or Field_Nearest gives it), in a field of `width` columns: the integer where the
-// field holds it, and "n/a" where it does not
-// (an uncertainty larger than the field, one of a variance that is not positive in a normal
-// matrix that is not positive definite, or one that is no number), as a field of asterisks
-// would read as a cut number.
+// field holds it, and "n/a" where it does not (an uncertainty larger than the field, as a field
+// of asterisks would read as a cut number, or one that is no number) and where it is negative,
+// the sign of a variance that is not positive in a normal matrix that is not positive definite:
+// no uncertainty is negative.
 inline std::string Esd_Field(int n, int width) {
     std::string text = std::to_string(n);
-    if (n == Field_Overflow || n == -Field_Overflow || static_cast<int>(text.size()) > width)
-        text = "n/a";
+    if (n < 0 || n == Field_Overflow || static_cast<int>(text.size()) > width) text = "n/a";
     if (static_cast<int>(text.size()) < width)
         text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
     return text;

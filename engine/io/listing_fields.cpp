@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cctype>
+#include <span>
+#include <string_view>
 
 namespace engine {
 
@@ -25,13 +27,35 @@ bool Ends_Figure(std::string_view text, std::size_t at) {
            std::isdigit(static_cast<unsigned char>(c)) != 0;
 }
 
-// The word for a figure in a field of `width` columns: the longest of its words that fits.
-std::string_view Word_For(bool not_a_number, std::size_t width) {
+// The word for a figure in a field of `width` columns: the longest of its words that fits. A
+// standard deviation that is not available reads "(n/a)", or "n/a" within parentheses of the
+// record's own.
+std::string_view Word_For(Figure_Word kind, std::size_t width, bool in_parentheses) {
     static constexpr std::array<std::string_view, 3> undefined{"undefined", "undef", "n/a"};
     static constexpr std::array<std::string_view, 3> overflow{"overflow", "over", "big"};
-    for (const std::string_view w : not_a_number ? undefined : overflow)
+    static constexpr std::array<std::string_view, 2> not_available{"(n/a)", "n/a"};
+    const std::span<const std::string_view> words =
+        kind == Figure_Word::Undefined  ? std::span<const std::string_view>(undefined)
+        : kind == Figure_Word::Overflow ? std::span<const std::string_view>(overflow)
+        : in_parentheses                ? std::span<const std::string_view>(not_available).last(1)
+                                        : std::span<const std::string_view>(not_available);
+    for (const std::string_view w : words)
         if (w.size() <= width) return w;
-    return not_a_number ? undefined.back() : overflow.back();
+    return words.back();
+}
+
+// Whether the figure from `field` to `end` stands in parentheses of the record's own, as
+// "(+/- 0.25 )" or "(  12)": a parenthesis opened before it on its line, and closed after it
+// with nothing but blanks between.
+bool Within_Parentheses(std::string_view text, std::size_t field, std::size_t end) {
+    while (end < text.size() && text[end] == ' ') ++end;
+    if (end >= text.size() || text[end] != ')') return false;
+    for (std::size_t k = field; k > 0; --k) {
+        const char c = text[k - 1];
+        if (c == '\n' || c == ')') return false;
+        if (c == '(') return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -48,10 +72,10 @@ bool Two_Points_In_A_Word(std::string_view text) {
     return false;
 }
 
-std::string Figures_As_Words(std::string text) {
+std::string Figures_As_Words(std::string text, std::span<const Figure_Word> words) {
     // The formatter's own spellings, the longer one of a family first.
     static constexpr std::array<std::string_view, 3> spellings{"Infinity", "Inf", "NaN"};
-    std::size_t at = 0;
+    std::size_t at = 0, figure = 0;
     while (at < text.size()) {
         std::size_t found = std::string::npos, length = 0;
         for (const std::string_view s : spellings) {
@@ -65,15 +89,19 @@ std::string Figures_As_Words(std::string text) {
             at = end;
             continue;
         }
-        const bool not_a_number = text[found] == 'N';
+        const Figure_Word kind = figure < words.size() ? words[figure]
+                                 : text[found] == 'N'  ? Figure_Word::Undefined
+                                                       : Figure_Word::Overflow;
+        ++figure;
         std::size_t begin = found;
         if (begin > 0 && (text[begin - 1] == '-' || text[begin - 1] == '+')) --begin;
         std::size_t field = begin;
         while (field > 0 && text[field - 1] == ' ') --field;
+        const bool in_parentheses = Within_Parentheses(text, field, end);
         // One blank stays between the word and the text before it.
         if (field > 0 && text[field - 1] != '\n' && field < begin) ++field;
         const std::size_t width = end - field;
-        const std::string_view word = Word_For(not_a_number, width);
+        const std::string_view word = Word_For(kind, width, in_parentheses);
         std::string replaced(width > word.size() ? width - word.size() : 0, ' ');
         replaced += word;
         text.replace(field, width, replaced);

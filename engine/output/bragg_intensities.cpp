@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "engine/intensities/integrated_sets.h"
 #include "engine/io/listing_fields.h"
@@ -177,15 +178,29 @@ void write_out_line(int no, const Reflection_Values& r, int npr, bool vectors, b
     }
 }
 
+// A record of the reflection file that the suite's map calculator reads by its words: each
+// value apart from the one before it and one too wide for its field whole (a structure factor
+// that fills its columns ran into the index before it, and the calculator refused the line); a
+// figure that is no number as the listings write it. The records for SHELX and Superflip keep
+// their columns, which those programs read.
+template <class... Args>
+void write_fou_words(int u, std::string_view format, const Args&... items) {
+    if ((listing_detail::No_Number(items) || ...)) {
+        Write_Listing(u, format, items...);
+        return;
+    }
+    rt::Write_Line(u, rt::Format_Text_Whole(format, items...));
+}
+
 void write_fou_record(int fou, const Reflection_Values& r, float Fp, float sFp) {
     const int u = Fourier_Unit;
     const float stl = static_cast<float>(ratio(0.5, r.d));
     switch (fou) {
         case 1:
-            Write_Listing(u, "(3i5,4f10.4)", r.h, r.k, r.l, r.Fc, r.phase, r.Fobs, r.SigF);
+            write_fou_words(u, "(3i5,4f10.4)", r.h, r.k, r.l, r.Fc, r.phase, r.Fobs, r.SigF);
             break;
         case -1:
-            Write_Listing(u, "(3i5,4f10.4)", r.h, r.k, r.l, r.modF, r.phase, Fp, sFp);
+            write_fou_words(u, "(3i5,4f10.4)", r.h, r.k, r.l, r.modF, r.phase, Fp, sFp);
             break;
         case 2:
         case 7:
@@ -196,18 +211,18 @@ void write_fou_record(int fou, const Reflection_Values& r, float Fp, float sFp) 
             break;
         case 3:
         case -3:
-            Write_Listing(u, "(3i4,3f12.4,f8.5)", r.h, r.k, r.l, r.A, r.B, Fp, stl);
+            write_fou_words(u, "(3i4,3f12.4,f8.5)", r.h, r.k, r.l, r.A, r.B, Fp, stl);
             break;
         case 4:
         case -4:
-            Write_Listing(u, "(3i4,3f12.4)", r.h, r.k, r.l, Fp, r.modF, r.phase * 57.29578f);
+            write_fou_words(u, "(3i4,3f12.4)", r.h, r.k, r.l, Fp, r.modF, r.phase * 57.29578f);
             break;
         case 6:
-            Write_Listing(u, "(3i4,3f12.4)", r.h, r.k, r.l, Fp * std::cos(r.phase),
-                          Fp * std::sin(r.phase), sFp);
+            write_fou_words(u, "(3i4,3f12.4)", r.h, r.k, r.l, Fp * std::cos(r.phase),
+                            Fp * std::sin(r.phase), sFp);
             break;
         case -6:
-            Write_Listing(u, "(3i4,3f12.4)", r.h, r.k, r.l, r.A, r.B, sFp);
+            write_fou_words(u, "(3i4,3f12.4)", r.h, r.k, r.l, r.A, r.B, sFp);
             break;
         default:
             break;
@@ -419,6 +434,8 @@ Weight_Fractions Compute_Weight_Fractions(int p) {
     const auto& pf = Phase_Flags;
     const int nph = std::min(pf.Nph, NPHT);
     std::array<double, NPHT> W{}, v{};
+    std::array<bool, NPHT> known;
+    known.fill(true);
     for (int m = 1; m <= nph; ++m) {
         if (!Phase_Is_Active(m)) continue;
         const int jbt = std::abs(pf.Jbt(m));
@@ -428,16 +445,25 @@ Weight_Fractions Compute_Weight_Fractions(int p) {
         const double S = Phase_Pattern_Params.Phase_Param_Values(m, phase_slot::Scale, p);
         const double V = pb.Phase_Volume(1, m, p);
         W[m - 1] = S * V * pf.ATZ(m) / pb.Brind(m, p);
-        v[m - 1] = ratio(pb.Phase_Volume(3, m, p), S * S) + ratio(pb.Phase_Volume(2, m, p), V * V);
+        const double scale_var = pb.Phase_Volume(3, m, p), volume_var = pb.Phase_Volume(2, m, p);
+        // A variance that is not known (negative) leaves the fractions' deviations unknown.
+        if (scale_var < 0.0 || volume_var < 0.0) known[m - 1] = false;
+        v[m - 1] = ratio(std::fabs(scale_var), S * S) + ratio(std::fabs(volume_var), V * V);
     }
     double T = 0.0, Z = 0.0;
-    for (int m = 0; m < nph; ++m) T += W[m] * W[m] * v[m], Z += W[m];
+    bool all_known = true;
+    for (int m = 0; m < nph; ++m) {
+        T += W[m] * W[m] * v[m], Z += W[m];
+        // Each fraction's deviation takes the variance of every phase's weight.
+        all_known = all_known && (known[m] || W[m] == 0.0);
+    }
     if (Z < 1.0e-11) Z = 1.0;
     Weight_Fractions w;
     for (int m = 0; m < nph; ++m) {
         const double f = 100.0 * W[m] / Z;
         w.Fraction[m] = static_cast<float>(f);
-        w.Sigma[m] = static_cast<float>(std::sqrt(std::fabs(v[m] + T / (Z * Z))) * f);
+        const float sigma = static_cast<float>(std::sqrt(std::fabs(v[m] + T / (Z * Z))) * f);
+        w.Sigma[m] = all_known ? sigma : (sigma > 0.0f ? -sigma : -1.0f);
     }
     return w;
 }
@@ -900,8 +926,8 @@ void Write_Bragg_Summary(int p, const Weight_Fractions& w, const End_Run_Tables&
                     "f6.3,')  Fract(%): ',f7.2,'(',f5.2,')',/,' => Rf-factor=',e10.3,'         "
                     "ATZ:',f16.3,'   Brindley: ',f7.4)",
                     m, name_of(m), rb, pb.Phase_Volume(1, m, p),
-                    std::sqrt(std::fabs(pb.Phase_Volume(2, m, p))), w.Fraction[m - 1],
-                    w.Sigma[m - 1], tables.RF[p][m - 1], pf.ATZ(m), pb.Brind(m, p));
+                    Deviation{Deviation_Of_Variance(pb.Phase_Volume(2, m, p))}, w.Fraction[m - 1],
+                    Deviation{w.Sigma[m - 1]}, tables.RF[p][m - 1], pf.ATZ(m), pb.Brind(m, p));
             }
         }
     }

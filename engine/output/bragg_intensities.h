@@ -22,6 +22,8 @@ struct End_Run_Tables {
 };
 
 // Weight fractions (percent) and their standard deviations of the phases in one pattern.
+// The weight fraction of each phase (percent) and its standard deviation, negative where it is
+// not known (a variance of a scale or a volume it is formed from that is not).
 struct Weight_Fractions {
     std::array<float, NPHT> Fraction{}, Sigma{};
 };

@@ -10,6 +10,7 @@
 #include "crystal/atom_cell.h"
 #include "crystal/cell_conversions.h"
 #include "engine/intensities/reliability_factors.h"
+#include "engine/io/listing_fields.h"
 #include "engine/io/run_io.h"
 #include "engine/output/powder_cif.h"
 #include "engine/output/text_lines.h"
@@ -39,9 +40,12 @@ using Cif_Text = Text_Lines;
 const std::string Rule = "#" + std::string(77, '=');
 const std::string Frame(78, '#');
 
+// A value with its uncertainty in parentheses; alone where the uncertainty is not known (a
+// variance that is not positive gives it negative), as the file gives a value without one: a CIF
+// number holds digits in its parentheses, and no uncertainty is negative.
 std::string value_text(float value, float sigma) {
     std::string t;
-    quarnel::Format_Value_Sigma(value, sigma, t, 30);
+    quarnel::Format_Value_Sigma(value, Deviation_Known(sigma) ? sigma : 0.0f, t, 30);
     return std::string(quarnel::Trimmed(t));
 }
 
@@ -245,7 +249,7 @@ void crystal_data(Cif_Text& out, const Block& b) {
     for (int i = 0; i < 6; ++i) out.line(quarnel::Padded(names[i], 37) + cell[i]);
     out.line(quarnel::Padded("_cell_volume", 37) +
              value_text(pb.Phase_Volume(1, b.n, b.p),
-                        std::sqrt(std::fabs(pb.Phase_Volume(2, b.n, b.p)))));
+                        Deviation_Of_Variance(pb.Phase_Volume(2, b.n, b.p))));
     out.lines(quarnel::Padded("_cell_formula_units_Z", 37) + "?",
               quarnel::Padded("_cell_measurement_temperature", 37) + "?");
     out.text_query("_cell_special_details");
@@ -308,7 +312,7 @@ void experimental_data(Cif_Text& out, const Block& b) {
                   "; ?", ";");
     out.lines(" ", "_diffrn_ambient_temperature          ?");
     const std::string wavelength =
-        rt::Format_Text("(a,f12.5)", "_diffrn_radiation_wavelength      ", pb.Lambda(1, p));
+        rt::Format_Text_Whole("(a,f12.5)", "_diffrn_radiation_wavelength      ", pb.Lambda(1, p));
     const int jtyp = b.jtyp;
     if (jtyp == 4) {
         out.lines("_diffrn_source                   'Electron Microscope' ",
@@ -435,8 +439,8 @@ void refinement_data(Cif_Text& out, const Block& b) {
             out.line(
                 rt::Format_Text("(a,f12.4)", "_pd_proc_2theta_range_max          ", high - zero));
             out.line(rt::Format_Text("(a,f12.6)", "_pd_proc_2theta_range_inc          ", pb.Step(p)));
-            out.line(rt::Format_Text("(a,f12.6)", "_pd_proc_wavelength                ",
-                                     pb.Lambda(1, p)));
+            out.line(rt::Format_Text_Whole("(a,f12.6)", "_pd_proc_wavelength                ",
+                                           pb.Lambda(1, p)));
         }
         out.lines(" ", "_pd_block_diffractogram_id        ?  # The id used for the block containing",
                   "                                     # the powder pattern profile (section 11)",
@@ -523,15 +527,22 @@ Adp adp_of(int a, int n) {
     } else if (nt == 2 || nt == 3 || nt == 5) {
         d.type = "Uani";
         quarnel::Vec6 beta{}, sbeta{};
+        bool known = true;
         for (int j = 1; j <= 6; ++j) {
             beta(j) = aa.xl(a, atom_slot::B11 - 1 + j);
             sbeta(j) = sigma_of(aa.xl_Number(a, atom_slot::B11 - 1 + j));
+            known = known && Deviation_Known(sbeta(j));
         }
         const auto& cell = Phase_Flags.Phase_Cell(n);
         d.U = beta;
         d.sU = sbeta;
         quarnel::Convert_Aniso("beta", "u_ij", d.U, d.sU, cell);
         d.u = quarnel::Calc_Ueq(cell, d.U, d.sU, d.su);
+        // The tensor's uncertainties mix those of every beta: none is known where one is not.
+        if (!known) {
+            for (int j = 1; j <= 6; ++j) d.sU(j) = -1.0f;
+            d.su = -1.0f;
+        }
     } else {
         d.type = ".";
     }
@@ -544,6 +555,7 @@ float mode_sigma(int a, int n, int m) {
     if (!Mode_Table.allocated() || n > Mode_Table.extent(2)) return 0.0f;
     const int rows = std::min(Phase_Flags.N_Vector_Modes(n), Mode_Table.extent(1));
     double sum = 0.0;
+    bool known = true;
     for (int v = 1; v <= rows; ++v) {
         const Symmetry_Mode_Record& mode = Mode_Table(v, n);
         if (mode.Nm < 1 || !quarnel::Same_Text(mode.Atm, Atom_Arrays.Atom_Label(a))) continue;
@@ -551,8 +563,10 @@ float mode_sigma(int a, int n, int m) {
         if (k == 0) continue;
         const double t = static_cast<double>(mode.V(m)) * mode.Coeff * sigma_of(k);
         sum += t * t;
+        known = known && Deviation_Known(sigma_of(k));
     }
-    return static_cast<float>(std::sqrt(sum));
+    // Not known where an amplitude's deviation is not.
+    return static_cast<float>(known ? std::sqrt(sum) : -std::sqrt(sum) - 1.0);
 }
 
 void atom_sites(Cif_Text& out, const Block& b) {

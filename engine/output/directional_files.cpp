@@ -173,7 +173,7 @@ bool write_direction_file(const Phase_View& v, const std::string& file_name, boo
         for (int k = 1; k <= count; ++k) {
             const int slot = first + k - 1;
             Write_Listing(unit, "(a,i2,a,f12.6,a,f12.6,a)", "             P(", k,
-                          ")  : ", v.value(slot), "   +/-", v.sigma(slot), v.name(slot));
+                          ")  : ", v.value(slot), "   +/-", Deviation{v.sigma(slot)}, v.name(slot));
         }
     };
     const int uni = pb.Uni(p);
@@ -181,10 +181,10 @@ bool write_direction_file(const Phase_View& v, const std::string& file_name, boo
         put(" => Size parameters:  ");
         Write_Listing(unit, "(2(a,f10.6))",
                       "        Isotropic   Gaussian size parameter: ", v.value(phase_slot::GauSiz),
-                      "   +/-", v.sigma(phase_slot::GauSiz));
+                      "   +/-", Deviation{v.sigma(phase_slot::GauSiz)});
         Write_Listing(unit, "(2(a,f10.6))",
                       "        Isotropic Lorentzian size parameter: ", v.value(phase_slot::Y),
-                      "   +/-", v.sigma(phase_slot::Y));
+                      "   +/-", Deviation{v.sigma(phase_slot::Y)});
         put("    Anisotropic size parameters  : ");
         parameters(phase_slot::LorSiz, phase_slot::Size_Count);
     } else {
@@ -192,12 +192,12 @@ bool write_direction_file(const Phase_View& v, const std::string& file_name, boo
         const float Ug = iso.Ug, sUg = iso.sUg, XL = iso.XL, sXL = iso.sXL;
         put(" => Strain parameters:  ");
         Write_Listing(unit, "(2(a,f10.6))", "        Isotropic   Gaussian strain: ", Ug, "   +/-",
-                      sUg);
+                      Deviation{sUg});
         Write_Listing(unit, "(2(a,f10.6))", "        Isotropic Lorentzian strain: ", XL, "   +/-",
-                      sXL);
+                      Deviation{sXL});
         Write_Listing(unit, "(2(a,f10.6))",
                       "    Anisotropic mixing parameter Xi: ", v.value(phase_slot::LorStr),
-                      "   +/-", v.sigma(phase_slot::LorStr));
+                      "   +/-", Deviation{v.sigma(phase_slot::LorStr)});
         put("    Anisotropic strain parameters  : ");
         parameters(phase_slot::Str1, phase_slot::Strain_Count);
     }
@@ -223,8 +223,8 @@ bool write_direction_file(const Phase_View& v, const std::string& file_name, boo
             for (int i = 1; i <= 3; ++i) h(i) = C(i, 1) * u(1) + C(i, 2) * u(2) + C(i, 3) * u(3);
             float value = 0.0f, sigma = 0.0f;
             direction(h, value, sigma);
-            Write_Listing(unit, "(2f8.2,2f10.4,3f8.3,6x,3f9.5)", theta, phi, value, sigma, h(1),
-                          h(2), h(3), u(1), u(2), u(3));
+            Write_Listing(unit, "(2f8.2,2f10.4,3f8.3,6x,3f9.5)", theta, phi, value,
+                          Deviation{sigma}, h(1), h(2), h(3), u(1), u(2), u(3));
             table(it + 1, ip + 1) = value;
             largest = std::max(largest, value);
         }
@@ -255,6 +255,9 @@ void Write_SIZ_File(int& phase, int& pattern) {
     const float IG = v.value(phase_slot::GauSiz), sIG = v.sigma(phase_slot::GauSiz);
     float sP[phase_slot::Size_Count];
     for (int k = 0; k < phase_slot::Size_Count; ++k) sP[k] = v.sigma(phase_slot::LorSiz + k);
+    // A size's deviation is not known where one of the parameters' is not.
+    bool known = Deviation_Known(sY) && Deviation_Known(sIG);
+    for (const float s : sP) known = known && Deviation_Known(s);
     const float lambda = Pattern_Block.Lambda(1, pattern);
     const float g = lambda != 0.0f ? 0.008726646f / lambda : 0.0f;
     const float HG = std::sqrt(std::fabs(IG));
@@ -279,7 +282,7 @@ void Write_SIZ_File(int& phase, int& pattern) {
             size = 1.0f / beta;
             double dG = 0.0, dL = 0.0;
             w.by_widths(-mw / (g * w.H * w.H), -Mixing_Slope / (g * w.H), dG, dL);
-            sigma = propagated_sigma(sources, dG, dL);
+            sigma = known ? propagated_sigma(sources, dG, dL) : -1.0f;
         } else {
             size = 99999.0f;
             sigma = 0.0f;
@@ -303,6 +306,9 @@ void Write_STR_File(int& phase, int& pattern) {
     const float z = v.value(phase_slot::LorStr), sz = v.sigma(phase_slot::LorStr);
     float sP[phase_slot::Strain_Count];
     for (int k = 0; k < phase_slot::Strain_Count; ++k) sP[k] = v.sigma(phase_slot::Str1 + k);
+    // A strain's deviation is not known where one of the parameters' is not.
+    bool known = Deviation_Known(sz) && Deviation_Known(sUg) && Deviation_Known(sXL);
+    for (const float s : sP) known = known && Deviation_Known(s);
     std::vector<Width_Shift> sources(phase_slot::Strain_Count + 3);
     auto direction = [&](const quarnel::Vec3& h, float& strain, float& sigma) {
         float dS[broadening::Derivative_Count];
@@ -331,7 +337,7 @@ void Write_STR_File(int& phase, int& pattern) {
         strain = w.H * K / mw;
         double dG = 0.0, dL = 0.0;
         w.by_widths(K / mw, Mixing_Slope * w.H * K / (mw * mw), dG, dL);
-        sigma = propagated_sigma(sources, dG, dL);
+        sigma = known ? propagated_sigma(sources, dG, dL) : -1.0f;
     };
     quarnel::Array<float, 2> table;
     if (write_direction_file(v, base + ".str", false, direction, table))

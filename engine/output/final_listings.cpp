@@ -133,7 +133,7 @@ void Write_Final_Parameter_List() {
     const auto& pa = Parameter_Arrays;
     for (int i = 1; i <= refined_count(); ++i)
         Write_Listing(Listing_Unit, "(5x,a,i4,a,a,e18.8,a,e18.8,a)", " ->  Parameter number ", i,
-                      " : ", name_of(i), pa.VALX(i), "( +/-", pa.SVALX(i), " )");
+                      " : ", name_of(i), pa.VALX(i), "( +/-", Deviation{pa.SVALX(i)}, " )");
 }
 
 }  // namespace engine

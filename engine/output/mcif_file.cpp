@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/io/listing_fields.h"
 #include "engine/io/run_io.h"
 #include "engine/output/cif_report.h"
 #include "engine/output/range_geometry.h"
@@ -35,9 +36,11 @@ struct Site {
     bool kept = true;
 };
 
+// The value alone where its uncertainty is not known (negative), as a CIF gives a value without
+// one.
 std::string value_text(float v, float s) {
     std::string t;
-    quarnel::Format_Value_Sigma(v, s, t, 50);
+    quarnel::Format_Value_Sigma(v, Deviation_Known(s) ? s : 0.0f, t, 50);
     return std::string(quarnel::Trimmed(t));
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/io/listing_fields.h"
 #include "engine/io/run_io.h"
 #include "engine/output/qvs_file.h"
 #include "engine/storage/data_model.h"
@@ -142,10 +143,10 @@ Mode_Phase prepare(int n, int atom_count) {
     mp.letter =
         !spg.Lattice_Type.empty() ? spg.Lattice_Type[0] : (symbol.empty() ? 'P' : symbol[0]);
     mp.spaceg = Padded("SPACEG " + Padded(pf.Space_Group_Symbol(n), 20), 80);
-    mp.cell =
-        Padded(rt::Format_Text("(a,3f11.5,3f11.4)", "CELL ", cell.Lengths(1), cell.Lengths(2),
-                               cell.Lengths(3), cell.Angles(1), cell.Angles(2), cell.Angles(3)),
-               80);
+    mp.cell = Padded(
+        rt::Format_Text_Whole("(a,3f11.5,3f11.4)", "CELL ", cell.Lengths(1), cell.Lengths(2),
+                              cell.Lengths(3), cell.Angles(1), cell.Angles(2), cell.Angles(3)),
+        80);
     int listed = spg.Num_Reduced_Ops * spg.Centring;
     if (listed == 0) listed = 2 * spg.Num_Reduced_Ops;
     listed = std::min(listed, std::min(spg.Operators.size(), spg.Operator_Texts.size()));
@@ -316,6 +317,7 @@ void single_representations(const Mode_Phase& mp, int f1) {
     std::vector<float> amp(irreps.size()), dev(irreps.size());
     for (std::size_t l = 0; l < irreps.size(); ++l) {
         double v2 = 0, vs2 = 0;
+        bool known = true;
         for (int e = 1; e <= mp.entries; ++e) {
             const Symmetry_Mode_Record r = mp.entry(e);
             if (Trimmed(r.Irrep) != irreps[l]) continue;
@@ -326,9 +328,11 @@ void single_representations(const Mode_Phase& mp, int f1) {
             const double v = value_of(p, mp.amplitude(r.Nm)), s = sigma_of(p);
             v2 += v * v;
             vs2 += (v * s) * (v * s);
+            known = known && Deviation_Known(static_cast<float>(s));
         }
         amp[l] = static_cast<float>(std::sqrt(v2));
         dev[l] = static_cast<float>(amp[l] > 1.0e-6f ? std::sqrt(vs2) / amp[l] : vs2);
+        if (!known) dev[l] = -1.0f;
     }
 
     std::vector<Vec3> arrows(mp.nat);
@@ -353,8 +357,11 @@ void single_representations(const Mode_Phase& mp, int f1) {
             }
             single_atom(unit, mp, a, P, f1 == 2, arrows);
         }
+        // The line is the listing's and the summary's alone: a deviation that is not known is
+        // said so.
         const std::string global = "   => Global Amplitude of Representation " + Padded(L, 12) +
-                                   " : " + Mode_Value_Text(amp[l], dev[l]);
+                                   " : " + Mode_Value_Text(amp[l], dev[l]) +
+                                   (Deviation_Known(dev[l]) ? "" : "(n/a)");
         rt::Write_Line(Out_Unit, "");
         rt::Write_Line(Out_Unit, global);
         rt::Write_Line(Sum_Unit, global);
@@ -384,6 +391,7 @@ void final_structure(const Mode_Phase& mp, int qkf) {
     for (int a = mp.first + 1; a <= mp.first + mp.nat; ++a) {
         const Vec3 x = position(a);
         Vec3 P = x, s2{};
+        bool known = true;
         for (int e = 1; e <= mp.entries; ++e) {
             const Symmetry_Mode_Record r = mp.entry(e);
             if (!same_label(r.Atm, aa.Atom_Label(a)) || !mp.valid_mode(r.Nm)) continue;
@@ -393,11 +401,16 @@ void final_structure(const Mode_Phase& mp, int qkf) {
                 if (p != 0) {
                     const float t = r.Coeff * r.V(k) * sigma_of(p);
                     s2(k) += t * t;
+                    known = known && Deviation_Known(sigma_of(p));
                 }
             }
         }
-        std::string line = QKF_Atom_Record(
-            mp.n, a, P, Vec3{{std::sqrt(s2(1)), std::sqrt(s2(2)), std::sqrt(s2(3))}});
+        // A coordinate whose amplitudes' deviations are not all known is written alone.
+        const float unknown = known ? 1.0f : -1.0f;
+        std::string line =
+            QKF_Atom_Record(mp.n, a, P,
+                            Vec3{{unknown * std::sqrt(s2(1)), unknown * std::sqrt(s2(2)),
+                                  unknown * std::sqrt(s2(3))}});
         write(qkf, std::string(Trimmed(line)));
         rt::Write_Line(Sum_Unit, "     " + std::string(Trimmed(line)));
         const Vec3 d{{P(1) - x(1), P(2) - x(2), P(3) - x(3)}};
@@ -437,7 +450,7 @@ std::string QKF_Atom_Record(int n, int a, const Vec3& x, const Vec3& sx) {
 
 std::string Mode_Value_Text(float value, float sigma) {
     std::string text;
-    quarnel::Format_Value_Sigma(value, sigma, text, 50);
+    quarnel::Format_Value_Sigma(value, Deviation_Known(sigma) ? sigma : 0.0f, text, 50);
     return std::string(Trimmed(text));
 }
 

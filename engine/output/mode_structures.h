@@ -15,7 +15,8 @@ namespace engine {
 void Write_Mode_Structures(int n, int atom_count);
 
 // The value with its standard deviation as the mode and QKF files write it: 0.1234(2), or the
-// value alone (' 0.25000', '-0.12500') when the deviation is 0.
+// value alone (' 0.25000', '-0.12500') when the deviation is 0 or not known (negative, from a
+// variance that is not positive), as those structure files give a value without one.
 std::string Mode_Value_Text(float value, float sigma);
 
 // The species of an atom in the QKF files: its bond-valence ion name when the phase asks for

@@ -76,16 +76,16 @@ void Write_Sequential_Record(const End_Run_Tables& tables, const Weight_Fraction
         const float rf = tables.RF.size() > 1 ? tables.RF[1][m - 1] : 0.0f;
         Write_Listing(u, "(i6,a,2e18.8)", m, "         R_Bragg(%):", rb, rf);
         Write_Listing(u, "(i6,a,2e18.8)", m, "   Unit_Cell_Volume:", pb.Phase_Volume(1, m, 1),
-                      std::sqrt(std::fabs(pb.Phase_Volume(2, m, 1))));
+                      Deviation{Deviation_Of_Variance(pb.Phase_Volume(2, m, 1))});
         Write_Listing(u, "(i6,a,2e18.8)", m, "    Weight_Fraction:", fractions.Fraction[m - 1],
-                      fractions.Sigma[m - 1]);
+                      Deviation{fractions.Sigma[m - 1]});
     }
     const auto& pa = Parameter_Arrays;
     for (int i = 1; i <= rc.Num_Refined_Params; ++i) {
         float value = pa.VALX(i), dev = pa.SVALX(i);
         // A parameter not determined by the data: 0 with its value as the deviation.
         if (dev > 2.0f * std::fabs(value)) dev = std::fabs(value), value = 0.0f;
-        Write_Listing(u, "(i6,a,2e18.8)", i, pa.NAMPAR(i), value, dev);
+        Write_Listing(u, "(i6,a,2e18.8)", i, pa.NAMPAR(i), value, Deviation{dev});
     }
     rt::Close_Unit(Seq_Unit);
 }

@@ -94,11 +94,17 @@ int npatt() {
     return Dimensions.Number_of_Patterns;
 }
 
-float sv(int n, int slot, int p) {
+// The figures of a slot as written: those the control file gave where the reader cleared them
+// for a profile that does not use them. The remarks that show what the run takes read the
+// tables (tv).
+float tv(int n, int slot, int p) {
     return Phase_Pattern_Params.Phase_Param_Values(n, slot, p);
 }
+float sv(int n, int slot, int p) {
+    return Written_Slot_Value(n, slot, p);
+}
 float sc(int n, int slot, int p) {
-    return Phase_Pattern_Params.Phase_Param_Codes(n, slot, p);
+    return Written_Slot_Code(n, slot, p);
 }
 
 // Values, then codes, of the slots through one format.
@@ -316,9 +322,11 @@ void write_time_of_flight_asymmetry(Zid_Text& out, int n, int p) {
     const auto& ir = Instrument_Resolution;
     const bool res = Pattern_Block.Res(p) != 0;
     const int npr = Pattern_Block.Phase_Npr(n, p);
-    out.line(npr == 13
-                 ? "!      Pref1      Pref2        alph0       beta0       alph1       Kappa"
-                 : "!      Pref1      Pref2        alph0       beta0       alph1       beta1");
+    // The reader takes eight figures with code 7, the two of the absorption after the others.
+    out.line(npr == 13  ? "!      Pref1      Pref2        alph0       beta0       alph1       Kappa"
+             : npr == 7 ? "!      Pref1      Pref2        alph0       beta0       alph1       beta1"
+                          "        abs1        abs2"
+                        : "!      Pref1      Pref2        alph0       beta0       alph1       beta1");
     if (res) {
         if (ir.Irf_AlfBet_Table(p))
             out.line(
@@ -326,14 +334,20 @@ void write_time_of_flight_asymmetry(Zid_Text& out, int n, int p) {
                 "be refined)");
         else
             out.put("(a,4f12.6,a)",
-                    "!  Instr. par. + shifts:", ir.Alpha0_i(p) + sv(n, phase_slot::Alpha0, p),
-                    ir.Beta0_i(p) + sv(n, phase_slot::Beta0, p),
-                    ir.Alpha1_i(p) + sv(n, phase_slot::Alpha1, p),
-                    ir.Beta1_i(p) + sv(n, phase_slot::Beta1, p), " <- Only shifts are refined");
+                    "!  Instr. par. + shifts:", ir.Alpha0_i(p) + tv(n, phase_slot::Alpha0, p),
+                    ir.Beta0_i(p) + tv(n, phase_slot::Beta0, p),
+                    ir.Alpha1_i(p) + tv(n, phase_slot::Alpha1, p),
+                    ir.Beta1_i(p) + tv(n, phase_slot::Beta1, p), " <- Only shifts are refined");
     }
-    put_slots(out, "(6f12.6,/,6f12.2)", n, p,
-              {phase_slot::Pref1, phase_slot::Pref2, phase_slot::Alpha0, phase_slot::Beta0,
-               phase_slot::Alpha1, phase_slot::Beta1});
+    if (npr == 7)
+        put_slots(out, "(8f12.6,/,8f12.2)", n, p,
+                  {phase_slot::Pref1, phase_slot::Pref2, phase_slot::Alpha0, phase_slot::Beta0,
+                   phase_slot::Alpha1, phase_slot::Beta1, phase_slot::TOF_Abs1,
+                   phase_slot::TOF_Abs2});
+    else
+        put_slots(out, "(6f12.6,/,6f12.2)", n, p,
+                  {phase_slot::Pref1, phase_slot::Pref2, phase_slot::Alpha0, phase_slot::Beta0,
+                   phase_slot::Alpha1, phase_slot::Beta1});
     if (npr != 10) return;
     out.line("!     alph0t      beta0t      alph1t      beta1t");
     if (res)

@@ -53,7 +53,7 @@ void displacement_sets(const Atom_Block_Context& c) {
         const Atom_Slot_Results& r = result_of(Atom_Update.displacements, c, i);
         auto V = [&](int, int s) { return r.value[s]; };
         auto D = [&](int s) { return r.shift[s]; };
-        auto S = [&](int s) { return r.sigma[s]; };
+        auto S = [&](int s) { return Deviation{r.sigma[s]}; };
         auto P = [&](int s) { return Esd_Field(Field_Integer(r.sigma[s] * 100000.0), 4); };
         const int sets = std::clamp(at.Nki(i), 0, wave_slot::Max_Waves);
         const std::string label = label6(i);
@@ -66,10 +66,8 @@ void displacement_sets(const Atom_Block_Context& c) {
                 else
                     Write_Listing(7, "(a,3(3f8.5,1x))", "         ", V(i, b), D(b), S(b),
                                   V(i, b + 1), D(b + 1), S(b + 1), V(i, b + 2), D(b + 2), S(b + 2));
-                float t[12];
-                for (int k = 0; k < 4; ++k)
-                    t[3 * k] = V(i, b + 3 + k), t[3 * k + 1] = D(b + 3 + k),
-                          t[3 * k + 2] = S(b + 3 + k);
+                Figures t;
+                for (int k = 0; k < 4; ++k) t.add(V(i, b + 3 + k), D(b + 3 + k), S(b + 3 + k));
                 Write_Listing(7, j == 1 ? "(1x,a,2x,4(3f8.5,1x),a)" : "(a,4(3f8.5,1x),a)",
                               j == 1 ? "    " : "         ", t, "  <-- imaginary component+phase");
             }
@@ -129,17 +127,16 @@ void betas_or_rigid_body(const Atom_Block_Context& c) {
         auto S = [&](int s) { return r.sigma[s]; };
         if (!rigid) {
             if (c.out) {
-                float t[18];
+                Figures t;
                 for (int k = 0; k < 6; ++k)
-                    t[3 * k] = V(as::B11 + k), t[3 * k + 1] = D(as::B11 + k),
-                          t[3 * k + 2] = S(as::B11 + k);
+                    t.add(V(as::B11 + k), D(as::B11 + k), Deviation{S(as::B11 + k)});
                 Write_Listing(7, "(1x,a,9f10.6,/,7x,9f10.6)", label, t);
             }
             if (c.final) {
                 std::array<float, 6> b{}, sb{};
                 for (int k = 0; k < 6; ++k)
                     b[k] = V(as::B11 + k) * 10000.0f, sb[k] = S(as::B11 + k) * 10000.0f;
-                Write_Listing(8, "(1x,a,1x,6f8.1,/,8x,6f8.1)", label, b, sb);
+                Write_Listing(8, "(1x,a,1x,6f8.1,/,8x,6f8.1)", label, b, Deviations(sb));
                 Analyse_U_Tensor(u, b);
             }
             continue;
@@ -152,35 +149,34 @@ void betas_or_rigid_body(const Atom_Block_Context& c) {
         const float f[8] = {0, 1, angle10 ? Deg : 1.0f, angle11 ? Deg : 1.0f, fx, fy, fz, Deg};
         if (deg < 1) {
             if (c.out) {
-                float t[21];
+                Figures t;
                 for (int k = 0; k < 7; ++k)
-                    t[3 * k] = V(rs::Coord1 + k), t[3 * k + 1] = D(rs::Coord1 + k),
-                          t[3 * k + 2] = S(rs::Coord1 + k);
+                    t.add(V(rs::Coord1 + k), D(rs::Coord1 + k), Deviation{S(rs::Coord1 + k)});
                 Write_Listing(7, "(1x,a,9f10.6,/,7x,9f10.6,/,7x,9f10.6,/,7x,9f10.6)", label, t);
             }
             if (c.final)
                 Write_Listing(8, "(1x,a,6(1x,f9.5),/,7x,8(1x,f9.5))", label, V(rs::Coord1),
                               V(rs::Coord2), V(rs::Coord3), V(rs::X0) * fx, V(rs::Y0) * fy,
-                              V(rs::Z0) * fz, V(rs::Chi), S(rs::Coord1), S(rs::Coord2),
-                              S(rs::Coord3), S(rs::X0) * fx, S(rs::Y0) * fy, S(rs::Z0) * fz,
-                              S(rs::Chi));
+                              V(rs::Z0) * fz, V(rs::Chi), Deviation{S(rs::Coord1)},
+                              Deviation{S(rs::Coord2)}, Deviation{S(rs::Coord3)},
+                              Deviation{S(rs::X0) * fx}, Deviation{S(rs::Y0) * fy},
+                              Deviation{S(rs::Z0) * fz}, Deviation{S(rs::Chi)});
             continue;
         }
         if (c.out) {
-            float t[21];
+            Figures t;
             for (int k = 0; k < 7; ++k) {
                 const float m = f[k + 1];
                 const int s = rs::Coord1 + k;
-                t[3 * k] = V(s) * m, t[3 * k + 1] = D(s) * m, t[3 * k + 2] = S(s) * m;
+                t.add(V(s) * m, D(s) * m, Deviation{S(s) * m});
             }
             Write_Listing(7, "(1x,a,3f10.6,6f10.3,/,7x,9f10.6,/,7x,3f10.3,6f10.6,/,7x,9f10.6)",
                           label, t);
         }
         if (c.final) {
-            float t[14];
+            Figures t;
             for (int k = 0; k < 7; ++k)
-                t[2 * k] = V(rs::Coord1 + k) * f[k + 1],
-                      t[2 * k + 1] = S(rs::Coord1 + k) * f[k + 1];
+                t.add(V(rs::Coord1 + k) * f[k + 1], Deviation{S(rs::Coord1 + k) * f[k + 1]});
             Write_Listing(8, "(1x,a,2(1x,f9.5),4(1x,f9.3),/,7x,6(1x,f9.5),2(1x,f9.3))", label, t);
         }
     }
@@ -228,13 +224,18 @@ void form_factors(const Atom_Block_Context& c) {
         auto D = [&](int s) { return r.shift[s]; };
         auto S = [&](int s) { return r.sigma[s]; };
         auto triples = [&](int a, int b) {
-            std::vector<float> t;
-            for (int s = a; s <= b; ++s) t.insert(t.end(), {V(s), D(s), S(s)});
+            Figures t;
+            for (int s = a; s <= b; ++s) t.add(V(s), D(s), Deviation{S(s)});
             return t;
         };
         auto values = [&](int a, int b, bool sigma) {
-            std::vector<float> t;
-            for (int s = a; s <= b; ++s) t.push_back(sigma ? S(s) : V(s));
+            Figures t;
+            for (int s = a; s <= b; ++s) {
+                if (sigma)
+                    t.add(Deviation{S(s)});
+                else
+                    t.add(V(s));
+            }
             return t;
         };
         const auto ff = Form_Factor_Slot;
@@ -265,18 +266,21 @@ void form_factors(const Atom_Block_Context& c) {
         }
         float M = 0.0f, sM = 0.0f;
         bool moment = true;
-        if (typ == "DIPO" || typ == "DISP" || typ == "HXAP" || typ == "QUAD")
+        if (typ == "DIPO" || typ == "DISP" || typ == "HXAP" || typ == "QUAD") {
             M = V(density_slot::Occ), sM = S(density_slot::Occ);
-        else if (typ == "MULT")
-            M = V(density_slot::A00) + V(density_slot::B00),
-            sM = S(density_slot::A00) + S(density_slot::B00);
-        else
+        } else if (typ == "MULT") {
+            M = V(density_slot::A00) + V(density_slot::B00);
+            // The sum of the two deviations is not known where either is not.
+            const float a = S(density_slot::A00), b = S(density_slot::B00);
+            sM = Deviation_Known(a) && Deviation_Known(b) ? a + b : -1.0f;
+        } else {
             moment = false;
+        }
         if (!moment) continue;
         for (int unit : {7, 8}) {
             if ((unit == 7 && !c.out) || (unit == 8 && !c.final)) continue;
-            Write_Listing(unit, "(8x,a,f10.4,a,f10.4,a,/)", "Magnetic Moment: ", M, " (+/- ", sM,
-                          ") Bohr magnetons");
+            Write_Listing(unit, "(8x,a,f10.4,a,f10.4,a,/)", "Magnetic Moment: ", M, " (+/- ",
+                          Deviation{sM}, ") Bohr magnetons");
         }
     }
 }

@@ -25,7 +25,7 @@ struct Globals_View {
     int p;
     float value(int s) const { return Global_Params.Global_Param_Values(s, p); }
     float shift(int s) const { return Cycle_Report.Slot_Shift[s]; }
-    float sigma(int s) const { return Cycle_Report.Slot_Sigma[s]; }
+    Deviation sigma(int s) const { return Deviation{Cycle_Report.Slot_Sigma[s]}; }
     bool refined(int s) const { return Global_Params.Global_Param_Numbers(s, p) != 0; }
 };
 
@@ -77,11 +77,13 @@ void background_blocks(const Globals_View& g, bool out, bool final) {
             Write_Listing(8, "(a)", " ");
         }
         if (final && Run_Controls.Rpa > 0) {
-            float values[6], sigmas[6];
+            float values[6];
+            Figures sigmas;
             for (int block = 0; block < (m.last >= 25 && nba != -3 ? 2 : 1); ++block) {
+                sigmas.clear();
                 for (int i = 0; i < 6; ++i) {
                     values[i] = g.value(Background_Slot(6 * block + i));
-                    sigmas[i] = g.sigma(Background_Slot(6 * block + i));
+                    sigmas.add(g.sigma(Background_Slot(6 * block + i)));
                 }
                 Write_Listing(2, "(a,6g12.4)", "BACK ", values);
                 Write_Listing(2, "(a,6g12.4)", "SIGM ", sigmas);

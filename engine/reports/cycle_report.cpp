@@ -83,27 +83,25 @@ void report_atoms(int u, int offset, const Atom_Report_Plan& plan) {
                           xl(atom_slot::Y), xl(atom_slot::Z), xl(atom_slot::Biso),
                           xl(atom_slot::Occ), at.In(i), at.Fin(i), at.Spc(i));
             namespace as = atom_slot;
-            Write_Listing(2, "(a,5f10.5)", "SIGM     ", r.sigma[as::X], r.sigma[as::Y],
-                          r.sigma[as::Z], r.sigma[as::Biso], r.sigma[as::Occ]);
+            Write_Listing(2, "(a,5f10.5)", "SIGM     ", Deviation{r.sigma[as::X]},
+                          Deviation{r.sigma[as::Y]}, Deviation{r.sigma[as::Z]},
+                          Deviation{r.sigma[as::Biso]}, Deviation{r.sigma[as::Occ]});
         }
         const std::string label = rt::Format_Text("(a4)", at.Atom_Label(i));
         auto factor = [&](int s) { return s <= atom_slot::Z ? f[s - atom_slot::X] : 1.0f; };
         // Thet and Phi of a rigid-body atom in degrees when its DEG asks for them.
         const float angle = at.Vek(i) >= 1 ? Rad_To_Deg : 1.0f;
         if (st.OUT) {
-            float row[15];
-            for (int s = atom_slot::X; s <= atom_slot::Occ; ++s) {
-                const int k = 3 * (s - atom_slot::X);
-                row[k] = xl(s) * factor(s);
-                row[k + 1] = r.shift[s] * factor(s);
-                row[k + 2] = r.sigma[s] * factor(s);
-            }
+            Figures row;
+            for (int s = atom_slot::X; s <= atom_slot::Occ; ++s)
+                row.add(xl(s) * factor(s), r.shift[s] * factor(s),
+                        Deviation{r.sigma[s] * factor(s)});
             Write_Listing(7, "(1x,a,2x,5(3f8.5,1x))", label, row);
             if (plan.rigid_body && plan.any_refined)
                 Write_Listing(7, at.Vek(i) >= 1 ? "(1x,8x,2(3f8.3,1x))" : "(1x,8x,2(3f8.5,1x))",
                               xl(rs::Theta) * angle, r.shift[rs::Theta] * angle,
-                              r.sigma[rs::Theta] * angle, xl(rs::Phi) * angle,
-                              r.shift[rs::Phi] * angle, r.sigma[rs::Phi] * angle);
+                              Deviation{r.sigma[rs::Theta] * angle}, xl(rs::Phi) * angle,
+                              r.shift[rs::Phi] * angle, Deviation{r.sigma[rs::Phi] * angle});
         }
         if (st.FINAL) {
             auto sd = [&](int s, float scale, int width) {

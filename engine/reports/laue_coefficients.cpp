@@ -149,12 +149,12 @@ void write_triples(const Profile_Context& c, const Coefficient_Group& g) {
         Write_Listing(7, "(a,a)", g.header, g.header_2);
     else
         Write_Listing(7, "(a)", g.header);
-    float t[18];
+    Figures t;
     for (int k = 0; k < g.count; ++k) {
         const int s = g.first + k;
-        t[3 * k] = c.V(s), t[3 * k + 1] = c.D(s), t[3 * k + 2] = c.S(s);
+        t.add(c.V(s), c.D(s), c.S(s));
     }
-    Write_Listing(7, g.listing, std::span<const float>(t, 3 * g.count));
+    Write_Listing(7, g.listing, t);
 }
 
 }  // namespace
@@ -211,9 +211,10 @@ void Write_Laue_Strain_Lines(const Profile_Context& c, int model) {
     if (!c.final) return;
     for (int k = 0; k < list.n; ++k) {
         const Coefficient_Group& g = list.groups[k];
-        float v[6], s[6];
-        for (int i = 0; i < g.count; ++i) v[i] = c.V(g.first + i), s[i] = c.S(g.first + i);
-        const std::span<const float> vs(v, g.count), ss(s, g.count);
+        float v[6];
+        Figures ss;
+        for (int i = 0; i < g.count; ++i) v[i] = c.V(g.first + i), ss.add(c.S(g.first + i));
+        const std::span<const float> vs(v, g.count);
         const std::string n = std::to_string(g.count);
         std::string values = "(" + n + "f12.6)", sigmas = values;
         // The triclinic class prints the deviations of its first group and the values of its

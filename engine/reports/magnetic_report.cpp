@@ -138,10 +138,11 @@ void report_domains(int phase, bool listing, bool final) {
         Write_Listing(7, "(/,/,a,/)", " ==>  MAGNETIC DOMAIN POPULATIONS (value, shift, sigma): ");
         for (int i = 1; i <= nd; ++i) {
             Write_Listing(7, "(a,i2,a,3f12.5)", "      Domain #", i, " Pop:", rec.Populations(1, i),
-                          up[1][i].shift, up[1][i].sigma);
+                          up[1][i].shift, Deviation{up[1][i].sigma});
             if (rec.Chirality)
                 Write_Listing(7, "(a,i2,a,3f12.5)", " Chir-Domain #", i,
-                              " Pop:", rec.Populations(2, i), up[2][i].shift, up[2][i].sigma);
+                              " Pop:", rec.Populations(2, i), up[2][i].shift,
+                              Deviation{up[2][i].sigma});
         }
         Write_Listing(7, "(a)", " ");
     }
@@ -149,10 +150,10 @@ void report_domains(int phase, bool listing, bool final) {
         Write_Listing(8, "(/,/,a,/)", " ==>  MAGNETIC DOMAIN POPULATIONS (value, sigma): ");
         for (int i = 1; i <= nd; ++i) {
             Write_Listing(8, "(a,i2,a,2f12.5)", "      Domain #", i, " Pop:", rec.Populations(1, i),
-                          up[1][i].sigma);
+                          Deviation{up[1][i].sigma});
             if (rec.Chirality)
                 Write_Listing(8, "(a,i2,a,2f12.5)", " Chir-Domain #", i,
-                              " Pop:", rec.Populations(2, i), up[2][i].sigma);
+                              " Pop:", rec.Populations(2, i), Deviation{up[2][i].sigma});
         }
         Write_Listing(8, "(a)", " ");
     }
@@ -228,25 +229,23 @@ void Write_Magnetic_Report(int nat, int phase, int offset, int spherical, bool l
         const auto& up = Atom_Update.moments[static_cast<std::size_t>(L - 1)];
         auto V = [&](int s) { return at.xl(N, s); };
         auto D = [&](int s) { return up[s].shift; };
-        auto S = [&](int s) { return up[s].sigma; };
+        auto S = [&](int s) { return Deviation{up[s].sigma}; };
+        auto s_of = [&](int s) { return up[s].sigma; };
         const std::string label = label6(N);
 
         if (std::abs(jbt) == 5) {
             if (listing) {
-                std::array<float, 30> t{};
-                for (int s = atom_slot::P6; s <= cone_slot::Last; ++s) {
-                    const int k = 3 * (s - atom_slot::P6);
-                    t[k] = V(s), t[k + 1] = D(s), t[k + 2] = S(s);
-                }
+                Figures t;
+                for (int s = atom_slot::P6; s <= cone_slot::Last; ++s) t.add(V(s), D(s), S(s));
                 Write_Listing(7, "(1x,a,9f10.6,/,9x,9f10.6,/,9x,9f10.6,/,9x,9f10.6)", label, t);
             }
             if (final) {
                 // P6 .. P11, their sigmas, then P12 .. P15 and theirs.
-                std::array<float, 20> t{};
-                for (int k = 0; k < 6; ++k)
-                    t[k] = V(atom_slot::P6 + k), t[6 + k] = S(atom_slot::P6 + k);
-                for (int k = 0; k < 4; ++k)
-                    t[12 + k] = V(atom_slot::P6 + 6 + k), t[16 + k] = S(atom_slot::P6 + 6 + k);
+                Figures t;
+                for (int k = 0; k < 6; ++k) t.add(V(atom_slot::P6 + k));
+                for (int k = 0; k < 6; ++k) t.add(S(atom_slot::P6 + k));
+                for (int k = 0; k < 4; ++k) t.add(V(atom_slot::P6 + 6 + k));
+                for (int k = 0; k < 4; ++k) t.add(S(atom_slot::P6 + 6 + k));
                 Write_Listing(8,
                               "(1x,a,6(1x,f9.4),/,9x,6(1x,f9.4),/,9x,4(1x,f9.4),/,9x,4(1x,f9.4))",
                               label, t);
@@ -256,10 +255,9 @@ void Write_Magnetic_Report(int nat, int phase, int offset, int spherical, bool l
         if (hel == 2) {
             namespace hs = helix_slot;
             if (listing) {
-                std::array<float, 18> t{};
-                int q = 0;
+                Figures t;
                 for (int s : {hs::Mr, hs::Mi, hs::Chi, hs::Phi, hs::Theta, hs::MagPh})
-                    t[q++] = V(s), t[q++] = D(s), t[q++] = S(s);
+                    t.add(V(s), D(s), S(s));
                 Write_Listing(7, "(1x,a,9f10.6,/,9x,9f10.6,/,9x,9f10.6,/,9x,9f10.6)", label, t);
             }
             if (final)
@@ -272,13 +270,12 @@ void Write_Magnetic_Report(int nat, int phase, int offset, int spherical, bool l
             const auto coeff_slot = basis_slot::Coefficient_Slot;
             constexpr int MagPh = basis_slot::MagPh;
             if (listing) {
-                std::array<float, 30> t{};
-                int q = 0;
+                Figures t;
                 for (int k = 1; k <= 9; ++k) {
                     const int s = coeff_slot(k);
-                    t[q++] = V(s), t[q++] = D(s), t[q++] = S(s);
+                    t.add(V(s), D(s), S(s));
                 }
-                t[q++] = V(MagPh), t[q++] = D(MagPh), t[q++] = S(MagPh);
+                t.add(V(MagPh), D(MagPh), S(MagPh));
                 Write_Listing(7, "(3x,a,9f10.6,/,9x,9f10.6,/,9x,9f10.6,/,9x,9f10.6)", label, t);
             }
             if (final) {
@@ -287,11 +284,11 @@ void Write_Magnetic_Report(int nat, int phase, int offset, int spherical, bool l
                     if (k == 4 || k == 7) text += "\n" + std::string(9, ' ');
                     const int s = coeff_slot(k);
                     text += rt::Format_Text("(1x,a,i1,a,f9.4,a,a4,a)", "C", k, "=", V(s), "(",
-                                            Esd_Field(Field_Nearest(10000.0f * S(s)), 4), ")");
+                                            Esd_Field(Field_Nearest(10000.0f * s_of(s)), 4), ")");
                 }
-                text +=
-                    "\n" + rt::Format_Text("(10x,a,f9.4,a,a4,a)", "Phase/2pi=", V(MagPh), "(",
-                                           Esd_Field(Field_Nearest(10000.0f * S(MagPh)), 4), ")");
+                text += "\n" + rt::Format_Text("(10x,a,f9.4,a,a4,a)", "Phase/2pi=", V(MagPh), "(",
+                                               Esd_Field(Field_Nearest(10000.0f * s_of(MagPh)), 4),
+                                               ")");
                 std::size_t start = 0;
                 while (true) {
                     const std::size_t end = text.find('\n', start);
@@ -318,7 +315,7 @@ void Write_Magnetic_Report(int nat, int phase, int offset, int spherical, bool l
                 Write_Listing(8, "(1x,a,1x,3(f8.3,'(',f6.3,')',1x),2x,f7.4,'(',a4,')')", label,
                               V(ss::Rm), S(ss::Rm), V(ss::Rphi), S(ss::Rphi), V(ss::Rtheta),
                               S(ss::Rtheta), V(ss::MagPh),
-                              Esd_Field(Field_Integer(10000.0f * S(ss::MagPh)), 4));
+                              Esd_Field(Field_Integer(10000.0f * s_of(ss::MagPh)), 4));
                 if (rpa) {
                     Write_Listing(2, "(a,a,4f10.5)", "SPHR ", label, V(ss::Rm), V(ss::Rphi),
                                   V(ss::Rtheta), V(ss::MagPh));
@@ -327,7 +324,8 @@ void Write_Magnetic_Report(int nat, int phase, int offset, int spherical, bool l
                 }
                 const Moment_Components c = Components_From_Spherical(real, cell);
                 Write_Listing(8, "(1x,a,1x,3(f8.3,'(',f6.3,')',1x))", "    ", c.value[0],
-                              c.sigma[0], c.value[1], c.sigma[1], c.value[2], c.sigma[2]);
+                              Deviation{c.sigma[0]}, c.value[1], Deviation{c.sigma[1]}, c.value[2],
+                              Deviation{c.sigma[2]});
             }
             if (imaginary) {
                 if (listing)
@@ -346,8 +344,8 @@ void Write_Magnetic_Report(int nat, int phase, int offset, int spherical, bool l
                     }
                     const Moment_Components c = Components_From_Spherical(imag, cell);
                     Write_Listing(8, "(6x,3(f8.3,'(',f6.3,')',1x),'-> Imag. components',/)",
-                                  c.value[0], c.sigma[0], c.value[1], c.sigma[1], c.value[2],
-                                  c.sigma[2]);
+                                  c.value[0], Deviation{c.sigma[0]}, c.value[1],
+                                  Deviation{c.sigma[1]}, c.value[2], Deviation{c.sigma[2]});
                 }
             }
             continue;
@@ -355,42 +353,43 @@ void Write_Magnetic_Report(int nat, int phase, int offset, int spherical, bool l
         const Moment_Modulus M = Modulus_From_Components(real, cell, cosines, true);
         if (final) {
             Write_Listing(8, "(1x,a,1x,3(f7.3,'(',a3,')',1x),2x,2(f7.4,'(',a4,')',3x))", label,
-                          V(ms::Rx), Esd_Field(Field_Integer(1000.0f * S(ms::Rx)), 3), V(ms::Ry),
-                          Esd_Field(Field_Integer(1000.0f * S(ms::Ry)), 3), V(ms::Rz),
-                          Esd_Field(Field_Integer(1000.0f * S(ms::Rz)), 3), M.value,
+                          V(ms::Rx), Esd_Field(Field_Integer(1000.0f * s_of(ms::Rx)), 3), V(ms::Ry),
+                          Esd_Field(Field_Integer(1000.0f * s_of(ms::Ry)), 3), V(ms::Rz),
+                          Esd_Field(Field_Integer(1000.0f * s_of(ms::Rz)), 3), M.value,
                           Esd_Field(Field_Integer(10000.0f * M.sigma), 4), V(ms::MagPh),
-                          Esd_Field(Field_Integer(10000.0f * S(ms::MagPh)), 4));
+                          Esd_Field(Field_Integer(10000.0f * s_of(ms::MagPh)), 4));
             if (rpa) {
                 Write_Listing(2, "(a,a,5f10.5)", "MOMR ", label, V(ms::Rx), V(ms::Ry), V(ms::Rz),
                               M.value, V(ms::MagPh));
                 Write_Listing(2, "(a,5f10.5)", "SIGM     ", S(ms::Rx), S(ms::Ry), S(ms::Rz),
-                              M.sigma, S(ms::MagPh));
+                              Deviation{M.sigma}, S(ms::MagPh));
             }
         }
         if (listing)
             Write_Listing(7, "(1x,a,2x,3(3f7.3,1x),2(f8.4,1x),3f7.4)", label, V(ms::Rx), D(ms::Rx),
                           S(ms::Rx), V(ms::Ry), D(ms::Ry), S(ms::Ry), V(ms::Rz), D(ms::Rz),
-                          S(ms::Rz), M.value, M.sigma, V(ms::MagPh), D(ms::MagPh), S(ms::MagPh));
+                          S(ms::Rz), M.value, Deviation{M.sigma}, V(ms::MagPh), D(ms::MagPh),
+                          S(ms::MagPh));
         if (imaginary) {
             const Moment_Modulus MI = Modulus_From_Components(imag, cell, cosines, false);
             if (final) {
                 Write_Listing(8, "(6x,3(f7.3,'(',a3,')',1x),2x,f7.4,'(',a4,')',a)", V(ms::Ix),
-                              Esd_Field(Field_Integer(1000.0f * S(ms::Ix)), 3), V(ms::Iy),
-                              Esd_Field(Field_Integer(1000.0f * S(ms::Iy)), 3), V(ms::Iz),
-                              Esd_Field(Field_Integer(1000.0f * S(ms::Iz)), 3), MI.value,
+                              Esd_Field(Field_Integer(1000.0f * s_of(ms::Ix)), 3), V(ms::Iy),
+                              Esd_Field(Field_Integer(1000.0f * s_of(ms::Iy)), 3), V(ms::Iz),
+                              Esd_Field(Field_Integer(1000.0f * s_of(ms::Iz)), 3), MI.value,
                               Esd_Field(Field_Integer(10000.0f * MI.sigma), 4),
                               "-> Imag. components");
                 if (rpa) {
                     Write_Listing(2, "(a,a,4f10.5)", "MOMI ", label, V(ms::Ix), V(ms::Iy),
                                   V(ms::Iz), MI.value);
                     Write_Listing(2, "(a,4f10.5)", "SIGM     ", S(ms::Ix), S(ms::Iy), S(ms::Iz),
-                                  MI.sigma);
+                                  Deviation{MI.sigma});
                 }
             }
             if (listing)
                 Write_Listing(7, "(9x,3(3f7.3,1x),2(f8.4,1x),3f7.4,a)", V(ms::Ix), D(ms::Ix),
                               S(ms::Ix), V(ms::Iy), D(ms::Iy), S(ms::Iy), V(ms::Iz), D(ms::Iz),
-                              S(ms::Iz), MI.value, MI.sigma, V(ms::MagPh), D(ms::MagPh),
+                              S(ms::Iz), MI.value, Deviation{MI.sigma}, V(ms::MagPh), D(ms::MagPh),
                               S(ms::MagPh), "-> Imaginary components");
         }
     }

@@ -26,8 +26,9 @@ float Profile_Context::V(int s) const {
 float Profile_Context::D(int s) const {
     return s >= 1 && static_cast<std::size_t>(s) < results->shift.size() ? results->shift[s] : 0.0f;
 }
-float Profile_Context::S(int s) const {
-    return s >= 1 && static_cast<std::size_t>(s) < results->sigma.size() ? results->sigma[s] : 0.0f;
+Deviation Profile_Context::S(int s) const {
+    return Deviation{
+        s >= 1 && static_cast<std::size_t>(s) < results->sigma.size() ? results->sigma[s] : 0.0f};
 }
 bool Profile_Context::rpa() const {
     return final && Run_Controls.Rpa > 0;
@@ -186,16 +187,16 @@ void Write_Microstructure_Lines(const Profile_Context& c) {
         // The fourth to eighth strain coefficients.
         constexpr int a = phase_slot::Str1 + 3;
         if (c.listing) {
-            float t[15];
-            for (int k = 0; k < 5; ++k)
-                t[3 * k] = c.V(a + k), t[3 * k + 1] = c.D(a + k), t[3 * k + 2] = c.S(a + k);
+            Figures t;
+            for (int k = 0; k < 5; ++k) t.add(c.V(a + k), c.D(a + k), c.S(a + k));
             Write_Listing(7, "(/,/,a,/,/)", " => Additional strain parameters:");
             Write_Listing(7, "(1x,5(3f8.2,1x))", t);
             Write_Listing(7, "(/,/)");
         }
         if (c.final) {
-            float v[5], sd[5];
-            for (int k = 0; k < 5; ++k) v[k] = c.V(a + k), sd[k] = c.S(a + k);
+            float v[5];
+            Figures sd;
+            for (int k = 0; k < 5; ++k) v[k] = c.V(a + k), sd.add(c.S(a + k));
             Write_Listing(8, "(/,a,/)", " => Additional strain parameters ==>");
             Write_Listing(8, "(5f10.5,/,5f10.5)", v, sd);
         }
@@ -226,17 +227,13 @@ void Write_Microstructure_Lines(const Profile_Context& c) {
                     : " => Spherical Harmonics coeff.(size):";
         both([&](int unit, bool summary) {
             Write_Listing(unit, "(/,a)", header);
-            float t[27];
-            int q = 0;
+            Figures t;
             for (int s = phase_slot::LorSiz; s < phase_slot::LorSiz + phase_slot::Size_Count; ++s) {
-                t[q++] = c.V(s);
-                if (!summary) t[q++] = c.D(s);
-                t[q++] = c.S(s);
+                t.add(c.V(s));
+                if (!summary) t.add(c.D(s));
+                t.add(c.S(s));
             }
-            if (summary)
-                Write_Listing(unit, "(3(/,3(1x,2f11.5)))", std::span<const float>(t, 18));
-            else
-                Write_Listing(unit, "(3(/,3(1x,3f14.6)))", std::span<const float>(t, 27));
+            Write_Listing(unit, summary ? "(3(/,3(1x,2f11.5)))" : "(3(/,3(1x,3f14.6)))", t);
         });
     }
 
@@ -244,18 +241,17 @@ void Write_Microstructure_Lines(const Profile_Context& c) {
     auto five_rows = [&](int first, const char* lfmt, const char* sfmt, bool records) {
         for (int base : {first, first + 5}) {
             if (c.listing) {
-                float t[15];
-                for (int k = 0; k < 5; ++k)
-                    t[3 * k] = c.V(base + k), t[3 * k + 1] = c.D(base + k),
-                          t[3 * k + 2] = c.S(base + k);
+                Figures t;
+                for (int k = 0; k < 5; ++k) t.add(c.V(base + k), c.D(base + k), c.S(base + k));
                 Write_Listing(7, lfmt, t);
                 if (base == first) Write_Listing(7, "(/,/)");
             }
         }
         if (!c.final) return;
         for (int base : {first, first + 5}) {
-            float v[5], s[5];
-            for (int k = 0; k < 5; ++k) v[k] = c.V(base + k), s[k] = c.S(base + k);
+            float v[5];
+            Figures s;
+            for (int k = 0; k < 5; ++k) v[k] = c.V(base + k), s.add(c.S(base + k));
             Write_Listing(8, sfmt, v, s);
             if (records && c.rpa())
                 Write_Listing(2, "(a,5f10.5,/,a,5f10.5)", "GSTR ", v, "SIGM ", s);
@@ -292,15 +288,15 @@ void Write_Microstructure_Lines(const Profile_Context& c) {
         constexpr int z0 = phase_slot::LorSiz;
         if (c.listing) {
             Write_Listing(7, "(/,/,a,/,/)", " => Generalized size parameters ==>");
-            float t[18];
-            for (int k = 0; k < 6; ++k)
-                t[3 * k] = c.V(z0 + k), t[3 * k + 1] = c.D(z0 + k), t[3 * k + 2] = c.S(z0 + k);
+            Figures t;
+            for (int k = 0; k < 6; ++k) t.add(c.V(z0 + k), c.D(z0 + k), c.S(z0 + k));
             Write_Listing(7, "(2x,9f12.4,/,2x,9f12.4)", t);
         }
         if (c.final) {
             Write_Listing(8, "(/,a,/)", " => Generalized size parameters ==>");
-            float v[6], s[6];
-            for (int k = 0; k < 6; ++k) v[k] = c.V(z0 + k), s[k] = c.S(z0 + k);
+            float v[6];
+            Figures s;
+            for (int k = 0; k < 6; ++k) v[k] = c.V(z0 + k), s.add(c.S(z0 + k));
             Write_Listing(8, "(6f12.6,/,6f12.6)", v, s);
             Write_Listing(8, "(a)", " ");
         }
@@ -320,8 +316,8 @@ void Write_Microstructure_Lines(const Profile_Context& c) {
         const int b0 = pf.Special_Ref_Slot_Base(ph);
         for (int k = 1; k <= nsp; ++k) {
             const int b = b0 + 5 * (o + k - 1);
-            float t[10];
-            for (int j = 0; j < 5; ++j) t[2 * j] = c.V(b + 1 + j), t[2 * j + 1] = c.S(b + 1 + j);
+            Figures t;
+            for (int j = 0; j < 5; ++j) t.add(c.V(b + 1 + j), c.S(b + 1 + j));
             const auto& sr = pb.Special_Reflection_Table;
             Write_Listing(7, row, sr(1, k, ph, n), sr(2, k, ph, n), sr(3, k, ph, n),
                           sr(4, k, ph, n), t);

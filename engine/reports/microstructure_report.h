@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "engine/io/listing_fields.h"
 #include "engine/reports/profile_report.h"
 
 namespace engine {
@@ -17,7 +18,8 @@ struct Profile_Context {
 
     float V(int s) const;
     float D(int s) const;
-    float S(int s) const;
+    // The standard deviation of slot s, as the writers take it (not known when negative).
+    Deviation S(int s) const;
     bool rpa() const;
 };
 

@@ -16,6 +16,20 @@ float signed_root(float variance) {
     return variance < 0.0f ? -s : s;
 }
 
+// Whether every refined slot of the part has a variance that is not negative: a deviation derived
+// from one that has is not known, whatever its propagated variance.
+bool variances_known(const Moment_Part& part) {
+    for (int k = 0; k < 3; ++k)
+        if (Moment_Covariance(part, k, k) < 0.0f) return false;
+    return true;
+}
+
+// The deviation as the writers take it: negative where it is not known.
+float known_or_not(float sigma, bool known) {
+    if (known) return sigma;
+    return sigma < 0.0f ? sigma : sigma > 0.0f ? -sigma : -1.0f;
+}
+
 bool usable_frame(const quarnel::Cell_Type& cell) {
     for (int i = 1; i <= 3; ++i) {
         if (!(cell.Lengths(i) > 0.0f) || !std::isfinite(cell.Lengths(i))) return false;
@@ -84,6 +98,7 @@ Moment_Modulus Modulus_From_Components(const Moment_Part& part, const quarnel::C
     } else {
         r.sigma = signed_root(V) / r.value;
     }
+    r.sigma = known_or_not(r.sigma, variances_known(part));
     if (real_part && std::fabs(r.sigma) > 0.9f) r.sigma = r.sigma < 0.0f ? -0.9999f : 0.9999f;
     return r;
 }
@@ -113,7 +128,7 @@ Moment_Components Components_From_Spherical(const Moment_Part& part,
         for (int p = 0; p < 3; ++p)
             for (int q = 0; q < 3; ++q) V += d[p] * d[q] * Moment_Covariance(part, p, q);
         c.value[i - 1] = m;
-        c.sigma[i - 1] = signed_root(V);
+        c.sigma[i - 1] = known_or_not(signed_root(V), variances_known(part));
     }
     return c;
 }

@@ -35,7 +35,8 @@ struct Moment_Modulus {
 // part a variance below 0 shows " Something is going wrong in magnetic moment!" and a standard
 // deviation above 0.9 in size is listed as 0.9999; a zero real moment gets the r.m.s. length
 // of its error vector. The imaginary part below 1e-12 is 0 with deviation 0, and its deviation
-// is not capped. A negative variance gives a negative deviation in both.
+// is not capped. A negative variance gives a negative deviation in both, and so does a negative
+// variance of a refined component: the writers show such a deviation as not known.
 Moment_Modulus Modulus_From_Components(const Moment_Part& part, const quarnel::Cell_Type& cell,
                                        const std::array<float, 3>& cosines, bool real_part);
 
@@ -45,8 +46,8 @@ struct Moment_Components {
 };
 
 // Components along the cell axes of a moment given as (modulus, phi, theta in degrees) in the
-// cell's Cartesian frame, with their standard deviations (negative for a negative variance). A
-// cell without a usable frame gives zeros.
+// cell's Cartesian frame, with their standard deviations (negative for a negative variance, its
+// own or one of the modulus or the angles). A cell without a usable frame gives zeros.
 Moment_Components Components_From_Spherical(const Moment_Part& part,
                                             const quarnel::Cell_Type& cell);
 

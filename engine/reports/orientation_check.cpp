@@ -31,7 +31,10 @@ void Check_Multiaxial_Orientation(const Profile_Context& c) {
     const int ph = c.phase, n = c.pattern;
     const int naxes = std::clamp(pb.naxes(ph, n), 0, 5);
     struct Row {
-        float r, sr, f, sf;
+        float r = 0.0f;
+        Deviation sr;
+        float f = 0.0f;
+        Deviation sf;
     };
     std::array<Row, 6> table{};
     for (int j = 1; j <= naxes; ++j) {

@@ -44,12 +44,17 @@ Fractions domain_fractions(const Profile_Context& c) {
     Fractions r;
     r.n = std::clamp(Phase_Flags.N_Domains(c.phase), 0, 24);
     for (int i = 1; i <= std::min(r.n, 23); ++i)
-        r.f[i] = c.V(Scale_Factor_Slot(i + 1)), r.d[i] = c.S(Scale_Factor_Slot(i + 1));
+        r.f[i] = c.V(Scale_Factor_Slot(i + 1)), r.d[i] = c.S(Scale_Factor_Slot(i + 1)).value;
     if (r.n >= 1) {
         float sum = 0.0f, var = 0.0f;
-        for (int i = 1; i < r.n; ++i) sum += r.f[i], var += r.d[i] * r.d[i];
+        bool known = true;
+        for (int i = 1; i < r.n; ++i) {
+            sum += r.f[i], var += r.d[i] * r.d[i];
+            known = known && Deviation_Known(r.d[i]);
+        }
         r.f[r.n] = 1.0f - sum;
-        r.d[r.n] = std::sqrt(var);
+        // Not known where a deviation it is formed from is not.
+        r.d[r.n] = known ? std::sqrt(var) : -std::sqrt(var);
     }
     return r;
 }
@@ -78,8 +83,10 @@ void write_amplitudes(const Profile_Context& c) {
         const std::string name = padded(pf.Phase_Param_Names(c.phase, s), 14);
         if (c.listing) Write_Listing(7, "(4x,a,3f14.6)", name, c.V(s), c.D(s), c.S(s));
         if (!c.final) continue;
-        const float v = std::fabs(c.V(s)), sd = c.S(s);
-        const float ratio = v > 1.0e-4f && v < 0.07f && sd > 1.0e-4f ? 2.0f * sd / v : 0.0f;
+        const float v = std::fabs(c.V(s));
+        const Deviation sd = c.S(s);
+        const float ratio =
+            v > 1.0e-4f && v < 0.07f && sd.value > 1.0e-4f ? 2.0f * sd.value / v : 0.0f;
         Write_Listing(8, "(5x,a,2f14.6,a)", name, c.V(s), sd,
                       ratio > 1.0f ? " => Amplitude candidate to be nullified" : "");
         if (c.rpa()) Write_Listing(2, "(a,2f14.6)", name, c.V(s), sd);
@@ -118,11 +125,11 @@ void write_listing_block(const Profile_Context& c, const std::array<float, 7>& c
                    : "' => Strain parameters: ',/,3(5x,3F12.6,/),";
     fmt += tof ? "' => Size   parameters z1,z0: ',2(/5X,3F12.6) )"
                : "' => Size   parameters (G,L): ',2(/5x,3F12.6) )";
-    std::vector<float> items;
-    auto triple = [&](int s) { items.insert(items.end(), {c.V(s), c.D(s), c.S(s)}); };
+    Figures items;
+    auto triple = [&](int s) { items.add(c.V(s), c.D(s), c.S(s)); };
     for (int s : Head_Slots) triple(s);
     for (int i = 1; i <= 6; ++i)
-        items.insert(items.end(), {cell[i], c.D(phase_slot::Cell_A + i - 1), cell_sigma[i]});
+        items.add(cell[i], c.D(phase_slot::Cell_A + i - 1), Deviation{cell_sigma[i]});
     for (int s : Shape_Slots) triple(s);
     if (str == 0)
         for (int s : Strain_Slots) triple(s);
@@ -164,8 +171,8 @@ void write_summary_block(const Profile_Context& c) {
                    : "' => Strain parameters    : ',2F10.5/2(27X,2F10.5,/),";
     fmt += tof ? "' => Size parameters z1,z0: ',2F10.5/27X,2F10.5)"
                : "' => Size parameters (G,L): ',2F10.5/27X,2F10.5)";
-    std::vector<float> items;
-    auto pair = [&](int s) { items.insert(items.end(), {c.V(s), c.S(s)}); };
+    Figures items;
+    auto pair = [&](int s) { items.add(c.V(s), c.S(s)); };
     for (int s : Head_Slots) pair(s);
     for (int s : Shape_Slots) pair(s);
     if (str == 0)
@@ -276,7 +283,7 @@ void Write_Profile_Body(int pattern, int phase, bool listing, bool final,
                     Write_Listing(7, "(a)", "");
                 }
                 Write_Listing(7, "(a,i2,a,2f16.6,/)", " => Domain Fraction  ( ", fr.n,
-                              "): ", fr.f[fr.n], fr.d[fr.n]);
+                              "): ", fr.f[fr.n], Deviation{fr.d[fr.n]});
                 Write_Scale_Factor_Lines(c, false, false);
             } else {
                 Write_Scale_Factor_Lines(c, false, true);
@@ -297,12 +304,10 @@ void Write_Profile_Body(int pattern, int phase, bool listing, bool final,
                               "Kx     dKx     sKx       Ky     dKy     sKy       Kz     dKz  "
                               "   sKz");
             head = true;
-            float t[9];
-            for (int comp = 1; comp <= 3; ++comp) {
-                t[3 * comp - 3] = pf.Kvec_Values(phase, comp, v);
-                t[3 * comp - 2] = k_shift(v, comp, false);
-                t[3 * comp - 1] = k_shift(v, comp, true);
-            }
+            Figures t;
+            for (int comp = 1; comp <= 3; ++comp)
+                t.add(pf.Kvec_Values(phase, comp, v), k_shift(v, comp, false),
+                      Deviation{k_shift(v, comp, true)});
             Write_Listing(7, "(a,i3,a,3(3f8.4,1x),a)", " => Propagation Vector", v, " [K]=", t,
                           k_text(v, false));
         }
@@ -310,20 +315,23 @@ void Write_Profile_Body(int pattern, int phase, bool listing, bool final,
 
     if (final && !integrated) {
         Write_Listing(8, "(/,a)", " => Cell parameters      :");
-        for (int i = 1; i <= 6; ++i) Write_Listing(8, "(27x,2f10.5)", cell[i], cell_sigma[i]);
+        for (int i = 1; i <= 6; ++i)
+            Write_Listing(8, "(27x,2f10.5)", cell[i], Deviation{cell_sigma[i]});
         Write_Listing(8, "(a)", " ");
         if (c.rpa()) {
             Write_Listing(2, "(a,6f10.5)", "CELL ", std::span<const float>(&cell[1], 6));
-            Write_Listing(2, "(a,6f10.5)", "SIGM ", std::span<const float>(&cell_sigma[1], 6));
+            Write_Listing(2, "(a,6f10.5)", "SIGM ",
+                          Deviations(std::span<const float>(&cell_sigma[1], 6)));
             Write_Listing(2, "(a,i5)", "NNVK ", pf.Nvk(phase));
         }
         if (nvk != 0) {
             Write_Listing(8, "(/,a,/)", " => Propagation vectors [K]:");
             for (int v = 1; v <= nvk; ++v) {
-                float k[3], s[3];
+                float k[3];
+                Figures s;
                 for (int comp = 1; comp <= 3; ++comp)
                     k[comp - 1] = pf.Kvec_Values(phase, comp, v),
-                             s[comp - 1] = k_shift(v, comp, true);
+                             s.add(Deviation{k_shift(v, comp, true)});
                 Write_Listing(8, "(i5,3f10.5,' ->',a,/,5x,3f10.5)", v, k, k_text(v, true), s);
                 if (c.rpa()) Write_Listing(2, "(a,i2,3f10.5,/,a,3f10.5)", "VECK", v, k, "SIGM ", s);
             }
@@ -340,7 +348,7 @@ void Write_Profile_Body(int pattern, int phase, bool listing, bool final,
                           c.S(phase_slot::Scale));
             for (int i = 1; i <= fr.n; ++i)
                 Write_Listing(8, "(a,i2,a,2f16.6)", " => Domain fraction ( ", i, "):  ", fr.f[i],
-                              fr.d[i]);
+                              Deviation{fr.d[i]});
             Write_Scale_Factor_Lines(c, true, false);
         } else {
             Write_Scale_Factor_Lines(c, true, true);

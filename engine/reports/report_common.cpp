@@ -25,12 +25,10 @@ float Report_Sigma(int n, float m) {
     return d < 0.0f ? -s : s;
 }
 
-Report_Update Shift_Report_Value(float& value, float m, int n, float relax, int& out_of_limits,
-                                 bool signed_sigma) {
+Report_Update Shift_Report_Value(float& value, float m, int n, float relax, int& out_of_limits) {
     Report_Update u;
     if (!refined_number(n)) return u;
     u.sigma = Report_Sigma(n, m);
-    if (signed_sigma && m < 0.0f) u.sigma = -u.sigma;
     u.shift = relax * m * Parameter_Arrays.VX(n);
     if (Run_Controls.Nre != 0)
         Apply_Limited_Shift(value, u.shift, m, n, out_of_limits);
@@ -51,9 +49,8 @@ void Store_Report_Value(int n, float m, float value, const Report_Update& u,
 }
 
 Report_Update Update_Report_Value(float& value, float m, int n, float relax,
-                                  std::vector<char>& stored, int& out_of_limits,
-                                  bool signed_sigma) {
-    const Report_Update u = Shift_Report_Value(value, m, n, relax, out_of_limits, signed_sigma);
+                                  std::vector<char>& stored, int& out_of_limits) {
+    const Report_Update u = Shift_Report_Value(value, m, n, relax, out_of_limits);
     Store_Report_Value(n, m, value, u, stored);
     return u;
 }

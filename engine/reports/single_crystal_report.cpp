@@ -17,7 +17,9 @@ void Write_Single_Crystal_Globals(int p, bool out, bool final, std::span<const f
     const auto& pb = Pattern_Block;
     auto V = [&](int s) { return Global_Params.Global_Param_Values(s, p); };
     auto D = [&](int s) { return static_cast<std::size_t>(s) < shift.size() ? shift[s] : 0.0f; };
-    auto S = [&](int s) { return static_cast<std::size_t>(s) < sigma.size() ? sigma[s] : 0.0f; };
+    auto S = [&](int s) {
+        return Deviation{static_cast<std::size_t>(s) < sigma.size() ? sigma[s] : 0.0f};
+    };
     auto W = [&](int k) {
         return k >= 1 && static_cast<std::size_t>(k) <= wavelengths.size() ? wavelengths[k - 1]
                                                                            : 0.0f;
@@ -38,9 +40,8 @@ void Write_Single_Crystal_Globals(int p, bool out, bool final, std::span<const f
     if (spect == 1) {
         const char* h =
             " => Chebychev coefficients for modelling the incident spectrum (up to 60 values) ";
-        std::vector<float> t, u;
-        for (int s = 41; s <= 100; ++s)
-            t.insert(t.end(), {V(s), D(s), S(s)}), u.insert(u.end(), {V(s), S(s)});
+        Figures t, u;
+        for (int s = 41; s <= 100; ++s) t.add(V(s), D(s), S(s)), u.add(V(s), S(s));
         Write_Listing(7, "(a)", h);
         Write_Listing(7, "((1x,3f12.5,/))", t);
         if (final) {
@@ -57,20 +58,19 @@ void Write_Single_Crystal_Globals(int p, bool out, bool final, std::span<const f
                           S(Laue_Flux_Slot(k)));
         if (final) {
             Write_Listing(8, "(a)", h);
-            std::vector<float> t;
-            for (int k = 1; k <= n; ++k)
-                t.insert(t.end(), {W(k), V(Laue_Flux_Slot(k)), S(Laue_Flux_Slot(k))});
-            if (!t.empty()) Write_Listing(8, "(3f15.5,/)", t);
+            Figures t;
+            for (int k = 1; k <= n; ++k) t.add(W(k), V(Laue_Flux_Slot(k)), S(Laue_Flux_Slot(k)));
+            if (t.size() > 0) Write_Listing(8, "(3f15.5,/)", t);
         }
     }
 
     auto three_lines = [&](int first, int count, bool leading_blank) {
         std::array<float, 6> v{}, d{}, s{};
         for (int k = 0; k < count; ++k)
-            v[k] = V(first + k), d[k] = D(first + k), s[k] = S(first + k);
+            v[k] = V(first + k), d[k] = D(first + k), s[k] = S(first + k).value;
         Write_Listing(7, leading_blank ? "(/,a,6f12.5)" : "(a,6f12.5)", " Values: ", v);
         Write_Listing(7, "(a,6f12.5)", " Shifts: ", d);
-        Write_Listing(7, "(a,6f12.5)", " Sigmas: ", s);
+        Write_Listing(7, "(a,6f12.5)", " Sigmas: ", Deviations(s));
     };
     if (absm == 1) {
         Write_Listing(7, "(a)", " => Coefficients for modelling the absorption correction");

@@ -53,7 +53,7 @@ constexpr std::array<Stem, 48> Atom_Stems = {{
     {"bet33_", 15}, {"ChRGB_", 15}, {"bet12_", 16}, {"bet13_", 17}, {"bet23_", 18}, {"FF", 18},
 }};
 
-constexpr std::array<Stem, 133> Phase_Stems = {{
+constexpr std::array<Stem, 134> Phase_Stems = {{
     {"Scale1", 1},    {"Scale", 1},     {"Scale2", 2},     {"Bover", 2},     {"Scale3", 3},
     {"Sig-2", 3},     {"U-left", 3},    {"U-cagl", 3},     {"Scale4", 4},    {"Sig-1", 4},
     {"V-left", 4},    {"V-cagl", 4},    {"Scale5", 5},     {"Sig-0", 5},     {"W-left", 5},
@@ -80,7 +80,7 @@ constexpr std::array<Stem, 133> Phase_Stems = {{
     {"Size7", 57},    {"Size8", 58},    {"Size9", 59},     {"Alph0t", 60},   {"Beta0t", 61},
     {"Alph1t", 62},   {"Beta1t", 63},   {"D2_Shf", 64},    {"Shf", 64},      {"D4_Shf", 70},
     {"PO_MDol_", 85}, {"PO_Frac_", 86}, {"phZero", 95},    {"phSyCos", 96},  {"phSySin", 97},
-    {"DHG2_ref", 98}, {"DHLo_ref", 99}, {"Shft_ref", 100},
+    {"DHG2_ref", 98}, {"DHLo_ref", 99}, {"Shft_ref", 100}, {"Shape1", 17},
 }};
 
 // The slot of the longest stem that begins the upper-case name, 0 when none does; the stem

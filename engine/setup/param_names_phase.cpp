@@ -1,6 +1,8 @@
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "engine/setup/param_names.h"
 #include "engine/setup/param_names_text.h"
@@ -16,7 +18,7 @@ namespace {
 
 // The conditions that choose the stem of a slot: how the phase is seen in the pattern.
 struct Phase_In_Pattern {
-    bool integrated = false;  // Irf exactly 4
+    bool integrated = false;  // its slots hold scale factors and extinction
     bool domains = false;     // N_Domains not 0
     int uni = 0;
     int npr = 0;
@@ -30,7 +32,9 @@ struct Phase_In_Pattern {
 Phase_In_Pattern Conditions(int phase, int pattern) {
     Phase_In_Pattern c;
     if (phase < 1 || phase > NPHT || pattern < 1 || pattern > NPATT) return c;
-    c.integrated = Pattern_Block.Irf(phase, pattern) == 4;
+    // The slots hold what the control-file reader put there: scale factors and extinction for
+    // every phase it reads in that form, Irf -4 and the jobs of Cry 4 too.
+    c.integrated = std::abs(Pattern_Block.Irf(phase, pattern)) == 4 || Run_Controls.Cry == 4;
     c.domains = Phase_Flags.N_Domains(phase) != 0;
     c.uni = Pattern_Block.Uni(pattern);
     c.npr = Pattern_Block.Phase_Npr(phase, pattern);
@@ -62,13 +66,32 @@ std::string Integrated_Stem(int slot, bool domains) {
     } else if (slot >= 36 && slot <= 38) {
         k = slot - 14;
     } else {
-        return "";  // slot 40
+        return "Shift3";  // slot 40: only the peak-shift record gives it a code
     }
     if (!domains) return Numbered("Scale", k);
     return k == 1 ? "Scale" : Numbered("Dom_x", k - 1);
 }
 
-// The stems of slots 1 to 40, which depend on how the phase is observed in the pattern.
+// The stem of slot 17 of a pattern that is not time of flight: the mixing of the pseudo-Voigt
+// shapes, the exponent of the Pearson VII; for the profiles that do not use the slot, whose code
+// the reader keeps, the control file's own name of its column.
+std::string_view Shape_Stem(int npr) {
+    switch (npr) {
+        case 4:
+        case 5:
+        case 11:
+        case 12:
+            return "EtaPV";
+        case 6:
+            return "MPears";
+        default:
+            return "Shape1";
+    }
+}
+
+// The stems of slots 1 to 40, which depend on how the phase is observed in the pattern. The
+// widths and shapes of energy-dispersive (and any other) patterns take the names of those of
+// constant wavelength: a refined parameter is named whatever its kind of data.
 std::string Low_Slot_Stem(int slot, const Phase_In_Pattern& c) {
     if (slot >= 6 && slot <= 11) {
         static constexpr std::string_view cell[] = {"Cell_A", "Cell_B", "Cell_C",
@@ -79,7 +102,6 @@ std::string Low_Slot_Stem(int slot, const Phase_In_Pattern& c) {
     if (c.integrated) return Integrated_Stem(slot, c.domains);
     if (slot >= 20 && slot <= 32) return Numbered("Strain", slot - 17);
     const bool tof = c.uni == 1;
-    const bool cw = c.uni == 0;
     const bool split = c.npr == 11;
     switch (slot) {
         case 1:
@@ -87,11 +109,11 @@ std::string Low_Slot_Stem(int slot, const Phase_In_Pattern& c) {
         case 2:
             return "Bover";
         case 3:
-            return tof ? "Sig-2" : cw ? (split ? "U-left" : "U-Cagl") : "";
+            return tof ? "Sig-2" : split ? "U-left" : "U-Cagl";
         case 4:
-            return tof ? "Sig-1" : cw ? (split ? "V-left" : "V-Cagl") : "";
+            return tof ? "Sig-1" : split ? "V-left" : "V-Cagl";
         case 5:
-            return tof ? "Sig-0" : cw ? (split ? "W-left" : "W-Cagl") : "";
+            return tof ? "Sig-0" : split ? "W-left" : "W-Cagl";
         case 12:
             return "Or1";
         case 13:
@@ -99,13 +121,11 @@ std::string Low_Slot_Stem(int slot, const Phase_In_Pattern& c) {
         case 14:
             return tof ? "Alpha0" : "Asym1";
         case 15:
-            return tof ? "XTOF" : cw ? (split ? "X-left" : "X-tan") : "";
+            return tof ? "XTOF" : split ? "X-left" : "X-tan";
         case 16:
-            return tof ? "YTOF" : cw ? (split ? "Y-left" : "Y-cos") : "";
+            return tof ? "YTOF" : split ? "Y-left" : "Y-cos";
         case 17:
-            if (tof) return "ExtTOF";
-            if (!cw) return "";
-            return c.npr == 5 || c.npr == 12 ? "EtaPV" : c.npr == 6 ? "MPears" : "";
+            return tof ? "ExtTOF" : std::string(Shape_Stem(c.npr));
         case 18:
             return "Strain1";
         case 19:

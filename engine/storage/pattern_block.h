@@ -284,7 +284,8 @@ struct Engine_Pattern_Block : Fixed_Block {
     // the cell a, b, c (angstrom), alpha, beta, gamma (degrees) of the phase in the pattern
     Member<float, 3> Phase_Pattern_Cell{
         this, "Phase_Pattern_Cell", {Per_Phase, 6, Per_Pattern}, Step_Phase_Pattern};
-    // the volume triple: cell volume, its variance, the variance of the scale factor
+    // the volume triple: cell volume, its variance, the variance of the scale factor (a variance
+    // negative where it comes from a standard deviation that is not known)
     Member<float, 3> Phase_Volume{
         this, "Phase_Volume", {3, Per_Phase, Per_Pattern}, Step_Phase_Pattern};
     Member<float, 3> Pattern_Aux_142{

@@ -72,6 +72,9 @@ inline int Width_Slot(int wave, int pat) {
     return wave == 2 && Pattern_Block.Ratio_Negative(pat) == 1 ? phase_slot::U_Lam2 : phase_slot::U;
 }
 
+// The slots among which the reader finds figures that a profile does not use.
+inline constexpr int Unused_Slot_Range = phase_slot::D_L;
+
 struct Engine_Phase_Pattern_Params : Fixed_Block {
     Engine_Phase_Pattern_Params() : Fixed_Block("Engine_Phase_Pattern_Params") {}
     void reset_scalars(Reset_Step) override {}
@@ -82,10 +85,39 @@ struct Engine_Phase_Pattern_Params : Fixed_Block {
         this, "Phase_Param_Codes", {Per_Phase, MPAR, Per_Pattern}, Step_Texts};
     Member<std::int32_t, 3> Phase_Param_Numbers{
         this, "Phase_Param_Numbers", {Per_Phase, MPAR, Per_Pattern}, Step_Texts};
+    // The figures of slots 1 to Unused_Slot_Range that the control-file reader clears for the
+    // phase's profile in the pattern (Unused_Slot_Figures), as the file gave them: the run takes
+    // 0 there, the control-file writer writes them back as they were read.
+    Member<float, 3> Unused_Slot_Values{
+        this, "Unused_Slot_Values", {Per_Phase, Unused_Slot_Range, Per_Pattern}, Step_Texts};
+    Member<float, 3> Unused_Slot_Codes{
+        this, "Unused_Slot_Codes", {Per_Phase, Unused_Slot_Range, Per_Pattern}, Step_Texts};
 };
 
 // Defined in phase_pattern_params.cpp: one definition keeps the constructor of the block out of the
 // translation units that use it.
 extern Engine_Phase_Pattern_Params Phase_Pattern_Params;
+
+// Which figures of slot `slot` of phase n in pattern p the reader clears, as the phase is read
+// there: the shape (slot 17) of the profile codes below 4 and of code 7, with the codes of the
+// shape and of Str1 to Str3 below 4; the time-of-flight rise and decay constants and absorption
+// (slots 14, 35 to 37, 41, 42) of code 7 in a time-of-flight pattern; the time-of-flight
+// extinction of a profile phase of magnetic reflections alone (|Jbt| 2); the codes of the cell of
+// a phase read as scale factors and extinction (|Irf| 4, Cry 4), whose cell is not refined.
+struct Unused_Figures {
+    bool value = false;
+    bool code = false;
+};
+Unused_Figures Unused_Slot_Figures(int n, int slot, int p);
+
+// The reader's step: the figures Unused_Slot_Figures names kept in Unused_Slot_Values and
+// Unused_Slot_Codes, and cleared in the slot tables.
+void Set_Aside_Unused_Figures(int n, int slot, int p);
+
+// The value and the code the control-file writer writes for the slot: those the file gave where
+// the reader cleared them and the table still holds the 0 it left (an editor that set a figure
+// there has its own written), otherwise the tables'.
+float Written_Slot_Value(int n, int slot, int p);
+float Written_Slot_Code(int n, int slot, int p);
 
 }  // namespace engine

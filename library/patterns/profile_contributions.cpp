@@ -8,6 +8,8 @@
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
+#include "numerics/strings_numbers.h"
+#include "numerics/widened_records.h"
 
 namespace quarnel {
 
@@ -15,21 +17,49 @@ namespace {
 
 namespace rt = runtime;
 
+// The writer's layouts: a point (4i6,7f12.3), its contributions (24x,8f12.4), right-adjusted.
+// A value its field cannot hold is written whole, after a blank, and moves the fields after it;
+// the records are read as `Record_Texts` reads them, so that every value is taken whole.
+// clang-format off
+const std::array<Record_Column, 11> Point_Columns = {
+    {{0, 6}, {6, 6}, {12, 6}, {18, 6}, {24, 12}, {36, 12}, {48, 12}, {60, 12}, {72, 12},
+     {84, 12}, {96, 12}}};
+const std::array<Record_Column, 8> Contribution_Columns = {
+    {{24, 12}, {36, 12}, {48, 12}, {60, 12}, {72, 12}, {84, 12}, {96, 12}, {108, 12}}};
+// clang-format on
+
+// A real of a record, whole by the grammar of a number (Fortran's exponent letter D allowed);
+// a field of blanks is 0.
+bool Real_Text(std::string_view text, float& value) {
+    text = Trimmed_Both(text, Blanks_And_Tabs);
+    if (text.empty()) {
+        value = 0.0f;
+        return true;
+    }
+    return Read_Number(text, value, {.D_Exponent = true}) && std::isfinite(value);
+}
+
+bool Integer_Text(std::string_view text, int& value) {
+    text = Trimmed_Both(text, Blanks_And_Tabs);
+    return !text.empty() && Integer_Form(text, true, value) == 1;
+}
+
 // The contributions of one point: ceil(n / 8) lines of the writer's layout (24x,8f12.4), from
-// line `file_line` + 1 on (which it counts on); a line its fields do not hold is recorded.
+// line `file_line` + 1 on (which it counts on); a line that does not hold them is recorded.
 bool Read_Contributions(int unit, int count, Spr_File_Point& point, int& file_line,
                         std::vector<int>& unreadable) {
     int left = count;
     std::string line;
+    std::vector<std::string_view> texts;
     while (left > 0) {
         if (rt::Read_Line(unit, line) != rt::IO_OK) return false;
         ++file_line;
         std::array<float, 8> v{};
         const int k = std::min(left, 8);
-        std::span<float> values(v.data(), k);
-        if (rt::Read_Formatted(line, "(24x,8f12.4)", values) != rt::IO_OK ||
-            !std::all_of(v.begin(), v.begin() + k, [](float x) { return std::isfinite(x); }))
-            unreadable.push_back(file_line);
+        bool read = Record_Texts(line, std::span(Contribution_Columns).first(k), texts);
+        for (int j = 0; read && j < k; ++j)
+            read = Real_Text(texts[static_cast<std::size_t>(j)], v[static_cast<std::size_t>(j)]);
+        if (!read) unreadable.push_back(file_line);
         point.Contrib.insert(point.Contrib.end(), v.begin(), v.begin() + k);
         left -= k;
     }
@@ -84,9 +114,17 @@ Spr_Read_Result Read_Spr_Contents(const std::string& path, int& reflection_limit
         int ordinal = 0;
         int index = 0;
         std::array<float, 5> v{};
-        // A value that is not finite (NaN) is read as none, as a word that is no number is.
-        if (rt::Read_List(line, ordinal, index, nref1, nref2, v[0], v[1], v[2], v[3], v[4]) == 0 &&
-            std::all_of(v.begin(), v.end(), [](float x) { return std::isfinite(x); })) {
+        // A value that is not finite (NaN) is read as none, as a word that is no number is. The
+        // positions of the point's first and last reflections after them are not kept.
+        // A hand-written file may give the nine values it keeps as a list (blanks, tabs or
+        // commas between them), away from the writer's columns.
+        std::vector<std::string_view> t;
+        bool read =
+            Record_Texts(line, Point_Columns, t) || (t = Parted_Words(line, " \t,")).size() == 9;
+        read = read && Integer_Text(t[0], ordinal) && Integer_Text(t[1], index) &&
+               Integer_Text(t[2], nref1) && Integer_Text(t[3], nref2);
+        for (std::size_t j = 0; read && j < v.size(); ++j) read = Real_Text(t[4 + j], v[j]);
+        if (read) {
             point.Yobs = v[0];
             point.Sigma2 = v[1];
             point.Ycal = v[2];

@@ -358,6 +358,26 @@ Screen_Size Primary_Screen_Size() {
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// A box's lines as the box shows them: the programs part them by a carriage return, as the
+// windowing kit of the Windows builds breaks a line there, and by CR LF; a lone carriage return
+// is no line break to Qt, which shows the lines run together.
+std::string box_lines(std::string_view text) {
+    std::string lines;
+    lines.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') {
+            lines += text[i];
+        } else if (i + 1 == text.size() || text[i + 1] != '\n') {
+            lines += '\n';
+        }
+    }
+    return lines;
+}
+
+}  // namespace
+
 int WMessageBox(int buttons, int icon, int default_button, std::string_view text,
                 std::string_view title) {
     Message_Box box{buttons, icon, default_button, std::string(quarnel::Trimmed(text)),
@@ -367,7 +387,7 @@ int WMessageBox(int buttons, int icon, int default_button, std::string_view text
         return last_box_result;
     }
     QMessageBox dialog(main_window);
-    dialog.setText(q(box.text));
+    dialog.setText(q(box_lines(box.text)));
     dialog.setWindowTitle(q(box.title));
     dialog.setIcon(icon == Icon_Stop          ? QMessageBox::Critical
                    : icon == Icon_Question    ? QMessageBox::Question

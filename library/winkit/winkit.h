@@ -67,7 +67,8 @@ struct Message_Box {
     std::string title;
 };
 
-// A modal box with the text without trailing blanks; returns the button pressed.
+// A modal box with the text without trailing blanks, each carriage return (or CR LF) in it a
+// line break of the box shown, as the programs part a box's lines; returns the button pressed.
 int WMessageBox(int buttons, int icon, int default_button, std::string_view text,
                 std::string_view title);
 // The button pressed in the last box.

@@ -586,6 +586,19 @@ std::string cell_name(int id, int row, int column) {
     return "row " + row_name + ", column " + column_name + (grid.empty() ? "" : " of " + grid);
 }
 
+}  // namespace
+
+std::string Held_As_Zero_Refusal(std::string_view word, double value, std::string_view place,
+                                 std::string_view text) {
+    if (value != 0.0) return {};
+    const std::string_view mantissa = word.substr(0, word.find_first_of("eEdD"));
+    if (mantissa.find_first_of("123456789") == std::string_view::npos) return {};
+    return "The number " + std::string(word) + " in " + std::string(place) +
+           " is below what the field can hold: " + std::string(quarnel::Trimmed_Both(text));
+}
+
+namespace {
+
 // A field's text read whole by the grammar of a number (an integer field's by the integer
 // one). An empty field holds no number and is no error to report: the caller knows what that
 // means. A damaged word is refused for what it is, in a box naming the field, so that the user
@@ -596,16 +609,20 @@ bool read_number(const QString& text, double& value, bool integer,
     if (s.empty()) return false;
     const quarnel::Number_Reading r =
         quarnel::Read_Number(s, quarnel::Number_Grammar{.Integer = integer});
-    if (r.Verdict == quarnel::Number_Verdict::Number) {
+    std::string refusal;
+    if (r.Verdict != quarnel::Number_Verdict::Number)
+        refusal =
+            quarnel::Number_Word_Refusal_Text(s, r.Verdict, "the field " + name(), s, integer);
+    else
+        refusal = Held_As_Zero_Refusal(s, r.Value, "the field " + name(), s);
+    if (refusal.empty()) {
         value = r.Value;
         return true;
     }
     if (!report) return false;
     Live_Dialog* d = current();
     const std::string title = d ? d->resource.title : std::string();
-    WMessageBox(Buttons_OK, Icon_Exclamation, 1,
-                quarnel::Number_Word_Refusal_Text(s, r.Verdict, "the field " + name(), s, integer),
-                title);
+    WMessageBox(Buttons_OK, Icon_Exclamation, 1, refusal, title);
     return false;
 }
 
@@ -961,6 +978,16 @@ int Dlg_Current() {
     return d ? d->number : 0;
 }
 
+void Dlg_Put_Title(std::string_view title) {
+    Live_Dialog* d = current();
+    if (d && d->widget) d->widget->window()->setWindowTitle(q(title));
+}
+
+std::string Dlg_Get_Title() {
+    const Live_Dialog* d = current();
+    return d && d->widget ? d->widget->window()->windowTitle().toStdString() : std::string();
+}
+
 bool Dlg_Open(int number) {
     for (Live_Dialog* d : dialogs)
         if (d->number == number && !d->closed) return true;
@@ -1133,6 +1160,8 @@ std::string Field_Numbers_Refusal(std::string_view text, std::string_view name,
         const quarnel::Number_Reading r = quarnel::Read_Number(whole);
         if (r.Verdict != quarnel::Number_Verdict::Number)
             return quarnel::Number_Word_Refusal_Text(whole, r.Verdict, place, whole);
+        if (std::string zero = Held_As_Zero_Refusal(whole, r.Value, place, whole); !zero.empty())
+            return zero;
         values[0] = static_cast<float>(r.Value);
         return {};
     }
@@ -1166,6 +1195,8 @@ std::string Field_Numbers_Refusal(std::string_view text, std::string_view name,
         const quarnel::Number_Reading r = quarnel::Read_Number(w);
         if (r.Verdict != quarnel::Number_Verdict::Number)
             return quarnel::Number_Word_Refusal_Text(w, r.Verdict, place, whole);
+        if (std::string zero = Held_As_Zero_Refusal(w, r.Value, place, whole); !zero.empty())
+            return zero;
         read.push_back(static_cast<float>(r.Value));
     }
     if (empty_value)

@@ -74,19 +74,19 @@ struct Dialog_Control {
     Dialog_Control_Kind kind = Dialog_Control_Kind::Label;
     std::string text;  // label, button or check text, group title
     int row = 0, column = 0, row_span = 1, column_span = 1;
-    int group = 0;                          // Radio: buttons of one group exclude each other
+    int group = 0;  // Radio: buttons of one group exclude each other
     // Integer, Track_Bar, Progress: the range; Edit: a maximum below the default limits the
     // characters; Text_Area: the maximum limits the characters, and lines of `minimum`
     // characters (80 when 0) are shown whole.
     int minimum = 0, maximum = 2147483647;
-    std::vector<std::string> items;         // Combo entries; Tabs page titles
-    std::vector<Grid_Column> columns;       // Grid (none: one column headed by the text)
+    std::vector<std::string> items;    // Combo entries; Tabs page titles
+    std::vector<Grid_Column> columns;  // Grid (none: one column headed by the text)
     // Grid: the rows it holds at most, when known at the start: the grid keeps room for ten of
     // them (all when fewer), its columns share its width, and a grid of one row is as high as
     // that row.
     int max_rows = 0;
-    int tab = 0, page = 0;                  // the Tabs control and its page (from 1) holding it
-    int box = 0;  // a Group control that holds it, laid out inside the group's frame
+    int tab = 0, page = 0;  // the Tabs control and its page (from 1) holding it
+    int box = 0;            // a Group control that holds it, laid out inside the group's frame
     // What a form (Run_Form) puts in and takes back: the text of an edit, the number of an
     // integer field, the check of a check box.
     std::string value;
@@ -175,6 +175,10 @@ void Dlg_Unload(int number);
 int Dlg_Current();
 // Whether a dialog of that number is open and not yet closed by one of its buttons.
 bool Dlg_Open(int number);
+// The caption the current dialog's window shows, set while it is open (the phase a page shows);
+// the dialog keeps the title of its resource, which it opened with, as its name.
+void Dlg_Put_Title(std::string_view title);
+std::string Dlg_Get_Title();
 // Paints what the program has put into its open dialogs (a progress bar, say) while it goes on
 // with a long task; the user's clicks and keys wait until the task returns.
 void Dlg_Refresh();
@@ -218,6 +222,12 @@ int Dlg_Last_Error();
 // empty text is refused as holding no number.
 std::string Field_Numbers_Refusal(std::string_view text, std::string_view name,
                                   std::span<float> values);
+// The refusal of a number that is not 0 but that the field holds as 0 (1e-320, 1e-400: below
+// what single precision holds), read as `value`: "The number 1e-320 in the field Wavelength is
+// below what the field can hold: 1e-320"; empty for any other. Every number field of the kit
+// refuses so; a program's own reader of a field calls it.
+std::string Held_As_Zero_Refusal(std::string_view word, double value, std::string_view place,
+                                 std::string_view text);
 // The current dialog's field read so: false when it is empty (no box) or refused, the refusal
 // then shown in a box unless `report` is false; Dlg_Last_Error as after Dlg_Get_Real.
 bool Dlg_Get_Reals(int id, std::span<float> values, bool report = true);

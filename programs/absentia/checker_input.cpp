@@ -6,6 +6,7 @@
 #include "checker_job.h"
 #include "frontend/console_io.h"
 #include "frontend/keyword_values.h"
+#include "frontend/text_bytes.h"
 #include "messages/messages.h"
 #include "messages/messages_window.h"
 #include "numerics/fixed_text.h"
@@ -31,7 +32,7 @@ std::string without_directory(const std::string& name) {
 }
 
 std::string unquoted(std::string value) {
-    value = std::string(quarnel::Trimmed_Both(value));
+    value = std::string(quarnel::Trimmed_Both(value, " \t"));
     if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'')
         value = value.substr(1, value.size() - 2);
     return value;
@@ -68,6 +69,16 @@ bool Read_Checker_Keywords(const std::string& file_name) {
     }
     Checker_Job_Record job = Checker_Job;
     const std::string file(Trimmed(file_name));
+    // A binary file whose bytes happen to spell a keyword would give a job of its garbage.
+    for (std::size_t n = 0; n < lines.size(); ++n)
+        if (const auto byte = quarnel::frontend::First_Binary_Byte(lines[n])) {
+            quarnel::Report_Error(quarnel::frontend::Binary_File_Text(
+                file, {static_cast<int>(n) + 1, byte->column, byte->code}));
+            return false;
+        }
+    // A tab stands where a blank was meant: SYST<tab>M is the monoclinic system, and a name or
+    // a title after a tab does not begin with it.
+    for (std::string& line : lines) quarnel::frontend::Blank_Tabs(line);
     auto at_line = [&](std::size_t n) {
         return " (the file " + file + ", line " + std::to_string(n + 1) + ")";
     };
@@ -188,17 +199,22 @@ int Locate_CIF_Reflections(const std::vector<std::string>& lines, bool& cosines)
     return static_cast<int>(n);
 }
 
-void Get_CIF_Value(const std::vector<std::string>& lines, std::string_view key,
-                   std::string& value) {
+void Get_CIF_Value(const std::vector<std::string>& lines, std::string_view key, std::string& value,
+                   int* line_number) {
     const std::string k = quarnel::Lower_Case(Trimmed(key));
     if (k != "wave" && k != "symmetry") return;
     const std::string item = k == "wave" ? "_diffrn_radiation_wavelength" : "_symmetry_cell_setting";
     value.clear();
+    if (line_number) *line_number = 0;
     for (std::size_t n = 0; n < lines.size(); ++n) {
-        const std::string line(quarnel::Trimmed_Both(lines[n]));
-        if (!line.starts_with(item)) continue;
+        const std::string line(quarnel::Trimmed_Both(lines[n], " \t"));
+        // The item's whole name: _diffrn_radiation_wavelength_id is another item.
+        if (!line.starts_with(item) ||
+            (line.size() > item.size() && line[item.size()] != ' ' && line[item.size()] != '\t'))
+            continue;
         std::string v = unquoted(line.substr(item.size()));
         if (v.empty() || v.front() == '?') v.clear();
+        if (line_number && !v.empty()) *line_number = static_cast<int>(n) + 1;
         if (v.empty() && k == "wave" && n + 1 < lines.size()) {
             // A loop that lists the wavelength item, then its identifier, then the data line.
             const std::string next =
@@ -209,8 +225,9 @@ void Get_CIF_Value(const std::vector<std::string>& lines, std::string_view key,
                     const std::size_t end = data.find('\'', 1);
                     v = data.substr(1, end == std::string::npos ? std::string::npos : end - 1);
                 } else {
-                    v = data.substr(0, data.find_first_of(" ,"));
+                    v = data.substr(0, data.find_first_of(" \t"));
                 }
+                if (line_number && !v.empty()) *line_number = static_cast<int>(n) + 3;
             }
         }
         value = v;
@@ -238,6 +255,13 @@ bool Read_Checker_Reflections(const std::vector<std::string>& lines, bool powder
                               Checker_Reflections_Record& t, std::string& title) {
     t.Count = 0;
     t.Imax = 0.0f;
+    // Read as reflections, a binary file gives none, or some of its garbage.
+    for (std::size_t n = 0; n < lines.size(); ++n)
+        if (const auto byte = quarnel::frontend::First_Binary_Byte(lines[n])) {
+            quarnel::Report_Error(quarnel::frontend::Binary_File_Text(
+                Trimmed(file_name), {static_cast<int>(n) + 1, byte->column, byte->code}));
+            return false;
+        }
     // A line that begins as a reflection does (with a number) but cannot be read whole in its
     // layout is refused with its place: ending the list there would drop it and every
     // reflection after it without a word.

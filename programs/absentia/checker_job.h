@@ -70,7 +70,8 @@ bool Read_Checker_Keywords(const std::string& file_name);
 // Room for `capacity` reflections, every value zero.
 void Create_Checker_Reflections(Checker_Reflections_Record& table, int capacity);
 // Reads the lines of a reflection file in the job's layout (powder, or format 0 SHELX, 1 free
-// format, anything else CIF). False only when powder data cannot be read at all (message shown).
+// format, anything else CIF). False, with the message shown, when the file is no text, a line
+// that begins as a reflection does cannot be read, or powder data cannot be read at all.
 bool Read_Checker_Reflections(const std::vector<std::string>& lines, bool powder, int format,
                               const std::string& file_name, float max_angle, float fwhm_factor,
                               Checker_Reflections_Record& table, std::string& title);
@@ -79,7 +80,9 @@ bool Read_Checker_Reflections(const std::vector<std::string>& lines, bool powder
 // a second line of diffracted-beam cosines.
 int Locate_CIF_Reflections(const std::vector<std::string>& lines, bool& cosines);
 // Key "wave" (the wavelength item) or "symmetry" (the cell setting); other keys leave value.
-void Get_CIF_Value(const std::vector<std::string>& lines, std::string_view key, std::string& value);
+// With `line`, the number (from 1) of the line the value stands on, 0 when none gave one.
+void Get_CIF_Value(const std::vector<std::string>& lines, std::string_view key, std::string& value,
+                   int* line = nullptr);
 void Get_CIF_Item(const std::vector<std::string>& lines, std::string_view key, std::string& value,
                   bool& found);
 

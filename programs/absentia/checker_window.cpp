@@ -1,6 +1,7 @@
 // The window of absentia.
 #include "checker_window.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -14,7 +15,9 @@
 #include "formats/formats_loader.h"
 #include "frontend/console_io.h"
 #include "frontend/file_names.h"
+#include "frontend/keyword_values.h"
 #include "frontend/program_options.h"
+#include "frontend/text_bytes.h"
 #include "messages/messages.h"
 #include "messages/messages_window.h"
 #include "numerics/fixed_text.h"
@@ -22,6 +25,7 @@
 #include "numerics/runtime_system.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
+#include "numerics/strings_numbers.h"
 #include "symmetry/symmetry_construct.h"
 #include "symmetry/symmetry_record.h"
 #include "tables/setting_equivalence.h"
@@ -272,6 +276,22 @@ void Choose_Reflection_File() {
     if (!chosen || Trimmed(*chosen).empty()) return;
     // The path and the code whole: one cut at a fixed width named another file.
     const std::string whole(Trimmed(*chosen));
+    // A file that cannot be read, or holds no text, is refused before the dialog takes it.
+    std::vector<std::string> lines;
+    if (!Read_Text_Lines(whole, lines)) {
+        quarnel::Report_Error("Error opening the file: " + whole);
+        return;
+    }
+    if (lines.empty()) {
+        quarnel::Report_Error("The file " + whole + " is empty: it holds no reflection");
+        return;
+    }
+    for (std::size_t n = 0; n < lines.size(); ++n)
+        if (const auto byte = quarnel::frontend::First_Binary_Byte(lines[n])) {
+            quarnel::Report_Error(quarnel::frontend::Binary_File_Text(
+                whole, {static_cast<int>(n) + 1, byte->column, byte->code}));
+            return;
+        }
     wk::Dlg_Put_Text(Reflection_File_Field, whole);
     const std::string name = after_separator(whole);
     if (name != whole) {
@@ -285,11 +305,6 @@ void Choose_Reflection_File() {
     if (j.Code.empty()) {
         j.Code = std::string(Trimmed(Without_Extension(name)));
         wk::Dlg_Put_Text(Code_Field, j.Code);
-    }
-    std::vector<std::string> lines;
-    if (!Read_Text_Lines(name, lines)) {
-        quarnel::Report_Error("Error opening the file: " + name);
-        return;
     }
     if (j.CIF_Selected) {
         j.Powder = false;
@@ -328,20 +343,29 @@ void Choose_Reflection_File() {
         }
         if (entry > 0) wk::Dlg_Put_Combo(System_List, entry);
         std::string wave;
-        Get_CIF_Value(lines, "wave", wave);
+        int wave_line = 0;
+        Get_CIF_Value(lines, "wave", wave, &wave_line);
+        // The item's value read whole, as the CIF readers read a number (with its uncertainty):
+        // a list read takes 1,5406 for 1.
         if (!Trimmed(wave).empty()) {
-            float lambda = 0.0f;
-            if (rt::Read_List(wave, lambda) == rt::IO_OK)
-                j.Wavelength = lambda;
+            const quarnel::Number_Reading r =
+                quarnel::Read_Number(wave, quarnel::Number_Grammar{.Uncertainty = true});
+            if (r.Verdict == quarnel::Number_Verdict::Number)
+                j.Wavelength = static_cast<float>(r.Value);
             else
-                quarnel::Report_Error("The wavelength item of " + name +
-                                      " is not a number: " + std::string(Trimmed(wave)));
+                quarnel::Report_Error(quarnel::Number_Word_Refusal_Text(
+                    Trimmed(wave), r.Verdict,
+                    "the wavelength item of " + whole + ", line " + std::to_string(wave_line),
+                    Trimmed(lines[static_cast<std::size_t>(wave_line - 1)])));
         }
         wk::Dlg_Put_Text(
             Wavelength_Field,
             std::string(quarnel::Trimmed_Both(rt::Format_Text_Whole("(f12.5)", j.Wavelength))));
         return;
     }
+    // The header's tabs stand for blanks: the cell and the symbol are shown as read.
+    for (std::size_t n = 0; n < std::min<std::size_t>(lines.size(), 2); ++n)
+        quarnel::frontend::Blank_Tabs(lines[n]);
     std::string first = lines.empty() ? std::string() : lines[0].substr(0, 150);
     j.Powder = first.find("Pattern") != std::string::npos;
     if (!j.Powder) j.Format = 0;
@@ -349,12 +373,19 @@ void Choose_Reflection_File() {
     const std::size_t lam = first.find("Lambda:");
     if (lam != std::string::npos) {
         first = first.substr(lam + 7);
-        float lambda = 0.0f;
-        if (rt::Read_List(first, lambda) == rt::IO_OK) {
-            j.Wavelength = lambda;
+        // The word after the label read whole: a list read takes 1,5406 for 1.
+        std::string word(quarnel::Trimmed_Both(first));
+        word = word.substr(0, word.find(' '));
+        const quarnel::Number_Reading r = quarnel::Read_Number(word);
+        if (r.Verdict == quarnel::Number_Verdict::Number) {
+            j.Wavelength = static_cast<float>(r.Value);
             wk::Dlg_Put_Text(
                 Wavelength_Field,
-                std::string(quarnel::Trimmed_Both(rt::Format_Text_Whole("(f12.4)", lambda))));
+                std::string(quarnel::Trimmed_Both(rt::Format_Text_Whole("(f12.4)", j.Wavelength))));
+        } else {
+            quarnel::Report_Error(quarnel::Number_Word_Refusal_Text(
+                word, r.Verdict, "the wavelength after Lambda: of " + whole + ", line 1",
+                Trimmed(lines[0])));
         }
     }
     const std::size_t cell = first.find("CELL:");

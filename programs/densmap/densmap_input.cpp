@@ -13,6 +13,7 @@
 #include "densmap.h"
 #include "frontend/file_names.h"
 #include "frontend/keyword_values.h"
+#include "frontend/text_bytes.h"
 #include "messages/messages.h"
 #include "numerics/fixed_text.h"
 #include "numerics/kept_lines.h"
@@ -289,9 +290,15 @@ bool Read_Fourier_Input_File(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) return false;
     const std::string text{std::istreambuf_iterator<char>(file), {}};
+    Map_Program_State& p = Program;
+    // A binary file's bytes would be read as directives of garbage.
+    if (const auto byte = quarnel::frontend::First_Binary_Byte(text)) {
+        quarnel::Report_Error(quarnel::frontend::Binary_File_Text(path, *byte));
+        p.Error_Flag = true;
+        return true;
+    }
     std::istringstream in(text);
     Read_Fourier_Input(in);
-    Map_Program_State& p = Program;
     p.Input_Source_Text = p.Error_Flag ? std::string() : text;
     p.Input_Source_Written = p.Error_Flag ? std::string() : Joined_Input_Lines();
     p.Input_Source_File = p.Error_Flag ? std::string() : absolute_path(path);
@@ -343,6 +350,15 @@ void Read_Fourier_Input(std::istream& in) {
         if (line_number == 1) quarnel::runtime::Drop_Byte_Order_Mark(line);
         last_line = line;
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        // The calculator refuses a line beyond its limit: read here, it would be a job the
+        // calculator does not run.
+        if (line.size() > quarnel::frontend::Keyword_Line_Limit) {
+            p.Error_Flag = true;
+            quarnel::Report_Error(quarnel::frontend::Overlong_Line_Text(
+                                      std::string(quarnel::Trimmed_Both(p.Input_File)), line_number)
+                                      .substr(4));
+            return false;
+        }
         std::replace(line.begin(), line.end(), '\t', ' ');
         return true;
     };
@@ -358,11 +374,17 @@ void Read_Fourier_Input(std::istream& in) {
 
     std::string raw;
     bool stop = false;
+    bool directive = false;
     while (!stop && next_line(raw)) {
         const auto first = raw.find_first_not_of(' ');
         if (first == std::string::npos || raw[first] == '!') continue;
         Words w{raw.substr(first), Lower(raw.substr(first))};
         const std::string key = Key4(w.lower);
+        static constexpr std::string_view directives[] = {"titl", "cell", "f000", "spgr", "atom",
+                                                          "four", "tran", "refl", "grid", "form",
+                                                          "file", "scan", "list", "end "};
+        directive = directive || std::find(std::begin(directives), std::end(directives), key) !=
+                                     std::end(directives);
         w.Next();
         // A word of a numeric directive that begins as a number does (a digit, a sign, a point)
         // but is no number read whole, or one single precision cannot hold, would end the
@@ -385,14 +407,30 @@ void Read_Fourier_Input(std::istream& in) {
             job.Input_Title = w.lower.empty() ? " !****  Fourier Maps Calculations Program ****!"
                                               : w.lower.substr(0, 80);
         } else if (key == "cell") {
+            // The calculator takes six numbers or refuses the line: the job would be shown
+            // without a cell it never runs.
             const Numbers n(w.lower);
-            if (n.count == 6)
-                for (int i = 0; i < 3; ++i) {
-                    Map.cell.Lengths(i + 1) = n.reals(i + 1);
-                    Map.cell.Angles(i + 1) = n.reals(i + 4);
-                }
+            if (n.count != 6) {
+                error();
+                break;
+            }
+            for (int i = 0; i < 3; ++i) {
+                Map.cell.Lengths(i + 1) = n.reals(i + 1);
+                Map.cell.Angles(i + 1) = n.reals(i + 4);
+            }
         } else if (key == "f000") {
+            // At most two numbers and no word among them (a comment after "!" aside), as the
+            // calculator takes them.
             const Numbers n(w.lower);
+            std::string values = w.lower.substr(0, w.lower.find('!')), word;
+            int words = 0;
+            for (quarnel::Cut_First_Word(values, nullptr, &word); !word.empty();
+                 quarnel::Cut_First_Word(values, nullptr, &word))
+                ++words;
+            if (n.count > 2 || n.count < words) {
+                error();
+                break;
+            }
             if (n.count == 0) job.F000 = 0.0f;
             if (n.count == 1 || n.count == 2) job.F000 = n.reals(1);
             if (n.count == 2) job.Scale_Factor = n.reals(2);
@@ -434,8 +472,19 @@ void Read_Fourier_Input(std::istream& in) {
                 job.Map_Kind = 6;
             else if (kind == "patt") {
                 const std::string sq = Key4(w.Next());
-                if (sq == "fosq") job.Map_Kind = 4;
-                if (sq == "fcsq") job.Map_Kind = 5;
+                if (sq == "fosq")
+                    job.Map_Kind = 4;
+                else if (sq == "fcsq")
+                    job.Map_Kind = 5;
+                else {
+                    error();
+                    break;
+                }
+            } else {
+                // A kind the calculator does not know stops its run; shown, the job would keep
+                // another kind than its file gives.
+                error();
+                break;
             }
         } else if (key == "tran") {
             if (Key4(w.Next()) == "matr") {
@@ -448,6 +497,8 @@ void Read_Fourier_Input(std::istream& in) {
                     ok = matrix_row(1) && matrix_row(2);
                 } else if (n.count == 0) {
                     ok = matrix_row(0) && matrix_row(1) && matrix_row(2);
+                } else {
+                    ok = false;
                 }
                 if (!ok) {
                     error();
@@ -472,6 +523,9 @@ void Read_Fourier_Input(std::istream& in) {
                 (sub == "smax"   ? job.S_Max
                  : sub == "smin" ? job.S_Min
                                  : job.Sigma_Cut) = n.reals(1);
+            } else {
+                error();
+                break;
             }
         } else if (key == "grid") {
             const Numbers n(w.lower);
@@ -546,6 +600,13 @@ void Read_Fourier_Input(std::istream& in) {
         } else if (key == "end ") {
             stop = true;
         }
+    }
+    // A text of another kind gives no directive: taken, it would show the defaults as a job.
+    if (!directive && !p.Error_Flag) {
+        p.Error_Flag = true;
+        quarnel::Report_Error("The file " + std::string(quarnel::Trimmed_Both(p.Input_File)) +
+                              " holds no directive of the calculator's input (Title, Cell, "
+                              "Spgr, Atom, Fourier, ...)");
     }
     if (!atoms.empty()) {
         quarnel::Allocate_Atom_List(static_cast<int>(atoms.size()), job.Input_Atoms);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "crystal/atom_files.h"
@@ -12,6 +13,8 @@
 #include "densmap.h"
 #include "formats/formats_core.h"
 #include "formats/formats_loader.h"
+#include "frontend/keyword_values.h"
+#include "frontend/text_bytes.h"
 #include "maps/maps.h"
 #include "messages/messages.h"
 #include "numerics/fixed_text.h"
@@ -284,6 +287,13 @@ void Convert_Text_Map_To_Binary() {
     Fourier_Map_Input& in = Input;
     Fourier_Map_Record& m = Map;
     const std::string name(quarnel::Trimmed_Both(p.Text_Map_File));
+    // A binary file chosen as a text map is said as what it is, before any of it is read.
+    {
+        std::ifstream bytes(name, std::ios::binary);
+        const std::string all{std::istreambuf_iterator<char>(bytes), {}};
+        if (const auto byte = quarnel::frontend::First_Binary_Byte(all))
+            return Fail(quarnel::frontend::Binary_File_Text(name, *byte));
+    }
     // The structure stands before the density values, whose lines (any number of values each)
     // are no keyword lines: only the lines before them are the structure reader's.
     quarnel::File_Lines structure;
@@ -304,6 +314,8 @@ void Convert_Text_Map_To_Binary() {
         return true;
     };
     if (!record() || !record()) return Fail("Error reading the Ascii File in MAP format (GRID)");
+    // Its tabs stand for blanks, as in every line the structure reader takes.
+    quarnel::frontend::Blank_Tabs(line);
     in.Input_Title = line.substr(0, line.find_last_not_of(' ') + 1);
     bool found = false;
     std::string grid_text;

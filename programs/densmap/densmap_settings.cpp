@@ -9,6 +9,7 @@
 
 #include "densmap.h"
 #include "frontend/console_io.h"
+#include "frontend/suite_settings.h"
 #include "messages/messages.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
@@ -131,7 +132,7 @@ void Load_Map_Settings() {
         }
     }
     while (std::getline(in, line)) {
-        line = std::string(quarnel::Trimmed_Left(line));
+        line = std::string(quarnel::Trimmed_Left(line, " \t"));
         if (line.compare(0, 4, "Brow") == 0) {
             const auto eq = line.find('=');
             if (eq != std::string::npos) {
@@ -192,8 +193,9 @@ void Remember_Map_Directory(const std::string& mode) {
             if (line.find("LastD") == std::string::npos) continue;
             const auto eq = line.find('=');
             if (eq == std::string::npos) continue;
-            std::string dir(quarnel::Trimmed_Left(line.substr(eq + 1)));
-            dir.erase(dir.find_last_not_of(" \r") + 1);
+            // Its tabs stand for blanks, as the launcher reads its lines.
+            const std::string dir =
+                quarnel::frontend::Settings_Value(quarnel::frontend::Settings_Line(line));
             if (dir.empty()) continue;
             Program.Work_Dir = dir;
             fs::current_path(dir, ec);

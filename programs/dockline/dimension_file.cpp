@@ -3,8 +3,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string_view>
 
+#include "frontend/text_bytes.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_numbers.h"
@@ -49,7 +52,8 @@ int Shorten_Line(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-bool Read_Dimension_File(const std::string& path, Dimension_File& file, std::string& message) {
+bool Read_Dimension_File(const std::string& path, Dimension_File& file, std::string& message,
+                         std::vector<std::string>* notes) {
     file = Dimension_File{};
     std::error_code error;
     if (fs::exists(path, error)) {
@@ -58,7 +62,14 @@ bool Read_Dimension_File(const std::string& path, Dimension_File& file, std::str
             message = "The dimension file " + path + " cannot be read";
             return false;
         }
-        for (std::string line; std::getline(in, line);) {
+        const std::string text{std::istreambuf_iterator<char>(in), {}};
+        // Its bytes as lines would be written back over it with the values put in.
+        if (const auto byte = quarnel::frontend::First_Binary_Byte(text)) {
+            message = quarnel::frontend::Binary_File_Text(path, *byte);
+            return false;
+        }
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             // The line whole: its tail is written back as it was.
             file.lines.push_back(line);
@@ -73,6 +84,13 @@ bool Read_Dimension_File(const std::string& path, Dimension_File& file, std::str
                      &file.values.max_overl};
     const int standard[] = {defaults.max_point, defaults.max_reflx, defaults.max_param,
                             defaults.max_overl};
+    // A value that is no number is shown as its default, which the user is told.
+    const auto note = [&](std::size_t line, const std::string& field, const std::string& shown) {
+        if (notes)
+            notes->push_back("The file " + path + ", line " + std::to_string(line + 1) +
+                             ": the value " + std::string(quarnel::Trimmed_Both(field, " \t")) +
+                             " is no number; the default " + shown + " is shown");
+    };
     for (int i = 0; i < 4; ++i) {
         const std::string& l = file.lines[i];
         const auto eq = l.find('=');
@@ -81,12 +99,18 @@ bool Read_Dimension_File(const std::string& path, Dimension_File& file, std::str
         if (eq != std::string::npos)
             field = l.substr(eq + 1, bang == std::string::npos || bang < eq ? std::string::npos
                                                                            : bang - eq - 1);
-        if (!Read_Number(field, *values[i])) *values[i] = standard[i];
+        if (!Read_Number(field, *values[i])) {
+            *values[i] = standard[i];
+            note(static_cast<std::size_t>(i), field, std::to_string(standard[i]));
+        }
     }
     if (const int s = Shorten_Line(file.lines); s >= 0) {
         const auto eq = file.lines[s].find('=');
-        if (eq == std::string::npos || !Read_Number(file.lines[s].substr(eq + 1), file.values.shorten))
+        const std::string field = eq == std::string::npos ? "" : file.lines[s].substr(eq + 1);
+        if (eq == std::string::npos || !Read_Number(field, file.values.shorten)) {
             file.values.shorten = defaults.shorten;
+            note(static_cast<std::size_t>(s), field.substr(0, field.find('!')), "0.7");
+        }
     }
     return true;
 }

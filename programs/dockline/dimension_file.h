@@ -19,8 +19,10 @@ struct Dimension_File {
 };
 
 // The file's lines and values; a missing file or one of fewer than four lines gives the five
-// default lines. False with a message when the file exists but cannot be read.
-bool Read_Dimension_File(const std::string& path, Dimension_File& file, std::string& message);
+// default lines. False with a message when the file exists but cannot be read, or holds no
+// text. A value that is no number takes its default, each such line named in `notes`.
+bool Read_Dimension_File(const std::string& path, Dimension_File& file, std::string& message,
+                         std::vector<std::string>* notes = nullptr);
 // The lines with the values put in.
 std::vector<std::string> Dimension_Lines(const Dimension_File& file, const Dimension_Values& v);
 // Rewrites the file (through a file beside it, so a failed write keeps the old one whole).

@@ -539,9 +539,15 @@ void Apply_Settings(wk::Dialog_Resource& d) {
 void Edit_Dimension_File() {
     Dimension_File file;
     std::string message;
-    if (!Read_Dimension_File(settings.dimension_file, file, message)) {
+    std::vector<std::string> notes;
+    if (!Read_Dimension_File(settings.dimension_file, file, message, &notes)) {
         wk::WMessageBox(wk::Buttons_OK, wk::Icon_Exclamation, 1, message, "dockline");
         return;
+    }
+    if (!notes.empty()) {
+        std::string text;
+        for (const std::string& n : notes) text += (text.empty() ? "" : "\n") + n;
+        wk::WMessageBox(wk::Buttons_OK, wk::Icon_Exclamation, 1, text, "dockline");
     }
     wk::Dialog_Resource d;
     d.title = "Setting the dimensions of Marlinde Arrays";

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "frontend/file_names.h"
+#include "frontend/suite_settings.h"
 #include "numerics/fixed_text.h"
 #include "numerics/kept_lines.h"
 #include "numerics/runtime_system.h"
@@ -38,11 +39,10 @@ std::string With_Separator(std::string text, char separator) {
 }
 
 // The text after the first "=", left-justified; the whole line when it holds none. Whole: a
-// program or a folder cut at a fixed width names another.
+// program or a folder cut at a fixed width names another. The reading every program of the
+// suite gives the file's lines.
 std::string Value_Of(std::string_view line) {
-    const auto eq = line.find('=');
-    if (eq == std::string_view::npos) return std::string(quarnel::Trimmed_Both(line));
-    return std::string(quarnel::Trimmed_Both(line.substr(eq + 1)));
+    return quarnel::frontend::Settings_Value(line);
 }
 
 void Change_Directory(const std::string& directory) {
@@ -116,11 +116,9 @@ void Init_Launcher(Launcher_Settings& s, Current_File& current, const Launcher_E
 void Read_Settings_Text(Launcher_Settings& s, Current_File& current, std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t end = std::min(text.find('\n', at), text.size());
-        std::string raw(text.substr(at, end - at));
+        const std::string line = quarnel::frontend::Settings_Line(text.substr(at, end - at));
         at = end + 1;
-        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-        const std::string line(quarnel::Trimmed_Both(raw));
-        if (line.empty() || line[0] == '!') continue;
+        if (line.empty()) continue;
         const std::string key = line.substr(0, 5);
         if (key == "r_den") s.r_densica = true;
         else if (key == "r_t20") s.r_t2006 = true;
@@ -155,11 +153,10 @@ void Read_Settings_Text(Launcher_Settings& s, Current_File& current, std::string
             if (text_at != std::string::npos && text_at > eq) {
                 // The program whole (one cut at a fixed width started another); the label
                 // is the menu's text of 20 characters.
-                tool.command = std::string(
-                    quarnel::Trimmed_Both(line.substr(eq + 1, text_at - eq - 1)));
-                tool.label = Fixed_Text(quarnel::Trimmed_Both(line.substr(text_at + 5)), 20);
+                tool.command = Value_Of(line.substr(eq, text_at - eq));
+                tool.label = Fixed_Text(Value_Of(line.substr(text_at + 4)), 20);
             } else {
-                const std::string v(quarnel::Trimmed_Both(line.substr(eq + 1)));
+                const std::string v = Value_Of(line);
                 tool.command = v;
                 tool.label = Fixed_Text(v, 20);
             }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "crystal/cell_core.h"
 #include "crystal/reflection_generation.h"
@@ -139,15 +140,17 @@ void Write_Average_Cell_PRF(const quarnel::Diffraction_Pattern& pattern, int uni
     const int np = static_cast<int>(phases.size());
 
     rt::Write_Line(unit, quarnel::Trimmed(pattern.title));
-    rt::Write_Line(unit, rt::Format_Text("(i3,i7,5f12.5,i5)", np, m, S.Lambda1, S.Lambda2, 0.0f,
-                                         0.0f, 0.0f, 0));
+    // The workbench reads these lines by their words: each number is written whole, apart from
+    // the one before it.
+    rt::Write_Line(unit, rt::Format_Text_Whole("(i3,i7,5f12.5,i5)", np, m, S.Lambda1, S.Lambda2,
+                                               0.0f, 0.0f, 0.0f, 0));
     auto counts_line = [&](int from, int to, bool last) {
-        std::string text;
-        for (int p = from; p <= to; ++p) text += rt::Format_Text("(i6)", phases[p - 1].count);
+        std::vector<int> counts;
+        for (int p = from; p <= to; ++p) counts.push_back(phases[p - 1].count);
         const int zeros = last ? to - from + 1 : 8;
-        for (int z = 0; z < zeros; ++z) text += rt::Format_Text("(i6)", 0);
-        if (last) text += rt::Format_Text("(i6)", E.N_Excluded);
-        rt::Write_Line(unit, text);
+        for (int z = 0; z < zeros; ++z) counts.push_back(0);
+        if (last) counts.push_back(E.N_Excluded);
+        rt::Write_Line(unit, rt::Format_Text_Whole("(100i6)", counts));
     };
     if (np <= 8) {
         counts_line(1, np, true);
@@ -156,7 +159,8 @@ void Write_Average_Cell_PRF(const quarnel::Diffraction_Pattern& pattern, int uni
         counts_line(9, np, true);
     }
     for (int r = 0; r < E.N_Excluded; ++r)
-        rt::Write_Line(unit, rt::Format_Text("(2f14.5)", E.Excluded_Low[r], E.Excluded_High[r]));
+        rt::Write_Line(unit,
+                       rt::Format_Text_Whole("(2f14.5)", E.Excluded_Low[r], E.Excluded_High[r]));
     const std::string tab = "\t";
     rt::Write_Line(unit, " 2Theta" + tab + "Yobs" + tab + "Ycal" + tab + "Yobs-Ycal" + tab +
                              "Backg" + tab + "Posr" + tab + "(hkl)" + tab + "K");
@@ -168,14 +172,17 @@ void Write_Average_Cell_PRF(const quarnel::Diffraction_Pattern& pattern, int uni
             excluded = E.Excluded_Low[r] <= x && x <= E.Excluded_High[r];
         const float d = excluded ? 0.0f : s * (pattern.y(i) - pattern.ycalc(i));
         const float bg = has_bgr ? pattern.bgr(i) : 0.0f;
-        rt::Write_Line(unit, rt::Format_Text(format, x, tab, s * pattern.y(i), tab,
-                                             s * pattern.ycalc(i), tab, d - D0, tab, s * bg - B0));
+        // A difference of a model far from the pattern (down to -1.25 times the largest count)
+        // is written whole, apart from its neighbours, rather than as asterisks.
+        rt::Write_Line(
+            unit, rt::Format_Text_Whole(format, x, tab, s * pattern.y(i), tab, s * pattern.ycalc(i),
+                                        tab, d - D0, tab, s * bg - B0));
     }
     const std::string blanks =
         tab + "        " + tab + "        " + tab + "        " + tab + "        " + tab;
     auto tick = [&](float position, int level, int h, int k, int l) {
-        rt::Write_Line(unit, rt::Format_Text("(f12.4,a,i8,a,3i3,a,2i3)", position, blanks, level,
-                                             tab + "(", h, k, l, ")" + tab, 0, 1));
+        rt::Write_Line(unit, rt::Format_Text_Whole("(f12.4,a,i8,a,3i3,a,2i3)", position, blanks,
+                                                   level, tab + "(", h, k, l, ")" + tab, 0, 1));
     };
     for (const auto& b : Average_Bragg_List) tick(b.Two_Theta, 0, b.h, b.k, b.l);
     for (int p = 2; p <= np; ++p) {

@@ -3,6 +3,8 @@
 // reflections.
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <numeric>
 
 #include "crystal/reflection_generation.h"
@@ -10,6 +12,7 @@
 #include "formats/formats_loader.h"
 #include "frontend/console_io.h"
 #include "frontend/keyword_values.h"
+#include "frontend/text_bytes.h"
 #include "lucerno_proc.h"
 #include "messages/messages.h"
 #include "numerics/fixed_text.h"
@@ -123,12 +126,22 @@ std::string Located(std::string_view message, const std::string& file, int line)
 // The lines of a side file (whole, without trailing blanks), with the messages of a missing or
 // empty file;
 // `named_at` says where the input file names it.
+// A file of bytes no text holds: said with its place, where its garbage would be read as lines.
+bool Binary_File(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    const auto byte = quarnel::frontend::First_Binary_Byte(text);
+    if (byte) Fail(quarnel::frontend::Binary_File_Text(name, *byte));
+    return byte.has_value();
+}
+
 bool Side_File_Lines(const std::string& name, std::string_view missing_text,
                      const std::string& named_at, Array<std::string, 1>& lines, int& n) {
     if (!rt::File_Exists(name)) {
         Fail(std::string(missing_text) + " (" + name + ", named in the " + named_at + ")");
         return false;
     }
+    if (Binary_File(name)) return false;
     quarnel::Count_File_Lines(name, n);
     if (n == 0) {
         Fail("No lines could be read for " + name);
@@ -136,7 +149,11 @@ bool Side_File_Lines(const std::string& name, std::string_view missing_text,
     }
     lines = Array<std::string, 1>(n);
     quarnel::Read_File_Lines(name, n, lines);
-    for (auto& line : lines) line = std::string(quarnel::Trimmed(line));
+    // A tab stands where a blank was meant: 1<tab>0<tab>0 is a reflection's indices.
+    for (auto& line : lines) {
+        quarnel::frontend::Blank_Tabs(line);
+        line = std::string(quarnel::Trimmed(line));
+    }
     return true;
 }
 
@@ -365,6 +382,7 @@ bool Read_Input_File() {
         Write_Listing(line);
     const std::string name(quarnel::Trimmed_Both(Input.Input_File));
     if (name.empty()) return Fail("");
+    if (rt::File_Exists(name) && Binary_File(name)) return Input.Error;
 
     File_Lines file;
     Load_Crystal_Structure(name, Input.Cells[0], Input.Space_Group, Input.Atoms, "QKF",
@@ -591,9 +609,11 @@ void Read_Input_ED(int unit) {
     int number = 0;
     const auto place = [&] { return " (" + Place(file, number) + ")"; };
     std::string raw;
+    // A tab stands where a blank was meant: camera_constant<tab>2 is the setting and its value.
     const auto next = [&] {
         if (rt::Read_Line(unit, raw) != rt::IO_OK) return false;
         ++number;
+        quarnel::frontend::Blank_Tabs(raw);
         return true;
     };
     bool ended = false;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "frontend/console_io.h"
+#include "frontend/suite_settings.h"
 #include "lucerno.h"
 #include "numerics/fixed_text.h"
 #include "numerics/kept_lines.h"
@@ -124,15 +125,12 @@ void Load_Settings_Lucr() {
     std::ifstream file(path, std::ios::binary);
     Settings_Read.assign(std::istreambuf_iterator<char>(file), {});
     std::istringstream in(Settings_Read);
-    for (std::string line; in && std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        const std::string t(quarnel::Trimmed_Both(line));
-        if (t.empty() || t[0] == '!') continue;
+    for (std::string raw; in && std::getline(in, raw);) {
+        // The launcher's line and value, its tabs as blanks.
+        const std::string t = quarnel::frontend::Settings_Line(raw);
+        if (t.empty()) continue;
         if (quarnel::Lower_Case(t.substr(0, 5)) != "lastd") continue;
-        const std::string& raw = line;
-        const auto eq = raw.find('=');
-        Files.Last_Dir =
-            std::string(quarnel::Trimmed_Both(eq == std::string::npos ? raw : raw.substr(eq + 1)));
+        Files.Last_Dir = quarnel::frontend::Settings_Value(t);
         if (!Files.Last_Dir.empty()) fs::current_path(Files.Last_Dir, ec);
     }
     Settings_Read_Written = Settings_Text(Files.Last_Dir);

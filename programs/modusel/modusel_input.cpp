@@ -169,12 +169,15 @@ bool Read_List_Block(const std::vector<std::string>& lines, std::size_t at, cons
         if (rt::Read_List(value_line, x) != rt::IO_OK)
             return Fail(" => Error reading value " + std::to_string(i) + " of " + kw);
         if (!Finite(&x, 1, kw, value_line)) return false;
-        // One value to a line: a number after it (a decimal comma reads as two) is none the
-        // list takes.
-        if (fe::Read_Whole_List(value_line, x) != rt::IO_OK)
+        // One value to a line, or the three of a peak as the workbench writes its list (the
+        // position, the peak's intensity and its background): another count of numbers (a
+        // decimal comma reads as two) is none the list takes.
+        float peak[3] = {};
+        if (fe::Read_Whole_List(value_line, x) != rt::IO_OK &&
+            fe::Read_Whole_List(value_line, peak[0], peak[1], peak[2]) != rt::IO_OK)
             return Fail(" => Value " + std::to_string(i) + " of " + kw +
-                        " is followed by a number: one value to a line (a decimal comma reads "
-                        "as two)");
+                        " is followed by a number: one value to a line, or a peak's position, "
+                        "intensity and background (a decimal comma reads as two)");
         v[static_cast<std::size_t>(i - 1)] = x;
     }
     const bool increasing_s = kw == "2THETA_LIST" || kw == "D*_LIST" || kw == "Q_LIST";
@@ -232,6 +235,8 @@ bool Harmonic_Vectors_Finite() {
 bool Interpret(const std::vector<std::string>& lines) {
     Satellite_Search_Input& in = Input;
     Mode_Line = Harmonic_Line = 0;
+    // The value lines of a list are its own: no keyword is looked for in them.
+    std::size_t after_values = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         Error_Line = i + 1;
         std::string line = Upper(lines[i]);
@@ -343,6 +348,15 @@ bool Interpret(const std::vector<std::string>& lines) {
         } else if (kw == "2THETA_LIST" || kw == "D*_LIST" || kw == "Q_LIST" || kw == "D_LIST" ||
                    kw == "TOF_LIST") {
             if (!Read_List_Block(lines, i, kw, rest)) return false;
+            after_values = i + static_cast<std::size_t>(in.N) + 1;
+        } else if (i >= after_values && line[0] != '!') {
+            // A line whose first word is no keyword is left, as the format has it, but named:
+            // a misspelt keyword would otherwise leave its default in force without a word.
+            const std::string warning =
+                fe::Unread_Line_Text(quarnel::Trimmed(Input_File_Name), static_cast<int>(i) + 1,
+                                     fe::First_Word(lines[i]));
+            Console_Line(warning);
+            in.Unread_Lines.push_back(warning);
         }
     }
     Error_Line = 0;
@@ -358,6 +372,7 @@ void Write_Head() {
     File("   *********************************************");
     File("   Marlinde Suite: propagation-vector search from satellite positions");
     File("");
+    for (const std::string& warning : in.Unread_Lines) File(warning);
     File(" => Title: " + in.Title);
     File(" => NO. of observations:" + rt::Format_Text_Whole("(i5)", in.N));
     if (in.CW)
@@ -447,7 +462,13 @@ bool Read_Satellite_File() {
             return Fail(fe::Overlong_Line_Text(std::string(quarnel::Trimmed(name)),
                                                static_cast<int>(lines.size()) + 1));
         }
-        fe::Blank_Tabs(line);
+        if (const std::string fault = fe::Blank_Separators(line, quarnel::Trimmed(name),
+                                                           static_cast<int>(lines.size()) + 1);
+            !fault.empty()) {
+            rt::Close_Unit(unit);
+            Error_Line = lines.size() + 1;
+            return Fail(fault);
+        }
         lines.push_back(line);
     }
     rt::Close_Unit(unit);

@@ -64,6 +64,9 @@ void Get_Job_From_Command_Line(const std::vector<std::string>& arguments);
 
 std::string& Job_Code();
 
+// The files the editor reads are text: the first line of `text` that holds a byte no text holds
+// (a NUL, a control code other than a tab, a form feed or a line end), 0 when none does.
+int First_Binary_Line(std::string_view text);
 // The path without the extension of its last component (the whole path when it has none).
 std::string Without_Extension(const std::string& path);
 // The engine's run-time arrays are allocated (a job was read or built in the editor).
@@ -171,6 +174,9 @@ void Edit_Calculation_Template(std::optional<std::string_view> mode = std::nullo
 // after the word "ireso" of its first line, 0 when there is none.
 void Edit_IRF_Template();
 int Read_IRF_Resolution_Type(const std::string& path);
+// Why the template's Load would refuse the resolution file (read by the type of its first line,
+// as the engine's reader reads it), or an empty text.
+std::string IRF_File_Refusal(const std::string& path);
 
 // ---------------------------------------------------------------------------------------------
 // The program

@@ -172,8 +172,7 @@ void Edit_Calculation_Template(std::optional<std::string_view> mode) {
                     {"Name of Instrumental Resolution File|*.irf|", "", "IRF Files"});
                 if (chosen) {
                     std::string name = *chosen;
-                    if (quarnel::frontend::File_Extension(name).empty())
-                        name += ".irf";
+                    if (quarnel::frontend::File_Extension(name).empty()) name += ".irf";
                     winkit::Dlg_Put_Text(1370, name);
                 }
                 return false;
@@ -200,6 +199,13 @@ void Edit_Calculation_Template(std::optional<std::string_view> mode) {
         if (irf && !fs::exists(name)) {
             quarnel::Report_Error("The resolution file " + name + " does not exist");
             return false;
+        }
+        // The engine reads the file into the new job: one it would stop at is refused first.
+        if (irf) {
+            if (const std::string refusal = IRF_File_Refusal(name); !refusal.empty()) {
+                quarnel::Report_Error(refusal);
+                return false;
+            }
         }
         if (!given) {
             Reset_To_One_Phase_Job();

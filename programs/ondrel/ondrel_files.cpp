@@ -133,19 +133,8 @@ std::string writer_text() {
     return weights_with_digits(engine::Build_ZID_Text());
 }
 
-// A control file is text: the first line of the file that holds a byte no text holds (a NUL,
-// a control code other than a tab, a form feed or a line end), 0 when none does.
 int first_binary_line(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    int line = 1;
-    for (char c; in.get(c);) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b == '\n')
-            ++line;
-        else if ((b < 0x20 && b != '\t' && b != '\r' && b != '\f' && b != 0x1a) || b == 0x7f)
-            return line;
-    }
-    return 0;
+    return First_Binary_Line(file_text(path));
 }
 
 // Reads the control file open on unit 1 (or opened by the job code when `path` is blank);
@@ -513,10 +502,22 @@ void Forget_Job_File(const std::string& source) {
     job_texts.source = source;
 }
 
+int First_Binary_Line(std::string_view text) {
+    int line = 1;
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b == '\n')
+            ++line;
+        else if ((b < 0x20 && b != '\t' && b != '\r' && b != '\f' && b != 0x1a) || b == 0x7f)
+            return line;
+    }
+    return 0;
+}
+
 std::string Saved_Job_Text() {
     const std::string now = writer_text();
     if (job_texts.file.empty()) return now;
-    const std::string merged = Merge_Job_Text(job_texts.file, job_texts.written, now);
+    std::string merged = Merge_Job_Text(job_texts.file, job_texts.written, now);
     if (merged == job_texts.file || merged == now) return merged;
     // The file's lines kept must read as the job in the editor: the merged text is read back
     // and has to give the writer's records of the job; else the writer's own text is saved.
@@ -524,7 +525,17 @@ std::string Saved_Job_Text() {
     // weight is 1 whatever is written), so the writer's text of the job now is read back too.
     if (!read_job_text(now)) return now;
     const std::vector<std::string> held = Record_Lines(writer_text());
-    if (read_job_text(merged) && Record_Lines(writer_text()) == held) return merged;
+    // The reader also settles values from others: it shares the weights out by their sum (a
+    // file's 3.0 and 1.0 are 0.75 and 0.25), a second muR of 0 is the first. A value changed
+    // beside such a partner reads back otherwise than the job holds it: where it does, the
+    // job's words are put into the merged text in their turn, its other lines kept.
+    for (int pass = 0; pass < 3 && read_job_text(merged); ++pass) {
+        const std::string read_back = writer_text();
+        if (Record_Lines(read_back) == held) return merged;
+        const std::string mended = Merge_Job_Text(merged, read_back, now);
+        if (mended == merged) break;
+        merged = mended;
+    }
     read_job_text(now);
     return now;
 }

@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "crystal/atom_records.h"
 #include "crystal/cell_conversions.h"
 #include "crystal/cell_core.h"
+#include "engine/data/free_numbers.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/atom_slots.h"
 #include "engine/storage/data_model.h"
@@ -17,8 +20,10 @@
 #include "formats/formats_loader.h"
 #include "formats/formats_shelx.h"
 #include "numerics/fixed_text.h"
+#include "numerics/kept_lines.h"
 #include "numerics/strings_core.h"
 #include "numerics/strings_files.h"
+#include "numerics/strings_numbers.h"
 #include "numerics/strings_words.h"
 #include "ondrel.h"
 #include "symmetry/symmetry_algebra.h"
@@ -292,7 +297,8 @@ bool import_cif(const std::string& path, std::string& message) {
 
 // ----- ASCII keywords
 
-bool import_ascii(const Array<std::string, 1>& lines, int n, std::string& message) {
+bool import_ascii(const std::string& path, const Array<std::string, 1>& lines, int n,
+                  std::string& message) {
     int start = 1;
     std::string text;
     quarnel::Find_Keyword_Text(lines, start, n, "title", text, '!');
@@ -331,9 +337,35 @@ bool import_ascii(const Array<std::string, 1>& lines, int n, std::string& messag
         quarnel::Cut_First_Word(rest, nullptr, &label);
         rest = std::string(quarnel::Trimmed_Left(rest));
         quarnel::Cut_First_Word(rest, nullptr, &chemical);
+        // A line of an atom, its numbers after the label and the symbol, is read whole: a word
+        // there that is no number (0,5 or 1e) would end its numbers unseen, the atom then left
+        // out or without its occupancy. A line whose words after them are no numbers is none.
+        const std::string numbers_text(quarnel::Trimmed_Both(rest));
+        const auto words = quarnel::Record_Words(numbers_text, {});
+        const auto word = [&](std::size_t k) {
+            return std::string_view(numbers_text)
+                .substr(words[k].start, words[k].end - words[k].start);
+        };
+        if (words.empty() || !engine::free_numbers::Taken_For_Number(word(0))) continue;
+        const std::string place = "line " + std::to_string(at) + " of " + path;
+        for (std::size_t k = 0; k < words.size(); ++k) {
+            const quarnel::Number_Reading r =
+                quarnel::Read_Number(word(k), quarnel::Getnum_Grammar);
+            if (r.Verdict != quarnel::Number_Verdict::Number) {
+                message = quarnel::Number_Word_Refusal_Text(word(k), r.Verdict, place,
+                                                            quarnel::Trimmed_Both(lines(at)));
+                return false;
+            }
+        }
+        if (words.size() < 3) {
+            message = "The atom of " + place + " holds " + std::to_string(words.size()) +
+                      (words.size() == 1 ? " number" : " numbers") +
+                      " where an atom takes x, y and z at least: " +
+                      std::string(quarnel::Trimmed_Both(lines(at)));
+            return false;
+        }
         int numbers = 0;
-        quarnel::GETNUM(quarnel::Trimmed_Both(rest), reals, integers, numbers);
-        if (numbers < 3) continue;
+        quarnel::GETNUM(numbers_text, reals, integers, numbers);
         Atom_Line a{label.substr(0, std::min(label.size(), Label_Length)),
                     chemical.substr(0, std::min<std::size_t>(2, chemical.size())),
                     {}};
@@ -407,6 +439,17 @@ bool Import_Structure(const std::string& path, std::string_view kind, std::strin
         message = Not_Found;
         return false;
     }
+    // A structure file is text: a program or a picture chosen by mistake is said to be one.
+    {
+        std::ifstream in(path, std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>()};
+        if (const int line = First_Binary_Line(text); line > 0) {
+            message = "The file " + path + " is not a text file, as a structure file is: line " +
+                      std::to_string(line) + " holds bytes that no text holds";
+            return false;
+        }
+    }
     Array<std::string, 1> lines(1);
     int n = 0;
     // SHELX and keyword files are read whole, as the structure loader reads them: cut at column
@@ -418,7 +461,7 @@ bool Import_Structure(const std::string& path, std::string_view kind, std::strin
     if (shelx) quarnel::formats_detail::Reading_File = path;
     const bool done = kind == "cif"     ? import_cif(path, message)
                       : kind == "shelx" ? import_shelx(lines, n, message)
-                                        : import_ascii(lines, n, message);
+                                        : import_ascii(path, lines, n, message);
     if (!done) return false;
     if (!ascii) Job_Code() = Without_Extension(path);
     Job_Saved = false;

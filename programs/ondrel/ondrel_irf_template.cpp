@@ -1,14 +1,23 @@
 // The resolution-file template (305): an instrumental resolution file made, shown or changed
 // through its keys, in the layout the engine's resolution reader reads. The job is not touched.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <optional>
+#include <tuple>
 
+#include "engine/data/free_numbers.h"
+#include "engine/data/resolution_file.h"
+#include "engine/storage/instrument_resolution.h"
 #include "frontend/file_names.h"
 #include "messages/messages.h"
 #include "numerics/fixed_text.h"
+#include "numerics/kept_lines.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
@@ -16,6 +25,7 @@
 #include "ondrel.h"
 #include "ondrel_dialogs.h"
 #include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_save_target.h"
 
 namespace ondrel {
 
@@ -241,24 +251,33 @@ void show_page(int type) {
     if (page != 0) winkit::Dlg_Put_Tab(1131, page);
 }
 
-float cell_value(int grid, int row, int column) {
+// A value of a checked key, from a grid cell or a real field: an empty one gives 0; one the kit
+// refuses (its box names the field, the text typed stays) gives nothing, and the save stops.
+std::optional<float> cell_value(int grid, int row, int column) {
     float v = 0.0f;
     winkit::Dlg_Grid_Get_Real(grid, row, column, v);
-    return winkit::Dlg_Last_Error() == 0 ? v : 0.0f;
+    if (winkit::Dlg_Last_Error() == 0) return v;
+    if (quarnel::Trimmed_Both(winkit::Dlg_Grid_Get_Text(grid, row, column), " \t").empty())
+        return 0.0f;
+    return std::nullopt;
 }
 
-float field_value(int field) {
+std::optional<float> field_value(int field) {
     float v = 0.0f;
     winkit::Dlg_Get_Real(field, v);
-    return winkit::Dlg_Last_Error() == 0 ? v : 0.0f;
+    if (winkit::Dlg_Last_Error() == 0) return v;
+    if (quarnel::Trimmed_Both(winkit::Dlg_Get_Text(field), " \t").empty()) return 0.0f;
+    return std::nullopt;
 }
 
-std::vector<float> key_values(const Value_Key& key, int type) {
-    std::vector<float> values;
+bool key_values(const Value_Key& key, int type, std::vector<float>& values) {
     const int count = key.check == 1472 && type == 6 ? 1 : key.count;
-    for (int c = 1; c <= count; ++c)
-        values.push_back(key.grid ? cell_value(key.control, 1, c) : field_value(key.control));
-    return values;
+    for (int c = 1; c <= count; ++c) {
+        const auto v = key.grid ? cell_value(key.control, 1, c) : field_value(key.control);
+        if (!v) return false;
+        values.push_back(*v);
+    }
+    return true;
 }
 
 std::string values_text(const std::vector<float>& values, const char* format) {
@@ -268,6 +287,18 @@ std::string values_text(const std::vector<float>& values, const char* format) {
 }
 
 // ----- reading a file
+//
+// A file is read as the engine's resolution reader reads the section of the first pattern that
+// names it (engine/data/resolution_file.cpp): keys known by the text they begin with, each
+// word of their values held to the grammar of a number, lines cut at the reader's 132
+// characters, the section of a constant-wavelength file ending with its U-V-W rows, that of a
+// time-of-flight file at END, the table after its points; what follows is another pattern's
+// and is kept as it stands by a save. Where the engine would stop the run, the template
+// refuses the file naming it and the line; it refuses too what the engine would pass over
+// unseen: a key of fewer values than it takes, a line longer than the reader reads.
+
+constexpr std::size_t Reader_Line_Length = 132;
+using engine::Max_Table_Points;
 
 struct Irf_Content {
     std::string title;
@@ -280,8 +311,57 @@ struct Irf_Content {
     int points = 0;
     std::vector<std::array<float, 3>> table;
     std::vector<std::array<float, 6>> uvw;
+    // The file's text, its lines and where the section read ends among them.
+    std::string text;
+    std::vector<std::string> lines;
+    std::size_t section_end = 0;
 };
 
+class Irf_Reader {
+  public:
+    Irf_Reader(std::string path, const std::vector<std::string>& lines)
+        : path_(std::move(path)), lines_(lines) {}
+
+    // The next line as the reader takes it: tabs as blanks, left-adjusted; false at the end of
+    // the file or once the file is refused.
+    bool next(std::string& line) {
+        if (!refusal_.empty() || at_ >= lines_.size()) return false;
+        const std::string& raw = lines_[at_++];
+        line = raw;
+        std::replace(line.begin(), line.end(), '\t', ' ');
+        const std::size_t first = line.find_first_not_of(' ');
+        line.erase(0, first == std::string::npos ? line.size() : first);
+        const bool note = line.empty() || line[0] == '!' || line[0] == '#';
+        if (!note && raw.size() > Reader_Line_Length &&
+            raw.find_first_not_of(" \t", Reader_Line_Length) != std::string::npos) {
+            refuse("the line runs beyond the " + std::to_string(Reader_Line_Length) +
+                   " characters that the resolution reader reads of a line, which would take "
+                   "its values cut there");
+            return false;
+        }
+        return true;
+    }
+    // Gives the line read last back, for the next call.
+    void back() {
+        if (at_ > 1) --at_;
+    }
+    // The number of the next line in the file (that of the line after the one read last).
+    std::size_t position() const { return at_; }
+    void refuse(const std::string& what) {
+        if (refusal_.empty())
+            refusal_ =
+                "Error reading IRF File! " + path_ + ", line " + std::to_string(at_) + ": " + what;
+    }
+    const std::string& refusal() const { return refusal_; }
+
+  private:
+    std::string path_;
+    const std::vector<std::string>& lines_;
+    std::size_t at_ = 1;
+    std::string refusal_;
+};
+
+// The numbers GETNUM reads from a text (commas as blanks), for the type after "ireso".
 std::vector<float> numbers_of(std::string_view text) {
     std::string s(text);
     for (char& c : s)
@@ -296,6 +376,80 @@ std::vector<float> numbers_of(std::string_view text) {
     return v;
 }
 
+std::string_view after(std::string_view line, std::size_t n) {
+    return n < line.size() ? line.substr(n) : std::string_view{};
+}
+
+bool begins(std::string_view line, std::string_view key) {
+    return line.substr(0, key.size()) == key;
+}
+
+// Reads `values.size()` reals (the first an integer where `integer_first`) from `text` as a
+// list-directed read does, each word first held to the grammar of a number; false, the file
+// refused, when a word is none or the text holds fewer values.
+bool read_values(Irf_Reader& r, std::string_view text, std::string_view line, std::string_view what,
+                 std::vector<float>& values, bool integer_first = false) {
+    const std::size_t n = values.size();
+    std::string kinds(n, 'f');
+    if (integer_first && n > 0) kinds[0] = 'i';
+    const std::string bad = engine::free_numbers::List_Refusal(text, kinds, {}, line);
+    if (!bad.empty()) {
+        r.refuse(bad);
+        return false;
+    }
+    std::array<float, 6> v{};
+    int first = 0;
+    int status = rt::IO_OK;
+    const auto read = [&](auto&... items) { return rt::Read_List(text, items...); };
+    switch (integer_first ? 10 + n : n) {
+        case 1:
+            status = read(v[0]);
+            break;
+        case 2:
+            status = read(v[0], v[1]);
+            break;
+        case 3:
+            status = read(v[0], v[1], v[2]);
+            break;
+        case 4:
+            status = read(v[0], v[1], v[2], v[3]);
+            break;
+        case 5:
+            status = read(v[0], v[1], v[2], v[3], v[4]);
+            break;
+        case 6:
+            status = read(v[0], v[1], v[2], v[3], v[4], v[5]);
+            break;
+        case 14:
+            status = read(first, v[1], v[2], v[3]);
+            break;
+        case 11:
+            status = read(first);
+            break;
+        default:
+            status = rt::IO_End;
+            break;
+    }
+    if (status != rt::IO_OK) {
+        r.refuse(std::string(what) + " takes " + std::to_string(n) +
+                 (n == 1 ? " number" : " numbers") + ": " +
+                 std::string(quarnel::Trimmed_Both(line)));
+        return false;
+    }
+    if (integer_first) v[0] = static_cast<float>(first);
+    std::copy(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n), values.begin());
+    return true;
+}
+
+// The values of a key line, read from the text right after the key.
+bool key_line(Irf_Reader& r, std::string_view line, std::string_view key, std::size_t count,
+              std::vector<float>& values, bool integer_first = false) {
+    values.assign(count, 0.0f);
+    return read_values(r, after(line, key.size()), line, "the " + std::string(key) + " line",
+                       values, integer_first);
+}
+
+// The first word after the key, cut to four characters and upper-cased.
 std::string first_word(std::string_view text) {
     const auto start = text.find_first_not_of(' ');
     if (start == std::string_view::npos) return {};
@@ -305,69 +459,279 @@ std::string first_word(std::string_view text) {
         std::min<std::size_t>(4, (end == std::string_view::npos ? text.size() : end) - start)));
 }
 
-bool read_irf(const std::string& path, int type, Irf_Content& irf) {
-    std::ifstream file(path);
+// The wavelengths of a WAVE line, held to the engine's rule: one above 0, and a second one
+// (where the ratio is not 0) within a tenth of it.
+bool wave_line(Irf_Reader& r, std::string_view line, Irf_Content& irf) {
+    std::vector<float> v;
+    if (!key_line(r, line, "WAVE", 3, v)) return false;
+    const bool second = v[1] == 0.0f ? v[2] == 0.0f : std::fabs(v[1] - v[0]) <= 0.1f * v[0];
+    if (!(v[0] > 0.0f) || !second) {
+        r.refuse(
+            "the wavelengths of a WAVE line are one above 0 and a second (where the ratio is "
+            "not 0) within a tenth of it: " +
+            std::string(quarnel::Trimmed_Both(line)));
+        return false;
+    }
+    irf.keys["WAVE"] = v;
+    return true;
+}
+
+// The geometry's word and, for SYNC, PSD and TRMF, the number after it where there is one.
+bool geometry_line(Irf_Reader& r, std::string_view line, Irf_Content& irf) {
+    const std::string word = first_word(after(line, 4));
+    for (std::size_t k = 0; k < Geometry_Keys.size(); ++k)
+        if (word == Geometry_Keys[k]) irf.geometry_item = int(k) + 1;
+    const int g = irf.geometry_item;
+    if (g != 3 && g != 4 && g != 6) return true;
+    const std::size_t at = line.find(Geometry_Keys[std::size_t(g - 1)], 4);
+    const std::string_view rest =
+        at == std::string_view::npos ? std::string_view{} : after(line, at + word.size());
+    if (quarnel::Trimmed_Both(rest).empty()) return true;
+    std::vector<float> v(1);
+    if (!read_values(r, rest, line, "the geometry " + word, v)) return false;
+    irf.geometry_value = v[0];
+    return true;
+}
+
+bool is_number_start(std::string_view line) {
+    const auto words = quarnel::Record_Words(line, {});
+    return !words.empty() && engine::free_numbers::Taken_For_Number(
+                                 line.substr(words[0].start, words[0].end - words[0].start));
+}
+
+void read_constant_wavelength(Irf_Reader& r, Irf_Content& irf) {
     std::string line;
-    if (!file || !std::getline(file, line)) return false;
-    quarnel::runtime::Drop_Byte_Order_Mark(line);
-    auto clean = [](std::string& l) {
-        if (!l.empty() && l.back() == '\r') l.pop_back();
-        const auto first = l.find_first_not_of(' ');
-        l = first == std::string::npos ? std::string() : l.substr(first);
-    };
-    clean(line);
-    irf.title =
-        std::string(quarnel::Trimmed(line.substr(0, std::min<std::size_t>(150, line.size()))));
-    while (std::getline(file, line)) {
-        clean(line);
+    std::vector<float> v;
+    while (r.next(line)) {
         if (line.empty() || line[0] == '!' || line[0] == '#') continue;
-        std::string key = line.substr(0, std::min<std::size_t>(5, line.size()));
-        key = quarnel::Upper_Case(key.substr(0, key.find(' ')));
-        const std::size_t column = key.size() + 1;
-        const std::string rest = line.size() >= column ? line.substr(column - 1) : std::string();
-        if (key == "JOBT") {
+        if (begins(line, "JOBT")) {
             irf.job = true;
-            const std::string word = first_word(rest);
+            const std::string word = first_word(after(line, 4));
             for (std::size_t k = 0; k < Job_Keys.size(); ++k)
                 if (word == Job_Keys[k]) irf.job_item = int(k) + 1;
-            continue;
-        }
-        if (key == "GEOM") {
-            const std::string word = first_word(rest);
-            for (std::size_t k = 0; k < Geometry_Keys.size(); ++k)
-                if (word == Geometry_Keys[k]) irf.geometry_item = int(k) + 1;
-            const std::size_t at = irf.geometry_item == 4 ? 10 : 11;
-            if (irf.geometry_item == 3 || irf.geometry_item == 4 || irf.geometry_item == 6) {
-                const auto v = numbers_of(line.size() >= at ? line.substr(at - 1) : "");
-                if (v.size() == 1) irf.geometry_value = v[0];
+        } else if (begins(line, "WAVE")) {
+            wave_line(r, line, irf);
+        } else if (begins(line, "THRG") || begins(line, "ENRG")) {
+            if (key_line(r, line, "THRG", 3, v) && begins(line, "THRG")) irf.keys["THRG"] = v;
+        } else if (begins(line, "S2ENRG")) {
+            key_line(r, line, "S2ENRG", 3, v);
+        } else if (begins(line, "TWOTH")) {
+            key_line(r, line, "TWOTH", 1, v);
+        } else if (begins(line, "CTHM")) {
+            if (key_line(r, line, "CTHM", 1, v)) irf.keys["CTHM"] = v;
+        } else if (begins(line, "RKK")) {
+            if (key_line(r, line, "RKK", 1, v)) irf.keys["RKK"] = v;
+        } else if (begins(line, "GEOM")) {
+            geometry_line(r, line, irf);
+        } else if (begins(line, "PROF")) {
+            if (key_line(r, line, "PROF", 4, v, true)) {
+                irf.profile = static_cast<int>(v[0]);
+                irf.keys["PROF"] = v;
             }
-            continue;
-        }
-        const std::vector<float> values = numbers_of(rest);
-        if (key == "PROF") {
-            if (values.size() >= 1) {
-                irf.profile = static_cast<int>(values[0]);
-                irf.keys["PROF"] = values;
+        } else if (begins(line, "ASYM")) {
+            if (key_line(r, line, "ASYM", 2, v)) irf.keys["ASYM"] = v;
+        } else {
+            // The first U-V-W row ends the section, with the second where the next line holds
+            // one; a line there that begins as a number holds the second row or is refused.
+            v.assign(6, 0.0f);
+            if (!read_values(r, line, line, "a U-V-W row (U V W X Y Z)", v)) return;
+            irf.uvw.push_back({v[0], v[1], v[2], v[3], v[4], v[5]});
+            if (r.next(line)) {
+                if (is_number_start(line)) {
+                    if (!read_values(r, line, line, "the second U-V-W row (U V W X Y Z)", v))
+                        return;
+                    irf.uvw.push_back({v[0], v[1], v[2], v[3], v[4], v[5]});
+                } else {
+                    r.back();
+                }
             }
-            continue;
+            return;
         }
-        bool known = false;
-        for (const auto& k : value_keys()) {
-            if (key != k.key) continue;
-            known = true;
-            std::size_t want = static_cast<std::size_t>(k.count);
-            if (key == "D2TOF" && type == 6) want = 1;
-            if (values.size() == want) irf.keys[key] = values;
-        }
-        if (known) continue;
-        const std::vector<float> numbers = numbers_of(line);
-        if (numbers.size() == 1) irf.points = std::min(static_cast<int>(numbers[0]), Max_Points);
-        if (numbers.size() == 3 && irf.table.size() < std::size_t(Max_Points))
-            irf.table.push_back({numbers[0], numbers[1], numbers[2]});
-        if (numbers.size() == 6 && irf.uvw.size() < 2)
-            irf.uvw.push_back(
-                {numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5]});
     }
+}
+
+// The points of the table: their count, then three values each over as many lines as they take.
+void read_table(Irf_Reader& r, Irf_Content& irf) {
+    std::string line;
+    std::vector<float> v;
+    while (r.next(line)) {
+        if (line.empty() || line[0] == '!' || line[0] == '#') continue;
+        if (begins(line, "WAVE")) {
+            Irf_Content ignored;
+            wave_line(r, line, ignored);
+            continue;
+        }
+        if (begins(line, "S2ENRG")) {
+            key_line(r, line, "S2ENRG", 3, v);
+            continue;
+        }
+        v.assign(1, 0.0f);
+        if (!read_values(r, line, line, "the count line of the table", v, true)) return;
+        const int count = static_cast<int>(v[0]);
+        if (count < 0) {
+            r.refuse("the count of the table's points is below 0: " +
+                     std::string(quarnel::Trimmed_Both(line)));
+            return;
+        }
+        if (count > Max_Table_Points) {
+            r.refuse("a table of more than " + std::to_string(Max_Table_Points) + " points");
+            return;
+        }
+        irf.points = count;
+        std::vector<float> values;
+        while (values.size() < std::size_t(3 * count)) {
+            if (!r.next(line)) {
+                if (r.refusal().empty())
+                    r.refuse("the file ends after " + std::to_string(values.size() / 3) +
+                             " of the table's " + std::to_string(count) + " points");
+                return;
+            }
+            std::replace(line.begin(), line.end(), ',', ' ');
+            for (const quarnel::Line_Word& w : quarnel::Record_Words(line, {})) {
+                if (values.size() == std::size_t(3 * count)) break;
+                std::vector<float> one(1);
+                const std::string_view word(line.data() + w.start, w.end - w.start);
+                if (!read_values(r, word, line, "a point of the table", one)) return;
+                values.push_back(one[0]);
+            }
+        }
+        for (int k = 0; k < count && k < Max_Points; ++k)
+            irf.table.push_back({values[std::size_t(3 * k)], values[std::size_t(3 * k + 1)],
+                                 values[std::size_t(3 * k + 2)]});
+        return;
+    }
+    if (r.refusal().empty()) r.refuse("the file ends before the table");
+}
+
+// A list of the time-of-flight section that the template does not show: its rows are held to
+// the grammar as the engine reads them, so that the file is refused where the engine stops.
+void pass_list(Irf_Reader& r, std::string_view line, std::string_view key, int per_row, bool rows) {
+    std::vector<float> v;
+    if (!key_line(r, line, key, 1, v, true)) return;
+    const int count = static_cast<int>(v[0]);
+    if (count > Max_Table_Points) {
+        r.refuse("a table of more than " + std::to_string(Max_Table_Points) + " rows");
+        return;
+    }
+    std::string row;
+    if (rows) {
+        for (int i = 1; i <= count; ++i) {
+            if (!r.next(row)) {
+                if (r.refusal().empty())
+                    r.refuse("the file ends before the " + std::to_string(count) +
+                             " rows the table announced");
+                return;
+            }
+            v.assign(std::size_t(per_row), 0.0f);
+            if (!read_values(r, row, row, "a row of the table", v)) return;
+        }
+        return;
+    }
+    int k = 0;
+    while (k < per_row * count) {
+        if (!r.next(row)) return;
+        std::replace(row.begin(), row.end(), ',', ' ');
+        for (const quarnel::Line_Word& w : quarnel::Record_Words(row, {})) {
+            if (k == per_row * count) break;
+            std::vector<float> one(1);
+            const std::string_view word(row.data() + w.start, w.end - w.start);
+            if (!read_values(r, word, row, "a value of the list", one)) return;
+            ++k;
+        }
+    }
+}
+
+void read_time_of_flight(Irf_Reader& r, int type, Irf_Content& irf) {
+    std::string line;
+    std::vector<float> v;
+    const auto keep = [&](const char* key, std::size_t count) {
+        if (key_line(r, line, key, count, v)) irf.keys[key] = v;
+    };
+    while (r.next(line)) {
+        if (begins(line, "END")) {
+            r.back();
+            return;
+        }
+        if (line.empty() || line[0] == '!' || line[0] == '#') continue;
+        if (begins(line, "JOBT")) {
+            irf.job = true;
+            const std::string word = first_word(after(line, 4));
+            for (std::size_t k = 0; k < Job_Keys.size(); ++k)
+                if (word == Job_Keys[k]) irf.job_item = int(k) + 1;
+        } else if (begins(line, "NPROF") || begins(line, "PROF")) {
+            v.assign(1, 0.0f);
+            read_values(r, after(line, 5), line, "the PROF line", v, true);
+        } else if (begins(line, "ZD2TOF")) {
+            key_line(r, line, "ZD2TOF", type == 5 ? 3 : 2, v);
+        } else if (begins(line, "D2TOF")) {
+            const std::string text = quarnel::Padded(after(line, 5).substr(0, 127), 127);
+            const bool three = type == 5 && engine::Count_Separated_Items(text) == 3;
+            if (key_line(r, line, "D2TOF", type == 5 ? (three ? 3 : 2) : 1, v)) {
+                v.resize(type == 5 ? 2 : 1);
+                irf.keys["D2TOF"] = v;
+            }
+        } else if (begins(line, "TOFRG")) {
+            keep("TOFRG", 3);
+        } else if (begins(line, "D2TOT")) {
+            keep("D2TOT", 4);
+        } else if (begins(line, "ZD2TOT")) {
+            key_line(r, line, "ZD2TOT", 5, v);
+        } else if (begins(line, "TWOTH")) {
+            keep("TWOTH", 1);
+        } else if (begins(line, "SIGMA")) {
+            keep("SIGMA", 3);
+        } else if (begins(line, "GAMMA")) {
+            keep("GAMMA", 3);
+        } else if (begins(line, "ALFBE")) {
+            keep("ALFBE", 4);
+        } else if (begins(line, "ALFBT")) {
+            keep("ALFBT", 4);
+        } else if (begins(line, "LIST_SIG_GAM_ALF_BET_SHIFT")) {
+            pass_list(r, line, "LIST_SIG_GAM_ALF_BET_SHIFT", 6, true);
+        } else if (begins(line, "LIST_SIG_GAM_ALF_BET")) {
+            pass_list(r, line, "LIST_SIG_GAM_ALF_BET", 5, true);
+        } else if (begins(line, "LISTALFBET")) {
+            pass_list(r, line, "LISTALFBET", 3, false);
+        } else if (begins(line, "LIST_SHIFT")) {
+            pass_list(r, line, "LIST_SHIFT", 2, false);
+        } else if (begins(line, "LISTSIGGAM")) {
+            pass_list(r, line, "LISTSIGGAM", 3, false);
+        }
+    }
+}
+
+// Reads the file's text; false with the message when it cannot be opened or is refused.
+bool read_irf(const std::string& path, int type, Irf_Content& irf, std::string& message) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string text = in ? std::string(std::istreambuf_iterator<char>(in), {}) : "";
+    if (!in || text.empty()) {
+        message = "Error reading IRF File! " + path;
+        return false;
+    }
+    if (const int line = First_Binary_Line(text); line > 0) {
+        message = "The file " + path + " is not a text file, as a resolution file is: line " +
+                  std::to_string(line) + " holds bytes that no text holds";
+        return false;
+    }
+    irf.text = text;
+    irf.lines = quarnel::Split_Text_Lines(text).lines;
+    std::string title = irf.lines[0];
+    quarnel::runtime::Drop_Byte_Order_Mark(title);
+    std::replace(title.begin(), title.end(), '\t', ' ');
+    const auto first = title.find_first_not_of(' ');
+    title.erase(0, first == std::string::npos ? title.size() : first);
+    irf.title =
+        std::string(quarnel::Trimmed(title.substr(0, std::min<std::size_t>(150, title.size()))));
+    Irf_Reader reader(path, irf.lines);
+    const int page = page_of_type(type);
+    if (page == Cw_Page) read_constant_wavelength(reader, irf);
+    if (page == Table_Page) read_table(reader, irf);
+    if (page == Tof_Page) read_time_of_flight(reader, type, irf);
+    if (!reader.refusal().empty()) {
+        message = reader.refusal();
+        return false;
+    }
+    irf.section_end = page == 0 ? irf.lines.size() : reader.position();
     return true;
 }
 
@@ -451,7 +815,9 @@ void fill_dialog(const Irf_Content& irf, int type) {
 
 // ----- writing a file
 
-bool write_irf(const std::string& path, std::string& message) {
+// The text of the file from the dialog's fields; false when a field's value was refused (the
+// kit's box named it) or with the message of a refusal of the template's own.
+bool irf_text(std::string& text, std::string& message) {
     std::string title(quarnel::Trimmed(winkit::Dlg_Get_Text(1463)));
     int type = 0;
     winkit::Dlg_Get_Integer(1488, type);
@@ -473,11 +839,13 @@ bool write_irf(const std::string& path, std::string& message) {
         if (job >= 1) lines.push_back(std::string("JOBT ") + Job_Keys[std::size_t(job - 1)]);
     }
     auto block = [&](const Value_Key& key) {
-        if (!winkit::Dlg_Get_Check(key.check) || key.page != page) return;
-        const std::vector<float> values = key_values(key, type);
+        if (!winkit::Dlg_Get_Check(key.check) || key.page != page) return true;
+        std::vector<float> values;
+        if (!key_values(key, type, values)) return false;
         const char* comment = key.check == 1472 && type == 6 ? "!      Dtt1_i" : key.comment;
         lines.push_back(comment);
         lines.push_back(std::string(key.key) + " " + values_text(values, key.format));
+        return true;
     };
     if (page == Cw_Page) {
         if (winkit::Dlg_Get_Check(1467)) {
@@ -485,33 +853,48 @@ bool write_irf(const std::string& path, std::string& message) {
             const int number = item >= 1 ? Profile_Numbers[std::size_t(item - 1)] : 0;
             std::vector<float> shapes(3, 0.0f);
             if (item != 10)
-                for (int c = 1; c <= 3; ++c) shapes[std::size_t(c - 1)] = cell_value(1461, 1, c);
+                for (int c = 1; c <= 3; ++c) {
+                    const auto v = cell_value(1461, 1, c);
+                    if (!v) return false;
+                    shapes[std::size_t(c - 1)] = *v;
+                }
             lines.push_back("!      Profile      Shape_1     Shape_2     Shape_3");
             lines.push_back("PROF " + rt::Format_Text("(i6)", number) + "   " +
                             values_text(shapes, "(f12.4)"));
         }
-        block(value_keys()[0]);
+        if (!block(value_keys()[0])) return false;
         if (winkit::Dlg_Get_Check(1496)) {
             const int g = std::max(winkit::Dlg_Get_Combo(1499), 1);
+            std::string line = std::string("GEOM ") + Geometry_Keys[std::size_t(g - 1)];
+            if (g == 3 || g == 4 || g == 6) {
+                const auto v = field_value(1500);
+                if (!v) return false;
+                line += " " + rt::Format_Text("(f12.4)", *v);
+            }
             lines.push_back("!   Geometry Type");
-            std::string text = std::string("GEOM ") + Geometry_Keys[std::size_t(g - 1)];
-            if (g == 3 || g == 4 || g == 6)
-                text += " " + rt::Format_Text("(f12.4)", field_value(1500));
-            lines.push_back(text);
+            lines.push_back(line);
         }
-        for (std::size_t k = 1; k <= 4; ++k) block(value_keys()[k]);
+        for (std::size_t k = 1; k <= 4; ++k)
+            if (!block(value_keys()[k])) return false;
         if (winkit::Dlg_Get_Check(1484)) {
             lines.push_back(
                 type == -1
                     ? "!    U-inst      V-inst      W-inst      Eta-inst   X-inst"
                     : "!    U-inst      V-inst      W-inst      X-inst     Y-inst     Z-inst");
             std::vector<float> first, second;
-            for (int c = 1; c <= 6; ++c) first.push_back(cell_value(1485, 1, c));
             for (int c = 1; c <= 6; ++c) {
-                float v = 0.0f;
-                winkit::Dlg_Grid_Get_Real(1485, 2, c, v);
-                if (winkit::Dlg_Last_Error() != 0) break;
-                second.push_back(v);
+                const auto v = cell_value(1485, 1, c);
+                if (!v) return false;
+                first.push_back(*v);
+            }
+            // The second row is read up to its first empty cell; a cell of no number stops the
+            // save as any other.
+            for (int c = 1; c <= 6; ++c) {
+                if (quarnel::Trimmed_Both(winkit::Dlg_Grid_Get_Text(1485, 2, c), " \t").empty())
+                    break;
+                const auto v = cell_value(1485, 2, c);
+                if (!v) return false;
+                second.push_back(*v);
             }
             lines.push_back(values_text(first, "(f12.5)"));
             if (!second.empty()) {
@@ -527,22 +910,88 @@ bool write_irf(const std::string& path, std::string& message) {
         lines.push_back("!     2-Theta     Gaussian-HW   Lorentzian-HW");
         for (int k = 1; k <= n; ++k) {
             const int r = (k + 1) / 2, c = k % 2 == 1 ? 2 : 6;
-            lines.push_back(rt::Format_Text("(f15.4,2f15.6)", cell_value(1489, r, c),
-                                            cell_value(1489, r, c + 1),
-                                            cell_value(1489, r, c + 2)));
+            std::array<float, 3> p{};
+            for (int j = 0; j < 3; ++j) {
+                const auto v = cell_value(1489, r, c + j);
+                if (!v) return false;
+                p[std::size_t(j)] = *v;
+            }
+            lines.push_back(rt::Format_Text("(f15.4,2f15.6)", p[0], p[1], p[2]));
         }
     } else if (page == Tof_Page) {
         for (const auto& key : value_keys())
-            if (key.page == Tof_Page) block(key);
+            if (key.page == Tof_Page && !block(key)) return false;
     }
-    rt::Whole_File file(path);
-    for (const auto& line : lines) file << line << '\n';
-    if (!file.Close()) {
-        message = "The file " + path + " could not be written";
-        return false;
-    }
+    text.clear();
+    for (const auto& line : lines) text += line + '\n';
     return true;
 }
+
+// The file the dialog last loaded or saved: its text, the type it was read with, where the
+// section the dialog shows ends among its lines, and the template's text of the fields as they
+// stood then. A save to that file puts in only what changed since, keeping the user's notes,
+// layout and the sections of other patterns; it is replaced without a question.
+struct Own_File {
+    std::string path, text, written;
+    int type = 0;
+    std::size_t section_end = 0;
+};
+
+// The item of a line of a resolution file, for lining up the file's lines with the template's:
+// its keyword, or for a line of numbers what it is by their count.
+std::string irf_key(std::string_view line) {
+    if (!is_number_start(line)) return quarnel::Keyword_Key(line, 30);
+    switch (quarnel::Record_Words(line, {"!"}).size()) {
+        case 1:
+            return "COUNT";
+        case 3:
+            return "POINT";
+        case 6:
+            return "UVW";
+        default:
+            return "NUMBERS";
+    }
+}
+
+// The own file with the changes between the template's text of then and `now` put in: the
+// title line and the section shown merged, the lines after the section as they stand.
+std::string kept_text(const Own_File& own, const std::string& now, int type) {
+    const quarnel::Text_Lines file = quarnel::Split_Text_Lines(own.text);
+    const quarnel::Text_Lines before = quarnel::Split_Text_Lines(own.written),
+                              after = quarnel::Split_Text_Lines(now);
+    if (file.lines.empty() || before.lines.empty() || after.lines.empty()) return now;
+    const auto body = [](const std::vector<std::string>& lines, std::size_t from, std::size_t to) {
+        std::string text;
+        for (std::size_t i = from; i < std::min(to, lines.size()); ++i) text += lines[i] + '\n';
+        return text;
+    };
+    quarnel::Kept_Text_Rules rules;
+    rules.key = irf_key;
+    rules.comment_starts = "!#";
+    const std::size_t end = std::min(own.section_end, file.lines.size());
+    // A section of another type has nothing of the file's to keep.
+    const std::string merged =
+        own.type != type ? body(after.lines, 1, after.lines.size())
+                         : quarnel::Merge_Kept_Text(
+                               body(file.lines, 1, end), body(before.lines, 1, before.lines.size()),
+                               body(after.lines, 1, after.lines.size()), rules);
+    std::vector<std::string> lines{before.lines[0] == after.lines[0] ? file.lines[0]
+                                                                     : after.lines[0]};
+    if (!merged.empty())
+        for (std::string& l : quarnel::Split_Text_Lines(merged).lines)
+            lines.push_back(std::move(l));
+    for (std::size_t i = end; i < file.lines.size(); ++i) lines.push_back(file.lines[i]);
+    return quarnel::Join_Text_Lines(lines, file);
+}
+
+std::string absolute_path(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path p = std::filesystem::absolute(path, ec);
+    return ec ? path : p.lexically_normal().string();
+}
+
+const winkit::File_Dialog Irf_Dialog_Files{"Name of Instrumental Resolution File|*.irf|", "",
+                                           "Template Files for Marlinde"};
 
 }  // namespace
 
@@ -551,6 +1000,9 @@ int Read_IRF_Resolution_Type(const std::string& path) {
     std::string line;
     if (!file || !std::getline(file, line)) return 0;
     quarnel::runtime::Drop_Byte_Order_Mark(line);
+    // A line end of CR LF and tabs are blanks to the number after the word.
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::replace(line.begin(), line.end(), '\t', ' ');
     line = line.substr(0, std::min<std::size_t>(150, line.size()));
     const auto at = line.find("ireso");
     if (at == std::string::npos) return 0;
@@ -558,6 +1010,13 @@ int Read_IRF_Resolution_Type(const std::string& path) {
     quarnel::Cut_First_Word(rest);
     const std::vector<float> numbers = numbers_of(rest);
     return numbers.size() == 1 ? static_cast<int>(numbers[0]) : 0;
+}
+
+std::string IRF_File_Refusal(const std::string& path) {
+    Irf_Content irf;
+    std::string message;
+    read_irf(path, Read_IRF_Resolution_Type(path), irf, message);
+    return message;
 }
 
 void Edit_IRF_Template() {
@@ -603,6 +1062,57 @@ void Edit_IRF_Template() {
         for (int check : all_checks())
             if (check == id) key_fields(id);
     };
+    // The file loaded or saved last; a save replaces any other file only on the user's word.
+    Own_File own;
+    const auto save = [&](const std::string& file) {
+        std::string text, message;
+        if (!irf_text(text, message)) {
+            if (!message.empty()) quarnel::Report_Error(message);
+            return;
+        }
+        int type = 0;
+        winkit::Dlg_Get_Integer(1488, type);
+        const auto target = winkit::Save_Target(file + ".irf", own.path, Irf_Dialog_Files, ".irf");
+        if (!target) return;
+        const bool same = !own.path.empty() && !winkit::Replaces_Other_File(*target, own.path) &&
+                          std::filesystem::exists(*target);
+        const std::string out = same ? kept_text(own, text, type) : text;
+        rt::Whole_File written(*target);
+        written << out;
+        if (!written.Close()) {
+            quarnel::Report_Error("The file " + *target + " could not be written");
+            return;
+        }
+        // The lines after the section shown stay the file's own for the next save too.
+        const std::size_t kept = quarnel::Split_Text_Lines(own.text).lines.size();
+        const std::size_t rest = same ? kept - std::min(own.section_end, kept) : 0;
+        own = {absolute_path(*target), out, text, type,
+               quarnel::Split_Text_Lines(out).lines.size() - rest};
+        if (*target != file + ".irf")
+            winkit::Dlg_Put_Text(1460, quarnel::frontend::Without_Extension(*target));
+    };
+    const auto load = [&](const std::string& file) {
+        const std::string path = file + ".irf";
+        const int type = Read_IRF_Resolution_Type(path);
+        if (type < -1 || type > 6) {
+            // Shown on no page, it would be saved as the type the field's range holds.
+            quarnel::Report_Error("Error reading IRF File! " + path + ": the resolution type " +
+                                  std::to_string(type) +
+                                  " is none of the types -1 to 6 that the template shows");
+            return;
+        }
+        Irf_Content irf;
+        std::string message;
+        if (!read_irf(path, type, irf, message)) {
+            quarnel::Report_Error(message);
+            return;
+        }
+        if (type != 0) show_page(type);
+        fill_dialog(irf, type);
+        std::string shown;
+        if (!irf_text(shown, message)) shown.clear();
+        own = {absolute_path(path), irf.text, shown, type, irf.section_end};
+    };
     handlers.button = [&](int button) {
         if (button == 1486 || button == 2) return true;
         if (button == 1105) {
@@ -619,18 +1129,10 @@ void Edit_IRF_Template() {
             quarnel::Report_Error("You need introduce the name of the IRF file");
             return false;
         }
-        if (button == 1458) {
-            std::string message;
-            if (!write_irf(file + ".irf", message)) quarnel::Report_Error(message);
-            return false;
-        }
-        const int type = Read_IRF_Resolution_Type(file + ".irf");
-        Irf_Content irf;
-        if (!read_irf(file + ".irf", type, irf)) {
-            quarnel::Report_Error("Error reading IRF File! " + file + ".irf");
-            return false;
-        }
-        fill_dialog(irf, type);
+        if (button == 1458)
+            save(file);
+        else
+            load(file);
         return false;
     };
     Run_Opened_Dialog(irf_resource(), handlers, opening);

@@ -9,8 +9,10 @@ namespace ondrel {
 void Edit_Profile_Params(int phase, int pattern);
 void Edit_Background_Points(int pattern);
 // Reads a background file into the pattern's points: the number read, negated when a line gave
-// a codeword; 0 when the name is blank or the file cannot be read.
-int Import_Background_File(const std::string& path, int pattern);
+// a codeword; 0 when the name is blank or the file cannot be read. A file that is no text, a
+// word of a point that is no number and a line of another count of numbers are refused, naming
+// the file and the line in `refusal`: then 0, and nothing is stored.
+int Import_Background_File(const std::string& path, int pattern, std::string* refusal = nullptr);
 void Edit_Background_Coefficients(int pattern);
 void Edit_Instrument_Params(int pattern);
 void Edit_Micro_Absorption(int pattern);

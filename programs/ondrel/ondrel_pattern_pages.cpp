@@ -6,13 +6,16 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "engine/storage/data_model.h"
 #include "messages/messages.h"
 #include "numerics/fixed_text.h"
+#include "numerics/kept_lines.h"
 #include "numerics/runtime_units.h"
+#include "numerics/strings_numbers.h"
 #include "numerics/strings_words.h"
 #include "ondrel.h"
 #include "ondrel_codewords.h"
@@ -114,28 +117,52 @@ bool too_many_points(int n) {
 
 }  // namespace
 
-int Import_Background_File(const std::string& path, int p) {
+int Import_Background_File(const std::string& path, int p, std::string* refusal) {
     if (quarnel::Trimmed(path).empty()) return 0;
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     if (!in) return 0;
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     struct Point {
         float position, intensity, code;
     };
     std::vector<Point> points;
     bool codes = false;
-    std::string line;
-    quarnel::Array<float, 1> reals(8);
-    quarnel::Array<int, 1> integers(8);
-    for (bool first = true; std::getline(in, line); first = false) {
-        if (first) quarnel::runtime::Drop_Byte_Order_Mark(line);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.size() > 150) line.resize(150);
-        if (line.empty() || line[0] == ' ' || line[0] == '!') continue;
-        int count = 0;
-        quarnel::GETNUM(quarnel::Trimmed(line), reals, integers, count);
-        if (count != 2 && count != 3) continue;
-        points.push_back({reals(1), reals(2), count == 3 ? reals(3) : 0.0f});
-        if (count == 3) codes = true;
+    // A refused file imports nothing: the job's points stay as they were.
+    const auto refuse = [&](const std::string& why) {
+        if (refusal) *refusal = why;
+        return 0;
+    };
+    if (const int line = First_Binary_Line(text); line > 0)
+        return refuse("The file " + path + " is not a text file, as a background file is: line " +
+                      std::to_string(line) + " holds bytes that no text holds");
+    const std::vector<std::string> lines = quarnel::Split_Text_Lines(text).lines;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string line = lines[i];
+        if (i == 0) quarnel::runtime::Drop_Byte_Order_Mark(line);
+        std::replace(line.begin(), line.end(), '\t', ' ');
+        const std::string place = "line " + std::to_string(i + 1) + " of " + path;
+        // The workbench writes each point in fixed columns, blanks before it: a line is taken
+        // left-adjusted, and only a blank or "!" line is passed over.
+        const std::string_view words = quarnel::Trimmed_Both(line);
+        if (words.empty() || words[0] == '!') continue;
+        if (line.size() > 150 && line.find_first_not_of(' ', 150) != std::string::npos)
+            return refuse("The " + place + " runs beyond the 150 characters of a line of a " +
+                          "background file: " + std::string(words.substr(0, 60)) + "...");
+        std::vector<float> v;
+        for (const quarnel::Line_Word& w : quarnel::Record_Words(words, {})) {
+            const std::string_view word = words.substr(w.start, w.end - w.start);
+            const quarnel::Number_Reading r = quarnel::Read_Number(word);
+            if (r.Verdict != quarnel::Number_Verdict::Number)
+                return refuse(quarnel::Number_Word_Refusal_Text(word, r.Verdict, place, words));
+            v.push_back(static_cast<float>(r.Value));
+        }
+        if (v.size() != 2 && v.size() != 3)
+            return refuse("The " + place + " holds " + std::to_string(v.size()) +
+                          (v.size() == 1 ? " number" : " numbers") +
+                          " where a point takes 2, its position and background, or 3 with its " +
+                          "codeword: " + std::string(words));
+        points.push_back({v[0], v[1], v.size() == 3 ? v[2] : 0.0f});
+        if (v.size() == 3) codes = true;
     }
     // The job holds no more points than its limit: the rest of a longer file is not stored.
     // The points are the job's at once, also when the page is then cancelled: a point read
@@ -239,7 +266,12 @@ void Edit_Background_Points(int p) {
                 winkit::Open_File_Dialog({"Background Input File|*.bgr|", directory + "/*.bgr",
                                           "Importing Background File"});
             if (!chosen) return;
-            int count = Import_Background_File(*chosen, p);
+            std::string refusal;
+            int count = Import_Background_File(*chosen, p, &refusal);
+            if (!refusal.empty()) {
+                quarnel::Report_Error(refusal);
+                return;
+            }
             if (count < 1) {
                 winkit::Dlg_Put_Check(Spline_Radio, true);
                 count = -count;

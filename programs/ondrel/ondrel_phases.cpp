@@ -368,6 +368,8 @@ void Edit_Phases() {
     auto show = [&] {
         int& nph = Phase_Flags.Nph;
         const bool any = p != 0;
+        winkit::Dlg_Put_Title(any ? "Phase Information: Phase " + std::to_string(p)
+                                  : "Phases Information");
         for (int c : {1283, 1232, 1239, 1270}) winkit::Dlg_Enable(c, any);
         if (npatt() == 0) winkit::Dlg_Enable(1283, false);
         winkit::Dlg_Enable(1136, any && p != 1);

@@ -222,6 +222,11 @@ std::string read_translation(std::string text, float t[3], const std::string& sh
         const quarnel::Number_Reading r = quarnel::Read_Number(word);
         if (r.Verdict != quarnel::Number_Verdict::Number)
             return quarnel::Number_Word_Refusal_Text(word, r.Verdict, "the field " + name, typed);
+        // A number the cell would hold as 0 is refused as the kit's fields refuse it.
+        if (std::string zero =
+                winkit::Held_As_Zero_Refusal(word, r.Value, "the field " + name, typed);
+            !zero.empty())
+            return zero;
         if (count < 3) read[count] = static_cast<float>(r.Value);
         at = end;
     }

@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "crystal/reflection_records.h"
+#include "frontend/keyword_values.h"
 #include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
 #include "numerics/runtime_format.h"
@@ -35,6 +36,18 @@ std::string Scale_Place() {
     if (!s.Scale_Given) return ",";
     return ", times the SCALE of file " + s.Control_File_Name +
            (s.Scale_Line > 0 ? ", line " + std::to_string(s.Scale_Line) : std::string()) + ",";
+}
+
+// The next line of a free-format list, whose blanks part its numbers: a tab, a form feed, a
+// vertical tab or a no-break space stands where a blank was meant (the fixed-column layouts
+// keep their columns as the file has them).
+bool Next_Free_Line(std::string& line) {
+    if (!Next_Line(line)) return false;
+    if (const std::string fault = quarnel::frontend::Blank_Separators(
+            line, quarnel::Trimmed(State.Settings.Input_File_Name), State.Reflection_Line);
+        !fault.empty())
+        Stop(fault);
+    return true;
 }
 
 std::string Last_Line_Text() {
@@ -167,7 +180,7 @@ void Limit_Intensity(Observation& o, bool small_limits) {
 // unread, is refused with its lines: either way reflections of the file would be lost.
 bool Read_Free_Observation(Observation& o) {
     std::string text, line;
-    if (!Next_Line(line)) return false;
+    if (!Next_Free_Line(line)) return false;
     const int first = State.Reflection_Line;
     text = line;
     for (;;) {
@@ -188,7 +201,7 @@ bool Read_Free_Observation(Observation& o) {
             o.Sigma = v[4];
             return true;
         }
-        if (!Next_Line(line)) {
+        if (!Next_Free_Line(line)) {
             if (Free_Value_Count(text) == 0) return false;
             Stop(" => The reflection that begins in " + Reflection_Place(first) +
                  " is cut short by the end of the file: " +

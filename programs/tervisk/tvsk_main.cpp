@@ -14,6 +14,7 @@
 #include "fitting/tvsk_peak_commands.h"
 #include "fitting/tvsk_peak_files.h"
 #include "frontend/file_names.h"
+#include "frontend/suite_settings.h"
 #include "messages/messages_window.h"
 #include "model3d/tvsk_model3d.h"
 #include "numerics/fixed_text.h"
@@ -515,15 +516,15 @@ void Init_Workbench_Environment() {
     std::vector<std::string> lines;
     if (fs::exists(settings / "tmld.set", ec)) {
         if (!file_lines(settings / "tmld.set", lines)) return;
-        for (std::string l : lines) {
+        for (const std::string& raw : lines) {
             // The settings' lines and the names they give whole: one cut at a fixed width
-            // names another folder or file.
-            l = std::string(quarnel::Trimmed_Left(l));
-            if (l.empty() || l[0] == '!') continue;
+            // names another folder or file. Their tabs stand for blanks, as the launcher reads
+            // them.
+            const std::string l = quarnel::frontend::Settings_Line(raw);
+            if (l.empty()) continue;
             if (quarnel::Upper_Case(l.substr(0, 5)) != "LASTD") continue;
-            const std::size_t eq = l.find('=');
             s.Last_Directory =
-                eq == std::string::npos ? "" : std::string(quarnel::Trimmed_Both(l.substr(eq + 1)));
+                l.find('=') == std::string::npos ? "" : quarnel::frontend::Settings_Value(l);
             break;
         }
         if (!s.Last_Directory.empty()) fs::current_path(s.Last_Directory, ec);

@@ -94,6 +94,33 @@ std::string Byte_Code(char c) {
     return std::string("0x") + digits[b >> 4] + digits[b & 15];
 }
 
+// Three reals of a free-format list (blanks or commas between them), as irrevo reads the vector
+// and a sublattice's positions: each read whole by the grammar of a number and none after them.
+// A "/" ends such a list, with the values after it left as they were (1/2 would read as 1).
+bool List_Triple(const std::string& text, std::vector<float>& x) {
+    if (text.find('/') != std::string::npos || !quarnel::frontend::Damaged_List_Value(text).empty())
+        return false;
+    std::vector<float> v(3, 0.0f);
+    if (quarnel::frontend::Read_Whole_List(text, v) != rt::IO_OK) return false;
+    x = v;
+    return true;
+}
+
+// The text of a line from `column` (from 1) on, as irrevo takes the values of a sublattice's
+// position: a word that begins before the column and goes on past it is read whole from where it
+// begins (At -0.5 would otherwise lose its sign, At 1.5 read .5); when that word is the line's
+// first, the values run into the word before them and the line cannot be read (false).
+bool Values_From_Column(const std::string& line, std::size_t column, std::string& text) {
+    std::size_t from = column - 1;
+    if (from >= 1 && from < line.size() && line[from - 1] != ' ' && line[from] != ' ') {
+        const std::size_t blank = line.rfind(' ', from - 1);
+        if (blank == std::string::npos) return false;
+        from = blank + 1;
+    }
+    text = from < line.size() ? line.substr(from) : std::string();
+    return true;
+}
+
 std::string Group_Name(const std::string& label) {
     const auto cut = label.find('_');
     // A label without "_" is its own group: an empty name could not be read back.
@@ -227,13 +254,21 @@ bool Write_Smb_File(Irreps_Job_Data& job, const std::string& path, std::string& 
     return true;
 }
 
-bool Read_Smb_Lines(Irreps_Job_Data& kept, const std::vector<std::string>& lines,
+bool Read_Smb_Lines(Irreps_Job_Data& kept, const std::vector<std::string>& file_lines,
                     std::string_view file_name, std::vector<std::string>& notes,
                     std::string& refusal) {
     // Read into a copy, so that a refused file leaves the job as it was.
     Irreps_Job_Data job = kept;
     job.Atom_Count = 0;
     job.Use_PIR_Database = false;
+    // The lines as irrevo keeps them: a tab stands where a blank was meant (KVEC<tab>0.5 is the
+    // keyword KVEC and its vector), and each line is left-adjusted, so that the columns of a
+    // sublattice's position count from its first word as irrevo counts them.
+    std::vector<std::string> lines = file_lines;
+    for (std::string& l : lines) {
+        quarnel::frontend::Blank_Tabs(l);
+        l.erase(0, l.find_first_not_of(' '));
+    }
     const std::string file(file_name);
     auto where = [&](std::size_t i) { return file + ", line " + std::to_string(i + 1); };
     auto refuse = [&](std::size_t i, const std::string& why) {
@@ -255,11 +290,11 @@ bool Read_Smb_Lines(Irreps_Job_Data& kept, const std::vector<std::string>& lines
     };
     // A binary file, or a text of another kind, holds no job: taken, it would show an empty
     // form as if it had been read.
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        for (std::size_t c = 0; c < lines[i].size(); ++c)
-            if (Not_Text_Byte(lines[i][c])) {
+    for (std::size_t i = 0; i < file_lines.size(); ++i)
+        for (std::size_t c = 0; c < file_lines[i].size(); ++c)
+            if (Not_Text_Byte(file_lines[i][c])) {
                 refusal = where(i) + ": the file is not a text file (the byte " +
-                          Byte_Code(lines[i][c]) + " at column " + std::to_string(c + 1) + ")";
+                          Byte_Code(file_lines[i][c]) + " at column " + std::to_string(c + 1) + ")";
                 return false;
             }
     const bool keyed = std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
@@ -313,8 +348,8 @@ bool Read_Smb_Lines(Irreps_Job_Data& kept, const std::vector<std::string>& lines
             const std::string label = cut == std::string::npos ? rest : rest.substr(cut + 1);
             const std::string numbers =
                 cut == std::string::npos ? std::string() : rest.substr(0, cut);
-            const std::vector<float> k = Numbers(numbers);
-            if (k.size() != 3 || !whole(numbers))
+            std::vector<float> k;
+            if (!List_Triple(numbers, k))
                 return refuse(i, "the KVEC line needs the three components of k and the label "
                                  "of its point");
             job.BZ_Label = label.substr(0, std::min<std::size_t>(label.size(), 2));
@@ -356,11 +391,9 @@ bool Read_Smb_Lines(Irreps_Job_Data& kept, const std::vector<std::string>& lines
                     return false;
                 }
                 ++i;
-                const std::string& at = lines[i];
-                const std::string_view numbers =
-                    at.size() > 4 ? std::string_view(at).substr(4) : std::string_view();
-                const std::vector<float> x = Numbers(numbers);
-                if (x.size() != 3 || !whole(numbers))
+                std::string numbers;
+                std::vector<float> x;
+                if (!Values_From_Column(lines[i], 5, numbers) || !List_Triple(numbers, x))
                     return refuse(i, "an atom of the sublattice " + name +
                                          " needs three coordinates");
                 add_atom(name + "_" + std::to_string(m), x, i);

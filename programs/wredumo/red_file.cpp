@@ -196,11 +196,14 @@ bool Read_Red_File(const std::string& path, Red_Form_State& s, std::string& mess
     }
     std::istringstream in(text);
     int number = 0;
+    // The lines as redumo reads them: a tab stands where a blank was meant (CELL<tab>5.4 is the
+    // keyword CELL and its values, INPFIL<tab>x.hkl names x.hkl).
     auto next = [&in, &number](std::string& line) {
         if (!std::getline(in, line)) return false;
         ++number;
         if (number == 1) quarnel::runtime::Drop_Byte_Order_Mark(line);
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        quarnel::frontend::Blank_Tabs(line);
         line = std::string(quarnel::Trimmed_Both(line));
         return true;
     };
@@ -213,6 +216,21 @@ bool Read_Red_File(const std::string& path, Red_Form_State& s, std::string& mess
         message = "Unreadable value of " + std::string(Trimmed(key)) + " in " + place(line);
         return false;
     };
+    // A line longer than redumo reads whole is refused by it; the form would show a job redumo
+    // does not run.
+    {
+        std::istringstream lines(text);
+        int n = 0;
+        for (std::string l; std::getline(lines, l);)
+            if (++n; l.size() > quarnel::frontend::Keyword_Line_Limit) {
+                message = "The file " + path + ", line " + std::to_string(n) + ": longer than " +
+                          std::to_string(quarnel::frontend::Keyword_Line_Limit) + " characters";
+                return false;
+            }
+    }
+    // A file without an HKL_T line is read by redumo in its format 1: the form shows the format
+    // the run takes, and a save keeps it.
+    s.format = 1;
     static constexpr std::string_view keys[] = {
         "TITLE", "INPFI", "OUTFI", "KVEC ", "TRANS", "SCALE", "SPGR ", "EPSIL",
         "NFRDL", "CELL ", "WAVE ", "HKL_T", "WARN ", "POWDE", "TWIN ", "DOMAI"};

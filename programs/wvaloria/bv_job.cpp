@@ -12,6 +12,7 @@
 #include "frontend/console_io.h"
 #include "frontend/file_names.h"
 #include "frontend/keyword_values.h"
+#include "frontend/text_bytes.h"
 #include "numerics/fixed_text.h"
 #include "numerics/kept_lines.h"
 #include "numerics/runtime_format.h"
@@ -123,6 +124,16 @@ bool Read_BV_Job_Lines(std::string& message, bool* taken) {
     if (!rt::File_Exists(file)) {
         message = std::string(Missing_Job_File) + ": " + file;
         return false;
+    }
+    // A binary file's bytes would be read as a structure of garbage, or refused without its
+    // name.
+    {
+        std::ifstream in(file, std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), {}};
+        if (const auto byte = quarnel::frontend::First_Binary_Byte(text)) {
+            message = quarnel::frontend::Binary_File_Text(file, *byte);
+            return false;
+        }
     }
     // Read into a copy: a file that is refused leaves the job as it was.
     BV_Job_Record j = BV_Job;

@@ -11,6 +11,7 @@
 #include "frontend/console_io.h"
 #include "frontend/file_names.h"
 #include "frontend/program_options.h"
+#include "frontend/suite_settings.h"
 #include "messages/messages_window.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_system.h"
@@ -243,13 +244,13 @@ void Read_VESTA_Path() {
     }
     s.VESTA_Path.clear();
     std::ifstream in(s.Settings_Path);
-    for (std::string line; std::getline(in, line);) {
-        line = std::string(quarnel::Trimmed_Both(line));
-        if (line.empty() || line[0] == '!') continue;
+    for (std::string raw; std::getline(in, raw);) {
+        // Its tabs stand for blanks, as the launcher reads its lines.
+        const std::string line = quarnel::frontend::Settings_Line(raw);
+        if (line.empty()) continue;
         if (line.rfind("VESTA", 0) != 0) continue;
-        const std::size_t eq = line.find('=');
-        if (eq != std::string::npos)
-            s.VESTA_Path = std::string(quarnel::Trimmed_Both(line.substr(eq + 1)));
+        if (line.find('=') != std::string::npos)
+            s.VESTA_Path = quarnel::frontend::Settings_Value(line);
         break;
     }
 }

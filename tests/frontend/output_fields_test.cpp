@@ -46,8 +46,8 @@
 // |           |                                      | setting's terms written     | text                              |
 // | ganterix  | AMAX, VOLMAX, WAVE, EPS, FOM, ...    | its own table of numbers    | the searches' scaled integers and |
 // |           | (.ind, .ord heads)                   | (input_file.cpp)            | its listing's fields              |
-// | marl      | cell edges 3162, vectors, centres;   | the engine's own table      | tests/engine/control; the rest of |
-// |           | counts of 1e8, F2 of 1e9 (whole)     |                             | the engine's outputs written whole|
+// | marl      | cell, vectors, centres; counts of    | the engine's own table      | tests/engine/control (a cell's    |
+// |           | 1e8, F2 of 1e9 (written whole)       | (zid_bounds_test)           | metric and volume); all whole     |
 // clang-format on
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -436,7 +436,10 @@ TEST(Output_Fields, TheLargestValuesAcceptedAreWrittenWholeAndBeyondThemRefused)
         Modusel("CWTOL 100 0.2", "x.sat, line 6"),
         Modusel("CWTOL 1.5406 0.2\nK_RANGE 0 99.9999 0 0.5 0 0.5"),
         Modusel("CWTOL 1.5406 0.2\nK_RANGE 0 100 0 0.5 0 0.5"),
-        Marl_Cell("  3163.0  ", "lamno3.zid, line 124"),
+        // The control-file reader bounds a cell by what it means (a metric and a volume that
+        // single precision holds), never by the listing's fields, which write it whole.
+        Marl_Cell("  3163.0  ", ""),
+        Marl_Cell("    2e19  ", "lamno3.zid, line 124"),
         Densica("f000 12 1e7"),
         Densica("f000 1e6 1"),
         Densica("f000 12 -1e5"),
@@ -486,7 +489,7 @@ TEST(Output_Fields, TheLargestValuesAcceptedAreWrittenWholeAndBeyondThemRefused)
         Layrex("SCALEF 1.0  BCKG_LEVEL 20", "SCALEF 1e6  BCKG_LEVEL 1e6"),
         Layrex("SCALEF 1.0  BCKG_LEVEL 20", "SCALEF 1e12  BCKG_LEVEL 20", "line 44 of job.lrx"),
         Layrex("SCALEF 1.0  BCKG_LEVEL 20", "SCALEF 1  BCKG_LEVEL 3e9", "line 44 of job.lrx"),
-        Marl_Cell("  1.0d5   ", "lamno3.zid, line 124"),
+        Marl_Cell("  1.0d5   ", ""),
         Marl_Large_Counts(1e8, "   0   0   1   0   4   0  -3  10   1   1   1"),
         Marl_Large_Counts(1e8, "   2   0   1   0   4   0   2  10   2   2   1"),
         Marl_Large_Counts(1e8, "   2   0   1   0   4   0   3  10   5   6   1"),

@@ -118,6 +118,12 @@ inline const std::vector<Save_Command>& File_Writing_Commands() {
          "Save_Commands.A_File_It_Read_Changes_Only_The_Changed_Line",
          "Save_Commands.Another_Jobs_File_Is_Replaced_Only_On_The_Users_Word",
          "Save_Commands.An_Import_Is_Written_Under_Its_Name_Where_No_File_Stands"},
+        // The dialog's Save writes the resolution file named in it.
+        {"ondrel", "Editor of ZID Files: Templates > Instrumental Resolution File",
+         "Irf_Template.A_Loaded_File_Saved_Changes_Only_The_Changed_Line",
+         "Irf_Template.Another_File_At_The_Name_Is_Replaced_Only_On_The_Users_Word",
+         "Irf_Template.SavedFileReadsInTheEngineAndLoadsBack, "
+         "Irf_Template.Another_File_At_The_Name_Is_Replaced_Only_On_The_Users_Word"},
         {"ondrel", "Editor of ZID Files: File > New", "n/a: a new job was read from no file",
          "Save_Commands.A_New_Job_Saved_Over_Another_Jobs_File_Asks_First",
          "Save_Commands.A_New_Job_Saved_Over_Another_Jobs_File_Asks_First"},
@@ -166,6 +172,12 @@ inline const std::vector<Save_Command>& File_Writing_Commands() {
         {"tervisk", "Tervisk-2006 Version: 0.50-2012: File > XY / XYS Data File (.xys)", Export,
          "Save_Commands.A_File_At_The_Name_Is_Asked_About_Once (tervisk/profiles)",
          "Save_Commands.A_New_Name_Is_Written_With_The_Commands_Extension (tervisk/profiles)"},
+        // The import dialog writes the Numbrex input file its fields name.
+        {"tervisk", "Tervisk-2006 Version: 0.50-2012: File > Open ZRN Instrument + Numors",
+         "n/a: the Numbrex file is written afresh from the dialog, never a file the window read",
+         "Numors_Test.A_Users_File_At_The_Numbrex_Name_Is_Replaced_Only_On_Their_Word "
+         "(tervisk/raw)",
+         "Numors_Test.NumbrexCommandLine (tervisk/raw)"},
         {"tervisk", "Tervisk-2006 Version: 0.50-2012: File > Save Buffer file...",
          "n/a: the buffer file lists the profiles loaded, written afresh",
          "Save_Commands.A_File_At_The_Name_Is_Asked_About_Once (tervisk/profiles)",

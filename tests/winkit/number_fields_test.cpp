@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -129,9 +130,9 @@ TEST_F(Number_Fields, ValidFormsAreReadWholeAndAnEmptyFieldSaysNothing) {
         std::string text;
         double value;
     };
-    const std::vector<Case> reals = {{"-.5", -0.5},     {"1.E-3", 1.0e-3}, {" 2.5 ", 2.5},
-                                     {"+15", 15.0},     {"5.", 5.0},       {"1e-50", 0.0},
-                                     {"3.4e38", 3.4e38}};
+    const std::vector<Case> reals = {{"-.5", -0.5},   {"1.E-3", 1.0e-3}, {" 2.5 ", 2.5},
+                                     {"+15", 15.0},   {"5.", 5.0},       {"3.4e38", 3.4e38},
+                                     {"1e-40", 1e-40}, {"0e-400", 0.0},  {"0.000e-320", 0.0}};
     const std::vector<Case> integers = {{"12", 12}, {"-7", -7}, {"+3", 3}, {" 40 ", 40}};
     In_Dialog([&] {
         for (const Reader& r : Readers()) {
@@ -161,6 +162,32 @@ TEST_F(Number_Fields, ValidFormsAreReadWholeAndAnEmptyFieldSaysNothing) {
         }
     });
     EXPECT_EQ(boxes.size(), 2u);  // the two uncertainties, and nothing else
+}
+
+// A number that is not 0 but that single precision holds as 0 is refused naming the field, the
+// value kept: a wavelength of 0 would be taken for 1e-320. In a field of several numbers too.
+TEST_F(Number_Fields, ANumberTheFieldHoldsAsZeroIsRefused) {
+    In_Dialog([&] {
+        for (const Reader& r : Readers()) {
+            if (r.integer) continue;
+            for (const std::string form : {"1e-50", "1e-320", "-1e-400", "1.5E-46", "0.1e-320"}) {
+                boxes.clear();
+                r.enter(form);
+                EXPECT_EQ(r.read(7), 7) << r.what << ": " << form;
+                EXPECT_EQ(Dlg_Last_Error(), 1) << r.what << ": " << form;
+                ASSERT_EQ(boxes.size(), 1u) << r.what << ": " << form;
+                EXPECT_NE(boxes[0].find(r.names), std::string::npos) << boxes[0];
+                EXPECT_NE(boxes[0].find(" " + form + " "), std::string::npos) << boxes[0];
+            }
+        }
+    });
+    std::array<float, 3> point = {1, 2, 3};
+    EXPECT_EQ(Field_Numbers_Refusal("0.5 1e-320 0", "Point", point),
+              "The number 1e-320 in the field Point is below what the field can hold: "
+              "0.5 1e-320 0");
+    EXPECT_EQ(point, (std::array<float, 3>{1, 2, 3}));
+    EXPECT_EQ(Field_Numbers_Refusal("0.5 0e-320 0", "Point", point), "");
+    EXPECT_EQ(point, (std::array<float, 3>{0.5f, 0, 0}));
 }
 
 // A caller that names the field in its own words reads it without the kit's box: the word is

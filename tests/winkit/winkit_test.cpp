@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -103,6 +104,39 @@ TEST(Message_Boxes, AResponderAnswersInsteadOfTheUser) {
     EXPECT_EQ(seen[0].text, "Replace?");
     EXPECT_EQ(seen[0].title, "Title");
     EXPECT_EQ(seen[0].icon, winkit::Icon_Question);
+}
+
+// The programs part a box's lines by a carriage return, as the Parts' boxes do, or by CR LF: a
+// lone carriage return is no line break to Qt, which would show the lines run together. The box
+// shown breaks the line at each.
+TEST(Message_Boxes, ACarriageReturnIsALineBreakOfTheBoxShown) {
+    const struct {
+        const char* given;
+        const char* shown;
+    } cases[] = {
+        {"one\rtwo", "one\ntwo"},
+        {"one\r\ntwo", "one\ntwo"},
+        {"one\ntwo", "one\ntwo"},
+        {"one\r\rtwo", "one\n\ntwo"},
+        {"Pattern#  2\r => multi.zid, line 12", "Pattern#  2\n => multi.zid, line 12"},
+    };
+    winkit::Initialise(0, nullptr);
+    winkit::Set_Message_Box_Responder(nullptr);
+    for (const auto& c : cases) {
+        std::string shown;
+        // The box is read and closed as soon as it is up, whenever that is.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            shown = box->text().toStdString();
+            box->accept();
+        });
+        poll.start(0);
+        winkit::WMessageBox(winkit::Buttons_OK, winkit::Icon_Information, 1, c.given, "Lines");
+        poll.stop();
+        EXPECT_EQ(shown, c.shown) << c.given;
+    }
 }
 
 TEST(Text_Windows, TextIsAppendedAfterTheLastCharacter) {

@@ -85,7 +85,9 @@ Wave Preset_Wave() {
 
 std::string Peak_Line(int i) {
     const Selected_Peak& p = Fitting().Selected_Peaks[static_cast<std::size_t>(i)];
-    return rt::Format_Text("(3f15.5)", p.Peak_Position, p.Peak_Intensity, p.Peak_Background);
+    // The programs that read the list take its words: a value too wide for its fifteen columns
+    // is written whole, one that fills them apart from the one before.
+    return rt::Format_Text_Whole("(3f15.5)", p.Peak_Position, p.Peak_Intensity, p.Peak_Background);
 }
 
 // Fields of a parameter dialog. A text is written as typed; a real or an integer is read whole
@@ -270,7 +272,7 @@ void Write_Background_File(bool& failed, std::string& message) {
     lines.push_back("! Position      Background_value");
     for (int i = 1; i <= n; ++i) {
         const Background_Point& b = Fitting().Background_Points[static_cast<std::size_t>(i)];
-        lines.push_back(rt::Format_Text("(2f15.5)", b.Position, b.Value));
+        lines.push_back(rt::Format_Text_Whole("(2f15.5)", b.Position, b.Value));
     }
     if (!Write_Lines(*name, lines)) {
         message = "Unable to write background points data file!";
@@ -410,27 +412,30 @@ void Write_Peaks_File(const std::string& format, bool& error, std::string& messa
         auto r = [&f](int id) { return Real(f, id); };
         const int nimp = static_cast<int>(Of(f, 1403).number);
         const std::string t30 = std::string(quarnel::Trimmed_Both(Value(f, 1386))).substr(0, 30);
-        lines = {
-            "# Input file for WGANTERIX06",
-            "# created by Tervisk-2006:" + std::string(quarnel::Trimmed_Both(Date_Stamp())),
-            "! DATA FILE: " + std::string(quarnel::Trimmed_Both(e.filename)),
-            // The indexing program reads the instrument as an integer code.
-            "! INSTRM:" + rt::Format_Text("(i3)", Instrument_Code(p.instrument)),
-            rt::Format_Text("(a,3(1x,f8.5))", "! WAVE: ", w.l1, w.l2, w.ratio), " " + t30,
-            rt::Format_Text("(8(1x,i3),22x,a)", N, itype, On(c, 1374) ? 1 : 0, On(c, 1375) ? 1 : 0,
-                            On(c, 1376) ? 1 : 0, On(c, 1377) ? 1 : 0, On(c, 1378) ? 1 : 0,
-                            On(c, 1379) ? 1 : 0, "! N,ITYPE,JC,JT,JH,JO,JM,JTR"),
-            rt::Format_Text("(3f6.1,2f9.1,2f6.1,6x,a)", r(1390), r(1391), r(1392), r(1395), r(1396),
-                            r(1393), r(1394), "! AMAX,BMAX,CMAX,VOLMIN,VOLMAX,BEMIN,BEMAX"),
-            rt::Format_Text("(1x,f8.5,3(1x,f8.3),18x,a)", r(1397), r(1398), r(1399), r(1400),
-                            "! WAVE,POIMOL,DENS,DELDEN"),
-            rt::Format_Text(
-                "(2(1x,f8.3),5i4,16x,a)", r(1401), r(1402), nimp, On(c, 1380) ? 1 : 0,
-                On(c, 1381) ? 1 : 0, On(c, 1382) ? 1 : 0, 2,
-                "! EPS,FOM, N_IMP, ZERO_search, ZERO_refinement, GANTERIX06_OPTION, ISUP")};
+        lines = {"# Input file for WGANTERIX06",
+                 "# created by Tervisk-2006:" + std::string(quarnel::Trimmed_Both(Date_Stamp())),
+                 "! DATA FILE: " + std::string(quarnel::Trimmed_Both(e.filename)),
+                 // The indexing program reads the instrument as an integer code.
+                 "! INSTRM:" + rt::Format_Text("(i3)", Instrument_Code(p.instrument)),
+                 rt::Format_Text_Whole("(a,3(1x,f8.5))", "! WAVE: ", w.l1, w.l2, w.ratio),
+                 " " + t30,
+                 rt::Format_Text_Whole("(8(1x,i3),22x,a)", N, itype, On(c, 1374) ? 1 : 0,
+                                       On(c, 1375) ? 1 : 0, On(c, 1376) ? 1 : 0,
+                                       On(c, 1377) ? 1 : 0, On(c, 1378) ? 1 : 0,
+                                       On(c, 1379) ? 1 : 0, "! N,ITYPE,JC,JT,JH,JO,JM,JTR"),
+                 rt::Format_Text_Whole("(3f6.1,2f9.1,2f6.1,6x,a)", r(1390), r(1391), r(1392),
+                                       r(1395), r(1396), r(1393), r(1394),
+                                       "! AMAX,BMAX,CMAX,VOLMIN,VOLMAX,BEMIN,BEMAX"),
+                 rt::Format_Text_Whole("(1x,f8.5,3(1x,f8.3),18x,a)", r(1397), r(1398), r(1399),
+                                       r(1400), "! WAVE,POIMOL,DENS,DELDEN"),
+                 rt::Format_Text_Whole(
+                     "(2(1x,f8.3),5i4,16x,a)", r(1401), r(1402), nimp, On(c, 1380) ? 1 : 0,
+                     On(c, 1381) ? 1 : 0, On(c, 1382) ? 1 : 0, 2,
+                     "! EPS,FOM, N_IMP, ZERO_search, ZERO_refinement, GANTERIX06_OPTION, ISUP")};
         for (int i = 1; i <= n; ++i) {
             const Selected_Peak& q = Fitting().Selected_Peaks[static_cast<std::size_t>(i)];
-            lines.push_back(rt::Format_Text("(f14.5,2f16.3)", q.Peak_Position, q.Peak_Intensity, q.Peak_Background));
+            lines.push_back(rt::Format_Text_Whole("(f14.5,2f16.3)", q.Peak_Position,
+                                                  q.Peak_Intensity, q.Peak_Background));
         }
     } else if (format == "ItoFormat") {
         const int pt = Search_Settings().peak_type;

@@ -148,6 +148,16 @@ int curves() {
                       std::min(Max_Generic_Curves, Generic().Gen_X.cols()));
 }
 
+// The error of a value: a number, or the engine's "(n/a)" for a standard deviation of a variance
+// that is not positive, which gives the point no error bar.
+bool error_of(const std::string& word, float& error) {
+    if (word == "(n/a)") {
+        error = 0.0f;
+        return true;
+    }
+    return to_real(word, error);
+}
+
 // A line of a phase quantity or a refined parameter: the engine's sequential writer puts the
 // number in six columns, the name straight after it and two E18.8 values; a hand-written file
 // may give four words instead.
@@ -164,7 +174,7 @@ bool result_line(const std::string& raw, std::string& name, std::string& value,
         bool digits =
             !number.empty() && number.find_first_not_of("0123456789") == std::string::npos;
         if (digits && !n.empty() && n.find(' ') == std::string::npos && to_real(v, x) &&
-            to_real(e, x)) {
+            error_of(e, x)) {
             name = n;
             value = v;
             error = e;
@@ -344,7 +354,7 @@ bool quantity(int k, int i, float& value, float& error) {
     }
     std::string name, v, e;
     if (!result_line(s.Lines(line), name, v, e)) return false;
-    return to_real(v, value) && to_real(e, error);
+    return to_real(v, value) && error_of(e, error);
 }
 
 // Dialog 175: the plot type, titles, the abscissa and the curves with their E, M and L.

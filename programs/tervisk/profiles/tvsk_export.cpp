@@ -102,24 +102,26 @@ bool Write_DAT_Pattern(const Diffraction_Pattern& p, const std::string& name, st
     if (!Equidistant_Grid(p, grid, step, message)) return false;
     float largest = grid.front();
     for (float v : grid) largest = std::max(largest, v);
-    const std::string field = "(F8." + std::to_string(DAT_Decimals(largest)) + ")";
+    const std::string line_format = "(10F8." + std::to_string(DAT_Decimals(largest)) + ")";
     std::string body;
-    for (std::size_t i = 0; i < grid.size(); ++i) {
-        const std::string f = rt::Format_Text(field, grid[i]);
-        // A value the field cannot hold would be written as asterisks, which no reader takes.
-        if (f.find('*') != std::string::npos || f.size() != 8) {
-            std::string v = rt::Format_Text("(G14.6)", grid[i]);
-            v = std::string(
-                quarnel::Trimmed(v.substr(std::min(v.find_first_not_of(' '), v.size()))));
-            message = "The intensity " + v +
-                      " does not fit the fields of a free-format file: " + name + " is not written";
-            return false;
-        }
-        body += f;
-        if ((i + 1) % 10 == 0 || i + 1 == grid.size()) body += '\n';
+    // The pattern module reads the values by their words: one too wide for its field of eight
+    // is written whole and one that fills it gets a blank before it, so that no two run together.
+    // A value that is no number has no form a reader takes.
+    for (std::size_t first = 0; first < grid.size(); first += 10) {
+        const std::vector<float> line(
+            grid.begin() + static_cast<std::ptrdiff_t>(first),
+            grid.begin() + static_cast<std::ptrdiff_t>(std::min(first + 10, grid.size())));
+        for (const float v : line)
+            if (!std::isfinite(v)) {
+                message = "The intensity " +
+                          std::string(quarnel::Trimmed_Both(rt::Format_Text("(G14.6)", v))) +
+                          " is not a number: " + name + " is not written";
+                return false;
+            }
+        body += rt::Format_Text_Whole(line_format, line) + '\n';
     }
     rt::Whole_File out(name);
-    out << rt::Format_Text("(3(1X,F14.6))", p.xmin, step, p.xmax) << "  "
+    out << rt::Format_Text_Whole("(3(1X,F14.6))", p.xmin, step, p.xmax) << "  "
         << std::string(quarnel::Trimmed(p.title)).substr(0, 180) << '\n'
         << body;
     if (!out.Close()) {
@@ -143,7 +145,7 @@ bool Write_XYS_Pattern(const Diffraction_Pattern& p, const std::string& name, fl
         const float x = p.x(i);
         if (x < xmin || x > xmax) continue;
         const float s = p.sigma.size() >= i ? std::sqrt(std::max(0.0f, p.sigma(i))) : 0.0f;
-        out << rt::Format_Text("(F14.4,2X,2F16.4)", x, p.y(i) - (a * x + b), s) << '\n';
+        out << rt::Format_Text_Whole("(F14.4,2X,2F16.4)", x, p.y(i) - (a * x + b), s) << '\n';
     }
     if (!out.Close()) {
         message = "Unable to write XY Pattern File!";

@@ -393,19 +393,20 @@ void Read_Buffer_File(const std::string& name_in) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         lines.push_back(line);
     }
+    // A tab stands where a blank was meant, before a name as between the words of a header.
     std::size_t first = 0;
     for (; first < lines.size(); ++first) {
-        const std::string l = lines[first].substr(std::min(lines[first].find_first_not_of(' '),
-                                                           lines[first].size()));
+        const std::string l = lines[first].substr(
+            std::min(lines[first].find_first_not_of(" \t"), lines[first].size()));
         if (l.empty()) break;
         if (l[0] == '!' || l[0] == '#' || l.rfind("COMMENT", 0) == 0 || l.rfind("TITLE", 0) == 0)
             continue;
         break;
     }
     for (std::size_t k = first; k < lines.size(); ++k) {
-        const std::size_t lead = lines[k].find_first_not_of(' ');
+        const std::size_t lead = lines[k].find_first_not_of(" \t");
         if (lead == std::string::npos) break;  // a blank line ends the list
-        const std::string line(quarnel::Trimmed(lines[k].substr(lead)));
+        const std::string line(quarnel::Trimmed(lines[k].substr(lead), " \t"));
         const int n = st.nperfiles + 1;
         if (n > Max_Profiles) {
             Show_Error(Max_Message);
@@ -556,7 +557,7 @@ void Read_Recent_Files() {
     std::string line;
     for (int i = 1; i <= 5 && std::getline(in, line); ++i) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        r.Recent_Files[static_cast<std::size_t>(i)] = std::string(quarnel::Trimmed(line));
+        r.Recent_Files[static_cast<std::size_t>(i)] = std::string(quarnel::Trimmed(line, " \t"));
     }
 }
 

@@ -15,6 +15,7 @@
 #include "numerics/math_core.h"
 #include "numerics/runtime_format.h"
 #include "numerics/strings_numbers.h"
+#include "numerics/widened_records.h"
 
 namespace tervisk {
 
@@ -67,6 +68,22 @@ std::string_view field_of(std::string_view line, std::size_t at, std::size_t wid
     return line.substr(at, width);
 }
 
+// The words of a line, parted by blanks and tabs (and by the parentheses around a reflection's
+// indices where `brackets`).
+std::vector<std::string_view> words_of(std::string_view line, bool brackets = false) {
+    return quarnel::Parted_Words(line, brackets ? " \t()" : " \t");
+}
+
+using Column = quarnel::Record_Column;
+
+// The texts of a record's values, which the layout places at `columns`: a line a writer widened
+// is read by its words, one whose values fill their fields by its columns, any other refused
+// (false).
+bool record_texts(std::string_view line, const std::vector<Column>& columns,
+                  std::vector<std::string_view>& texts, bool brackets = false) {
+    return quarnel::Record_Texts(line, columns, texts, brackets ? " \t()" : " \t");
+}
+
 // A fixed-width real: blanks read as 0; without a decimal point the last `decimals` digits
 // are the decimals.
 bool parse_real(std::string_view f, int decimals, float& v) {
@@ -99,7 +116,7 @@ struct Field {
 };
 
 // Reads `count` values with the pattern of fields, which starts again on each new line; a
-// read of no values still takes one line.
+// read of no values still takes one line. Each line is read as `record_texts` reads it.
 template <class T>
 bool read_fixed(Line_Source& in, T* out, int count, const std::vector<Field>& pattern) {
     std::string_view line;
@@ -107,17 +124,22 @@ bool read_fixed(Line_Source& in, T* out, int count, const std::vector<Field>& pa
     int got = 0;
     while (got < count) {
         if (!in.next(line)) return false;
+        std::vector<Column> columns;
         std::size_t at = 0;
         for (const Field& f : pattern) {
-            if (got >= count) break;
+            if (got + static_cast<int>(columns.size()) >= count) break;
             at += static_cast<std::size_t>(f.skip);
-            const std::string_view text = field_of(line, at, static_cast<std::size_t>(f.width));
+            columns.push_back({at, static_cast<std::size_t>(f.width)});
             at += static_cast<std::size_t>(f.width);
+        }
+        std::vector<std::string_view> texts;
+        if (!record_texts(line, columns, texts)) return false;
+        for (std::size_t k = 0; k < texts.size(); ++k) {
             bool ok;
             if constexpr (std::is_same_v<T, int>)
-                ok = parse_int(text, out[got]);
+                ok = parse_int(texts[k], out[got]);
             else
-                ok = parse_real(text, f.decimals, out[got]);
+                ok = parse_real(texts[k], pattern[k].decimals, out[got]);
             if (!ok) return false;
             ++got;
         }
@@ -223,17 +245,18 @@ const float* vector_of(const Profile_Extras& e, int ivk, int phase) {
 bool read_block(Line_Source& in, Diffraction_Pattern& p, Profile_Extras& e, std::string& msg) {
     float head3[3];
     int ivers[2] = {0, 0};
-    std::string_view line3;
     {
-        if (!in.next(line3) || !parse_real(field_of(line3, 0, 8), 3, head3[0]) ||
-            !parse_real(field_of(line3, 8, 8), 3, head3[1]) ||
-            !parse_real(field_of(line3, 16, 8), 5, head3[2]) ||
-            !parse_int(field_of(line3, 24, 8), ivers[0])) {
+        // The engine puts its kind of data after the version: 1 time of flight, 2 energy.
+        std::string_view line3;
+        std::vector<std::string_view> t;
+        if (!in.next(line3) ||
+            !record_texts(line3, {{0, 8}, {8, 8}, {16, 8}, {24, 8}, {32, 8}}, t) ||
+            !parse_real(t[0], 3, head3[0]) || !parse_real(t[1], 3, head3[1]) ||
+            !parse_real(t[2], 5, head3[2]) || !parse_int(t[3], ivers[0])) {
             msg = "ERROR: thmax,thmin,ste,ivers";
             return false;
         }
-        // The engine puts its kind of data after the version: 1 time of flight, 2 energy.
-        if (!parse_int(field_of(line3, 32, 8), ivers[1])) ivers[1] = 0;
+        if (!parse_int(t[4], ivers[1])) ivers[1] = 0;
     }
     const float thmax = head3[0], thmin = head3[1], step = head3[2];
     p.xmin = thmin;
@@ -242,10 +265,14 @@ bool read_block(Line_Source& in, Diffraction_Pattern& p, Profile_Extras& e, std:
     float c[5];
     {
         std::string_view line4;
-        bool ok = in.next(line4) && parse_int(field_of(line4, 0, 3), nph) &&
-                  parse_int(field_of(line4, 3, 7), npts);
+        std::vector<std::string_view> t;
+        bool ok =
+            in.next(line4) &&
+            record_texts(line4, {{0, 3}, {3, 7}, {10, 10}, {20, 10}, {30, 10}, {40, 10}, {50, 10}},
+                         t) &&
+            parse_int(t[0], nph) && parse_int(t[1], npts);
         for (int i = 0; ok && i < 5; ++i)
-            ok = parse_real(field_of(line4, 10 + 10 * static_cast<std::size_t>(i), 10), 5, c[i]);
+            ok = parse_real(t[2 + static_cast<std::size_t>(i)], 5, c[i]);
         if (!ok) {
             msg = "ERROR: nphases,npts,lambda1,lambda2,glb1,glb8,glb9";
             return false;
@@ -524,7 +551,12 @@ bool read_pairs(Line_Source& in, Diffraction_Pattern& p, Profile_Extras& e, std:
         std::vector<int> per_group;
         for (int g = 0; g < groups; ++g) {
             int m = 0;
-            if (!pl.next(line) || !parse_int(field_of(line, 0, 8), m)) return unreadable();
+            // The count stands in the first 8 columns, the kind of pair after it; a count
+            // written wider is the line's first word.
+            if (!pl.next(line)) return unreadable();
+            const std::vector<std::string_view> w = words_of(line);
+            if ((w.empty() || !parse_int(w[0], m)) && !parse_int(field_of(line, 0, 8), m))
+                return unreadable();
             per_group.push_back(std::max(m, 0));
         }
         for (int g = 0; g < groups; ++g) {
@@ -595,12 +627,13 @@ bool read_columns(Line_Source& in, std::string_view line2, Diffraction_Pattern& 
     }
     int nph = 0, npts = 0, job = 0;
     float c[5];
-    // The engine writes the header as in its block layout, its fields right-adjusted.
-    std::string_view header = line2;
-    bool ok = parse_int(field_of(header, 0, 3), nph) && parse_int(field_of(header, 3, 7), npts);
+    // The header's words are its values (the count of gaps says how many), whatever the width
+    // a writer gave each.
+    const std::vector<std::string_view> header = words_of(line2);
+    bool ok = header.size() >= 8 && parse_int(header[0], nph) && parse_int(header[1], npts);
     for (int i = 0; ok && i < 5; ++i)
-        ok = parse_real(field_of(header, 10 + 12 * static_cast<std::size_t>(i), 12), 5, c[i]);
-    if (ok && gaps == 8) ok = parse_int(field_of(header, 70, 5), job);
+        ok = parse_real(header[2 + static_cast<std::size_t>(i)], 5, c[i]);
+    if (ok && gaps == 8) ok = parse_int(header[7], job);
     if (!ok) {
         msg = gaps == 7 ? "Error reading (col=7): nphases,npts,lambda1,lambda2, glb1, ..."
                         : "Error reading (col=8): nphases,npts,lambda1,lambda2, glb1, ...";
@@ -713,11 +746,20 @@ bool read_columns(Line_Source& in, std::string_view line2, Diffraction_Pattern& 
     };
     std::vector<Refl> refl(static_cast<std::size_t>(nrefl));
     std::string_view line;
-    auto point = [&](std::string_view l, int i) {
+    // A point's abscissa, observed, calculated, difference (not kept) and background, and a
+    // reflection's position, tick, indices, vector and wavelength numbers, at the columns the
+    // layout gives them (a reflection's position begins at `at`).
+    const std::vector<Column> point_columns = {{0, 12}, {13, 8}, {22, 8}, {31, 8}, {40, 8}};
+    const auto reflection_columns = [&](std::size_t at) {
+        const std::size_t t = at + 12 + (joined ? 1 : 37);
+        return std::vector<Column>{{at, 12},    {t, 8},      {t + 10, 3}, {t + 13, 3},
+                                   {t + 16, 3}, {t + 21, 3}, {t + 24, 3}};
+    };
+    std::vector<std::string_view> t;
+    auto point = [&](int i) {
         float v[5];
-        bool good = parse_real(field_of(l, 0, 12), 4, v[0]);
-        for (int f = 0; good && f < 4; ++f)
-            good = parse_real(field_of(l, 13 + 9 * static_cast<std::size_t>(f), 8), 0, v[f + 1]);
+        bool good = parse_real(t[0], 4, v[0]);
+        for (std::size_t f = 1; good && f < 5; ++f) good = parse_real(t[f], 0, v[f]);
         if (!good) return false;
         p.x(i) = v[0] - Zero_Shift(v[0], h.glb1, h.glb8, h.glb9, tof);
         p.y(i) = v[1];
@@ -725,17 +767,13 @@ bool read_columns(Line_Source& in, std::string_view line2, Diffraction_Pattern& 
         p.bgr(i) = v[4];
         return true;
     };
-    // Position, tick, indices and numbers of a reflection from the column at `at`.
-    auto reflection = [&](std::string_view l, std::size_t at, int j) {
+    // The reflection of the texts from `first` on.
+    auto reflection = [&](std::size_t first, int j) {
         Refl& r = refl[static_cast<std::size_t>(j - 1)];
-        const std::size_t t = at + 12 + (joined ? 1 : 37);
-        bool good = parse_real(field_of(l, at, 12), 4, r.pos) &&
-                    parse_int(field_of(l, t, 8), r.tick) &&
-                    parse_int(field_of(l, t + 10, 3), r.h) &&
-                    parse_int(field_of(l, t + 13, 3), r.k) &&
-                    parse_int(field_of(l, t + 16, 3), r.l) &&
-                    parse_int(field_of(l, t + 21, 3), r.ivk) &&
-                    parse_int(field_of(l, t + 24, 3), r.wavelength);
+        bool good = parse_real(t[first], 4, r.pos) && parse_int(t[first + 1], r.tick) &&
+                    parse_int(t[first + 2], r.h) && parse_int(t[first + 3], r.k) &&
+                    parse_int(t[first + 4], r.l) && parse_int(t[first + 5], r.ivk) &&
+                    parse_int(t[first + 6], r.wavelength);
         // The packed code holds indices of -128 to 127 and wavelength numbers of 0 to 7.
         const auto index = [](int x) { return x >= -128 && x <= 127; };
         good = good && index(r.h) && index(r.k) && index(r.l) && r.wavelength >= 0 &&
@@ -743,21 +781,28 @@ bool read_columns(Line_Source& in, std::string_view line2, Diffraction_Pattern& 
         if (good) r.pos -= Zero_Shift(r.pos, h.glb1, h.glb8, h.glb9, tof);
         return good;
     };
+    const std::vector<Column> separate_reflection = reflection_columns(0);
+    std::vector<Column> joined_line = point_columns;
+    for (const Column& c : reflection_columns(49)) joined_line.push_back(c);
     if (!joined) {
         for (int i = 1; i <= npts; ++i)
-            if (!in.next(line) || !point(line, i)) {
+            if (!in.next(line) || !record_texts(line, point_columns, t) || !point(i)) {
                 msg = "Error reading profile for Prf=+3";
                 return false;
             }
         for (int j = 1; j <= nrefl; ++j)
-            if (!in.next(line) || !reflection(line, 0, j)) {
+            if (!in.next(line) || !record_texts(line, separate_reflection, t, true) ||
+                !reflection(0, j)) {
                 msg = "Error reading reflections for Prf=+3";
                 return false;
             }
     } else {
         for (int i = 1; i <= npts; ++i) {
-            if (!in.next(line) || !point(line, i) ||
-                (i <= nrefl && !reflection(line, 49, i))) {
+            const bool both = i <= nrefl;
+            if (!in.next(line) ||
+                !(both ? record_texts(line, joined_line, t, true)
+                       : record_texts(line, point_columns, t)) ||
+                !point(i) || (both && !reflection(point_columns.size(), i))) {
                 msg = "Error reading profile for Prf=-3";
                 return false;
             }

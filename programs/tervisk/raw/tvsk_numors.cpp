@@ -34,6 +34,7 @@
 #include "runs/tvsk_runs.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_save_target.h"
 #include "winkit/winkit_services.h"
 
 namespace tervisk {
@@ -45,6 +46,9 @@ using winkit::Make_Control;
 namespace {
 
 const std::string Max_Message = "The maximum number of profiles has been attained!";
+
+// The Numbrex files this session wrote, which the import dialog writes again without a question.
+std::vector<std::string> written_numbrex_files;
 
 const std::vector<std::string> Powder_Menu = {"M3T", "X52", "P6V", "S9", "K7R", "NORKA"};
 
@@ -554,12 +558,24 @@ void Edit_Numor_Import(std::string& instrument, std::string& data_dir, int& firs
             // The file's name whole: one cut at 40 characters wrote another file.
             s.Numbrex_File = std::string(quarnel::Trimmed(winkit::Dlg_Get_Text(1670)));
             if (s.Numbrex_File.empty()) s.Numbrex_File = "numbrex.inp";
-            const std::string file =
+            const std::string named =
                 quarnel::Trimmed(s.Numbrex_Dir).empty()
                     ? s.Numbrex_File
                     : std::string(quarnel::Trimmed(s.Numbrex_Dir)) + "/" + s.Numbrex_File;
+            // The name is the user's to type: a file of theirs there is replaced only on their
+            // word, No offering another name; cancelled, nothing is written and the dialog stays.
+            const auto target = winkit::Export_Target(
+                named, written_numbrex_files,
+                {"Numbrex input file|*.inp|", named, "Input File for Numbrex"},
+                [](const std::string& typed) { return typed; });
+            if (!target) return false;
+            const std::string file = *target;
             const bool written =
                 quarnel::runtime::Replace_File(file, command + '\n') == quarnel::runtime::IO_OK;
+            if (written) {
+                std::error_code ec;
+                written_numbrex_files.push_back(fs::absolute(file, ec).string());
+            }
             std::string text = "Input File for Numbrex: " + file + " has been created " + CR;
             if (!quarnel::Trimmed(s.Numbrex_Dir).empty())
                 text += "The directory to store data files is: " +

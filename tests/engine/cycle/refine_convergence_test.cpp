@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/cycle/run_cycles.h"
 #include "engine/cycle/run_job.h"
 #include "engine/intensities/reliability_factors.h"
 #include "engine/io/run_io.h"
@@ -35,7 +36,8 @@ struct Job {
     const char* data;
     float rwp;  // the job's Rwp (per cent, not corrected for background) to reach
     // The cycles to reach it in, with the shipped Ias and with Ias 0: those the step rule of a
-    // Marquardt factor moved tenfold took (the line-profile standard's 50 are its own NCY).
+    // Marquardt factor moved tenfold took (the line-profile standard's 50 and the time-of-flight
+    // job's 40 are their own NCY).
     int cycles, cycles_ias0 = 0;
     // Its best point has peak widths at their floor: the run may end there without claiming
     // convergence, naming them (engine/support/run_endings.h).
@@ -54,6 +56,9 @@ const Job Jobs[] = {
     {"pbso4", "pbso4_x", "PBSO4.XRA", 10.6f, 33, 33, true},
     {"pbso4", "pbso4_n", "PBSO4.CWN", 4.03f, 9, 9},
     {"lab6", "lab6", "NIST660CBI.gsas", 5.75f, 50, 50},
+    // Neutron time of flight, its background polynomial about the middle of the range (Bkpos
+    // 116800 microseconds).
+    {"nac", "nac_tof2", "PG3_22049.xye", 6.57f, 40, 40},
 };
 
 struct Outcome {
@@ -81,6 +86,20 @@ void Copy_Job(const Job& job, const std::vector<std::pair<std::string, std::stri
     }
     console_test::Write_File(std::string(job.code) + ".zid", text);
     fs::remove(std::string(job.code) + ".new");
+}
+
+// The edit that sets the job's Ias to 0: the third number, in columns 9 to 12, of the line after
+// "!Nph Dum Ias".
+std::pair<std::string, std::string> Ias_Zero(const Job& job) {
+    const std::string text = console_test::Read_File(fs::path(EXAMPLES_DIR) / job.folder /
+                                                     (std::string(job.code) + ".zid"));
+    const std::size_t head = text.find("!Nph Dum Ias");
+    const std::size_t at = text.find('\n', head) + 1;
+    const std::string line = text.substr(at, text.find('\n', at) - at);
+    EXPECT_EQ(line.substr(8, 4), "   1") << job.code << ": " << line;
+    std::string zero = line;
+    zero.replace(8, 4, "   0");
+    return {"\n" + line, "\n" + zero};
 }
 
 // The control file a run wrote becomes the one of the next run: in place (Zid 1) or beside it.
@@ -112,7 +131,8 @@ Outcome Run_Here(console_test::Console_Capture& console, const Job& job) {
             r.refusals.push_back(line);
     r.minimum = said.find(" The sum cannot fall further") != std::string::npos ||
                 said.find(" the accepted point is a minimum") != std::string::npos ||
-                cycle_test::Ended_At_Floored_Widths(said);
+                cycle_test::Ended_At_Floored_Widths(said) ||
+                cycle_test::Converged_At_Floored_Widths(said);
     r.rwp = Pattern_Reliability[1].All.Rwp;
     r.chi2 = Run_Controls.Global_Chi2;
     for (int j = 1; j <= Run_Controls.Num_Refined_Params; ++j) {
@@ -124,18 +144,16 @@ Outcome Run_Here(console_test::Console_Capture& console, const Job& job) {
 
 // Every job converges at its Rwp or lower within its cycles, and a second run from the file the
 // first one wrote lowers the chi-square by less than 0.5 %: the first run ended at its minimum.
-// PbSO4 and LaB6 do so with the peak windows following the widths (Ias 1, as shipped) and with the
-// windows made again only where a width moved (Ias 0), PbSO4 from widths a tenth to a third of
-// their refined ones.
+// PbSO4, LaB6 and the time-of-flight NAC do so with the peak windows following the widths (Ias 1,
+// as shipped) and with the windows made again only where a width moved (Ias 0), PbSO4 from widths
+// a tenth to a third of their refined ones.
 TEST(Refine_Convergence, EveryJobConvergesAtItsMinimumAndASecondRunFindsNothingLower) {
     console_test::Console_Capture console;
     console_test::Scratch_Directory scratch;
     std::vector<std::pair<Job, std::vector<std::pair<std::string, std::string>>>> cases;
     for (const Job& job : Jobs) cases.push_back({job, {}});
     for (const Job& job : Jobs)
-        if (job.cycles_ias0 > 0)
-            cases.push_back(
-                {job, {{"\n   1   0   1   0   0   0   0", "\n   1   0   0   0   0   0   0"}}});
+        if (job.cycles_ias0 > 0) cases.push_back({job, {Ias_Zero(job)}});
     for (const auto& [job, edits] : cases) {
         const std::string what = std::string(job.code) + (edits.empty() ? "" : ", Ias 0");
         Copy_Job(job, edits);
@@ -144,7 +162,10 @@ TEST(Refine_Convergence, EveryJobConvergesAtItsMinimumAndASecondRunFindsNothingL
         EXPECT_TRUE(job.floored ? first.settled : first.converged) << what;
         // The listing's Rwp, to the two decimals the summary prints.
         EXPECT_LE(first.rwp, job.rwp + 0.005f) << what;
-        EXPECT_LE(first.cycles, edits.empty() ? job.cycles : job.cycles_ias0) << what;
+        // At floored widths the run looks across the floor from its best point: a cycle for the
+        // step of each of U, V and W, and Floor_Branch_Cycles from the lowest, after its first.
+        const int look = job.floored ? 3 + 1 + Floor_Branch_Cycles : 0;
+        EXPECT_LE(first.cycles, (edits.empty() ? job.cycles : job.cycles_ias0) + look) << what;
         Take_Written_File(job.code);
         const Outcome second = Run_Here(console, job);
         ASSERT_EQ(second.stop, "") << what;
@@ -200,8 +221,8 @@ void Edit_Garnet_Counts(Edit edit) {
 // at the least) in LaMnO3's nuclear phase, the PbSO4 X-ray job and the fluoroapatite: their phases
 // explain too little of the counts however the cycles move, and each run ends far from a fit in
 // the first cycle whose best sum fell by less than a tenth (each cycle over such peaks costs some
-// ten times an ordinary one), status 1 and the control file as it was. Widths thirty times LaMnO3's refined
-// ones fall fast enough to go on, and reach the job's fit.
+// ten times an ordinary one), status 1 and the control file as it was. Widths thirty times LaMnO3's
+// refined ones fall fast enough to go on, and reach the job's fit.
 TEST(Refine_Convergence, PeaksAsBroadAsThePatternEndFarFromAFitOnceTheSumSettles) {
     console_test::Console_Capture console;
     console_test::Scratch_Directory scratch;
@@ -345,8 +366,8 @@ INSTANTIATE_TEST_SUITE_P(Refine_Convergence, Fits_That_Cannot_Be_Had,
                          ::testing::ValuesIn(Failed_Fits),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The jobs run once on each vector path the processor has: the same Rwp to the digits the summary
-// prints. Runs that end by the shift test on both paths end with every refined value within a
+// The jobs run once on each vector path the processor has: the same Rwp within half the last digit
+// the summary prints. Runs that end by the shift test on both paths end with every refined value within a
 // tenth of its standard deviation of the widest path's; a run shown a minimum where its shifts
 // stay large ends on the flat bottom the fall test allows, its chi-square within 0.5 % of the
 // other's (the second-run test's measure of one minimum), its values within half a standard
@@ -376,7 +397,9 @@ TEST(Refine_Convergence, EveryVectorPathEndsAtTheSameFit) {
             } else {
                 EXPECT_TRUE(r.converged && top.converged) << what;
             }
-            EXPECT_EQ(std::lround(100.0f * r.rwp), std::lround(100.0f * top.rwp)) << what;
+            // Within half the last digit the summary prints: two paths a few 1e-6 apart may round
+            // to two sides of it.
+            EXPECT_NEAR(r.rwp, top.rwp, 0.005f) << what;
             const bool by_shifts = !r.minimum && !top.minimum;
             if (!by_shifts) {
                 EXPECT_NEAR(r.chi2, top.chi2, 0.005f * top.chi2) << what;

@@ -197,4 +197,44 @@ TEST_F(Agreement, TheFourierLayoutsAndTheProfileLineOfOneReflection) {
               rt::Format_Text("(f12.5,4f12.2,3i4,i5)", x, 110.0f, 100.0f, 5.0f, 2.0f, 1, 0, 0, 0));
 }
 
+// A reflection observed 1.7e8 times its calculated intensity: its observed F (1.2e4) fills the
+// ten columns of layouts 1 and 3 and its variance part the fourteen of layout 6. The map
+// calculator reads these files by their words: each value stands apart, as it was computed.
+TEST_F(Agreement, TheFourierLayoutsOfAStrongReflectionHoldEachValueApart) {
+    const float b = 0.9450f, s = 100.0f / B2;
+    const float observed = 1.7067e10f, sigma = 5.0e7f;
+    const float r = std::sqrt(observed / 100.0f);
+    const float Fc = b, Fo = r * Fc;
+    const float sF = std::max(0.001f * Fo, (sigma / (2.0f * observed)) * r / s);
+    const struct {
+        int fou;
+        std::vector<double> values;  // after h, k, l
+    } layouts[] = {
+        {1, {Fc, 0.0, Fo, sF}},
+        {3, {b, 0.0, Fo, 0.125}},
+        {4, {Fo, Fc, 0.0}},
+        {6, {Fo, 0.0, sF}},
+    };
+    for (const auto& l : layouts) {
+        Job_Spec j = Five_Job(0);
+        j.fou = l.fou;
+        ASSERT_EQ(Run(j, {Int_Text("(3i4,2f13.4,i3,3f8.4)", "  0.8400   0   0",
+                                   {"   1   0   0    1.7067E10      5.0E+07  1"})}),
+                  "");
+        const auto lines = console_test::File_Lines("job.fou");
+        ASSERT_FALSE(lines.empty()) << l.fou;
+        std::vector<double> words;
+        for (std::size_t at = lines.back().find_first_not_of(' '); at != std::string::npos;) {
+            const std::size_t end = std::min(lines.back().find(' ', at), lines.back().size());
+            words.push_back(std::stod(lines.back().substr(at, end - at)));
+            at = lines.back().find_first_not_of(' ', end);
+        }
+        ASSERT_EQ(words.size(), 3 + l.values.size()) << l.fou << ": " << lines.back();
+        EXPECT_EQ(words[0], 1.0);
+        for (std::size_t k = 0; k < l.values.size(); ++k)
+            EXPECT_NEAR(words[3 + k], l.values[k], 1e-4 + 2e-6 * std::fabs(l.values[k]))
+                << l.fou << ": " << lines.back();
+    }
+}
+
 }  // namespace

@@ -95,12 +95,60 @@ TEST(Listing_Fields, NumbersTheirFieldsCannotPartAreWrittenWhole) {
     for (const Case& c : cases) Expect_Listed(c.text, c.format, c.values);
 }
 
+// A standard deviation of a variance that is not positive (negative), or one that is no number,
+// reads "(n/a)" in its field, right-aligned, "n/a" where the field is narrower or stands between
+// parentheses of the record's own; the values and shifts beside it keep their figures and their
+// own words, and a deviation that is known keeps its digits.
+TEST(Listing_Fields, DeviationsThatAreNotKnownAreNotAvailableInTheirFields) {
+    using engine::Deviation;
+    using engine::Figures;
+    struct Case {
+        const char* format;
+        float value, deviation;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"(2f8.5)", 0.51f, -0.02f, " 0.51000   (n/a)"},
+        {"(2f8.5)", 0.51f, 0.02f, " 0.51000 0.02000"},
+        {"(2f8.5)", 0.51f, 0.0f, " 0.51000 0.00000"},
+        {"(2f8.5)", 0.51f, NaN, " 0.51000   (n/a)"},
+        {"(2f8.5)", 0.51f, Inf, " 0.51000   (n/a)"},
+        {"(2f8.5)", NaN, -0.02f, "   undef   (n/a)"},
+        {"(f8.5,f6.2)", 0.51f, -3.0f, " 0.51000 (n/a)"},
+        {"(f8.5,f5.2)", 0.51f, -3.0f, " 0.51000  n/a"},
+        {"(f8.5,f4.1)", 0.51f, -3.0f, " 0.51000 n/a"},
+        {"(f8.3,'(',f6.3,')')", 0.51f, -3.0f, "   0.510(   n/a)"},
+        {"(f8.3,'(',f6.3,')')", 0.51f, 0.25f, "   0.510( 0.250)"},
+        {"(f8.4,a,f10.4,a)", 0.51f, -3.0f, "  0.5100 (+/-        n/a) mu"},
+        // Glued to the figure before it where that fills its field.
+        {"(2f12.6)", -15.518629f, -1233.382568f, "  -15.518629       (n/a)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " " + std::to_string(c.deviation));
+        const std::string text =
+            std::string(c.format).find(",a,") != std::string::npos
+                ? engine::Listing_Text(c.format, c.value, " (+/- ", Deviation{c.deviation}, ") mu")
+                : engine::Listing_Text(c.format, c.value, Deviation{c.deviation});
+        EXPECT_EQ(text, c.text);
+    }
+    // In a record's figures, the deviations among values and shifts; Inf of a shift stays its
+    // own word.
+    Figures row;
+    row.add(0.5f, Inf, Deviation{-4.0e-4f}, 1.25f, 0.125f, Deviation{0.25f});
+    EXPECT_EQ(engine::Listing_Text("(6f9.4)", row),
+              "   0.5000 overflow    (n/a)   1.2500   0.1250   0.2500");
+    const std::vector<float> sigmas{0.5f, -1.0f, 0.25f};
+    EXPECT_EQ(engine::Listing_Text("(a,3f10.5)", "SIGM ", engine::Deviations(sigmas)),
+              "SIGM    0.50000     (n/a)   0.25000");
+}
+
 }  // namespace
 
 namespace {
 
 // An uncertainty in parentheses: its digits where the field holds them, "n/a" where it does not
-// (one beyond the field, the negative one of a variance that is not positive, no number).
+// (one beyond the field, no number) and where it is negative, the sign of a variance that is not
+// positive: no uncertainty is shown negative.
 TEST(Listing_Fields, UncertaintiesTheirFieldCannotHoldAreNotAvailable) {
     struct Case {
         double units;
@@ -112,7 +160,8 @@ TEST(Listing_Fields, UncertaintiesTheirFieldCannotHoldAreNotAvailable) {
         {0.0, 3, "  0"},
         {999.9, 3, "999"},
         {1000.0, 3, "n/a"},
-        {-5.0, 3, " -5"},
+        {-5.0, 3, "n/a"},
+        {-1.0, 4, " n/a"},
         {-100.0, 3, "n/a"},
         {99999.0, 4, " n/a"},
         {9999.0, 4, "9999"},

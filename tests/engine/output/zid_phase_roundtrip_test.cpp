@@ -1,9 +1,12 @@
 // A phase block read by the phase-record readers, written by the control-file writer and read
 // again gives the same data model, member by member; writing it twice gives the same text.
 
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/control/phase_records.h"
 #include "engine/control/phase_test_support.h"
@@ -77,6 +80,146 @@ TEST_F(Phase_Roundtrip, GarnetPhaseReadWrittenAndReadAgainIsTheSameJob) {
     EXPECT_EQ(Next_Control_Line(), "");
     EXPECT_EQ(Members_Not_Same(read), std::vector<std::string>{}) << written;
     EXPECT_EQ(Written_Phase_Block(), written);
+}
+
+// A figure a phase's profile in its pattern does not use is cleared by the reader, so that the run
+// takes 0 there, and written back as the file gave it: written and read again, the job is the same
+// and keeps the user's figure for the next writing. One row for each kind of figure the reader
+// clears: the shape of the codes below 4 and of code 7 (kept coded), with the codes of the
+// strain of the codes below 4; the rise and decay constants and absorption of time-of-flight code
+// 7; the time-of-flight extinction of a phase of magnetic reflections alone; the cell codes of a
+// phase read as scale factors.
+TEST_F(Phase_Roundtrip, FiguresTheProfileDoesNotUseAreWrittenBackAsRead) {
+    // The records of a constant-wavelength block: scale and shape, widths, cell, orientation and
+    // asymmetry (eight values with code 7, six otherwise).
+    const auto cw_block = [](bool npr7) {
+        std::string t = "  0.12345E-01  0.5  0.25  0.001  0.002  0.003  0\n";
+        t += "  11.0  81.0  0.0  91.0  101.0  0.0\n";
+        t += "  0.012 -0.023  0.034  0.0  0.045  0.0  0.0  0\n";
+        t += "  21.0  31.0  41.0  0.0  51.0  0.0  0.0\n";
+        t += "  5.0 5.0 5.0 90 90 90\n  61.0 61.0 61.0 0.0 0.0 0.0\n";
+        t += npr7 ? "  0 0 0 0 0 0 0.01 0.01\n  0 0 0 0 0 0 0 0\n"
+                  : "  0 0 0 0 0 0\n  0 0 0 0 0 0\n";
+        return t;
+    };
+    // A time-of-flight block: scale, extinction and strain; sigmas; gammas; cell; orientation,
+    // rise and decay, and absorption too with code 7.
+    const auto tof_block = [](bool npr7) {
+        std::string t = "  0.12345E-01  0.3  0.25  0.0  0.0  0.0  0\n";
+        t += "  11.0  81.0  0.0  0.0  0.0  0.0\n";
+        t += "  12.0 -5.0  3.0  0.0  0.0  0.0  0.0  0\n";
+        t += "  21.0  31.0  41.0  0.0  0.0  0.0  0.0\n";
+        t += "  1.0 2.0 3.0 0.0 0.0\n  0.0 0.0 0.0 0.0 0.0\n";
+        t += "  5.0 5.0 5.0 90 90 90\n  61.0 61.0 61.0 0.0 0.0 0.0\n";
+        // Code 9 takes its two shape parameters on a line of their own.
+        t += npr7 ? "  0 0 0.1 0.2 0.3 0.4 0.05 0.06\n  0 0 101 111 121 131 141 151\n"
+                  : "  0 0 0.1 0.2 0.3 0.4\n  0 0 101 111 121 131\n  0.0 0.0 0.0 0.0\n";
+        return t;
+    };
+    // Integrated intensities: scale factors, extinction, cell, lambda/2 and the unused five.
+    const std::string scale_block =
+        "  1.0 0 0 0 0 0 0\n  11.0 0 0 0 0 0\n  0 0 0 0 0 0 0 0\n  0 0 0 0 0 0 0\n"
+        "  5.0 5.0 5.0 90 90 90\n  61.0 61.0 61.0 0.0 0.0 0.0\n  0 0 0 0 0\n  0 0 0 0 0\n";
+    struct Figure {
+        int slot;
+        float value, code;  // as the file gives them; NaN where the reader keeps the figure
+    };
+    constexpr float kept = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        int uni, npr, jbt, irf;
+        std::string block;
+        std::vector<Figure> cleared;
+    };
+    const Case cases[] = {
+        {"code 7, eta coded", 0, 7, 0, 0, cw_block(true), {{17, 0.5f, kept}}},
+        {"code 0",
+         0,
+         0,
+         0,
+         0,
+         cw_block(false),
+         {{17, 0.5f, 81.0f}, {18, kept, 91.0f}, {19, kept, 101.0f}, {20, kept, 0.0f}}},
+        {"code 2", 0, 2, 0, 0, cw_block(false), {{17, 0.5f, 81.0f}, {19, kept, 101.0f}}},
+        {"time of flight, code 7",
+         1,
+         7,
+         0,
+         0,
+         tof_block(true),
+         {{17, 0.3f, kept},
+          {14, 0.1f, 101.0f},
+          {35, 0.2f, 111.0f},
+          {36, 0.3f, 121.0f},
+          {37, 0.4f, 131.0f},
+          {41, 0.05f, 141.0f},
+          {42, 0.06f, 151.0f}}},
+        {"time of flight, magnetic reflections alone",
+         1,
+         9,
+         2,
+         0,
+         tof_block(false),
+         {{17, 0.3f, 81.0f}}},
+        {"integrated intensities",
+         0,
+         5,
+         0,
+         4,
+         scale_block,
+         {{6, kept, 61.0f}, {7, kept, 61.0f}, {8, kept, 61.0f}}},
+    };
+    const auto set_up = [](const Case& c) {
+        Reset_Job_Defaults();
+        Dimensions.Number_of_Patterns = 1;
+        Phase_Flags.Nph = 1;
+        Phase_Flags.Nat(1) = 0;
+        Phase_Flags.Jbt(1) = c.jbt;
+        Phase_Flags.Laue(1) = 14;
+        Pattern_Block.Uni(1) = c.uni;
+        Pattern_Block.Irf(1, 1) = c.irf;
+        Pattern_Block.Phase_Contribution(1, 1) = 1;
+        Pattern_Block.Phase_Npr(1, 1) = c.npr;
+    };
+    const auto read = [&](const std::string& text) {
+        Feed(text);
+        Read_Profile_Records(1);
+        ASSERT_EQ(quarnel::FindFMT_Error_Code, 0) << Error_Text() << text;
+    };
+    const auto written = [] {
+        zid_out::Zid_Text out;
+        zid_out::Write_Phase_Pattern_Records(out, 1);
+        return out.text();
+    };
+    const auto& pp = Phase_Pattern_Params;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_up(c);
+        read(c.block);
+        for (const Figure& f : c.cleared) {
+            // The run takes 0 where the profile takes nothing; a code the reader keeps stands.
+            if (!std::isnan(f.value)) {
+                EXPECT_EQ(pp.Phase_Param_Values(1, f.slot, 1), 0.0f) << f.slot;
+            }
+            if (!std::isnan(f.code)) {
+                EXPECT_EQ(pp.Phase_Param_Codes(1, f.slot, 1), 0.0f) << f.slot;
+            }
+        }
+        const storage_test::Snapshot first = storage_test::Take_Snapshot();
+        const std::string text = written();
+        set_up(c);
+        read(text);
+        EXPECT_EQ(Members_Not_Same(first), std::vector<std::string>{}) << text;
+        for (const Figure& f : c.cleared) {
+            if (!std::isnan(f.value)) {
+                EXPECT_FLOAT_EQ(pp.Unused_Slot_Values(1, f.slot, 1), f.value) << f.slot << text;
+            }
+            if (!std::isnan(f.code)) {
+                EXPECT_FLOAT_EQ(pp.Unused_Slot_Codes(1, f.slot, 1), f.code) << f.slot << text;
+            }
+        }
+        EXPECT_EQ(written(), text);
+    }
 }
 
 // The atom lines of the garnet phase in the writer's layout, written out by hand from the record

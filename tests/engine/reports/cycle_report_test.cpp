@@ -133,7 +133,10 @@ TEST_F(Cycle_Report_Sections, MagneticPhaseListsItsBlocksInOrder) {
     EXPECT_NE(index_of(sum, " =>   Anisotropic Betas*1E04"), -1);
 }
 
-// A negative diagonal of the inverted matrix shows as a negative standard deviation.
+// A negative diagonal of the inverted matrix (a normal matrix that is not positive definite) is
+// a variance that is not positive: its standard deviation is not available, "(n/a)" in its field
+// of the listing and "n/a" in the summary's parentheses, never a negative figure; SVALX keeps the
+// sign that tells the writers so.
 TEST_F(Cycle_Report_Sections, NegativeVarianceGivesANegativeDeviation) {
     Slot(4, 0.5f, 7, 0.01f, -0.0004f);
     Write_Cycle_Report(3, 0);
@@ -143,7 +146,14 @@ TEST_F(Cycle_Report_Sections, NegativeVarianceGivesANegativeDeviation) {
     ASSERT_GT(table, 0);
     EXPECT_EQ(out[table + 4].substr(0, 61),
               " Fe1    0.00000 0.00000 0.00000  0.00000 0.00000 0.00000  0.0");
-    EXPECT_NE(out[table + 4].find(" 0.51000 0.01000-0.02000 "), std::string::npos);
+    EXPECT_NE(out[table + 4].find(" 0.51000 0.01000   (n/a) "), std::string::npos)
+        << out[table + 4];
+    const Lines sum = summary.lines();
+    const auto row = std::find_if(sum.begin(), sum.end(), [](const std::string& l) {
+        return l.rfind(" Fe1 ", 0) == 0 && l.find('(') != std::string::npos;
+    });
+    ASSERT_NE(row, sum.end());
+    EXPECT_NE(row->find("  0.510(n/a)  1.000(  0)"), std::string::npos) << *row;
 }
 
 // A standard deviation that is not a number (the atom table caps the others below 1) is not

@@ -170,14 +170,16 @@ TEST_F(Magnetic_Report, DomainsRenormaliseAndRestraintsSumUp) {
     dom.Domain_Count = 2;
     dom.Populations(1, 1) = 0.5f;
     dom.Population_Numbers(1, 1) = 4.0f;
-    dom.Population_Codes(1, 1) = -1.0f;  // a negative multiplier: negative s.d., nothing stored
+    // A negative multiplier: nothing stored, and a standard deviation of the multiplier's size
+    // (none is shown negative).
+    dom.Population_Codes(1, 1) = -1.0f;
     dom.Populations(1, 2) = 0.9f;
     Param(4, -0.125f, 1.0f / 64);
     Atom_Arrays.N_t(1) = 0;  // no moment row
     Report(true, false, {2, 0.5f, 0.1f, 3.0f, 1200.0f});
     EXPECT_EQ(listing.lines(),
               (Lines{"", "", " ==>  MAGNETIC DOMAIN POPULATIONS (value, shift, sigma): ", "",
-                     "      Domain # 1 Pop:     0.62500     0.12500    -0.12500",
+                     "      Domain # 1 Pop:     0.62500     0.12500     0.12500",
                      "      Domain # 2 Pop:     0.37500     0.00000     0.00000", " ", "", "",
                      " => Magnetic moment parameters, shifts, and standard deviations", "",
                      " Atom        Mx     dMx    sMx     My     dMy    sMy     Mz     dMz    sMz "

@@ -148,7 +148,8 @@ TEST_F(Param_Names, PhaseParameterNames) {
     b.Phase_Npr(3, 1) = 7;
     EXPECT_EQ(Phase(3, 3, 1), "U-Cagl_ph3_pat1");
     EXPECT_EQ(Phase(2, 22, 10), "Strain5_ph2_pat10");
-    EXPECT_EQ(Phase(1, 17, 1), "");
+    // Code 7 does not use slot 17, whose code the reader keeps: it is named after its column.
+    EXPECT_EQ(Phase(1, 17, 1), "Shape1_ph1_pat1");
     b.Phase_Npr(1, 1) = 11;
     EXPECT_EQ(Phase(1, 3, 1), "U-left_ph1_pat1");
     EXPECT_EQ(Phase(1, 46, 1), "U-Rght_ph1_pat1");
@@ -165,7 +166,7 @@ TEST_F(Param_Names, PhaseParameterNames) {
     EXPECT_EQ(Phase(1, 41, 1), "TOF_Abs1_ph1_pat1");
     EXPECT_EQ(Phase(1, 51, 1), "Z0_ph1_pat1");
     b.Uni(1) = 2;
-    EXPECT_EQ(Phase(1, 3, 1), "");
+    EXPECT_EQ(Phase(1, 3, 1), "U-Cagl_ph1_pat1");
     EXPECT_EQ(Phase(1, 14, 1), "Asym1_ph1_pat1");
     b.Uni(1) = 0;
     b.Irf(1, 1) = 4;
@@ -173,7 +174,7 @@ TEST_F(Param_Names, PhaseParameterNames) {
     EXPECT_EQ(Phase(1, 23, 1), "Scale10_ph1_pat1");
     EXPECT_EQ(Phase(1, 35, 1), "x-Lamb1_2_ph1_pat1");
     EXPECT_EQ(Phase(1, 39, 1), "Chir_frac_ph1_pat1");
-    EXPECT_EQ(Phase(1, 40, 1), "");
+    EXPECT_EQ(Phase(1, 40, 1), "Shift3_ph1_pat1");
     b.Uni(1) = 1;
     EXPECT_EQ(Phase(1, 35, 1), "Beta0_ph1_pat1");
     b.Uni(1) = 0;
@@ -202,6 +203,86 @@ TEST_F(Param_Names, PhaseParameterNames) {
     b.Irf(16, 80) = 4;
     EXPECT_EQ(Phase(16, 39, 80), "Chir_frac_ph16_pat80");
     EXPECT_EQ(Phase(16, 35, 80), "x-Lamb1_2_ph16_pat80");
+}
+
+// Every slot of the block that a control file can give a code has a name, whatever the profile
+// code, the kind of data and the form in which the reader takes the phase, and so has every
+// slot of a pattern's own parameters and of an atom: a refined parameter is named in every
+// message about it. The names of the integrated-intensity form are those of
+// the slots as the reader fills them, for Irf -4 and Cry 4 as for Irf 4.
+TEST_F(Param_Names, EverySlotHasANameWhateverTheProfileAndTheData) {
+    auto& b = Pattern_Block;
+    std::vector<std::string> unnamed;
+    for (int uni : {0, 1, 2, 10})
+        for (int npr = 0; npr <= 13; ++npr)
+            for (int irf : {0, 1, 4, -4})
+                for (int cry : {0, 4})
+                    for (int domains : {0, 3}) {
+                        b.Uni(1) = uni;
+                        b.Phase_Npr(1, 1) = npr;
+                        b.Irf(1, 1) = irf;
+                        Run_Controls.Cry = cry;
+                        Phase_Flags.N_Domains(1) = domains;
+                        for (int slot = 1; slot <= phase_slot::phSySin; ++slot) {
+                            const std::string name = Phase(1, slot, 1);
+                            if (name.size() <= std::string("_ph1_pat1").size() ||
+                                name.find("_ph1_pat1") == std::string::npos)
+                                unnamed.push_back(
+                                    "Uni " + std::to_string(uni) + " Npr " + std::to_string(npr) +
+                                    " Irf " + std::to_string(irf) + " Cry " + std::to_string(cry) +
+                                    " domains " + std::to_string(domains) + " slot " +
+                                    std::to_string(slot) + ": '" + name + "'");
+                        }
+                    }
+    // The slots of a pattern's own parameters and of an atom, by the kind of data and of phase.
+    for (int uni : {0, 1, 2, 10}) {
+        b.Uni(1) = uni;
+        for (int slot = 1; slot <= NGL; ++slot)
+            if (Global(slot, 1).empty())
+                unnamed.push_back("Uni " + std::to_string(uni) + " global slot " +
+                                  std::to_string(slot));
+    }
+    Atom_Arrays.Atom_Label(1) = "Fe1";
+    for (int jbt : {0, 1, -1, 2, 3, 4, -4, 5, 6, 10, -10, 15})
+        for (int isy : {0, -2})
+            for (int hel : {0, 1, 2}) {
+                Phase_Flags.Jbt(1) = jbt;
+                Phase_Flags.Isy(1) = isy;
+                Phase_Flags.Hel(1) = hel;
+                for (int slot = 1; slot <= NAT_P; ++slot)
+                    if (Atom(1, slot, 1).find("Fe1_ph1") == std::string::npos)
+                        unnamed.push_back("Jbt " + std::to_string(jbt) + " Isy " +
+                                          std::to_string(isy) + " Hel " + std::to_string(hel) +
+                                          " atom slot " + std::to_string(slot));
+            }
+    Phase_Flags.Jbt(1) = Phase_Flags.Isy(1) = Phase_Flags.Hel(1) = 0;
+    EXPECT_TRUE(unnamed.empty()) << unnamed.size() << " unnamed, the first: " << unnamed.front();
+    const auto stem = [](const std::string& name) { return name.substr(0, name.find("_ph")); };
+    b.Uni(1) = 0;
+    b.Phase_Npr(1, 1) = 5;
+    Phase_Flags.N_Domains(1) = 0;
+    for (const auto& [irf, cry] : {std::pair{4, 0}, std::pair{-4, 0}, std::pair{0, 4}}) {
+        b.Irf(1, 1) = irf;
+        Run_Controls.Cry = cry;
+        EXPECT_EQ(stem(Phase(1, 3, 1)), "Scale3");
+        EXPECT_EQ(stem(Phase(1, phase_slot::Ext1 + 4, 1)), "Ext5");
+    }
+    Run_Controls.Cry = 0;
+    b.Irf(1, 1) = 0;
+    // The slot the profile takes its mixing or exponent from, by profile code.
+    const std::pair<int, const char*> shapes[] = {{4, "EtaPV"},  {5, "EtaPV"},  {6, "MPears"},
+                                                  {7, "Shape1"}, {8, "Shape1"}, {11, "EtaPV"},
+                                                  {12, "EtaPV"}};
+    for (int uni : {0, 2})
+        for (const auto& [npr, name] : shapes) {
+            b.Uni(1) = uni;
+            b.Phase_Npr(1, 1) = npr;
+            EXPECT_EQ(stem(Phase(1, phase_slot::Shape1, 1)), name) << npr << " Uni " << uni;
+        }
+    b.Uni(1) = 2;
+    b.Phase_Npr(1, 1) = 11;
+    EXPECT_EQ(stem(Phase(1, phase_slot::X, 1)), "X-left");
+    b.Uni(1) = 0;
 }
 
 TEST_F(Param_Names, FurtherParametersAndSpecialReflections) {
@@ -607,18 +688,18 @@ TEST_F(Param_Names, GeneratedNamesParseBackToTheirSlots) {
     // Table stems (upper case) of the parser, to tell which names it is meant to read.
     auto stem_known = [](std::string stem) {
         static const std::vector<std::string> phase_stems = {
-            "SCALE1",  "SCALE",    "SCALE2",  "BOVER",   "SCALE3",  "SIG-2",  "U-LEFT",   "U-CAGL",
-            "SCALE4",  "SIG-1",    "V-LEFT",  "V-CAGL",  "SCALE5",  "SIG-0",  "W-LEFT",   "W-CAGL",
-            "CELL_A",  "CELL_B",   "CELL_C",  "CELL_D",  "CELL_E",  "CELL_F", "SCALE6",   "OR1",
-            "EXT1",    "OR2",      "EXT2",    "ALPHA0",  "ASYM1",   "EXT3",   "XTOF",     "X-LEFT",
-            "X-TAN",   "EXT4",     "YTOF",    "Y-LEFT",  "Y-COS",   "EXT5",   "EXTTOF",   "ETAPV",
-            "MPEARS",  "EXT6",     "STRAIN1", "EXT7",    "STRAIN2", "LORSTR", "SCALE20",  "Z1",
-            "G-SIZE",  "SCALE21",  "BETA0",   "ASYM2",   "ALPHA1",  "ASYM3",  "SCALE22",  "BETA1",
-            "ASYM4",   "SCALE23",  "SHIFT1",  "SCALE24", "SHIFT2",  "SHIFT3", "TOF_ABS1", "SL_ASYM",
-            "SHP1",    "TOF_ABS2", "DL_ASYM", "SHP2",    "U-LAM2",  "V-LAM2", "W-LAM2",   "GAM-2",
-            "U-RGHT",  "GAM-1",    "V-RGHT",  "GAM-0",   "W-RGHT",  "LSTR",   "ETARGHT0", "LSIZ",
-            "X-RGHT",  "Z0",       "L-SIZE",  "ALPH0T",  "BETA0T",  "ALPH1T", "BETA1T",   "PHZERO",
-            "PHSYCOS", "PHSYSIN"};
+            "SCALE1",  "SCALE",   "SCALE2",   "BOVER",   "SCALE3",  "SIG-2",   "U-LEFT", "U-CAGL",
+            "SCALE4",  "SIG-1",   "V-LEFT",   "V-CAGL",  "SCALE5",  "SIG-0",   "W-LEFT", "W-CAGL",
+            "CELL_A",  "CELL_B",  "CELL_C",   "CELL_D",  "CELL_E",  "CELL_F",  "SCALE6", "OR1",
+            "EXT1",    "OR2",     "EXT2",     "ALPHA0",  "ASYM1",   "EXT3",    "XTOF",   "X-LEFT",
+            "X-TAN",   "EXT4",    "YTOF",     "Y-LEFT",  "Y-COS",   "EXT5",    "EXTTOF", "ETAPV",
+            "MPEARS",  "SHAPE1",  "EXT6",     "STRAIN1", "EXT7",    "STRAIN2", "LORSTR", "SCALE20",
+            "Z1",      "G-SIZE",  "SCALE21",  "BETA0",   "ASYM2",   "ALPHA1",  "ASYM3",  "SCALE22",
+            "BETA1",   "ASYM4",   "SCALE23",  "SHIFT1",  "SCALE24", "SHIFT2",  "SHIFT3", "TOF_ABS1",
+            "SL_ASYM", "SHP1",    "TOF_ABS2", "DL_ASYM", "SHP2",    "U-LAM2",  "V-LAM2", "W-LAM2",
+            "GAM-2",   "U-RGHT",  "GAM-1",    "V-RGHT",  "GAM-0",   "W-RGHT",  "LSTR",   "ETARGHT0",
+            "LSIZ",    "X-RGHT",  "Z0",       "L-SIZE",  "ALPH0T",  "BETA0T",  "ALPH1T", "BETA1T",
+            "PHZERO",  "PHSYCOS", "PHSYSIN"};
         for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         for (const std::string& s : phase_stems)
             if (s == stem) return true;
@@ -642,8 +723,9 @@ TEST_F(Param_Names, GeneratedNamesParseBackToTheirSlots) {
     struct Condition {
         int irf, uni, npr, mods, domains;
     };
-    const Condition conditions[] = {
-        {0, 0, 7, 0, 0}, {0, 0, 11, 0, 0}, {0, 1, 10, 0, 0}, {4, 0, 5, 0, 0}, {0, 0, 6, 101, 0}};
+    const Condition conditions[] = {{0, 0, 7, 0, 0},  {0, 0, 11, 0, 0},  {0, 1, 10, 0, 0},
+                                    {4, 0, 5, 0, 0},  {0, 0, 6, 101, 0}, {0, 2, 5, 0, 0},
+                                    {0, 2, 11, 0, 0}, {-4, 0, 7, 0, 0}};
     for (const Condition& c : conditions) {
         for (int k = 1; k <= 2; ++k) {
             Pattern_Block.Uni(k) = c.uni;

@@ -87,20 +87,24 @@ TEST(Checker_Keywords, BadFilesAreReportedAndChangeNothing) {
     Scratch_Directory dir;
     Boxes boxes;
     struct Row {
-        const char* text;
+        std::string text;
         const char* message;
     };
     const Row rows[] = {
         {"THRE five\n", "Unreadable value of THRE in the file bad.qkf, line 1: THRE five"},
-        {"TITL t\nCELL 1 2 3\n", "Unreadable value of CELL in the file bad.qkf, line 2: CELL 1 2 3"},
+        {"TITL t\nCELL 1 2 3\n",
+         "Unreadable value of CELL in the file bad.qkf, line 2: CELL 1 2 3"},
         {"HKL_ x\n", "Unreadable value of HKL_ in the file bad.qkf, line 1: HKL_ x"},
         {"SYST\n", "Crystallographic system was undefined! (the file bad.qkf, line 1)"},
         {"TITL t\nSYST Q\n", "Illegal crystal system: Q (the file bad.qkf, line 2)"},
         // Nothing of a job in the file: refused, not shown as the defaults.
         {"", "The file bad.qkf holds no line of a job (TITL, FILE, SYST, CELL, ...): it is empty"},
-        {"\x7f""ELF\x02\x01\n\x01\x02\n",
-         "The file bad.qkf holds no line of a job (TITL, FILE, SYST, CELL, ...); its line 1 "
-         "reads: \x7f""ELF\x02\x01"},
+        {"\x7f"
+         "ELF\x02\x01\n\x01\x02\n",
+         "The file bad.qkf is not a text file: line 1, column 1 holds the byte 0x7f"},
+        // A binary file whose bytes happen to spell a keyword holds no job either.
+        {"SYST M\nCELL 5 6 7 90 90 90\n\x89PNG" + std::string(1, '\0') + "\x01\n",
+         "The file bad.qkf is not a text file: line 3, column 5 holds the byte 0x00"},
         {"data_x\n_cell_length_a 5\n",
          "The file bad.qkf holds no line of a job (TITL, FILE, SYST, CELL, ...); its line 1 "
          "reads: data_x"},

@@ -323,8 +323,7 @@ TEST_F(Checker_Window_Test, AMissingOrGarbledKeywordFileIsNamed) {
     } cases[] = {
         {"gone.qkf", nullptr, "Error opening the file: gone.qkf"},
         {"junk.qkf", "%PDF-1.4\n\x01\x02\x03\n",
-         "The file junk.qkf holds no line of a job (TITL, FILE, SYST, CELL, ...); its line 1 "
-         "reads: %PDF-1.4"},
+         "The file junk.qkf is not a text file: line 2, column 1 holds the byte 0x01"},
         {"cut.qkf", "TITL t\nSYST m\nCELL 7.1 9.3",
          "Unreadable value of CELL in the file cut.qkf, line 3: CELL 7.1 9.3"},
     };

@@ -172,6 +172,12 @@ TEST_F(Densmap_Test, DirectoryMemoryPrefersTheLaunchersLine) {
     densmap::Remember_Map_Directory();
     EXPECT_EQ(fs::current_path(), dir / "work");
     fs::current_path(dir);
+    // Tabs stand for blanks, as the launcher reads its lines.
+    Write_File((dir / ".mlds" / "tmld.set").string(),
+               "\tLastDirectory\t=\t" + (dir / "work").string() + "\t\n");
+    densmap::Remember_Map_Directory();
+    EXPECT_EQ(fs::current_path(), dir / "work");
+    fs::current_path(dir);
     fs::remove(dir / ".mlds" / "tmld.set");
     Write_File((dir / ".densmap_dir").string(), (dir / "work").string() + "\n");
     densmap::Remember_Map_Directory();

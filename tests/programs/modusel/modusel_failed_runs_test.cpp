@@ -58,6 +58,35 @@ TEST(Modusel_Failed_Runs, BadInputAfterAGoodRunLeavesTheResultFileAsItWas) {
     }
 }
 
+// A line of a list holds one value, or the three of a peak as the workbench writes its list
+// (the position, the intensity and the background, which the search passes over); any other
+// count of numbers (a decimal comma reads as two) is refused with its line.
+TEST(Modusel_Failed_Runs, AListLineHoldsAValueOrAPeak) {
+    console_test::Scratch_Directory dir("try.v2/job.d");
+    const struct {
+        std::string list;
+        const char* refusal;  // none: read
+    } cases[] = {
+        {"D*_LIST 3\n0.1\n0.2236\n0.3\n", nullptr},
+        {"D*_LIST 3\n0.1 1000.5 20.25\n0.2236 987654321.12345 2500\n0.3 1e13 99999.5\n", nullptr},
+        {"D*_LIST 3\n0.1\n0,2236\n0.3\n", "Value 2 of D*_LIST is followed by a number"},
+        {"D*_LIST 3\n0.1\n0.2236 1000.5 20.25 7\n0.3\n",
+         "Value 2 of D*_LIST is followed by a number"},
+    };
+    for (const auto& c : cases) {
+        Write_File("x.sat", Good + c.list);
+        std::string console;
+        const int status = Run_Modusel("x", &console);
+        if (c.refusal == nullptr) {
+            EXPECT_EQ(status, 0) << c.list << "\n" << console;
+            continue;
+        }
+        EXPECT_EQ(status, 1) << c.list;
+        EXPECT_NE(console.find(c.refusal), std::string::npos) << c.list << "\n" << console;
+        EXPECT_NE(console.find("x.sat, line 7"), std::string::npos) << console;
+    }
+}
+
 // A tolerance so wide that every trial is accepted above the R-factors the solution list
 // keeps (up to the largest its field writes): the run completes, saying that no solution was
 // found, where it used to crash.

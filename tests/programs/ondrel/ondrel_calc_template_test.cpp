@@ -57,6 +57,29 @@ TEST_F(Calc_Template, EmptyResolutionFileNameKeepsTheDialogOpen) {
     EXPECT_FALSE(Job_Is_New);
 }
 
+// A resolution file the engine's reader would stop at is refused before the job is made anew:
+// the dialog stays open and the job in the editor stays as it was.
+TEST_F(Calc_Template, AResolutionFileRefusedLeavesTheJob) {
+    console_test::Write_File("bad.irf", "D1B ireso 1\nWAVE 1.5406 1.5444x 0.5\n 0 0 0 0 0 0\n");
+    Open("garnet");
+    scripts[Template] = [this] {
+        winkit::Dlg_Put_Check(1450, true);
+        winkit::Dlg_User_Change(1450);
+        winkit::Dlg_Put_Text(1370, "bad.irf");
+        winkit::Dlg_Press_Button(1);
+        EXPECT_TRUE(winkit::Dlg_Open(Template));
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back().rfind("Error reading IRF File! bad.irf, line 2: ", 0), 0u)
+            << boxes.back();
+        winkit::Dlg_Press_Button(2);
+    };
+    winkit::Trigger_Dialog_Command(40018);
+    EXPECT_EQ(Job_Code(), "garnet");
+    EXPECT_EQ(Phase_Flags.Phase_Name(1), "Y3(Fe,Al)5O12 garnet");
+    EXPECT_EQ(Phase_Flags.Nat(1), 6);
+    EXPECT_FALSE(Job_Is_New);
+}
+
 TEST_F(Calc_Template, ResolutionFileOfType5GivesTheTofProfile) {
     console_test::Write_File("bank.irf",
                              "TOF bank ireso 5\nTOFRG 1000.0 5.0 20000.0\nD2TOF 7000.0 -2.0\n"

@@ -306,18 +306,46 @@ TEST_F(Import, RefusedFilesLeaveTheJob) {
     Write_File("empty.cif", "");
     Write_File("nocell.txt", "title x\ncell 1 2 3\natom A A 0 0 0\n");
     Write_File("bad.ins", std::string(Shelx_Head) + "SFAC SI\nSI1 7 0 0 0 11 0.01\n");
+    // An atom's numbers that do not read whole, and too few of them.
+    const std::string head = "title x\ncell 4 4 4 90 90 90\nspgr P m -3 m\n";
+    Write_File("comma.txt", head + "atom Ti1 Ti 0.5 0.5 0,5 0.7\n");
+    Write_File("exponent.txt", head + "atom Ti1 Ti 0.5 0.5 0.5 0.7 1e\n");
+    Write_File("short.txt", head + "atom Ti1 Ti 0.5 0.5\n");
+    // What is no text, whatever its kind.
+    const std::string program = std::string(
+                                    "\x7f"
+                                    "ELF\x02\x01\0\0",
+                                    8) +
+                                "cell 1 2 3\n";
+    for (const char* name : {"program.txt", "program.cif", "program.ins"})
+        Write_File(name, program);
+    const std::string at = " of " + (scratch_.path() / "").string();
     const struct {
         const char* file;
         const char* kind;
-        const char* text;
+        std::string text;
     } cases[] = {{"missing.cif", "cif", "The required input file wasn't found"},
                  {"empty.cif", "cif", "No lines could be read"},
                  {"missing.txt", "ascii", "No lines could be read"},
                  {"nocell.txt", "ascii", "Cannot read Cell parameters!"},
-                 {"bad.ins", "shelx", ""}};
+                 {"bad.ins", "shelx", ""},
+                 {"comma.txt", "ascii",
+                  "The word 0,5 in line 4" + at +
+                      "comma.txt is not a number: "
+                      "atom Ti1 Ti 0.5 0.5 0,5 0.7"},
+                 {"exponent.txt", "ascii", "The word 1e in line 4" + at + "exponent.txt"},
+                 {"short.txt", "ascii",
+                  "The atom of line 4" + at +
+                      "short.txt holds 2 numbers where an atom takes x, "
+                      "y and z at least: atom Ti1 Ti 0.5 0.5"},
+                 {"program.txt", "ascii", "is not a text file, as a structure file is: line 1"},
+                 {"program.cif", "cif", "is not a text file, as a structure file is: line 1"},
+                 {"program.ins", "shelx", "is not a text file, as a structure file is: line 1"}};
     for (const auto& c : cases) {
         EXPECT_FALSE(Import_File(c.file, c.kind)) << c.file;
         EXPECT_NE(message.find(c.text), std::string::npos) << c.file << ": " << message;
+        for (const char ch : message)
+            EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) << c.file;
         EXPECT_FALSE(message.empty()) << c.file;
         EXPECT_EQ(Job_Code(), "garnet");
         EXPECT_EQ(Phase_Flags.Nat(1), 6);

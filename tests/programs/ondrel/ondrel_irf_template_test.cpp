@@ -1,9 +1,13 @@
 // The resolution-file template: a file saved from the dialog read by the engine's resolution
 // reader and loaded back into the dialog, the table layout, and the refusals.
 
+#include <optional>
+
 #include "engine/data/resolution_file.h"
 #include "numerics/runtime_units.h"
 #include "ondrel_test_support.h"
+#include "support/save_table.h"
+#include "winkit/winkit_save_target.h"
 
 namespace {
 
@@ -150,24 +154,6 @@ TEST_F(Irf_Template, TableOfPointsTwoARow) {
               "        30.0000       0.300000       0.030000\n");
 }
 
-// Lines whose values do not read are passed over; the rest of the file is taken.
-TEST_F(Irf_Template, BadLinesAreIgnored) {
-    Write_File("bad.irf",
-               "bad lines ireso 1\nWAVE 1.5406 abc\nPROF\nGEOM XXXX\n# note\nTHRG 5 0.05 120\n"
-               "1 2\n 0.1 0.2 0.3 0.4 0.5 0.6\n\x01\x02\x03\n");
-    Start({});
-    Run([] {
-        winkit::Dlg_Put_Text(1460, "bad");
-        winkit::Dlg_Press_Button(1459);
-        EXPECT_FALSE(winkit::Dlg_Get_Check(1466));  // WAVE
-        EXPECT_TRUE(winkit::Dlg_Get_Check(1502));   // THRG
-        EXPECT_EQ(winkit::Dlg_Grid_Get_Text(1503, 1, 3), "120.0000");
-        EXPECT_TRUE(winkit::Dlg_Get_Check(1484));
-        EXPECT_EQ(winkit::Dlg_Grid_Get_Text(1485, 1, 6), "0.60000");
-        winkit::Dlg_Press_Button(1486);
-    });
-}
-
 TEST_F(Irf_Template, RefusalsWriteNothing) {
     Start({});
     Run([this] {
@@ -189,6 +175,217 @@ TEST_F(Irf_Template, RefusalsWriteNothing) {
     EXPECT_FALSE(std::filesystem::exists("tof.irf"));
     Write_File("plain.irf", "no type here\n");
     EXPECT_EQ(Read_IRF_Resolution_Type("plain.irf"), 0);
+}
+
+// A page filled as a user fills it, every key checked with a value.
+void fill_page(int type) {
+    winkit::Dlg_Put_Text(1463, "instrument");
+    winkit::Dlg_Put_Integer(1488, type);
+    winkit::Dlg_User_Change(1488);
+    if (type == 4) {
+        winkit::Dlg_Put_Integer(1493, 2);
+        winkit::Dlg_User_Change(1493);
+        cells(1489, 1, {"01", "10", "0.1", "0.01", "02", "20", "0.2", "0.02"});
+        return;
+    }
+    if (type == 5) {
+        check(1475);
+        winkit::Dlg_Put_Text(1481, "145");
+        check(1472);
+        cells(1480, 1, {"6500", "-1.5"});
+        check(1476);
+        cells(1482, 1, {"50", "20", "0"});
+        return;
+    }
+    check(1467);
+    winkit::Dlg_Put_Combo(1470, 7);
+    cells(1461, 1, {"0.3", "0", "0"});
+    check(1466);
+    cells(1469, 1, {"1.5406", "1.5444", "0.5"});
+    check(1496);
+    winkit::Dlg_Put_Combo(1499, 3);
+    winkit::Dlg_User_Change(1499);
+    winkit::Dlg_Put_Text(1500, "0.8");
+    check(1502);
+    cells(1503, 1, {"5", "0.05", "120"});
+    check(1494);
+    winkit::Dlg_Put_Text(1497, "0.7998");
+    check(1495);
+    winkit::Dlg_Put_Text(1498, "0.5");
+    check(1468);
+    cells(1471, 1, {"0.01", "0.02"});
+    check(1484);
+    cells(1485, 1, {"0.01", "-0.02", "0.03", "0.001", "0.002", "0"});
+    cells(1485, 2, {"0.02", "-0.03"});
+}
+
+// A value of a checked key that the kit refuses (a damaged form, or a number the field would hold
+// as 0) stops the save: the box names the field, the text typed stays in it for the user to
+// mend, and the file saved before is byte for byte as it was, or no file is made.
+TEST_F(Irf_Template, A_Refused_Value_Stops_The_Save_And_Stays_In_Its_Field) {
+    const struct {
+        const char* what;
+        int type;
+        int id;
+        int row, column;  // 0: a real field
+        const char* typed;
+        const char* named;
+    } cases[] = {
+        {"CTHM", 1, 1497, 0, 0, "0.8x", "the field "},
+        {"CTHM below what a field holds", 1, 1497, 0, 0, "1e-320", "the field "},
+        {"RKK", 1, 1498, 0, 0, "1,5", "the field "},
+        {"the geometry's parameter", 1, 1500, 0, 0, "1e", "the field "},
+        {"a WAVE cell", 1, 1469, 1, 2, "1.5444.1", "column Lambda2"},
+        {"a WAVE cell of 0 in a field", 1, 1469, 1, 1, "1e-400", "column Lambda1"},
+        {"a THRG cell", 1, 1503, 1, 3, "nan", "column Th_max"},
+        {"an ASYM cell", 1, 1471, 1, 1, "1e400", "column S_L"},
+        {"a shape cell", 1, 1461, 1, 1, "0x10", "column Shape_1"},
+        {"a cell of the first U-V-W row", 1, 1485, 1, 4, "1..5", "column X_ins"},
+        {"a cell of the second U-V-W row", 1, 1485, 2, 2, "abc", "column V_ins"},
+        {"a point of the table", 4, 1489, 1, 7, "0,2", "column HG(2Th)"},
+        {"the bank's two-theta", 5, 1481, 0, 0, "1e-320", "the field "},
+        {"a SIGMA cell", 5, 1482, 1, 2, "2O", "column Sig1_i"},
+        {"a D2TOF cell", 5, 1480, 1, 1, "+-1", "column Dtt1_i"},
+    };
+    Start({});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool saved_before : {true, false}) {
+            const std::string name = saved_before ? "saved" : "unsaved";
+            std::filesystem::remove(name + ".irf");
+            std::string before;
+            Run([&] {
+                fill_page(c.type);
+                winkit::Dlg_Put_Text(1460, name);
+                if (saved_before) {
+                    winkit::Dlg_Press_Button(1458);
+                    before = Read_File(name + ".irf");
+                }
+                boxes.clear();
+                if (c.row == 0)
+                    winkit::Dlg_Put_Text(c.id, c.typed);
+                else
+                    winkit::Dlg_Grid_Put_Text(c.id, c.row, c.column, c.typed);
+                winkit::Dlg_Press_Button(1458);
+                ASSERT_EQ(boxes.size(), 1u);
+                EXPECT_NE(boxes[0].find(c.named), std::string::npos) << boxes[0];
+                EXPECT_NE(boxes[0].find(std::string(" ") + c.typed + " "), std::string::npos)
+                    << boxes[0];
+                EXPECT_EQ(c.row == 0 ? winkit::Dlg_Get_Text(c.id)
+                                     : winkit::Dlg_Grid_Get_Text(c.id, c.row, c.column),
+                          c.typed);
+                winkit::Dlg_Press_Button(1486);
+            });
+            if (saved_before) {
+                EXPECT_FALSE(before.empty());
+                EXPECT_EQ(Read_File(name + ".irf"), before);
+            } else {
+                EXPECT_FALSE(std::filesystem::exists(name + ".irf"));
+            }
+        }
+    }
+}
+
+// The user's own file at the name typed, which the dialog neither loaded nor saved, is replaced
+// only on the user's word: No offers another name, and a cancelled choice leaves it byte for
+// byte. The file the dialog loaded or saved is saved again without a question.
+TEST_F(Irf_Template, Another_File_At_The_Name_Is_Replaced_Only_On_The_Users_Word) {
+    const std::string mine = "my own instrument ireso 1\n! kept\nWAVE 1.909 0 0\n";
+    Start({});
+    for (const save_table::Replace_Case& c : save_table::Replace_Cases()) {
+        SCOPED_TRACE(c.what);
+        Write_File("d1a.irf", mine);
+        std::filesystem::remove("another.irf");
+        boxes.clear();
+        answers = {c.answer};
+        save_names = {};
+        if (c.answer == 2)
+            save_names.push_back(c.other ? std::optional<std::string>(*c.other) : std::nullopt);
+        std::string shown_name;
+        Run([&] {
+            fill_page(1);
+            winkit::Dlg_Put_Text(1460, "d1a");
+            winkit::Dlg_Press_Button(1458);
+            shown_name = winkit::Dlg_Get_Text(1460);
+            winkit::Dlg_Press_Button(1486);
+        });
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes[0], winkit::Replace_Question("d1a.irf", ""));
+        if (c.answer == 1) {
+            EXPECT_NE(Read_File("d1a.irf").find("\nPROF "), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(Read_File("d1a.irf"), mine);
+        if (c.other) {
+            EXPECT_NE(Read_File("another.irf").find("\nPROF "), std::string::npos);
+            EXPECT_EQ(shown_name, "another");
+        } else {
+            EXPECT_FALSE(std::filesystem::exists("another.irf"));
+        }
+    }
+    // Loaded, changed and saved again; saved, changed and saved again: no question.
+    Write_File("d1a.irf", mine);
+    boxes.clear();
+    answers.clear();
+    Run([] {
+        winkit::Dlg_Put_Text(1460, "d1a");
+        winkit::Dlg_Press_Button(1459);
+        winkit::Dlg_Grid_Put_Text(1469, 1, 1, "1.9");
+        winkit::Dlg_Press_Button(1458);
+        winkit::Dlg_Put_Text(1460, "fresh");
+        winkit::Dlg_Press_Button(1458);
+        winkit::Dlg_Grid_Put_Text(1469, 1, 1, "1.8");
+        winkit::Dlg_Press_Button(1458);
+        winkit::Dlg_Press_Button(1486);
+    });
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+    EXPECT_NE(Read_File("d1a.irf").find("WAVE 1.9000 0 0"), std::string::npos)
+        << Read_File("d1a.irf");
+    EXPECT_NE(Read_File("fresh.irf").find("WAVE       1.8000"), std::string::npos);
+}
+
+// A file the dialog loaded, one value changed and saved: only that value's line changes; the
+// user's notes, tabs, CR LF ends, missing last line end, the keys the template does not show and
+// the sections of other patterns stay. Saved unchanged, the file stays byte for byte.
+TEST_F(Irf_Template, A_Loaded_File_Saved_Changes_Only_The_Changed_Line) {
+    const struct {
+        const char* what;
+        std::string text;
+        int grid, row, column;
+        const char* typed;
+        const char* line;  // the changed line saved
+    } cases[] = {
+        {"constant wavelength, two sections",
+         "D2B, my calibration ireso 1\r\n! from the silicon of May\r\nWAVE\t1.594  0 0   ! "
+         "mine\r\nS2ENRG 1 2 3\r\nTHRG 5 0.05 160\r\n! widths\r\n 0.1 -0.2 0.3 0 0 0\r\n"
+         "WAVE 1.2 0 0\r\n 0.5 0.5 0.5 0 0 0",
+         1503, 1, 3, "150", "THRG 5 0.05 150.0000"},
+        {"time of flight, END and another bank",
+         "banks ireso 5\nTWOTH\t145.0\nSIGMA 50 20 0  ! bank 1\nEND\nTWOTH 90\nSIGMA 1 1 1\n", 1482,
+         1, 2, "25", "SIGMA 50 25.00000 0  ! bank 1"},
+        {"a table", "table ireso 4\n! my points\n   2\n 10 0.1 0.01\n 20\t0.2 0.02\n", 1489, 1, 8,
+         "0.03", " 20\t0.2 0.030000"},
+    };
+    Start({});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write_File("mine.irf", c.text);
+        Run([&] {
+            winkit::Dlg_Put_Text(1460, "mine");
+            winkit::Dlg_Press_Button(1459);
+            winkit::Dlg_Press_Button(1458);
+            EXPECT_EQ(Read_File("mine.irf"), c.text);
+            winkit::Dlg_Grid_Put_Text(c.grid, c.row, c.column, c.typed);
+            winkit::Dlg_Press_Button(1458);
+            winkit::Dlg_Press_Button(1486);
+        });
+        EXPECT_EQ(boxes, std::vector<std::string>{});
+        const std::string saved = Read_File("mine.irf");
+        const std::vector<std::size_t> changed = save_table::Changed_Lines(c.text, saved);
+        ASSERT_EQ(changed.size(), 1u) << saved;
+        EXPECT_EQ(save_table::Lines_Of(saved)[changed[0]], c.line);
+        EXPECT_TRUE(save_table::Same_Line_Ends(c.text, saved));
+    }
 }
 
 }  // namespace

@@ -68,8 +68,8 @@ TEST_P(Coefficients, TheLayoutsSlotsAndNoOthers) {
                           c.enabled_grids.end())
                 << grid;
         for (int grid : {1106, 1197, 1042}) tick_all(grid);
-        EXPECT_TRUE(winkit::Save_Dialog_Picture(Picture_Path(std::string("coefficients_") +
-                                                             c.name)));
+        EXPECT_TRUE(
+            winkit::Save_Dialog_Picture(Picture_Path(std::string("coefficients_") + c.name)));
         ondrel_test::Expect_Sound_Layout();
         winkit::Dlg_Press_Button(1);
     });
@@ -84,18 +84,18 @@ std::set<int> range(int a, int b) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Coefficients,
-    ::testing::Values(
-        Coefficient_Case{"Polynomial", 0, range(14, 19), {1042}},
-        Coefficient_Case{"FromFile", 1, range(14, 17), {1042}},
-        Coefficient_Case{"Debye", -1,
-                         [] {
-                             auto s = range(14, 19);
-                             s.merge(range(26, 37));
-                             return s;
-                         }(),
-                         {1106, 1197, 1042}},
-        Coefficient_Case{"Polynomial12", -3, range(14, 25), {1106, 1197}},
-        Coefficient_Case{"Cosine", -4, range(14, 25), {1106, 1197}}),
+    ::testing::Values(Coefficient_Case{"Polynomial", 0, range(14, 19), {1042}},
+                      Coefficient_Case{"FromFile", 1, range(14, 17), {1042}},
+                      Coefficient_Case{"Debye",
+                                       -1,
+                                       [] {
+                                           auto s = range(14, 19);
+                                           s.merge(range(26, 37));
+                                           return s;
+                                       }(),
+                                       {1106, 1197, 1042}},
+                      Coefficient_Case{"Polynomial12", -3, range(14, 25), {1106, 1197}},
+                      Coefficient_Case{"Cosine", -4, range(14, 25), {1106, 1197}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Pattern_Pages, RefineAllShowsTheStoredCoefficientsAgain) {
@@ -122,8 +122,7 @@ struct Instrument_Case {
     std::set<int> ticked;  // slots given markers when every box is ticked
 };
 
-class Instruments : public Pattern_Pages,
-                    public ::testing::WithParamInterface<Instrument_Case> {};
+class Instruments : public Pattern_Pages, public ::testing::WithParamInterface<Instrument_Case> {};
 
 TEST_P(Instruments, SlotsByDataKind) {
     const Instrument_Case& c = GetParam();
@@ -155,16 +154,26 @@ const std::string Bank_Title = std::string("2Theta(") + "\xC2\xBA" + ")";
 INSTANTIATE_TEST_SUITE_P(
     Cases, Instruments,
     ::testing::Values(
-        Instrument_Case{"ConstantWavelength", 0, 5,
-                        {"Zero", "Displacement", "Transparency", "Wavelength"}, false,
+        Instrument_Case{"ConstantWavelength",
+                        0,
+                        5,
+                        {"Zero", "Displacement", "Transparency", "Wavelength"},
+                        false,
                         {1, 2, 3, 9}},
-        Instrument_Case{"TimeOfFlight", 1, 9, {"Zero", "Dtt1", "Dtt2", Bank_Title}, false,
-                        {1, 2, 3}},
-        Instrument_Case{"Epithermal", 1, 10,
+        Instrument_Case{
+            "TimeOfFlight", 1, 9, {"Zero", "Dtt1", "Dtt2", Bank_Title}, false, {1, 2, 3}},
+        Instrument_Case{"Epithermal",
+                        1,
+                        10,
                         {"Zero-epithermal", "Dtt1-epithermal", "Dtt2 (not used)", Bank_Title},
-                        true, range(1, 8)},
-        Instrument_Case{"Energy", 2, 9, {"Zero", "Energy Pos.1", "Energy Pos.2", Bank_Title},
-                        false, {1, 2, 3}}),
+                        true,
+                        range(1, 8)},
+        Instrument_Case{"Energy",
+                        2,
+                        9,
+                        {"Zero", "Energy Pos.1", "Energy Pos.2", Bank_Title},
+                        false,
+                        {1, 2, 3}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Ticked points keep their numbers (a new tick gets the marker), cleared ones are held.
@@ -208,9 +217,10 @@ TEST_F(Pattern_Pages, SplinePointsKeepTheirCodewords) {
 struct Import_Case {
     const char* name;
     std::string text;
-    int count;       // the import's result
-    bool linear;     // the page's mode after it
+    int count;    // the import's result
+    bool linear;  // the page's mode after it
     float last_code;
+    float first = 20.0f;  // the first point's position
 };
 
 class Imports : public Pattern_Pages, public ::testing::WithParamInterface<Import_Case> {};
@@ -226,9 +236,10 @@ TEST_P(Imports, PointsAndModeFromTheFile) {
         EXPECT_EQ(winkit::Dlg_Grid_Row_Count(1201), std::abs(c.count));
         winkit::Dlg_Press_Button(2);
     });
+    EXPECT_EQ(boxes, std::vector<std::string>{});
     if (c.count != 0) {
         EXPECT_FLOAT_EQ(code(13 + std::abs(c.count)), c.last_code);
-        EXPECT_FLOAT_EQ(Pattern_Block.Bkg_Pos(1, 1), 20.0f);
+        EXPECT_FLOAT_EQ(Pattern_Block.Bkg_Pos(1, 1), c.first);
     }
     EXPECT_EQ(Import_Background_File((scratch_.path() / "bg.bgr").string(), 1), c.count);
     EXPECT_EQ(Pattern_Block.Nba(1), 9);  // Cancel: the count is not stored
@@ -238,12 +249,70 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Imports,
     ::testing::Values(
         Import_Case{"CommentsBlanksAndACode",
-                    "! background of run 7\n 10.0 100.0\n20.0 200.0\n30.0 300.0 51.0\n", -2,
-                    false, 51.0f},
+                    "! background of run 7\n 10.0 100.0\n\n20.0 200.0\n30.0 300.0 51.0\n", -3,
+                    false, 51.0f, 10.0f},
         Import_Case{"TwoNumbers", "20.0 200.0\r\n30.0 300.0\r\n40.0 250.0\r\n", 3, true, 0.0f},
-        Import_Case{"OneAndFourNumbersIgnored", "20.0\n20.0 210.0\n1 2 3 4\n", 1, true, 0.0f},
-        Import_Case{"NothingReadable", "abc\n", 0, false, 0.0f}),
+        // As the workbench writes its background points: each in fixed columns, blanks first.
+        Import_Case{"AsTheWorkbenchWritesThem",
+                    "! Data file : /data/run 7.dat\n! Format    : XYSIGMA\n"
+                    "! Position      Background_value\n       20.00000      150.25000\n"
+                    "       35.50000       98.00000\n",
+                    2, true, 0.0f},
+        Import_Case{"TabsAsBlanks", "20.0\t200.0\n\t30.0\t300.0\t41.0\n", -2, false, 41.0f}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A file that is no text, a word of a point that is no number, a line of another count of numbers
+// than a point has: refused naming the file and the line, nothing imported, the page as it was.
+TEST_F(Pattern_Pages, ABackgroundFileThatCannotBeReadWholeIsRefused) {
+    const struct {
+        const char* what;
+        std::string text;
+        std::string refusal;  // with "bg.bgr" for the file's path
+    } cases[] = {
+        {"one number", "20.0\n20.0 210.0\n",
+         "The line 1 of bg.bgr holds 1 number where a point takes 2, its position and "
+         "background, or 3 with its codeword: 20.0"},
+        {"four numbers", "20.0 210.0\n1 2 3 4\n",
+         "The line 2 of bg.bgr holds 4 numbers where a point takes 2, its position and "
+         "background, or 3 with its codeword: 1 2 3 4"},
+        {"a word", "abc\n", "The word abc in line 1 of bg.bgr is not a number: abc"},
+        {"a decimal comma", "20.0 210.0\n30,5 100\n",
+         "The word 30,5 in line 2 of bg.bgr is not a number: 30,5 100"},
+        {"a damaged exponent", "20.0 2.1e\n",
+         "The word 2.1e in line 1 of bg.bgr is not a number: "
+         "20.0 2.1e"},
+        {"bytes of a program",
+         std::string("\x7f"
+                     "ELF\x02\x01\0\0",
+                     8) +
+             "20 30\n",
+         "The file bg.bgr is not a text file, as a background file is: line 1 holds bytes that no "
+         "text holds"},
+        {"a line beyond 150 characters", "20.0 " + std::string(200, '1') + "\n",
+         "The line 1 of bg.bgr runs beyond the 150 characters of a line of a background file: "
+         "20.0 " +
+             std::string(55, '1') + "..."},
+    };
+    Open("fap");
+    const float first = Pattern_Block.Bkg_Pos(1, 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        console_test::Write_File(scratch_.path() / "bg.bgr", c.text);
+        open_names = {(scratch_.path() / "bg.bgr").string()};
+        boxes.clear();
+        Work(1125, 127, [] {
+            winkit::Dlg_Press_Button(1506);
+            EXPECT_EQ(winkit::Dlg_Grid_Row_Count(1201), 9);  // the page as it was
+            winkit::Dlg_Press_Button(2);
+        });
+        std::string expected = c.refusal;
+        const std::string path = (scratch_.path() / "bg.bgr").string();
+        expected.replace(expected.find("bg.bgr"), 6, path);
+        EXPECT_EQ(boxes, std::vector<std::string>{expected});
+        EXPECT_FLOAT_EQ(Pattern_Block.Bkg_Pos(1, 1), first);
+        EXPECT_FALSE(Job_Modified);
+    }
+}
 
 TEST_F(Pattern_Pages, PointsBeyondTheGridAreRefused) {
     Open("fap");

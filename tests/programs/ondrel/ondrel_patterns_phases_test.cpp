@@ -299,6 +299,52 @@ TEST_F(Dialogs, PhasesAddDeleteAndTheContributionPage) {
     EXPECT_EQ(Pattern_Block.Phase_Npr(1, 1), 1);
 }
 
+// The dialog's caption names the phase its page shows, as the page moves from phase to phase,
+// is added or deleted; with no phase shown it is the dialog's own.
+TEST_F(Dialogs, ThePhasesCaptionNamesThePhaseShown) {
+    Copy_Example("garnet");
+    Start({"garnet.zid"});
+    Phase_Flags.Nph = 3;
+    Phase_Flags.Phase_Name(2) = "second";
+    Phase_Flags.Phase_Name(3) = "third";
+    const struct {
+        int button;  // 0: as the dialog opens
+        const char* caption;
+        const char* name;
+    } steps[] = {
+        {0, "Phase Information: Phase 1", "Y3(Fe,Al)5O12 garnet"},
+        {1140, "Phase Information: Phase 2", "second"},
+        {1141, "Phase Information: Phase 3", "third"},
+        {1137, "Phase Information: Phase 2", "second"},
+        {1136, "Phase Information: Phase 1", "Y3(Fe,Al)5O12 garnet"},
+        {1138, "Phase Information: Phase 4", ""},
+        {1139, "Phase Information: Phase 3", "third"},  // the added last phase deleted
+        {1137, "Phase Information: Phase 2", "second"},
+        {1139, "Phase Information: Phase 2", "third"},  // the middle phase deleted
+        {1139, "Phase Information: Phase 1", "Y3(Fe,Al)5O12 garnet"},
+        {1139, "Phases Information", ""},  // none left
+        {1138, "Phase Information: Phase 1", "Y3(Fe,Al)5O12 garnet"},
+    };
+    scripts[Phases_Dialog] = [&] {
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.caption);
+            if (step.button != 0) winkit::Dlg_Press_Button(step.button);
+            EXPECT_EQ(winkit::Dlg_Get_Title(), step.caption);
+            EXPECT_EQ(winkit::Dlg_Get_Text(1239), step.name);
+        }
+        winkit::Dlg_Press_Button(2);
+    };
+    Editor_Button(1005);
+    // Phase 12 of twelve, written in full.
+    Phase_Flags.Nph = 12;
+    scripts[Phases_Dialog] = [] {
+        winkit::Dlg_Press_Button(1141);
+        EXPECT_EQ(winkit::Dlg_Get_Title(), "Phase Information: Phase 12");
+        winkit::Dlg_Press_Button(2);
+    };
+    Editor_Button(1005);
+}
+
 // In a job made with New the resolution file chosen in the geometry dialog is read and the
 // instrumental widths of every phase start from zero; in a job read from disk only its name is
 // kept.

@@ -192,6 +192,8 @@ TEST_F(Restraints_Dialog, DistanceRowsRefused) {
         {"BeyondSingle", 3, "1e400 0 0", "Three reals are expected"},
         {"TrailingText", 3, "0.5 0 0x", "Three reals are expected"},
         {"TwoPoints", 3, "0.5 0 0.1.5", "Three reals are expected"},
+        // A number the cell would hold as 0.
+        {"BelowSingle", 3, "0.5 1e-320 0", "Three reals are expected"},
     };
     Open("garnet");
     for (const Case& c : cases) {

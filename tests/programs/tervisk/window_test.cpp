@@ -144,6 +144,15 @@ TEST_F(Window, SettingsAndDirectoryFiles) {
         EXPECT_EQ(fs::current_path(), last);
         EXPECT_EQ(tervisk::Setup().Engine_Last_File, c.path);
     }
+    // Tabs stand for blanks, as the launcher reads its lines.
+    for (const std::string& line :
+         {"\tLastDirectory\t=\t" + last.string() + "\t", " \tlastdirectory =\t" + last.string()}) {
+        Write_File(settings / "tmld.set", "! settings\n" + line + "\n");
+        fs::current_path(scratch.path());
+        Init_Workbench_Environment();
+        EXPECT_EQ(tervisk::Setup().Last_Directory, last.string()) << line;
+        EXPECT_EQ(fs::current_path(), last) << line;
+    }
     fs::remove(settings / "tmld.set");
     Write_File(settings / "tervisk.dir", scratch.path().string() + "\n");
     fs::current_path(last);

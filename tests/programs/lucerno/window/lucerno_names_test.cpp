@@ -139,6 +139,15 @@ TEST_F(Lucerno_Names, EveryNameAndLineIsTakenWhole) {
              EXPECT_EQ(Read_File(t.Settings()),
                        "! Last Working Directory \n  LastDirectory = " + t.deep.string() + "\n");
          }},
+        {"the last folder of a settings line written with tabs for blanks",
+         [](Lucerno_Names& t) {
+             fs::create_directories(t.Settings().parent_path());
+             Write_File(t.Settings(), "\tLastDirectory\t=\t" + t.deep.string() + "\t\n");
+             lucerno::Start_Visualiser(0, nullptr);
+             EXPECT_EQ(fs::current_path(), t.deep);
+             EXPECT_EQ(lucerno::Files.Last_Dir, t.deep.string());
+             lucerno::Finish_Visualiser();
+         }},
         {"a settings file under a home folder of more than 512 characters",
          [](Lucerno_Names& t) {
              setenv("HOME", t.deep.c_str(), 1);

@@ -156,8 +156,8 @@ TEST_F(Engine_Blocks, PhasesOfEveryCountReadAsWritten) {
 }
 
 // A reflection of phase 16 does not fit the writer's field: the writer gives it whole, past its
-// columns, and the reader refuses the file.
-TEST_F(Engine_Blocks, AReflectionCodeThatDoesNotFitIsRefused) {
+// columns, and the reader takes it whole, with every value after it on its line.
+TEST_F(Engine_Blocks, AReflectionCodeWiderThanItsFieldIsReadWhole) {
     Job(16, 0);
     Pattern_Block.Phase_Refl_Count(16, 1) = 1;
     Reflection_Arrays.IREFS(nref_ + 1, 1) = Engine_Code(0, 0, 0, 1, 16);
@@ -169,10 +169,11 @@ TEST_F(Engine_Blocks, AReflectionCodeThatDoesNotFitIsRefused) {
     quarnel::Diffraction_Pattern p;
     tv::Profile_Extras e;
     std::string message;
-    EXPECT_FALSE(tv::Read_PRF_File(path, p, e, message));
-    // Named with the file and the line of the codes.
-    EXPECT_EQ(message.rfind("ERROR: loading reflection codes (file " + path + ", line ", 0), 0u)
-        << message;
+    ASSERT_TRUE(tv::Read_PRF_File(path, p, e, message)) << message;
+    ASSERT_EQ(e.nrefl, nref_);
+    for (int j = 1; j <= nref_; ++j)
+        EXPECT_EQ((*e.refl_code)(j), Reflection_Arrays.IREFS(j, 1)) << j;
+    EXPECT_EQ((*e.refl_phase)(nref_), 16);
 }
 
 TEST_F(Engine_Blocks, SeventeenPhasesAreRefused) {

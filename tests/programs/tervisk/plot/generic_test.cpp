@@ -255,6 +255,41 @@ TEST_F(Generic_Graphs, SequentialResultsGiveCurvesOfOnePointPerBlock) {
     }
 }
 
+// A standard deviation the engine could not give (a variance that is not positive) is written
+// "(n/a)" in its field: the file is read, the value is plotted, and its point has no error bar.
+TEST_F(Generic_Graphs, SequentialResultsTakeADeviationNotAvailable) {
+    std::string t = three_blocks(true);
+    // The volume of the first phase in the second block, and the second parameter there.
+    for (const std::string& line : {writer_line(1, "   Unit_Cell_Volume:", 302.0, 0.04),
+                                    writer_line(2, "Param_2", 22.0, 1.0)}) {
+        const std::size_t at = t.find(line);
+        ASSERT_NE(at, std::string::npos) << line;
+        t.replace(at + line.size() - 19, 18, "             (n/a)");
+    }
+    Write_File(Path("s.seq"), t);
+    winkit::Set_Dialog_Responder([&](int number) {
+        ASSERT_EQ(number, 175);
+        for (int row : {4, 7}) {
+            winkit::Dlg_Grid_Put_Check(1634, row, 1, true);
+            winkit::Dlg_Grid_Set_Current_Cell(1634, row, 1);
+            winkit::Dlg_User_Change(1634);
+            winkit::Dlg_Grid_Put_Check(1634, row, 3, true);
+        }
+        winkit::Dlg_Press_Button(1);
+    });
+    ASSERT_EQ(Read_SEQ_File(Path("s.seq"), true), 0) << (boxes.empty() ? "" : boxes.back());
+    const Generic_Store& g = Generic();
+    ASSERT_EQ(g.Gen_NPlots, 2);
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_FLOAT_EQ(g.Gen_Y(i, 1), 300.0f + static_cast<float>(i));
+        EXPECT_FLOAT_EQ(g.Gen_Y(i, 2), 20.0f + static_cast<float>(i));
+    }
+    EXPECT_FLOAT_EQ(g.Gen_Sigma(2, 1), 0.0f);
+    EXPECT_NEAR(g.Gen_Sigma(3, 1), 0.06f, 1e-6f);
+    EXPECT_FLOAT_EQ(g.Gen_Sigma(2, 2), 0.0f);
+    EXPECT_FLOAT_EQ(g.Gen_Sigma(1, 2), 1.0f);
+}
+
 TEST_F(Generic_Graphs, FortyCurvesAtMost) {
     std::string t = "NEW_REFINEMENT many\nNUMPAR    41\nN_PATT 1\nNPHASE 1\nPARVAL 1 300.0 1\nGLOBAL_CHI_2 1.0\n";
     t += "  1 R_Bragg(%): 5 0.1\n  1 Unit_Cell_Volume: 300 0.1\n  1 Weight_Fraction: 100 0\n";

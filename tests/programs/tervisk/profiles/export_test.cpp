@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
+#include <sstream>
 
 #include "patterns/diffraction_patterns.h"
 #include "profiles/tvsk_export.h"
@@ -129,16 +131,22 @@ TEST_F(Export, DatFileReadsBack) {
     EXPECT_EQ(boxes.back(), "The file exist,\rDo you want overwrite it?");
 }
 
-TEST_F(Export, DatRefusals) {
+// Values too wide for the fields of eight, or that fill them, are written whole and apart
+// (the pattern module reads the file by its words): a large intensity, a deep negative one under
+// small positive values. A value that is no number, and a place that cannot be written, are
+// refused and leave no file.
+TEST_F(Export, DatValuesAreWrittenWholeOrRefused) {
     struct Case {
         std::vector<float> y;
         std::string name;
-        std::string message;
+        std::string message;  // empty: written
     };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
-        // Values beyond the widest field, and a deep negative one under small positive values.
-        {{100.0f, 2.5e6f, 180.0f}, "big.dat", "The intensity 0.257813E+07 does not fit"},
-        {{10.0f, -1000.0f, 18.0f}, "neg.dat", "The intensity"},
+        {{100.0f, 2.5e6f, 180.0f}, "big.dat", ""},
+        {{10.0f, -1000.0f, 18.0f}, "neg.dat", ""},
+        {{1.0e5f, 9.9999e6f, 1.0e6f}, "fill.dat", ""},
+        {{10.0f, nan, 18.0f}, "nan.dat", "The intensity NaN is not a number"},
         {{10.0f, 20.0f, 18.0f}, "no/such/dir/p.dat", "Unable to write Free Format Pattern File!"},
     };
     for (const Case& c : cases) {
@@ -147,9 +155,26 @@ TEST_F(Export, DatRefusals) {
         save_name = Path(c.name);
         boxes.clear();
         ihand_winroot(40208);
-        ASSERT_EQ(boxes.size(), 1u) << c.name;
-        EXPECT_EQ(boxes[0].rfind(c.message, 0), 0u) << boxes[0];
-        EXPECT_FALSE(fs::exists(Path(c.name)));
+        if (!c.message.empty()) {
+            ASSERT_EQ(boxes.size(), 1u) << c.name;
+            EXPECT_EQ(boxes[0].rfind(c.message, 0), 0u) << boxes[0];
+            EXPECT_FALSE(fs::exists(Path(c.name)));
+            continue;
+        }
+        EXPECT_TRUE(boxes.empty()) << c.name << ": " << (boxes.empty() ? "" : boxes[0]);
+        // The grid's values, each a word of its own.
+        std::vector<float> grid;
+        float step = 0;
+        std::string message;
+        ASSERT_TRUE(Equidistant_Grid(Store().Profiles[1], grid, step, message));
+        const std::vector<std::string> lines = File_Lines(Path(c.name));
+        ASSERT_EQ(lines.size(), 2u) << c.name;
+        std::istringstream words(lines[1]);
+        for (const float v : grid) {
+            std::string w;
+            ASSERT_TRUE(static_cast<bool>(words >> w)) << lines[1];
+            EXPECT_NEAR(std::stod(w), v, 0.05 + 1e-7 * std::fabs(v)) << c.name << ": " << lines[1];
+        }
     }
     EXPECT_EQ(Store().nperfiles, 1);
 }

@@ -406,6 +406,14 @@ TEST_F(Opening_Files, BufferFilesRoundTrip) {
     Read_Buffer_File(Path("b2.buf"));
     ASSERT_EQ(Store().nperfiles, 2);
     EXPECT_EQ(Store().Extras[1].filepath, "");
+    // Tabs stand for blanks, before a name and around a header's words.
+    Write_File("b4.buf", "\tTITLE\tmy series\n\tr1.xy\t\n \tr2.xy\n");
+    Clear_All_Profiles();
+    Set_Mode_None();
+    Read_Buffer_File(Path("b4.buf"));
+    ASSERT_EQ(Store().nperfiles, 2);
+    EXPECT_EQ(Store().Extras[1].filename, "r1.xy");
+    EXPECT_EQ(Store().Extras[2].filename, "r2.xy");
     // A file that cannot be read is named; what was loaded before it stays.
     Write_File("b3.buf", "r1.xy\nr2.xy\nmissing.xy\nr3.xy\n");
     Read_Buffer_File(Path("b3.buf"));
@@ -425,7 +433,7 @@ TEST_F(Opening_Files, RecentFileRules) {
     EXPECT_EQ(r[1] + r[2] + r[3] + r[4] + r[5], "fedab");  // c, the fifth, dropped
     Write_Recent_Files();
     EXPECT_EQ(console_test::Read_File("tervisk.mlf"), "f\ne\nd\na\nb\n");
-    Write_File("tervisk.mlf", "one\ntwo\n");
+    Write_File("tervisk.mlf", "one\ntwo\t\n");
     Recent() = Recent_List{};
     Recent().Start_Directory = scratch.path().string();
     Read_Recent_Files();

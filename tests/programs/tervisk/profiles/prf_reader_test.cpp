@@ -191,6 +191,52 @@ TEST(Prf_Columns, JoinedTablesNameTheirLine) {
     EXPECT_EQ(r.message, "Error reading profile for Prf=-3 (the file f.prf ends after line 5)");
 }
 
+// A record of the column layout is read by its words when it holds as many as its values (a
+// value written whole past its field moves those after it), by its columns when it holds
+// fewer and each ends where a field ends (indices that fill their fields run together, a
+// field of blanks is 0); any other is refused with its line.
+TEST(Prf_Columns, RecordsAreReadByTheirWordsOrTheirColumns) {
+    console_test::Scratch_Directory scratch;
+    const std::string head = "columns\n" + Header8 + "\n     1     0     0\n" + Separate + "\n";
+    const std::string point = "     10.0000\t 10.5000\t  9.5000\t  1.0000\t  0.7500\n";
+    const std::string refl = "     10.0300\t        \t        \t        \t        \t       0\t";
+    struct Case {
+        std::string points, reflection;
+        float background;  // of point 2
+        int h, k, l;
+        std::string refusal;  // empty: read
+    };
+    const Case cases[] = {
+        {point + "     10.0500\t 20.2500\t 19.0000\t-12345.7500\t  0.7525\n",
+         refl + "(  1  1  0)\t  0  1", 0.7525f, 1, 1, 0, ""},
+        {point + point, refl + "(-10-10-10)\t  0  1", 0.75f, -10, -10, -10, ""},
+        {point + point, refl + "(-128 127 -10)\t  0  1", 0.75f, -128, 127, -10, ""},
+        {point + "     10.0500\t 20.2500\t 19.0000\t  1.0000\t        \n",
+         refl + "(  1  1  0)\t  0  1", 0.0f, 1, 1, 0, ""},
+        {point + "     10.0500\t 20.2500\t 19.0000\t  1.0000\t  0.7500\t 3\n",
+         refl + "(  1  1  0)\t  0  1", 0, 0, 0, 0,
+         "Error reading profile for Prf=+3 (file f.prf, line 6)"},
+        {point + "10.05 20.25 19.0 0.75\n", refl + "(  1  1  0)\t  0  1", 0, 0, 0, 0,
+         "Error reading profile for Prf=+3 (file f.prf, line 6)"},
+        {point + point, refl + "(  1  1  0)\t  0  1 7", 0, 0, 0, 0,
+         "Error reading reflections for Prf=+3 (file f.prf, line 7)"},
+    };
+    for (const Case& c : cases) {
+        const Read_Result r = Read(head + c.points + c.reflection + "\n");
+        if (!c.refusal.empty()) {
+            EXPECT_FALSE(r.ok) << c.points << c.reflection;
+            EXPECT_EQ(r.message, c.refusal);
+            continue;
+        }
+        ASSERT_TRUE(r.ok) << r.message << "\n" << c.points << c.reflection;
+        EXPECT_EQ(r.p.bgr(2), c.background) << c.points;
+        const Reflection_Code_Fields f = Decode_Reflection_Code((*r.e.refl_code)(1));
+        EXPECT_EQ(f.h, c.h) << c.reflection;
+        EXPECT_EQ(f.k, c.k) << c.reflection;
+        EXPECT_EQ(f.l, c.l) << c.reflection;
+    }
+}
+
 TEST(Prf_Lists, IntegratedIntensitiesAndPairs) {
     console_test::Scratch_Directory scratch;
     Read_Result r = Read("list\n Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv\n"

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "base/tvsk_preferences.h"
 #include "patterns/diffraction_patterns.h"
@@ -158,6 +159,66 @@ class Numors_Test : public tervisk_test::Workbench_Test {
     std::optional<std::string> directory;
     std::string viewer_title, viewed, viewed_path;
 };
+
+// The Numbrex file's name is the user's to type: a file of theirs at it is replaced only on their
+// word, No offering another name and a cancelled choice writing nothing (the dialog stays); the
+// file the dialog wrote itself is written again without a question.
+TEST_F(Numors_Test, A_Users_File_At_The_Numbrex_Name_Is_Replaced_Only_On_Their_Word) {
+    const std::string out = Path("nbx.d");
+    fs::create_directories(out);
+    const std::string mine = out + "/numbrex.inp", other = out + "/other.inp";
+    const std::string question =
+        "The file " + mine + " exists already. Replace it? No saves it under another name.";
+    const struct {
+        const char* what;
+        int answer;
+        std::optional<std::string> other;  // the name the save dialog gives on No
+    } cases[] = {
+        {"No, cancelled", winkit::Result_No, std::nullopt},
+        {"No, another name", winkit::Result_No, other},
+        {"Yes", winkit::Result_Yes_Or_OK, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        console_test::Write_File(mine, "my own file\n");
+        fs::remove(other);
+        boxes.clear();
+        box_answer = c.answer;
+        winkit::Set_Save_Dialog_Responder(
+            [&c](const winkit::File_Dialog&) -> std::optional<std::string> { return c.other; });
+        answer_import(1, "C:\\raw", 12345, 12350, [&] {
+            directory = out;
+            winkit::Dlg_Press_Button(1678);
+            winkit::Dlg_Put_Check(1680, true);
+        });
+        Open_Instrument_Numors();
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes[0], question);
+        if (c.answer == winkit::Result_Yes_Or_OK) {
+            EXPECT_NE(console_test::Read_File(mine).find("-ins M3T"), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(console_test::Read_File(mine), "my own file\n");
+        if (c.other) {
+            EXPECT_NE(console_test::Read_File(other).find("-ins M3T"), std::string::npos);
+        } else {
+            EXPECT_FALSE(fs::exists(other));
+            EXPECT_EQ(boxes.size(), 1u);  // nothing was written, so nothing is said written
+        }
+    }
+    // Written by the dialog, the file is written again without a question.
+    boxes.clear();
+    answer_import(1, "C:\\raw", 12345, 12351, [&] {
+        directory = out;
+        winkit::Dlg_Press_Button(1678);
+        winkit::Dlg_Put_Check(1680, true);
+    });
+    Open_Instrument_Numors();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("Input File for Numbrex: " + mine + " has been created", 0), 0u)
+        << boxes[0];
+    EXPECT_NE(console_test::Read_File(mine).find("12351"), std::string::npos);
+}
 
 TEST_F(Numors_Test, NumbrexCommandLine) {
     // The dialog as it opens, with the Numbrex file asked for only.

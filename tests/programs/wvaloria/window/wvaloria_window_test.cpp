@@ -310,6 +310,12 @@ TEST_F(Window_Test, AFailedRunNamesTheReasonValoriaGives) {
 
 TEST_F(Window_Test, RunVestaWithThePathOfTheSettingsFile) {
     fs::create_directories(dir / ".mlds");
+    // Tabs stand for blanks, as the launcher reads its lines.
+    write(dir / ".mlds" / "tmld.set",
+          "! launcher settings\n\tVESTA\t=\t\"" + (dir / "my bin" / "vesta").string() + "\"\t\n");
+    Start_BV_Window({});
+    EXPECT_EQ(BV_Settings.VESTA_Path, "\"" + (dir / "my bin" / "vesta").string() + "\"");
+    wk::Close_Dialog_Window();
     write(dir / ".mlds" / "tmld.set", "! launcher settings\n  TERMINAL = xterm\n  VESTA = \"" +
                                           (dir / "my bin" / "vesta").string() + "\"\n");
     Start_BV_Window({});
