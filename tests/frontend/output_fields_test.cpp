@@ -634,4 +634,51 @@ TEST(Output_Fields, TheIntegratedIntensityReflectionFileReadsByItsOwnFormat) {
     fs::remove_all(folder.parent_path());
 }
 
+// The only places where a program or the library holds a value to an output's field, each with
+// its reason: a new one is a bound taken from a field's width, which a value a real job holds
+// must not meet (it is written whole instead), unless a standard fixes the columns.
+TEST(Output_Fields, NoProgramBoundsAValueByAnOutputFieldButWhereItsTableSaysWhy) {
+    struct Site {
+        const char* file;
+        int uses;
+        const char* reason;
+    };
+    const Site sites[] = {
+        {"programs/densica/densica_commands.cpp", 3,
+         "the cell of the .pdb file, whose columns the PDB format fixes"},
+        {"programs/densica/densica_synthesis.cpp", 1,
+         "the limits of a density file, read from its own f6.3 columns"},
+        {"programs/stochar/stochar_files.cpp", 1,
+         "the scale of a viewer's profile, chosen until its counts fit; nothing refused"},
+    };
+    const fs::path root = fs::path(TESTS_DIR).parent_path();
+    const std::string call = "Fields_Hold(";
+    std::map<std::string, int> found;
+    for (const char* top : {"programs", "library"})
+        for (const auto& e : fs::recursive_directory_iterator(root / top)) {
+            const std::string ext = e.path().extension().string();
+            if (!e.is_regular_file() ||
+                (ext != ".cpp" && ext != ".h" && ext != ".hpp" && ext != ".cc"))
+                continue;
+            const std::string name = fs::relative(e.path(), root).generic_string();
+            // Where the test is defined.
+            if (name.rfind("library/numerics/runtime_format", 0) == 0) continue;
+            std::ifstream in(e.path());
+            std::stringstream text;
+            text << in.rdbuf();
+            const std::string body = text.str();
+            for (std::size_t at = body.find(call); at != std::string::npos;
+                 at = body.find(call, at + call.size()))
+                ++found[name];
+        }
+    for (const Site& s : sites) {
+        SCOPED_TRACE(s.reason);
+        EXPECT_EQ(found[s.file], s.uses) << s.file;
+        found.erase(s.file);
+    }
+    for (const auto& [name, uses] : found)
+        ADD_FAILURE() << name << " holds a value to an output's field " << uses
+                      << " time(s): bound it by what it means and write it whole";
+}
+
 }  // namespace
