@@ -458,6 +458,9 @@ TEST(Stochar_Number_Inventory, EveryNumberOfEveryLineAtItsExtremesEndsWellOrIsRe
     // The last reflection that contributes to a point: one just before the first (0, or -0)
     // leaves the point none, and the line of its contributions is then read, and refused, as
     // the next point; one before that, or beyond the reflections, is refused with its own line.
+    // One below the three its contributions line holds leaves values there that no point takes:
+    // that line is refused (below).
+    const std::size_t first_point = profile.size();
     for (int point = 1; point <= 4; ++point) {
         const std::string n = std::to_string(point);
         profile.push_back({"obs.spr",
@@ -472,7 +475,7 @@ TEST(Stochar_Number_Inventory, EveryNumberOfEveryLineAtItsExtremesEndsWellOrIsRe
                            nullptr,
                            {},
                            {},
-                           {{"1", "3"}, {"-1", "-2147483648", "2147483648", "1e30", "-0.5"}}});
+                           {{"3"}, {"-1", "-2147483648", "2147483648", "1e30", "-0.5"}}});
     }
     const std::vector<std::pair<inv::Program, std::vector<Field>>> jobs = {
         {Job(), Job_Fields()}, {Restraint_Job(), Restraint_Fields()}, {Profile_Job(), profile}};
@@ -482,6 +485,15 @@ TEST(Stochar_Number_Inventory, EveryNumberOfEveryLineAtItsExtremesEndsWellOrIsRe
                 p, inv::Every_Number(
                        p, file, file == "job.qkf" || file == "restr.txt" ? inv::Plain : inv::List,
                        fields));
+    for (int point = 1; point <= 4; ++point)
+        for (const char* last : {"1", "2"}) {
+            const Field& f = profile[first_point + static_cast<std::size_t>(point - 1)];
+            SCOPED_TRACE(f.line + " with " + last);
+            const inv::Outcome o = inv::Run_With(Profile_Job(), f, last);
+            EXPECT_EQ(o.status, 1);
+            EXPECT_TRUE(Profile_Job().names(o.said, "obs.spr", 4 + 2 * point))
+                << inv::Ending(o.said);
+        }
 }
 
 }  // namespace
