@@ -60,6 +60,18 @@ bool Within_Parentheses(std::string_view text, std::size_t field, std::size_t en
 
 }  // namespace
 
+bool Two_Points_In_A_Word(std::string_view text) {
+    int points = 0;
+    for (const char c : text) {
+        if (c == ' ' || c == '\n') {
+            points = 0;
+        } else if (c == '.' && ++points == 2) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string Figures_As_Words(std::string text, std::span<const Figure_Word> words) {
     // The formatter's own spellings, the longer one of a family first.
     static constexpr std::array<std::string_view, 3> spellings{"Infinity", "Inf", "NaN"};

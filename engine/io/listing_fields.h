@@ -1,9 +1,11 @@
 #pragma once
 // The listings' records of computed values: a record whose every number fits its field is the
 // record of its format, column for column, as the comparisons of runs take it; a record in which
-// a number would fill its field with asterisks is written with each such number whole, in the
-// width it needs after a blank, so that a run on very large observations lists its figures
-// rather than asterisks. The integer that stands for a figure no integer field holds (a
+// a number would fill its field with asterisks, or fill it against the digits of the number
+// before it (33.4129015.38164, which neither a reader nor a person parts), is written with each
+// such number whole, in the width it needs after a blank, so that a run on very large
+// observations lists its figures rather than asterisks. A negative number that fills its field
+// is parted from the one before by its sign and keeps its columns. The integer that stands for a figure no integer field holds (a
 // deviation that is not a number, `Field_Overflow`) keeps its asterisks. A figure that is no
 // number at all (the R-factors of a trial point whose calculated pattern overflows, the condition
 // of a normal matrix singular in single precision) is written as a word in its field, "overflow"
@@ -15,6 +17,7 @@
 // where the field is narrower: no output shows a negative standard deviation.
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <complex>
 #include <cstddef>
@@ -107,17 +110,24 @@ inline int Measured(const int& item) {
     return item == Field_Overflow || item == -Field_Overflow ? 0 : item;
 }
 
+// Whether a word of the text (between blanks) holds two points: only there can two numbers
+// with a point stand one against the other.
+bool Two_Points_In_A_Word(std::string_view text);
+
 template <class... Args>
 bool Cut_Measured(std::string_view format, const Args&... items) {
     std::string fixed, whole;
     quarnel::runtime::Format_Text_Checked(fixed, format, items...);
-    if (fixed.find('*') == std::string::npos) return false;
+    const bool stars = fixed.find('*') != std::string::npos;
+    if (!stars && !Two_Points_In_A_Word(fixed)) return false;
     quarnel::runtime::Format_Text_Separated(whole, format, items...);
-    return Asterisks(fixed) != Asterisks(whole);
+    if (stars) return Asterisks(fixed) != Asterisks(whole);
+    return quarnel::runtime::Runs_Together(fixed, whole);
 }
 
-// Whether the format writes some number of the items in part: the asterisks of its own text are
-// written alike by both forms, a number cut is asterisks only in the fixed form.
+// Whether the format writes some number of the items in part, or against the number before it:
+// the asterisks of its own text are written alike by both forms, a number cut is asterisks only
+// in the fixed form.
 template <class... Args>
 bool Cut(std::string_view format, const Args&... items) {
     return Cut_Measured(format, Measured(items)...);
@@ -244,6 +254,19 @@ std::string Listing_Text(std::string_view format, const Args&... items) {
                                           listing_detail::Plain(items)...);
     else
         return listing_detail::Plain_Text(format, {}, items...);
+}
+
+// The record with the text of one more field after it (a field written by Listing_Text): a
+// blank between them where the field's number would run into the digits or the point that end
+// the record, as a record written whole in one piece parts them.
+inline void Append_Field(std::string& record, std::string_view field) {
+    const auto digit_or_point = [](char c) {
+        return c == '.' || std::isdigit(static_cast<unsigned char>(c)) != 0;
+    };
+    if (!record.empty() && !field.empty() && digit_or_point(record.back()) &&
+        digit_or_point(field.front()))
+        record += ' ';
+    record += field;
 }
 
 // The items written on the unit through the format, a number its field cannot hold whole.

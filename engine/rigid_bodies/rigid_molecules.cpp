@@ -165,22 +165,22 @@ void List_Engine_Molecule(const Engine_Molecule_Record& mol, int unit) {
     Line(unit, "                          Number of atoms: " +
                    Listing_Text("(i3)", mol.Atom_Count));
     std::string s = "         Fractional coordinates of centre: ";
-    for (double c : mol.Centre) s += Fixed(c, 11, 5);
+    for (double c : mol.Centre) Append_Field(s, Fixed(c, 11, 5));
     Line(unit, s);
     s = "   Orientation POLAR angles (PHI,THE,CHI): ";
-    for (double c : mol.Orientation) s += Fixed(c, 11, 5);
+    for (double c : mol.Orientation) Append_Field(s, Fixed(c, 11, 5));
     s += " (radians:";
-    for (double c : mol.Orientation) s += Fixed(c * 0.017453292519943295, 9, 5);
+    for (double c : mol.Orientation) Append_Field(s, Fixed(c * 0.017453292519943295, 9, 5));
     Line(unit, s + ")");
     const std::string& tt = mol.Tensor_Types;
     if (tt.size() > 0 && tt[0] == 'T') {
         s = "       T-tensor (T11,T22,T33,T12,T13,T23): ";
-        for (double c : mol.T_Tensor) s += Fixed(c, 11, 5);
+        for (double c : mol.T_Tensor) Append_Field(s, Fixed(c, 11, 5));
         Line(unit, s);
     }
     if (tt.size() > 1 && tt[1] == 'L') {
         s = "       L-tensor (L11,L22,L33,L12,L13,L23): ";
-        for (double c : mol.L_Tensor) s += Fixed(c, 11, 5);
+        for (double c : mol.L_Tensor) Append_Field(s, Fixed(c, 11, 5));
         Line(unit, s);
     }
     if (tt.size() > 2 && tt[2] == 'S') {
@@ -189,7 +189,7 @@ void List_Engine_Molecule(const Engine_Molecule_Record& mol, int unit) {
                                "                            (S31,S32,S33): "};
         for (int i = 0; i < 3; ++i) {
             s = heads[i];
-            for (int k = 0; k < 3; ++k) s += Fixed(mol.S_Tensor[i][k], 11, 5);
+            for (int k = 0; k < 3; ++k) Append_Field(s, Fixed(mol.S_Tensor[i][k], 11, 5));
             Line(unit, s);
         }
     }
@@ -207,9 +207,10 @@ void List_Engine_Molecule(const Engine_Molecule_Record& mol, int unit) {
     };
     for (int j = 0; j < mol.Atom_Count; ++j) {
         s = indent + padded(mol.Atom_Labels[j], 6) + "  " + padded(mol.Atom_Species[j], 4);
-        for (double c : mol.Atom_Coords[j]) s += Fixed(c, 12, 5);
-        for (int c : mol.Atom_Conn[j]) s += Listing_Text("(i4)", c);
-        s += Fixed(mol.Atom_Biso[j], 12, 5) + Fixed(mol.Atom_Occ[j], 12, 5);
+        for (double c : mol.Atom_Coords[j]) Append_Field(s, Fixed(c, 12, 5));
+        for (int c : mol.Atom_Conn[j]) Append_Field(s, Listing_Text("(i4)", c));
+        Append_Field(s, Fixed(mol.Atom_Biso[j], 12, 5));
+        Append_Field(s, Fixed(mol.Atom_Occ[j], 12, 5));
         Line(unit, s);
     }
     if (kind <= 1) {
@@ -221,14 +222,15 @@ void List_Engine_Molecule(const Engine_Molecule_Record& mol, int unit) {
         Line(unit, "");
         Line(unit, "");
         s = "  => Geometrical centre of molecule ( " + name + " ):";
-        for (double c : g) s += Fixed(mol.Atom_Count > 0 ? c / mol.Atom_Count : 0.0, 10, 5);
+        for (double c : g)
+            Append_Field(s, Fixed(mol.Atom_Count > 0 ? c / mol.Atom_Count : 0.0, 10, 5));
         Line(unit, s);
     }
     Line(unit, "");
     Line(unit, "  => Euler Matrix of molecule ( " + name + " ):");
     for (const auto& row : mol.Euler_Matrix) {
         s = indent;
-        for (double c : row) s += Fixed(c, 10, 5);
+        for (double c : row) Append_Field(s, Fixed(c, 10, 5));
         Line(unit, s);
     }
 }

@@ -169,8 +169,8 @@ void coefficient_rows(int f, int p, int first, int count) {
     const auto& pp = Phase_Pattern_Params;
     std::string values, codes;
     for (int s = first; s < first + count; ++s) {
-        values += Listing_Text("(f11.6)", pp.Phase_Param_Values(f, s, p));
-        codes += Listing_Text("(f11.4)", pp.Phase_Param_Codes(f, s, p));
+        Append_Field(values, Listing_Text("(f11.6)", pp.Phase_Param_Values(f, s, p)));
+        Append_Field(codes, Listing_Text("(f11.4)", pp.Phase_Param_Codes(f, s, p)));
     }
     List(values);
     List(codes);

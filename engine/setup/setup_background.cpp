@@ -392,9 +392,9 @@ void Read_Background_Profiles(int p) {
     }
     std::string values, codes;
     for (int k = 1; k <= count; ++k) {
-        values += Listing_Text("(f12.4)", coefficient(Background_Profile_Slot(k), p));
-        codes += Listing_Text("(f12.4)",
-                              Global_Params.Global_Param_Codes(Background_Profile_Slot(k), p));
+        Append_Field(values, Listing_Text("(f12.4)", coefficient(Background_Profile_Slot(k), p)));
+        Append_Field(codes, Listing_Text("(f12.4)", Global_Params.Global_Param_Codes(
+                                                        Background_Profile_Slot(k), p)));
     }
     List("");
     List_F("(a,i2)", " => Additional background profiles read : ", count);

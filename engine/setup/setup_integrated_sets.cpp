@@ -37,8 +37,8 @@ void value_rows(int p, int first, int last, int per_line, std::string_view value
     for (int s = first; s <= last; s += per_line) {
         std::string values, codes;
         for (int k = s; k < s + per_line && k <= last; ++k) {
-            values += Listing_Text(value_item, value(k, p));
-            codes += Listing_Text(code_item, Global_Params.Global_Param_Codes(k, p));
+            Append_Field(values, Listing_Text(value_item, value(k, p)));
+            Append_Field(codes, Listing_Text(code_item, Global_Params.Global_Param_Codes(k, p)));
         }
         List(values);
         List(codes);

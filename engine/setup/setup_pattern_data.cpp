@@ -30,8 +30,8 @@ float code(int slot, int p) {
 void coefficient_row(int p, int first, std::string_view value_format) {
     std::string values, codes;
     for (int s = first; s < first + 6; ++s) {
-        values += Listing_Text(value_format, value(s, p));
-        codes += Listing_Text("(f12.2)", code(s, p));
+        Append_Field(values, Listing_Text(value_format, value(s, p)));
+        Append_Field(codes, Listing_Text("(f12.2)", code(s, p)));
     }
     List(values);
     List(codes);

@@ -39,11 +39,18 @@ void Refuse_Phases_Without_Scattering() {
         for (int a = first; a < first + pf.Nat(f) && a <= NATS && !scatters; ++a)
             scatters = Atom_Arrays.xl(a, atom_slot::Occ) != 0.0f;
         if (scatters) continue;
-        const std::string text = " => Phase " + std::to_string(f) + " (" +
-                                 std::string(quarnel::Trimmed(pf.Phase_Name(f))) +
-                                 ") of the control file " + Control_File_Name() +
-                                 ": the occupancies of all its atoms are 0, it scatters nothing "
-                                 "and cannot be refined";
+        // The atoms' own lines, where the reader kept them (an occupancy of 1e-300 reads as 0).
+        std::string lines;
+        for (int a = first; a < first + pf.Nat(f) && a <= NATS; ++a) {
+            const int line = Atom_Arrays.Atom_Line(a);
+            if (line > 0) lines += (lines.empty() ? "" : ", ") + ("line " + std::to_string(line));
+        }
+        const std::string text =
+            " => Phase " + std::to_string(f) + " (" +
+            std::string(quarnel::Trimmed(pf.Phase_Name(f))) + ") of the control file " +
+            Control_File_Name() +
+            ": the occupancies of all its atoms are 0, it scatters nothing and cannot be refined" +
+            (lines.empty() ? std::string() : " (its atoms on " + lines + ")");
         List(text);
         Show_Stop_Warning(text, 1);
     }

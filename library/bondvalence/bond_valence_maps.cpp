@@ -142,9 +142,10 @@ void Write_Map_Head(int unit, std::string_view title, std::string_view species_l
                     const Cell_Type& cell, const SpaceGroup_Record& group, float cutoff) {
     rt::Write_Line(unit, title);
     rt::Write_Line(unit, species_line);
-    rt::Write_Formatted(unit, "(a,3f12.4,3x,3f8.3)", "CELL ", cell.Lengths, cell.Angles);
+    rt::Write_Formatted_Whole(unit, "(a,3f12.4,3x,3f8.3)", "CELL ", cell.Lengths, cell.Angles);
     rt::Write_Line(unit, "SPGR  " + std::string(Trimmed(group.HM_Symbol)));
-    rt::Write_Formatted(unit, "(a,f10.4,a)", " => Global distance cutoff:", cutoff, " angstroms");
+    rt::Write_Formatted_Whole(unit, "(a,f10.4,a)", " => Global distance cutoff:", cutoff,
+                              " angstroms");
 }
 
 std::string_view Reference_Text(int ref) {
@@ -153,7 +154,7 @@ std::string_view Reference_Text(int ref) {
 }
 
 void Write_Radius_Lines(int unit, const Bv_Config_List_Record& config, int i, int j) {
-    rt::Write_Formatted(
+    rt::Write_Formatted_Whole(
         unit, "(2(a,a,a,f6.3,a),/)", "   Cation (Eff. radius): ", Padded(config.Species(i), 4), "(",
         config.Radius(i), ")   ", "   Anion  (Eff. radius): ", Padded(config.Species(j), 4), "(",
         config.Radius(j), ")");
@@ -174,19 +175,20 @@ float Points_Volume(long long count, const Grid& g, const Cell_Type& cell) {
 
 void Write_Volume_Block(int unit, float delta, std::string_view delta_unit, float volume,
                         const Cell_Type& cell) {
-    rt::Write_Formatted(unit, "(/,a,f10.4,a)", "Value of delta for volumen calculation:", delta,
-                        delta_unit);
-    rt::Write_Formatted(unit, "(a,f10.4,a)",
-                        "Available volume for ion mobility in the unit cell:", volume,
-                        " angstroms^3");
-    rt::Write_Formatted(unit, "(a,f10.4,a)", "Volume  fraction for ion mobility in the unit cell:",
-                        100.0f * volume / cell.Volume, "%");
+    rt::Write_Formatted_Whole(unit, "(/,a,f10.4,a)",
+                              "Value of delta for volumen calculation:", delta, delta_unit);
+    rt::Write_Formatted_Whole(unit, "(a,f10.4,a)",
+                              "Available volume for ion mobility in the unit cell:", volume,
+                              " angstroms^3");
+    rt::Write_Formatted_Whole(
+        unit, "(a,f10.4,a)",
+        "Volume  fraction for ion mobility in the unit cell:", 100.0f * volume / cell.Volume, "%");
 }
 
 void Write_Grid_Head(int unit, const Grid& g) {
     rt::Write_Line(unit, "! Grid values: ndimx,ndimy,ndimz [0,ndimx-1] [0,ndimy-1] [0,ndimz-1]  ");
-    rt::Write_Formatted(unit, "(a,9i6)", "GRID ", g.nx, g.ny, g.nz, 0, g.nx - 1, 0, g.ny - 1, 0,
-                        g.nz - 1);
+    rt::Write_Formatted_Whole(unit, "(a,9i6)", "GRID ", g.nx, g.ny, g.nz, 0, g.nx - 1, 0, g.ny - 1,
+                              0, g.nz - 1);
 }
 
 void Write_Density_Map(int unit, const Grid& g, const Array<float, 3>& map) {
@@ -456,13 +458,13 @@ void Build_Bvs_Map(const Bv_Config_List_Record& config, const SpaceGroup_Record&
 
     Write_Map_Head(unit, "BVS Map Calculations using valoria Program",
                    "BVS Map for species " + ion.key, cell, group, cutoff);
-    rt::Write_Formatted(
+    rt::Write_Formatted_Whole(
         unit, "(/,a,/,a,/)",
         " Bond-Valence parameters (d0,B0) for Zachariasen formula:  s= exp{(d0-d)/B0}",
         "   (data read from internal table or provided by the user)");
     for (int i = 1; i <= config.N_Cations; ++i)
         for (int j = config.N_Cations + 1; j <= config.N_Species; ++j) {
-            rt::Write_Formatted(
+            rt::Write_Formatted_Whole(
                 unit, "(2(a,i3,a,a4),2(a,f6.3),a)", "   Type", i, ": ", config.Species(i),
                 " with type", j, ": ", config.Species(j), " d0=", Bvs_Pair_D0(i, j),
                 "    B0=", Bvs_Pair_B(i, j),
@@ -472,7 +474,7 @@ void Build_Bvs_Map(const Bv_Config_List_Record& config, const SpaceGroup_Record&
     rt::Write_Line(unit, "! List ot atoms  ");
     for (int n = 1; n <= config.Num_Atoms; ++n) {
         const Atom_Record& atom = config.Atom(n);
-        rt::Write_Formatted(
+        rt::Write_Formatted_Whole(
             unit, "(a,t20,5f12.5)",
             "Atom " + std::string(Trimmed(atom.Label)) + "  " + Padded(atom.Scatt_Symbol, 4),
             atom.Position, atom.Biso, atom.Occ);
@@ -491,8 +493,8 @@ void Build_Bvs_Map(const Bv_Config_List_Record& config, const SpaceGroup_Record&
         rt::Write_Line(unit, "! List ot favourable positions for inserting the species " + ion.key);
         for (int m = 1; m <= order.size(); ++m) {
             const Position& pos = positions[static_cast<std::size_t>(order(m) - 1)];
-            rt::Write_Formatted(unit, "(a,i4,a,3f10.5,a,f8.3)", "#", m, "  Position: (", pos.x,
-                                ")  Valence: ", pos.sum);
+            rt::Write_Formatted_Whole(unit, "(a,i4,a,3f10.5,a,f8.3)", "#", m, "  Position: (",
+                                      pos.x, ")  Valence: ", pos.sum);
         }
     } else if (volume) {
         Write_Volume_Block(unit, *delta, " valence units", found_volume, cell);
@@ -587,7 +589,7 @@ void Build_Bvel_Map(const Bv_Config_List_Record& config, const SpaceGroup_Record
         rt::Write_Line(unit, "");
         for (int i = 1; i <= config.N_Cations; ++i)
             for (int j = config.N_Cations + 1; j <= config.N_Species; ++j) {
-                rt::Write_Formatted(
+                rt::Write_Formatted_Whole(
                     unit, "(2(a,i3,a,a4),/,3(a,f9.5),/,3(a,f9.5),a)", "   Type", i, ": ",
                     config.Species(i), " with type", j, ": ", config.Species(j),
                     "    D0  =", Bvel_Pair_D0(i, j), "       Rmin =", Bvel_Pair_Rmin(i, j),
@@ -596,13 +598,14 @@ void Build_Bvel_Map(const Bv_Config_List_Record& config, const SpaceGroup_Record
                     "   => Reference: " + std::string(Reference_Text(Bv_Pair_Ref(i, j))));
                 Write_Radius_Lines(unit, config, i, j);
             }
-        rt::Write_Formatted(unit, "(a,i3,a)", "   Principal Quantum Number (test ion): ",
-                            static_cast<int>(std::lround(pt)),
-                            " for species: " + std::string(Trimmed(test_ion)));
+        rt::Write_Formatted_Whole(unit, "(a,i3,a)", "   Principal Quantum Number (test ion): ",
+                                  static_cast<int>(std::lround(pt)),
+                                  " for species: " + std::string(Trimmed(test_ion)));
         for (int s = 1; s <= config.N_Species; ++s)
-            rt::Write_Formatted(unit, "(a,i3,a)", "   Principal Quantum Number: ",
-                                static_cast<int>(std::lround(pqn[static_cast<std::size_t>(s)])),
-                                " for species: " + Padded(config.Species(s), 4));
+            rt::Write_Formatted_Whole(
+                unit, "(a,i3,a)", "   Principal Quantum Number: ",
+                static_cast<int>(std::lround(pqn[static_cast<std::size_t>(s)])),
+                " for species: " + Padded(config.Species(s), 4));
         rt::Write_Line(unit, " List of atoms  ");
         rt::Write_Line(unit,
                        "      Label  Species       X           Y           Z         Biso  "
@@ -612,12 +615,12 @@ void Build_Bvel_Map(const Bv_Config_List_Record& config, const SpaceGroup_Record
             if (!atom.Active) continue;
             const std::string label(Trimmed(atom.Label));
             const std::string symbol = " " + Padded(atom.Scatt_Symbol, 4);
-            rt::Write_Formatted(unit, "(a5,2a6,t20,6f12.5)", "Atom ",
-                                rt::Sized_Text(label, static_cast<int>(label.size())),
-                                rt::Sized_Text(symbol, static_cast<int>(symbol.size())),
-                                atom.Position, atom.Biso, atom.Occ, atom.Free_Values(1));
+            rt::Write_Formatted_Whole(unit, "(a5,2a6,t20,6f12.5)", "Atom ",
+                                      rt::Sized_Text(label, static_cast<int>(label.size())),
+                                      rt::Sized_Text(symbol, static_cast<int>(symbol.size())),
+                                      atom.Position, atom.Biso, atom.Occ, atom.Free_Values(1));
         }
-        rt::Write_Formatted(unit, "(/,a)", " Expanded List of atoms  ");
+        rt::Write_Formatted_Whole(unit, "(/,a)", " Expanded List of atoms  ");
         rt::Write_Line(unit,
                        "    #      Label  Species     X           Y           Z         Biso "
                        "    OccFactor    Occupancy ");
@@ -625,10 +628,10 @@ void Build_Bvel_Map(const Bv_Config_List_Record& config, const SpaceGroup_Record
             const Atom_Record& atom = cell_atoms.Atoms(n);
             const std::string label(Trimmed(atom.Label));
             const std::string symbol = " " + Padded(atom.Scatt_Symbol, 4);
-            rt::Write_Formatted(unit, "(i5,3a6,t23,6f12.5)", n, " Atom ",
-                                rt::Sized_Text(label, static_cast<int>(label.size())),
-                                rt::Sized_Text(symbol, static_cast<int>(symbol.size())),
-                                atom.Position, atom.Biso, atom.Occ, atom.Free_Values(1));
+            rt::Write_Formatted_Whole(unit, "(i5,3a6,t23,6f12.5)", n, " Atom ",
+                                      rt::Sized_Text(label, static_cast<int>(label.size())),
+                                      rt::Sized_Text(symbol, static_cast<int>(symbol.size())),
+                                      atom.Position, atom.Biso, atom.Occ, atom.Free_Values(1));
         }
         // The energies follow from the parameters and the structure, with no bound a reader
         // could hold them to: one too wide for its field is written whole.
@@ -644,7 +647,10 @@ void Build_Bvel_Map(const Bv_Config_List_Record& config, const SpaceGroup_Record
             Write_Grid_Head(unit, g);
             rt::Write_Line(unit, "    X         Y         Z        Energy(eV)   #Contr.Terms");
             const auto [low, high] = std::minmax_element(map.begin(), map.end());
-            const bool fit = rt::Fields_Hold("(2f14.6)", *low, *high);
+            // The energies at the ends of the map decide whether every point keeps the columns:
+            // one that fills its field would run into the coordinate before it.
+            const bool fit = rt::Fields_Part("(f10.5,f14.6)", 0.0f, *low) &&
+                             rt::Fields_Part("(f10.5,f14.6)", 0.0f, *high);
             for (int k = 0; k < g.nz; ++k)
                 for (int j = 0; j < g.ny; ++j)
                     for (int i = 0; i < g.nx; ++i)

@@ -63,13 +63,27 @@ void write_atom_line(int unit, int level, const Atom_Record& a) {
     write(unit, line);
 }
 
+// The words that name a tensor (columns 1 to 19) and its terms in one line: a blank between
+// them where the first term fills its field against the name's last letter (beta62049.851562
+// is no word a reader or a person parts); terms that fit keep their columns.
+std::string named_terms(std::string name, const std::string& terms) {
+    name.resize(19, ' ');
+    if (name.back() != ' ' && !terms.empty() && terms.front() != ' ') name += ' ';
+    return name + terms;
+}
+
+// A tensor of a displacement of 1e5 A**2 and more fills or overflows the f12.6 fields: each
+// such term is written whole, apart from the one before it.
 void write_tensor_line(int unit, const Atom_Record& a) {
-    write(unit, rt::Format_Text("(t5,a,t16,a,6f12.6)", rt::Sized_Text(a.Label, Atom_Label_Length),
-                                rt::Sized_Text(a.Aniso_Type, Aniso_Type_Length), a.Aniso));
+    write(unit,
+          named_terms(rt::Format_Text("(t5,a,t16,a)", rt::Sized_Text(a.Label, Atom_Label_Length),
+                                      rt::Sized_Text(a.Aniso_Type, Aniso_Type_Length)),
+                      rt::Format_Text_Whole("(6f12.6)", a.Aniso)));
 }
 
 void write_conversion_line(int unit, std::string_view name, const Vec6& t) {
-    write(unit, rt::Format_Text("(t16,a,6f12.6)", name, t));
+    write(unit,
+          named_terms(rt::Format_Text("(t16,a)", name), rt::Format_Text_Whole("(6f12.6)", t)));
 }
 
 // The tensors of the lines that follow the stored one; false for an unknown convention. The
@@ -128,11 +142,12 @@ void write_principal_axes(int unit, const Vec6& beta, const Cell_Type& cell) {
           "(Angstroms)");
     for (int k = 1; k <= 3; ++k) {
         if (e(k) < 0.0f) {
-            write(unit,
-                  rt::Format_Text("(t16,f10.5,a,3(1x,f10.5),a)", e(k), "          --- ", v(1, k),
-                                  v(2, k), v(3, k), "   -> Matrix U non-positive definite!"));
+            write(unit, rt::Format_Text_Whole("(t16,f10.5,a,3(1x,f10.5),a)", e(k), "          --- ",
+                                              v(1, k), v(2, k), v(3, k),
+                                              "   -> Matrix U non-positive definite!"));
         } else {
-            write(unit, rt::Format_Text("(t16,f10.5,a,3(1x,f10.5),a,f14.5)", e(k), "          ---(",
+            write(unit,
+                  rt::Format_Text_Whole("(t16,f10.5,a,3(1x,f10.5),a,f14.5)", e(k), "          ---(",
                                         v(1, k), v(2, k), v(3, k), ")", std::sqrt(e(k))));
         }
     }
@@ -141,11 +156,11 @@ void write_principal_axes(int unit, const Vec6& beta, const Cell_Type& cell) {
     const float uequiv = Calc_Ueq(cell, Convert_Beta_To_U(beta, cell));
     double bequiv = static_cast<double>(uequiv * 8.0f) * 9.869604401089358;
     write(unit,
-          rt::Format_Text("(a,f8.4)",
-                          "               Isotropic temperature factor Uequiv(A**2): ", uequiv));
+          rt::Format_Text_Whole(
+              "(a,f8.4)", "               Isotropic temperature factor Uequiv(A**2): ", uequiv));
     write(unit,
-          rt::Format_Text("(a,f8.4)",
-                          "               Isotropic temperature factor Bequiv(A**2): ", bequiv));
+          rt::Format_Text_Whole(
+              "(a,f8.4)", "               Isotropic temperature factor Bequiv(A**2): ", bequiv));
     write(unit, "");
 }
 

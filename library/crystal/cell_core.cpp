@@ -182,6 +182,21 @@ void Setup_Cell_Metrics(const Vec3& lengths, const Vec3& angles, Cell_Type& cell
     }
 }
 
+bool Cell_Metrics_Finite(const Cell_Type& cell) {
+    const auto finite = [](const Mat3& m) {
+        for (int i = 1; i <= 3; ++i)
+            for (int k = 1; k <= 3; ++k)
+                if (!std::isfinite(m(i, k))) return false;
+        return true;
+    };
+    const auto positive = [](float v) { return std::isnormal(v) && v > 0.0f; };
+    for (int i = 1; i <= 3; ++i)
+        if (!std::isfinite(cell.Lengths(i)) || !positive(cell.Rec_Lengths(i))) return false;
+    return positive(cell.Volume) && positive(cell.Rec_Volume) && finite(cell.GD) &&
+           finite(cell.GR) && finite(cell.Cr_Orth_cel) && finite(cell.Orth_Cr_cel) &&
+           finite(cell.BL_M) && finite(cell.BL_Minv);
+}
+
 void Calc_Volume_And_Std(const Vec3& lengths, const Vec3& angles, const Vec3& std_lengths,
                          const Vec3& std_angles, float& volume, float& std_volume) {
     volume = 0.0f;

@@ -55,6 +55,13 @@ void Setup_Cell_Metrics(const Vec3& lengths, const Vec3& angles, Cell_Type& cell
                         std::optional<Vec3> std_lengths = std::nullopt,
                         std::optional<Vec3> std_angles = std::nullopt);
 
+// Whether every figure Setup_Cell_Metrics derived for the cell is a finite number (edges and
+// reciprocal edges, volumes, metric tensors, the orthonormal and Busing-Levy matrices), the
+// volumes and the reciprocal edges above 0 and of full precision. A cell that single precision
+// takes but whose metric it cannot hold (an edge of 1e30 gives an a squared beyond it, one of
+// 1e13 a volume) makes no distance, angle or reflection.
+bool Cell_Metrics_Finite(const Cell_Type& cell);
+
 // The crystal-to-orthonormal matrix of the parameters: the A frame when the letter starts with
 // 'A' or 'a', the C frame otherwise.
 void Calc_Crystal_To_Orthonormal(const Vec3& lengths, const Vec3& angles, Mat3& cr_orth,

@@ -179,18 +179,18 @@ void write_arm(int unit, const K_Group_Record& Gk, int i, std::size_t text_width
     const int representative = Gk.Gk_Ops(Max_K_Group_Entries + 1 - i);
     const bool minus_k = Test_K_Equivalent(arm, negated(k), Gk.G0.Lattice_Type);
     rt::Write_Line(unit, "");
-    rt::Write_Line(
-        unit, rt::Format_Text("(a,a,a,3f8.4,a,i3,a,a)", minus_k ? "  Eqv. -K: " : "           ",
-                              arm_label(i), " = (", arm, " )    Op: (", representative, ") ",
-                              Trimmed(operator_text(Gk.G0, representative))));
+    rt::Write_Line(unit, rt::Format_Text_Whole(
+                             "(a,a,a,3f8.4,a,i3,a,a)", minus_k ? "  Eqv. -K: " : "           ",
+                             arm_label(i), " = (", arm, " )    Op: (", representative, ") ",
+                             Trimmed(operator_text(Gk.G0, representative))));
     for (int j = 2; j <= Max_K_Group_Ops && Gk.Co_Set(j, i) != 0; ++j) {
         const int n = Gk.Co_Set(j, i);
         const Vec3 image = Rotate_Reflection_Real(k, operator_rotation(Gk.G0, n));
-        rt::Write_Line(unit,
-                       std::string(49, ' ') +
-                           rt::Format_Text("(a,i3,a,a,a,3f8.4,a)", "Op: (", n, ") ",
-                                           Padded(Trimmed(operator_text(Gk.G0, n)), text_width),
-                                           "  -> ( ", image, " )"));
+        rt::Write_Line(
+            unit, std::string(49, ' ') +
+                      rt::Format_Text_Whole("(a,i3,a,a,a,3f8.4,a)", "Op: (", n, ") ",
+                                            Padded(Trimmed(operator_text(Gk.G0, n)), text_width),
+                                            "  -> ( ", image, " )"));
     }
 }
 
@@ -199,7 +199,8 @@ void write_header(int unit, const K_Group_Record& Gk) {
     rt::Write_Line(unit, "      PROPAGATION VECTOR GROUP INFORMATION");
     rt::Write_Line(unit, "      ====================================");
     rt::Write_Line(unit, "");
-    rt::Write_Line(unit, rt::Format_Text("(a,3f8.4,a)", " => The input propagation vector is: K=(",
+    rt::Write_Line(unit,
+                   rt::Format_Text_Whole("(a,3f8.4,a)", " => The input propagation vector is: K=(",
                                          Gk.Star_K(1), " )"));
     rt::Write_Line(unit, Gk.K_Equiv_Minus_K ? " => K .. IS .. equivalent to -K "
                                             : " => K .. IS NOT .. equivalent to -K ");
@@ -210,8 +211,8 @@ void write_header(int unit, const K_Group_Record& Gk) {
                    "    The list of equivalent k-vectors are also given on the right of "
                    "operators.     ");
     rt::Write_Line(
-        unit, rt::Format_Text("(a,i3,a)", " => The star of K is formed by the following ", Gk.Nk,
-                              " vectors:"));
+        unit, rt::Format_Text_Whole("(a,i3,a)", " => The star of K is formed by the following ",
+                                    Gk.Nk, " vectors:"));
     rt::Write_Line(unit, "");
 }
 
@@ -220,7 +221,8 @@ void write_little_group(int unit, const K_Group_Record& Gk) {
     rt::Write_Line(unit, " => G_k has the following symmetry operators: ");
     rt::Write_Line(unit, "");
     for (int i = 1; i <= Gk.Ngk; ++i)
-        rt::Write_Line(unit, rt::Format_Text("(a,i3,a,i3,a,a)", "    ", i, " SYMM(", Gk.Gk_Ops(i),
+        rt::Write_Line(unit,
+                       rt::Format_Text_Whole("(a,i3,a,i3,a,a)", "    ", i, " SYMM(", Gk.Gk_Ops(i),
                                              ") = ", Trimmed(operator_text(Gk.G0, Gk.Gk_Ops(i)))));
 }
 

@@ -1827,6 +1827,19 @@ int detail::format_items_general(std::string& out, std::string_view format,
     return format_parsed_general(out, format, items, false);
 }
 
+bool Runs_Together(std::string_view fixed, std::string_view whole) {
+    for (std::size_t i = 0, j = 0; i < fixed.size() && j < whole.size(); ++j) {
+        if (fixed[i] == whole[j]) {
+            ++i;
+            continue;
+        }
+        // A blank of the whole text alone: the number after it filled its field.
+        if (whole[j] != ' ') return false;
+        if (fixed[i] != '-' && fixed[i] != '+') return true;
+    }
+    return false;
+}
+
 int detail::format_items_separated(std::string& out, std::string_view format,
                                    std::span<const Out_Item> items) {
     return format_parsed_general(out, format, items, true);

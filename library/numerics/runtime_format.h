@@ -322,6 +322,22 @@ bool Fields_Hold(std::string_view format, const Args&... items) {
     return Format_Text_Checked(out, format, items...) == 0 && out.find('*') == std::string::npos;
 }
 
+// Whether the whole text of a record (`whole`, as Format_Text_Whole writes it, no number cut)
+// parts two numbers that its fixed text (`fixed`) runs together: a blank it puts before a
+// number that does not begin with a sign. A negative number that fills its field is parted from
+// the digits before by its sign, as the layouts of columns have it.
+bool Runs_Together(std::string_view fixed, std::string_view whole);
+
+// Whether the format writes the items as Format_Text_Whole writes them: every number fits its
+// field and none fills it against the digits or the point before it. A writer of a long table
+// tests its extreme values with it and keeps the plain road where they stand apart.
+template <class... Args>
+bool Fields_Part(std::string_view format, const Args&... items) {
+    std::string fixed, whole;
+    return Format_Text_Checked(fixed, format, items...) == 0 &&
+           Format_Text_Separated(whole, format, items...) == 0 && fixed == whole;
+}
+
 // Writes the items through the format on a numbered unit, one line per record. After a
 // failure the records written before it are on the unit.
 template <class... Args>

@@ -182,10 +182,11 @@ void Write_Restraint_Relations(int unit, const Atom_List_Record& list,
         runtime::Write_Line(unit, " " + std::string(63, '='));
         for (int i = 1; i <= Num_Dist_Restraints; ++i) {
             const Dist_Restraint_Rec& r = Dist_Restraints(i);
-            runtime::Write_Formatted(unit, "(i7,tr3,f8.4,tr4,f6.3,t34,a,t43,a)", i, r.Obs, r.Sigma,
-                                     Label_Of(list, r.Atoms(1)),
-                                     Label_Of(list, r.Atoms(2)) +
-                                         std::string(Trimmed(Symmetry_Text(r.Sym_Code, group))));
+            runtime::Write_Formatted_Whole(
+                unit, "(i7,tr3,f8.4,tr4,f6.3,t34,a,t43,a)", i, r.Obs, r.Sigma,
+                Label_Of(list, r.Atoms(1)),
+                Label_Of(list, r.Atoms(2)) +
+                    std::string(Trimmed(Symmetry_Text(r.Sym_Code, group))));
         }
     }
     if (Num_Angle_Restraints >= 1) {
@@ -199,13 +200,13 @@ void Write_Restraint_Relations(int unit, const Atom_List_Record& list,
         runtime::Write_Line(unit, " " + std::string(94, '='));
         for (int i = 1; i <= Num_Angle_Restraints; ++i) {
             const Angle_Restraint_Rec& r = Angle_Restraints(i);
-            runtime::Write_Formatted(unit, "(i7,tr5,a,t22,a,t50,a,t75,f12.4,tr3,f7.4)", i,
-                                     Label_Of(list, r.Atoms(1)),
-                                     Label_Of(list, r.Atoms(2)) +
-                                         std::string(Trimmed(Symmetry_Text(r.Sym_Codes(1), group))),
-                                     Label_Of(list, r.Atoms(3)) +
-                                         std::string(Trimmed(Symmetry_Text(r.Sym_Codes(2), group))),
-                                     r.Obs, r.Sigma);
+            runtime::Write_Formatted_Whole(
+                unit, "(i7,tr5,a,t22,a,t50,a,t75,f12.4,tr3,f7.4)", i, Label_Of(list, r.Atoms(1)),
+                Label_Of(list, r.Atoms(2)) +
+                    std::string(Trimmed(Symmetry_Text(r.Sym_Codes(1), group))),
+                Label_Of(list, r.Atoms(3)) +
+                    std::string(Trimmed(Symmetry_Text(r.Sym_Codes(2), group))),
+                r.Obs, r.Sigma);
         }
     }
     if (Num_Torsion_Restraints >= 1) {
@@ -223,9 +224,9 @@ void Write_Restraint_Relations(int unit, const Atom_List_Record& list,
             for (int k = 0; k < 3; ++k)
                 texts[k] = Label_Of(list, r.Atoms(k + 2)) +
                            std::string(Trimmed(Symmetry_Text(r.Sym_Codes(k + 1), group)));
-            runtime::Write_Formatted(unit, "(i7,tr5,a,t26,a,t34,a,t52,a,t75,f12.4,tr3,f7.4)", i,
-                                     Label_Of(list, r.Atoms(1)), texts[0], texts[1], texts[2],
-                                     r.Obs, r.Sigma);
+            runtime::Write_Formatted_Whole(unit, "(i7,tr5,a,t26,a,t34,a,t52,a,t75,f12.4,tr3,f7.4)",
+                                           i, Label_Of(list, r.Atoms(1)), texts[0], texts[1],
+                                           texts[2], r.Obs, r.Sigma);
         }
     }
 }

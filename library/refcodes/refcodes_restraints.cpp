@@ -1,11 +1,11 @@
 #include "refcodes/refcodes_restraints.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "numerics/fixed_text.h"
-#include "numerics/runtime_format.h"
 #include "numerics/strings_core.h"
 #include "refcodes/refcodes_core.h"
 
@@ -23,9 +23,6 @@ struct Restraint_Kind {
     float smallest_sigma;
     const char* first_atom_text;
     const char* missing_text;
-    // The listing's fields of the target and its sigma: a value they cannot hold is refused
-    // where it is read rather than written as asterisks.
-    const char* fields;
 };
 
 constexpr Restraint_Kind Dfix{
@@ -35,8 +32,7 @@ constexpr Restraint_Kind Dfix{
     0.02f,
     0.0001f,
     " The first atom in DFIX command must belong to the asymmetric unit: ",
-    "  Some atom names in",
-    "(f8.4,f6.3)"};
+    "  Some atom names in"};
 constexpr Restraint_Kind Afix{
     "AFIX",
     3,
@@ -44,16 +40,14 @@ constexpr Restraint_Kind Afix{
     0.2f,
     0.001f,
     " The first atom in AFIX command must belong to the asymmetric unit: ",
-    "  Some atom names in ",
-    "(f12.4,f7.4)"};
+    "  Some atom names in "};
 constexpr Restraint_Kind Tfix{"TFIX",
                               4,
                               30,
                               0.5f,
                               0.02f,
                               " The first atom in TFIX must belong to the asymmetric unit: ",
-                              "  Some atom names in",
-                              "(f12.4,f7.4)"};
+                              "  Some atom names in"};
 
 struct Group {
     int atoms[4] = {0, 0, 0, 0};
@@ -85,9 +79,12 @@ bool Read_Groups(std::string_view text, const Atom_List_Record& list, const Rest
         Set_Code_Parser_Error(std::string("Illegal ") + kind.key + " command  " + line);
         return false;
     }
-    if (!runtime::Fields_Hold(kind.fields, target, sigma)) {
-        Set_Code_Parser_Error(std::string("A value beyond the listing's fields in ") + kind.key +
-                              " line: " + line);
+    // The cost of a restraint is the square of its deviation over its sigma, in single
+    // precision: a target so far beyond its sigma gives a cost no number holds.
+    if (!(std::fabs(target) / sigma <= 1.0e19f)) {
+        Set_Code_Parser_Error(std::string("A target beyond 1e19 times its sigma, whose cost single "
+                                          "precision cannot hold, in ") +
+                              kind.key + " line: " + line);
         return false;
     }
     for (int start = first; start <= count; start += kind.names) {

@@ -19,6 +19,7 @@
 namespace quarnel {
 
 using runtime::Write_Formatted;
+using runtime::Write_Formatted_Whole;
 using runtime::Write_Line;
 namespace sd = sf_detail;
 
@@ -407,11 +408,11 @@ void One_Reflection(bool powder, float s2, const Atom_List_Record& atoms,
     float a = 0.0f, b = 0.0f, c = 0.0f, d = 0.0f;
     for (int i = 1; i <= natoms; ++i) {
         const std::size_t k = static_cast<std::size_t>(i - 1);
-        sums[k] = Operator_Sums(atoms.Atoms(i), nops, centre, derivs,
-                                [&](int j, IVec3& h, float& shift) {
-                                    h = rotated[static_cast<std::size_t>(j - 1)];
-                                    shift = shifts[static_cast<std::size_t>(j - 1)];
-                                });
+        sums[k] =
+            Operator_Sums(atoms.Atoms(i), nops, centre, derivs, [&](int j, IVec3& h, float& shift) {
+                h = rotated[static_cast<std::size_t>(j - 1)];
+                shift = shifts[static_cast<std::size_t>(j - 1)];
+            });
         fac[k] = factors_of(i);
         const float w = fac[k].f * fac[k].oth, v = fac[k].fpp * fac[k].oth;
         a += w * sums[k].C;
@@ -580,11 +581,17 @@ void Write_SF_List(int unit, const Reflection_List_Record& reflections,
     Write_Line(unit, "");
     for (int n = 1; n <= std::max(reflections.Count, 0); ++n) {
         const Reflection_Record& ref = reflections.Reflections(n);
-        // The origin of reciprocal space has no spacing: its field shows asterisks.
+        // The origin of reciprocal space has no spacing: its field shows asterisks. Every
+        // other value is written whole, structure factors of any size too.
         const float d = ref.Sinthl > 0.0f ? 0.5f / ref.Sinthl : 1.0e30f;
-        Write_Formatted(unit, "(3i4,i5,6f14.5,f14.3,i8)", ref.Hkl(1), ref.Hkl(2), ref.Hkl(3),
-                        ref.Mult, ref.Sinthl, d, ref.Fc, ref.Phase, ref.F_Real, ref.F_Imag,
-                        ref.Fc * ref.Fc, n);
+        if (ref.Sinthl > 0.0f)
+            Write_Formatted_Whole(unit, "(3i4,i5,6f14.5,f14.3,i8)", ref.Hkl(1), ref.Hkl(2),
+                                  ref.Hkl(3), ref.Mult, ref.Sinthl, d, ref.Fc, ref.Phase,
+                                  ref.F_Real, ref.F_Imag, ref.Fc * ref.Fc, n);
+        else
+            Write_Formatted(unit, "(3i4,i5,6f14.5,f14.3,i8)", ref.Hkl(1), ref.Hkl(2), ref.Hkl(3),
+                            ref.Mult, ref.Sinthl, d, ref.Fc, ref.Phase, ref.F_Real, ref.F_Imag,
+                            ref.Fc * ref.Fc, n);
     }
 }
 

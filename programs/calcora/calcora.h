@@ -83,15 +83,18 @@ inline std::string Cartesian_Frame_Choice = "C";
 // columns, and one with a number too wide for its field is written whole (each such number after
 // a blank) rather than as asterisks.
 
-// Whether every number of the items fits its field of the format: a field too narrow for its
-// number is the only place where the fixed and the whole texts differ in asterisks.
+// Whether every number of the items fits its field of the format and stands apart from the one
+// before it: a field too narrow for its number is the only place where the fixed and the whole
+// texts differ in asterisks, and one that a number fills against the digits before it the only
+// place where the whole text has a blank more before a number without a sign.
 template <class... Args>
 bool Listing_Fits(std::string_view format, const Args&... items) {
     std::string fixed;
     quarnel::runtime::Format_Text_Checked(fixed, format, items...);
     const std::string whole = quarnel::runtime::Format_Text_Whole(format, items...);
-    return std::count(fixed.begin(), fixed.end(), '*') ==
-           std::count(whole.begin(), whole.end(), '*');
+    if (std::count(fixed.begin(), fixed.end(), '*') != std::count(whole.begin(), whole.end(), '*'))
+        return false;
+    return fixed == whole || !quarnel::runtime::Runs_Together(fixed, whole);
 }
 
 template <class... Args>

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "calcora.h"
+#include "crystal/cell_core.h"
 #include "frontend/console_io.h"
 #include "messages/messages.h"
 #include "numerics/fixed_text.h"
@@ -68,16 +69,7 @@ bool Read_Answer(std::string& answer, std::size_t width) {
 }
 
 bool Metric_Holds(const quarnel::Cell_Type& cell) {
-    const auto finite = [](const quarnel::Mat3& m) {
-        for (int i = 1; i <= 3; ++i)
-            for (int j = 1; j <= 3; ++j)
-                if (!std::isfinite(m(i, j))) return false;
-        return true;
-    };
-    return std::isfinite(cell.Volume) && std::isfinite(cell.Rec_Volume) &&
-           std::isnormal(cell.Volume) && std::isnormal(cell.Rec_Volume) && finite(cell.GD) &&
-           finite(cell.GR) && finite(cell.Cr_Orth_cel) && finite(cell.Orth_Cr_cel) &&
-           finite(cell.BL_M) && finite(cell.BL_Minv);
+    return quarnel::Cell_Metrics_Finite(cell);
 }
 
 bool Is_Blank(std::string_view text) {

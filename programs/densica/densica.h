@@ -132,6 +132,7 @@ struct Densica_State {
     std::string Reason;
     bool Inputs_Read = false;
     int Input_Line = 0;  // the number of the last line read from the input file
+    int F000_Line = 0;   // the line of the F000 directive, 0 without one
 };
 
 inline Densica_State State;

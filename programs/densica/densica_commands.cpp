@@ -143,13 +143,13 @@ Outcome F000(std::string work) {
     // leave F000 at 0 without a word.
     if (v.size() > 2 || static_cast<int>(v.size()) < Word_Count(work.substr(0, work.find('!'))))
         return Failure("F000 Parameters in Input File");
-    // The listing echoes both in an f10.3 field: a value it cannot hold is refused here, with
-    // its line, rather than written as asterisks after a run that ends well.
-    if ((!v.empty() && !rt::Fields_Hold("(f10.3)", v[0])) ||
-        (v.size() == 2 && !rt::Fields_Hold("(f10.3)", v[1])))
-        return Failure("F000 Parameters in Input File: a value beyond -99999.999 .. 999999.999");
+    // F000 (the electrons of the cell) and the scale are any finite numbers: the listing
+    // writes them whole.
+    for (const float x : v)
+        if (!std::isfinite(x)) return Failure("F000 Parameters in Input File: a value not finite");
     State.F000 = v.empty() ? 0.0f : v[0];
     if (v.size() == 2) State.Scale = v[1];
+    State.F000_Line = State.Input_Line;
     return Outcome::Go_On;
 }
 

@@ -305,14 +305,10 @@ void Set_Grid() {
         s.Grid[i] = Power_Of_Two(n);
     }
     const long long points = static_cast<long long>(s.Grid[0]) * s.Grid[1] * s.Grid[2];
-    // The listing writes each dimension in i4.
-    const bool written = rt::Fields_Hold("(3i4)", s.Grid[0], s.Grid[1], s.Grid[2]);
-    if (points > Max_Grid_Points || !written)
+    if (points > Max_Grid_Points)
         Fail("The grid of " + std::to_string(s.Grid[0]) + " x " + std::to_string(s.Grid[1]) +
-             " x " + std::to_string(s.Grid[2]) + " points is larger than " +
-             (written ? "the largest the program can hold: " + std::to_string(Max_Grid_Points) +
-                            " points"
-                      : std::string("the listing writes (i4)")) +
+             " x " + std::to_string(s.Grid[2]) + " points is larger than the largest the " +
+             "program can hold: " + std::to_string(Max_Grid_Points) + " points" +
              Grid_Cause(lim, by_index));
 }
 

@@ -40,8 +40,9 @@ void Place(std::string& line, int column, std::string_view text) {
     line += text;
 }
 
+// A value of the job (F000, the scale, a step) written whole: its bound is what it means.
 std::string F(std::string_view format, float v) {
-    return rt::Format_Text(format, v);
+    return rt::Format_Text_Whole(format, v);
 }
 
 // The values that a run computes from its data (a density, a structure factor) have no bound
@@ -55,7 +56,7 @@ std::string Whole(std::string_view format, const Args&... items) {
 }
 
 std::string I(std::string_view format, int v) {
-    return rt::Format_Text(format, v);
+    return rt::Format_Text_Whole(format, v);
 }
 
 void Section(int unit, std::string_view title) {

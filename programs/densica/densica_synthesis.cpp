@@ -66,9 +66,13 @@ std::string Largest_Coefficient() {
     if (s.Mem_Import)
         return " (the largest density of the density file " + s.Density_File + ", line " +
                std::to_string(s.Density_Line) + ")";
-    if (!largest) return {};
+    // F000 and the scale multiply the density too: their line is named beside.
+    const std::string f000 = s.F000_Line > 0 ? ", and F000 and the scale of " + s.Input_File +
+                                                   ", line " + std::to_string(s.F000_Line)
+                                             : std::string();
+    if (!largest) return f000.empty() ? f000 : " (" + f000.substr(6) + ")";
     return " (the largest coefficient from the Reflections File " + s.Reflection_File + ", line " +
-           std::to_string(largest->Line) + ")";
+           std::to_string(largest->Line) + f000 + ")";
 }
 
 // Whether the statistics' sum of squares, which they take in single precision, has a finite

@@ -111,11 +111,25 @@ std::string Key4(const std::string& word) {
     return Padded(word, 4);
 }
 
-// Numbers in fields of the layout, each with every digit it holds where the layout would cut it.
+// Numbers in fields of the layout, each with every digit it holds where the layout would cut it,
+// and after a blank where it fills its field: densica reads the words of the line, and
+// 6.0000100.0000 would be one word to it.
 std::string Fields(const char* format, std::initializer_list<float> values) {
     std::string out;
-    for (float v : values) out += quarnel::Layout_Number_Field(v, format);
+    for (float v : values) {
+        const std::string field = quarnel::Layout_Number_Field(v, format);
+        if (!out.empty() && !field.empty() && field[0] != ' ' && out.back() != ' ') out += ' ';
+        out += field;
+    }
     return out;
+}
+
+// The line with the fields after it, a blank between where a value that fills its field would
+// touch the text before.
+std::string Then(const std::string& line, const std::string& fields) {
+    if (!line.empty() && !fields.empty() && fields[0] != ' ' && line.back() != ' ')
+        return line + ' ' + fields;
+    return line + fields;
 }
 
 }  // namespace
@@ -154,8 +168,8 @@ std::vector<std::string> Fourier_Input_Lines() {
     add(" Title  " + Padded(in.Input_Title, 80));
     add(" ");
     add(" !---- Cell Parameters ----!");
-    add(" Cell " + Fields("(f8.4)", {cell.Lengths(1), cell.Lengths(2), cell.Lengths(3)}) +
-        Fields("(f8.2)", {cell.Angles(1), cell.Angles(2), cell.Angles(3)}));
+    add(Then(" Cell " + Fields("(f8.4)", {cell.Lengths(1), cell.Lengths(2), cell.Lengths(3)}),
+             Fields("(f8.2)", {cell.Angles(1), cell.Angles(2), cell.Angles(3)})));
     add(" ");
     add(" !---- Space Group ----!");
     add(" Spgr " + Padded_Whole(in.Spgr_Symbol, 20));
@@ -168,9 +182,10 @@ std::vector<std::string> Fourier_Input_Lines() {
         add(" !---- Atoms list ----!");
         for (int i = 1; i <= in.Input_Atoms.Atom_Count; ++i) {
             const auto& a = in.Input_Atoms.Atoms(i);
-            std::string line = " Atom  " + Padded(a.Label, 4) +
-                               Fields("(f8.4)", {a.Position(1), a.Position(2), a.Position(3)});
-            if (a.Occ > 0.0f) line += Fields("(f8.3)", {a.Occ});
+            std::string line =
+                Then(" Atom  " + Padded(a.Label, 4),
+                     Fields("(f8.4)", {a.Position(1), a.Position(2), a.Position(3)}));
+            if (a.Occ > 0.0f) line = Then(line, Fields("(f8.3)", {a.Occ}));
             add(line);
         }
         add(" ");

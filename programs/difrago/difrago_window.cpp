@@ -363,9 +363,7 @@ bool Collect_Job_Dialog() {
     }
     j.Atoms = atoms;
     const auto lambda = value_of(Lambda_Field, 0, 0, c.Lambda, Instrument_Format);
-    // A value the fixed fields of the listing, the pattern file or the status line cannot hold
-    // reads as none: it would be written as asterisks.
-    if (!lambda || !rt::Fields_Hold("(f10.5)", *lambda) || !rt::Fields_Hold("(f7.4)", *lambda)) {
+    if (!lambda) {
         failed("Problem reading wavelength value!");
         return false;
     }
@@ -375,7 +373,7 @@ bool Collect_Job_Dialog() {
     const float uvwx_shown[4] = {c.U, c.V, c.W, c.X};
     for (int col = 1; col <= 4; ++col) {
         const auto v = value_of(Resolution_Grid, 1, col, uvwx_shown[col - 1], Instrument_Format);
-        if (!v || !rt::Fields_Hold("(f10.5)", *v)) {
+        if (!v) {
             failed("Problem reading UVW, X parameters!");
             return false;
         }
@@ -386,7 +384,7 @@ bool Collect_Job_Dialog() {
     const float range_shown[3] = {c.Two_Theta_Min, c.Two_Theta_Step, c.Two_Theta_Max};
     for (int col = 1; col <= 3; ++col) {
         const auto v = value_of(Range_Grid, 1, col, range_shown[col - 1], Instrument_Format);
-        if (!v || !rt::Fields_Hold("(f10.5)", *v) || !rt::Fields_Hold("(f10.4)", *v)) {
+        if (!v) {
             failed("Problem reading Thmin, Step, Thmax parameters!");
             return false;
         }
@@ -395,15 +393,14 @@ bool Collect_Job_Dialog() {
     c.Two_Theta_Min = range[0], c.Two_Theta_Step = range[1], c.Two_Theta_Max = range[2];
     Update_Stl_Max();
     const auto background = value_of(Background_Field, 0, 0, c.Background, Level_Format);
-    if (!background || !rt::Fields_Hold("(f10.5)", *background)) {
+    if (!background) {
         failed("Problem reading Background level!");
         return false;
     }
     c.Background = *background;
     const auto ls = value_of(Lorentz_Field, 0, 0, c.Lorentz_Size, Level_Format);
     const auto gs = value_of(Gauss_Field, 0, 0, c.Gauss_Size, Level_Format);
-    if (!ls || !gs || !rt::Fields_Hold("(2f10.2)", *ls, *gs) ||
-        !rt::Fields_Hold("(2f7.1)", *ls, *gs)) {
+    if (!ls || !gs) {
         failed("Problem reading Lorentzian/Gaussian size parameter!");
         return false;
     }

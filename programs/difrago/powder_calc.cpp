@@ -65,10 +65,6 @@ int open_new(const std::string& path) {
 
 // Whether a field fw.d holds the value whatever its sign: finite, and of fewer digits before the
 // point than the field leaves beside a sign and the decimals.
-bool Fits_Field(float x, int w, int d) {
-    return std::isfinite(x) && std::fabs(double(x)) < std::pow(10.0, w - d - 2);
-}
-
 // A reflection this close to 2theta = 180 degrees has no usable width or Lorentz factor.
 constexpr float Min_Cos_Theta = 1.0e-3f;
 
@@ -118,8 +114,8 @@ void Sum_Pattern_Profiles(const Powder_Calc_Block& c,
     quarnel::Allocate_Pattern_Arrays(pattern, npts);
     pattern.title = quarnel::Fixed_Text(
         std::string(Trimmed(c.Title)) + " " +
-            rt::Format_Text("(a,f7.4,2f7.1)", " => lambda,Ls,Gs: ", c.Lambda, c.Lorentz_Size,
-                            c.Gauss_Size),
+            rt::Format_Text_Whole("(a,f7.4,2f7.1)", " => lambda,Ls,Gs: ", c.Lambda, c.Lorentz_Size,
+                                  c.Gauss_Size),
         quarnel::Pattern_Title_Length);
     pattern.scat_var = "2-Theta";
     pattern.legend_y = "Calculated Pattern";
@@ -128,7 +124,8 @@ void Sum_Pattern_Profiles(const Powder_Calc_Block& c,
     pattern.step = c.Two_Theta_Step;
     pattern.constant_step = true;
     pattern.wavelengths(1) = c.Lambda;
-    for (int i = 1; i <= npts; ++i) pattern.x(i) = c.Two_Theta_Min + float(i - 1) * c.Two_Theta_Step;
+    for (int i = 1; i <= npts; ++i)
+        pattern.x(i) = c.Two_Theta_Min + float(i - 1) * c.Two_Theta_Step;
     pattern.ycalc_given = true;
 
     const double cw = static_cast<double>(c.Lambda) * 57.29577951308232;
@@ -151,8 +148,8 @@ void Sum_Pattern_Profiles(const Powder_Calc_Block& c,
         const float range = (n <= 2 ? 25.0f : n <= 5 ? 45.0f : n <= 7 ? 60.0f : 90.0f) * H;
         const int first = std::max(1, quarnel::Find_Bracket_Index(pattern.x, npts, tth - range));
         const int last = std::min(npts, quarnel::Find_Bracket_Index(pattern.x, npts, tth + range));
-        const float intensity = float(ref.Mult) * c.Scale * ref.Fc * ref.Fc * 0.5f /
-                                (cost * sint * sint);
+        const float intensity =
+            float(ref.Mult) * c.Scale * ref.Fc * ref.Fc * 0.5f / (cost * sint * sint);
         const float par[2] = {H, eta};
         for (int j = first; j <= last; ++j)
             pattern.ycalc(j) += intensity * Calc_Pseudo_Voigt(pattern.x(j) - tth, par);
@@ -166,11 +163,11 @@ bool write_data_file(const Powder_Job_Record& j) {
     if (u < 0) return false;
     const quarnel::Diffraction_Pattern& p = j.Pattern;
     rt::Write_Line(u, "!" + std::string(Trimmed(p.title)));
-    rt::Write_Formatted(u, "(3f10.4)", j.Calc.Two_Theta_Min, j.Calc.Two_Theta_Step,
-                        j.Calc.Two_Theta_Max);
+    rt::Write_Formatted_Whole(u, "(3f10.4)", j.Calc.Two_Theta_Min, j.Calc.Two_Theta_Step,
+                              j.Calc.Two_Theta_Max);
     std::vector<float> y(static_cast<std::size_t>(p.npts));
     for (int i = 1; i <= p.npts; ++i) y[std::size_t(i - 1)] = p.ycalc(i) + j.Calc.Background;
-    if (!y.empty()) rt::Write_Formatted(u, "(8f16.4)", y);
+    if (!y.empty()) rt::Write_Formatted_Whole(u, "(8f16.4)", y);
     return rt::Close_Unit(u) == rt::IO_OK;
 }
 
@@ -178,28 +175,30 @@ bool write_listing(const Powder_Job_Record& j) {
     const int u = open_new(std::string(Trimmed(j.Code)) + ".powder");
     if (u < 0) return false;
     const Powder_Calc_Block& c = j.Calc;
-    rt::Write_Formatted(u, "(/,/,6(a,/))",
-                        "              ------ PROGRAM: POWDER PATTERN CALCULATION  ------",
-                        "                     ---- Version 0.1 April-2009----",
-                        "    ***********************************************************************",
-                        "    * Calculates powder diffraction patterns from a *.QKF or a *.CIF file *",
-                        "    ***********************************************************************",
-                        "                            (QMT- April 2009 )");
+    rt::Write_Formatted_Whole(
+        u, "(/,/,6(a,/))", "              ------ PROGRAM: POWDER PATTERN CALCULATION  ------",
+        "                     ---- Version 0.1 April-2009----",
+        "    ***********************************************************************",
+        "    * Calculates powder diffraction patterns from a *.QKF or a *.CIF file *",
+        "    ***********************************************************************",
+        "                            (QMT- April 2009 )");
     for (const std::string& warning : j.Unread_Lines) rt::Write_Line(u, warning);
     quarnel::Print_Cell_Metrics(j.Cell, u);
     quarnel::Print_SpaceGroup_Info(j.Group, u);
     if (j.Supercell_On) {
         const float h = 0.5f * j.Box_Side;
         rt::Write_Line(u, "");
-        rt::Write_Line(u, " -- SUPERCELL Calculations, atoms randomly generated around ideal positions");
+        rt::Write_Line(
+            u, " -- SUPERCELL Calculations, atoms randomly generated around ideal positions");
         rt::Write_Line(u, " -- The Effective Space Group after atom ramdomization is 'P 1' ");
-        rt::Write_Formatted(u, "(a,f8.4)", " -- Box side for atom generation in angstroms: ",
-                            j.Box_Side);
-        rt::Write_Formatted(u, "(a,i3,2(a,i3))", "    Tilecraft : ", j.Supercell_Dims(1), " x ",
-                            j.Supercell_Dims(2), " x ", j.Supercell_Dims(3));
-        rt::Write_Formatted(u, "(a,3f9.5)",
-                            "    Fractional (Subcell) Box Values for atom generation: ",
-                            h / j.Cell.Lengths(1), h / j.Cell.Lengths(2), h / j.Cell.Lengths(3));
+        rt::Write_Formatted_Whole(u, "(a,f8.4)",
+                                  " -- Box side for atom generation in angstroms: ", j.Box_Side);
+        rt::Write_Formatted_Whole(u, "(a,i3,2(a,i3))", "    Tilecraft : ", j.Supercell_Dims(1),
+                                  " x ", j.Supercell_Dims(2), " x ", j.Supercell_Dims(3));
+        rt::Write_Formatted_Whole(
+            u, "(a,3f9.5)",
+            "    Fractional (Subcell) Box Values for atom generation: ", h / j.Cell.Lengths(1),
+            h / j.Cell.Lengths(2), h / j.Cell.Lengths(3));
         quarnel::Print_Cell_Metrics(j.Super_Cell, u);
         rt::Write_Line(u, "");
         rt::Write_Line(u, "    THE LIST OF RAMDOMLY GENERATED ATOMS IS GIVEN BELOW .... ");
@@ -210,15 +209,16 @@ bool write_listing(const Powder_Job_Record& j) {
     rt::Write_Line(u, "");
     rt::Write_Line(u, c.Radiation == 1 ? " => CALCULATION OF NEUTRON POWDER DIFFRACTION PATTERN"
                                        : " => CALCULATION OF X-RAY POWDER DIFFRACTION PATTERN ");
-    rt::Write_Formatted(u, "(a,4f10.5)", " => Resolution parameters UVWX: ", c.U, c.V, c.W, c.X);
-    rt::Write_Formatted(u, "(a,f10.5)", " => Lambda: ", c.Lambda);
-    rt::Write_Formatted(u, "(a,f10.5,a)", " => Background level: ", c.Background, " counts");
-    rt::Write_Formatted(u, "(a,2f10.2)", " => Lorentzian and Gaussian sizes: ", c.Lorentz_Size,
-                        c.Gauss_Size);
-    rt::Write_Formatted(u, "(a,3f10.5)", " => 2Theta range and step: ", c.Two_Theta_Min,
-                        c.Two_Theta_Step, c.Two_Theta_Max);
-    rt::Write_Formatted(u, "(a,f10.5)",
-                        " => Maximum sin(Theta)/Lambda (for generating reflections): ", c.Stl_Max);
+    rt::Write_Formatted_Whole(u, "(a,4f10.5)", " => Resolution parameters UVWX: ", c.U, c.V, c.W,
+                              c.X);
+    rt::Write_Formatted_Whole(u, "(a,f10.5)", " => Lambda: ", c.Lambda);
+    rt::Write_Formatted_Whole(u, "(a,f10.5,a)", " => Background level: ", c.Background, " counts");
+    rt::Write_Formatted_Whole(u, "(a,2f10.2)",
+                              " => Lorentzian and Gaussian sizes: ", c.Lorentz_Size, c.Gauss_Size);
+    rt::Write_Formatted_Whole(u, "(a,3f10.5)", " => 2Theta range and step: ", c.Two_Theta_Min,
+                              c.Two_Theta_Step, c.Two_Theta_Max);
+    rt::Write_Formatted_Whole(
+        u, "(a,f10.5)", " => Maximum sin(Theta)/Lambda (for generating reflections): ", c.Stl_Max);
     if (j.Save_Reflection_List)
         quarnel::Write_SF_List(u, j.Reflections, c.Radiation == 1 ? "NUC" : "XRA");
     return rt::Close_Unit(u) == rt::IO_OK;
@@ -345,10 +345,9 @@ bool Calculate_Powder_Pattern() {
         fail(quarnel::DiffPattern_Error_Text);
         return false;
     }
-    // Structure factors or intensities beyond the fields that write them (the reflection list's
-    // f14.3 of |F|^2, the pattern file's f16.4), or beyond the range of a real (an occupancy of
-    // 1e30, a Biso of -100 with a short wavelength) would be written as asterisks or NaN: the
-    // pattern is refused, and no file is written.
+    // Structure factors or intensities beyond the range of a real (an occupancy of 1e30, a Biso
+    // of -100 with a short wavelength) would be written as Infinity or NaN: the pattern is
+    // refused, and no file is written. Those within it are written whole.
     // Named with the job file's lines of what gives it: the atom of the largest scattering
     // bound (its occupancy times its Debye-Waller factor at the largest sin(theta)/lambda),
     // and for an intensity the widths too.
@@ -360,7 +359,7 @@ bool Calculate_Powder_Pattern() {
                          std::exp(std::min(-double(a.Biso) * c.Stl_Max * c.Stl_Max, 700.0));
         if (!(b <= bound)) bound = b, largest = i;
     }
-    const auto beyond = [&](const std::string& what, const std::string& field, bool widths) {
+    const auto beyond = [&](const std::string& what, bool widths) {
         std::string places;
         if (!j.Source.Lines.empty()) {
             std::vector<std::string> keys = {"SUPCEL"};
@@ -369,9 +368,9 @@ bool Calculate_Powder_Pattern() {
                 j.Source.Lines, keys,
                 largest > 0 ? std::string(Trimmed(j.Atoms.Atoms(largest).Label)) : "");
         }
-        fail("The calculated " + what + " is beyond what the field " + field +
-             " of its file holds: an occupancy, a Biso, a width or a supercell of the job gives "
-             "structure factors no file can hold; nothing was written" +
+        fail("The calculated " + what +
+             " is beyond single precision: an occupancy, a Biso, a width or a supercell of the "
+             "job gives structure factors no number holds; nothing was written" +
              (places.empty() ? std::string()
                              : " (the file " + j.Source.File.substr(j.Source.File.rfind('/') + 1) +
                                    places + ")"));
@@ -379,17 +378,17 @@ bool Calculate_Powder_Pattern() {
     };
     for (int r = 1; r <= j.Reflections.Count; ++r) {
         const quarnel::Reflection_Record& ref = j.Reflections.Reflections(r);
-        if (!Fits_Field(ref.Fc, 14, 5) || !Fits_Field(ref.F_Real, 14, 5) ||
-            !Fits_Field(ref.F_Imag, 14, 5) || !Fits_Field(ref.Fc * ref.Fc, 14, 3))
+        if (!std::isfinite(ref.Fc) || !std::isfinite(ref.F_Real) || !std::isfinite(ref.F_Imag) ||
+            !std::isfinite(ref.Fc * ref.Fc))
             return beyond("structure factor of reflection " +
-                              std::string(quarnel::Trimmed_Both(
-                                  rt::Format_Text("(3i4)", ref.Hkl(1), ref.Hkl(2), ref.Hkl(3)))),
-                          "f14.5 or f14.3", false);
+                              std::string(quarnel::Trimmed_Both(rt::Format_Text_Whole(
+                                  "(3i4)", ref.Hkl(1), ref.Hkl(2), ref.Hkl(3)))),
+                          false);
     }
     for (int i = 1; i <= j.Pattern.npts; ++i)
-        if (!Fits_Field(j.Pattern.ycalc(i) + c.Background, 16, 4))
+        if (!std::isfinite(j.Pattern.ycalc(i) + c.Background))
             return beyond("intensity at 2Theta " + quarnel::Shortest_Number_Text(j.Pattern.x(i)),
-                          "f16.4", true);
+                          true);
     if (!write_data_file(j)) {
         fail("Error writing the file: " + j.Output_File);
         return false;

@@ -75,10 +75,6 @@ std::string Job_Number_Fault(const Powder_Job_Record& job, int* atom,
         "sin(theta)/lambda up to " +
         std::string(quarnel::Trimmed_Both(rt::Format_Text_Whole("(g12.5)", stl)));
     given_by({"LAMBDA", "PATTERN"});
-    if (!rt::Fields_Hold("(f10.5)", stl))
-        return "The wavelength " + quarnel::Shortest_Number_Text(c.Lambda) + " with 2Theta up to " +
-               quarnel::Shortest_Number_Text(c.Two_Theta_Max) + " gives " + limit +
-               ", beyond what the listing's field f10.5 holds";
     // The reflections of the sphere, as the calculation sizes its list (in double precision,
     // so that no count overflows).
     double volume = job.Cell.Volume;
@@ -467,14 +463,6 @@ void Read_Job_File() {
                     return false;
                 return quarnel::frontend::Read_Whole_List(rest, items...) == rt::IO_OK;
             };
-            // A value is held to the fixed fields that write it (the listing, the pattern file,
-            // the status line): beyond them it would be written as asterisks.
-            auto beyond_fields = [&](std::string_view format, const auto&... values) {
-                if (rt::Fields_Hold(format, values...)) return false;
-                fail("The value of " + key + " is beyond what the output field " +
-                     std::string(format) + " can hold" + place);
-                return true;
-            };
             constexpr float unset = std::numeric_limits<float>::quiet_NaN();
             if (key == "TITLE") {
                 c.Title = quarnel::Fixed_Text(quarnel::Trimmed_Left(rest), Job_Title_Length);
@@ -486,27 +474,23 @@ void Read_Job_File() {
                     quarnel::frontend::Begins_As_Number(flag))
                     return unreadable();
                 if (n1 < 1 || n2 < 1 || n3 < 1) return out_of_range("each count at least 1");
-                if (beyond_fields("(3i3)", n1, n2, n3)) return;
                 j.Supercell_On = true;
                 j.Supercell_Dims = quarnel::IVec3{n1, n2, n3};
                 if (flag.starts_with("Y")) j.Save_Atom_List = true;
             } else if (key == "UVWX") {
                 float u = unset, v = unset, w = unset, x = unset;
                 if (!read(u, v, w, x)) return unreadable();
-                if (beyond_fields("(4f10.5)", u, v, w, x)) return;
                 c.U = u, c.V = v, c.W = w, c.X = x;
             } else if (key == "REFLIST") {
                 j.Save_Reflection_List = true;
             } else if (key == "RANDOMB") {
                 float box = unset;
                 if (!read(box)) return unreadable();
-                if (beyond_fields("(f8.4)", box)) return;
                 j.Box_Side = box;
             } else if (key == "LAMBDA" || key == "WAVE") {
                 std::vector<float> v;
                 if (!quarnel::frontend::Leading_Numbers(rest, v) || v.empty()) return unreadable();
                 if (!(v[0] > 0.0f)) return out_of_range("above 0");
-                if (beyond_fields("(f10.5)", v[0]) || beyond_fields("(f7.4)", v[0])) return;
                 if (!quarnel::frontend::Wavelength_Extras_Fit(v))
                     return fail("The values of " + key +
                                 " after the wavelength are no second wavelength or ratio (a "
@@ -517,7 +501,6 @@ void Read_Job_File() {
             } else if (key == "BACKGD") {
                 float background = unset;
                 if (!read(background)) return unreadable();
-                if (beyond_fields("(f10.5)", background)) return;
                 c.Background = background;
             } else if (key == "JOBTYPE" || key == "RADIATION") {
                 const std::string word(quarnel::Trimmed_Left(rest));
@@ -527,9 +510,6 @@ void Read_Job_File() {
                 if (!read(first, step, last)) return unreadable();
                 if (!(step > 0.0f) || !(last > first))
                     return out_of_range("a step above 0 and the last angle above the first");
-                if (beyond_fields("(3f10.5)", first, step, last) ||
-                    beyond_fields("(3f10.4)", first, step, last))
-                    return;
                 Powder_Calc_Block range = c;
                 range.Two_Theta_Min = first, range.Two_Theta_Step = step,
                 range.Two_Theta_Max = last;
@@ -540,9 +520,6 @@ void Read_Job_File() {
                 float lorentz = unset, gauss = unset;
                 if (!read(lorentz, gauss)) return unreadable();
                 if (!(lorentz > 0.0f) || !(gauss > 0.0f)) return out_of_range("both above 0");
-                if (beyond_fields("(2f10.2)", lorentz, gauss) ||
-                    beyond_fields("(2f7.1)", lorentz, gauss))
-                    return;
                 c.Lorentz_Size = lorentz, c.Gauss_Size = gauss;
             } else if (key == "POWFILE") {
                 // The name whole: one cut at 80 characters wrote the pattern under another.

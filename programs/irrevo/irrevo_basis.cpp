@@ -34,11 +34,11 @@ std::string Constant_Name(std::size_t m) {
 }
 
 std::string F(std::string_view format, float v) {
-    return rt::Format_Text(format, v);
+    return rt::Format_Text_Whole(format, v);
 }
 
 std::string Pos(const Vec3& x) {
-    return F("(f8.4)", x(1)) + F("(f8.4)", x(2)) + F("(f8.4)", x(3));
+    return rt::Format_Text_Whole("(3f8.4)", x(1), x(2), x(3));
 }
 
 struct Basis_Function_Store {
@@ -291,14 +291,14 @@ Atom_Expression Atom_Lines(const Basis_Function_Store& B, int j,
                         comp[e - 1] +=
                             Coefficient_Term(static_cast<float>(k[e - 1]), letter, true, constants);
                 }
-                Place(line, column, rt::Format_Text("(3i3)", k[0], k[1], k[2]));
+                Place(line, column, rt::Format_Text_Whole("(3i3)", k[0], k[1], k[2]));
                 column += 10;
             } else {
                 for (int e = 1; e <= 3; ++e)
                     if (std::abs(c(e)) > 0.001f)
                         comp[e - 1] +=
                             Coefficient_Term(c(e), letter, quarnel::Is_Integral(c(e)), constants);
-                Place(line, column, rt::Format_Text("(3f8.4)", c(1), c(2), c(3)));
+                Place(line, column, rt::Format_Text_Whole("(3f8.4)", c(1), c(2), c(3)));
                 column += 25;
             }
         }
@@ -311,7 +311,7 @@ Atom_Expression Atom_Lines(const Basis_Function_Store& B, int j,
             B.count > 0 ? Factor_Vector_Expression(comp[0], comp[1], comp[2]) : std::string();
         if (part == 0) {
             out.basr = line;
-            out.real_part = "       Sk(" + rt::Format_Text("(i2)", j) + "): " + joined;
+            out.real_part = "       Sk(" + rt::Format_Text_Whole("(i2)", j) + "): " + joined;
         } else {
             out.basi = line;
             out.imaginary_part = B.count > 0 ? "  + i  " + joined : std::string();
@@ -329,7 +329,7 @@ std::string Values_Text(const Basis_Function_Store& B, int n, int j1, int j2, bo
         text += "(";
         for (int e = 1; e <= 3; ++e) {
             const float v = all(3 * (j - 1) + e);
-            text += integral ? rt::Format_Text("(i5)", static_cast<int>(std::lround(v)))
+            text += integral ? rt::Format_Text_Whole("(i5)", static_cast<int>(std::lround(v)))
                              : F("(f5.2)", v);
         }
         text += ") ";
@@ -488,10 +488,11 @@ void Project_Basis_Functions(int site) {
     Line(u, " => Atomic components of the BASIS FUNCTIONS using PROJECTION OPERATORS: ");
     Line(u, "                    Calculation for SITE number: " + I2(site));
     Line(u, "                (Only non-null functions are written) ");
-    Line(u, rt::Format_Text("(a,f5.3,a)",
-                            "                (Only independent functions are kept: rank tolerance ",
-                            static_cast<float>(Rank_Tolerance),
-                            " of a projection's length outside the span of those kept) "));
+    Line(u,
+         rt::Format_Text_Whole(
+             "(a,f5.3,a)", "                (Only independent functions are kept: rank tolerance ",
+             static_cast<float>(Rank_Tolerance),
+             " of a projection's length outside the span of those kept) "));
     Line(u, "");
     quarnel::Set_Math_Tolerance(0.002f);
     if (!write_block) {
@@ -588,7 +589,7 @@ void Project_Basis_Functions(int site) {
             Line(b, std::string(1, first) +
                         " -1                           <--Space group symbol for hkl generation");
             Line(b, "! Nsym   Cen  Laue Ireps N_Bas ");
-            Line(b, rt::Format_Text("(5i6)", na, 1, 1, -1, B.count));
+            Line(b, rt::Format_Text_Whole("(5i6)", na, 1, 1, -1, B.count));
             Line(b, "! Real(0)-Imaginary(1) indicator for Ci");
             std::string zeros;
             for (int n = 1; n <= B.count; ++n) {

@@ -18,10 +18,10 @@ int Multiplicity(std::complex<double> sum, int n, std::string_view what) {
     const std::complex<double> N = sum / static_cast<double>(n);
     if (!quarnel::Is_Integral(static_cast<float>(N.real())))
         Line(Console_Unit, " => Warning! Non-integer N_nu" + std::string(what) + " ->" +
-                               rt::Format_Text("(f8.5)", N.real()));
+                               rt::Format_Text_Whole("(f8.5)", N.real()));
     if (std::abs(N.imag()) > 0.0002)
         Line(Console_Unit, " => Warning! Imaginary N_nu" + std::string(what) + " ->" +
-                               rt::Format_Text("(f8.5)", N.imag()));
+                               rt::Format_Text_Whole("(f8.5)", N.imag()));
     return static_cast<int>(std::lround(N.real()));
 }
 
@@ -29,8 +29,9 @@ std::string Decomposition_Text(const std::vector<int>& m) {
     std::string buffer = " ";
     for (std::size_t nu = 1; nu < m.size(); ++nu) {
         if (m[nu] == 0) continue;
-        buffer = std::string(quarnel::Trimmed(buffer)) + " +" + rt::Format_Text("(i2)", m[nu]) +
-                 " Irep_k(" + rt::Format_Text("(i2)", static_cast<int>(nu)) + ")";
+        buffer = std::string(quarnel::Trimmed(buffer)) + " +" +
+                 rt::Format_Text_Whole("(i2)", m[nu]) + " Irep_k(" +
+                 rt::Format_Text_Whole("(i2)", static_cast<int>(nu)) + ")";
     }
     if (buffer.size() > 1) buffer[1] = ' ';
     return std::string(quarnel::Trimmed(buffer));
@@ -73,14 +74,14 @@ void Decompose_Site_Representations() {
     Line(u, " -> Characters of GAMMA and IRreps:");
     Line(u, "");
     std::string heads;
-    for (int g = 1; g <= n; ++g) heads += "    G(" + rt::Format_Text("(i2)", g) + ")";
+    for (int g = 1; g <= n; ++g) heads += "    G(" + rt::Format_Text_Whole("(i2)", g) + ")";
     Line(u, "  GAMMA   " + heads);
     std::vector<std::complex<float>> chi;
     for (int g = 1; g <= n; ++g) chi.push_back(S.permutation_character(g) * S.vector_character(g));
     Line(u, Character_Row(chi));
     for (int nu = 1; nu <= ni; ++nu) {
         Line(u, "");
-        Line(u, "Irep_k(" + rt::Format_Text("(i2)", nu) + ")" + heads);
+        Line(u, "Irep_k(" + rt::Format_Text_Whole("(i2)", nu) + ")" + heads);
         chi.clear();
         for (int g = 1; g <= n; ++g) chi.push_back(L.irrep_character(nu, g));
         Line(u, Character_Row(chi));
@@ -113,8 +114,8 @@ void Decompose_Site_Representations() {
             const std::string text = Decomposition_Text(M);
             if (text.empty()) continue;
             Line(u, "");
-            Line(u,
-                 "    Representation Irep_k(" + rt::Format_Text("(i2)", h) + ") x Axial:" + text);
+            Line(u, "    Representation Irep_k(" + rt::Format_Text_Whole("(i2)", h) +
+                        ") x Axial:" + text);
             written = true;
         }
         if (!written) Line(u, "    No mixing of representations allowed for isotropic exchange   ");

@@ -26,10 +26,6 @@ std::string From_Column(const std::string& line, std::size_t column, std::size_t
         std::string(quarnel::Trimmed_Left(line.substr(column - 1))).substr(0, length)));
 }
 
-std::string F(std::string_view format, float v) {
-    return rt::Format_Text(format, v);
-}
-
 // Snaps a component of k onto the simple fractions it lies within 0.001 of.
 float Snap_Component(float x) {
     static const float fractions[] = {1.0f / 2, 1.0f / 3, 2.0f / 3, 1.0f / 4, 3.0f / 4, 1.0f / 6,
@@ -65,8 +61,8 @@ void List_Read_Irreps_Block() {
     Line(u, dashes);
     Line(u, "");
     const Vec3& k = Irreps_Job.k_vector;
-    Line(u, " => The conventional k-vector is: (" + F("(f9.5)", k(1)) + F("(f9.5)", k(2)) +
-                F("(f9.5)", k(3)) +
+    Line(u, " => The conventional k-vector is: (" +
+                rt::Format_Text_Whole("(3f9.5)", k(1), k(2), k(3)) +
                 " )  with label: " + std::string(quarnel::Trimmed(Irreps_Job.k_label)));
     Line(u, "");
     const auto& L = Little_Group_Irreps;
@@ -97,8 +93,8 @@ void Process_KVEC(const std::string& line) {
         return;
     }
     for (int i = 1; i <= 3; ++i) J.k_vector(i) = Snap_Component(k(i));
-    Line(u, " => Propagation vector: " + F("(f8.4)", J.k_vector(1)) + F("(f8.4)", J.k_vector(2)) +
-                F("(f8.4)", J.k_vector(3)));
+    Line(u, " => Propagation vector: " +
+                rt::Format_Text_Whole("(3f8.4)", J.k_vector(1), J.k_vector(2), J.k_vector(3)));
     Line(u, " => BZ-point labelled as " + J.k_label.substr(0, 2));
     if (!J.generators_known && !J.symbol_given) {
         Line(u,

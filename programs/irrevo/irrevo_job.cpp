@@ -39,16 +39,6 @@ bool Usable(const Vec3& v) {
     return Usable(v(1)) && Usable(v(2)) && Usable(v(3));
 }
 
-float Largest_Magnitude(const Vec3& v) {
-    return std::max({std::abs(v(1)), std::abs(v(2)), std::abs(v(3))});
-}
-
-std::string Coordinate_Beyond_Fields(std::string_view what) {
-    return std::string(what) +
-           " is beyond what the listing's fields hold for its images (at most 49.4999 in "
-           "magnitude)";
-}
-
 std::string Unusable(std::string_view what) {
     return std::string(what) + " is not a finite number of at most " + Limit_Text() +
            " in magnitude";
@@ -178,15 +168,6 @@ bool Parse_KVEC_Line(const std::string& line, Vec3& k, std::string& label, std::
     if (!Read_Triple(line, 6, k, "Error reading the propagation vector",
                      "A component of the propagation vector", why))
         return false;
-    // The listing writes each component of the vector and of its images by the group's
-    // rotations in f8.5: a rotation of a hexagonal group takes a component to as much as twice
-    // the largest (h-k), its sign either way. One beyond them would be written as asterisks.
-    if (!rt::Fields_Hold("(f8.5)", -2.0f * Largest_Magnitude(k))) {
-        why =
-            "A component of the propagation vector is beyond what the listing's fields hold "
-            "for it and its images (at most 4.99999 in magnitude)";
-        return false;
-    }
     const std::string t(quarnel::Trimmed(line));
     label = t.size() >= 2 ? t.substr(t.size() - 2) : " " + t;
     return true;
@@ -219,12 +200,6 @@ bool Parse_Atom_Line(const std::string& input_line, std::string& label, Vec3& x,
         why = Unusable("A coordinate of the atom");
         return false;
     }
-    // The listing of the orbits writes each coordinate of every image in f8.4: an operator
-    // takes one to as much as twice the largest (x-y) and a translation below 1 beyond it.
-    if (!rt::Fields_Hold("(f8.4)", -2.0f * Largest_Magnitude(x) - 1.0f)) {
-        why = Coordinate_Beyond_Fields("A coordinate of the atom");
-        return false;
-    }
     return true;
 }
 
@@ -253,11 +228,6 @@ bool Parse_Sublattice_Position(const std::string& line, Vec3& x, std::string& wh
                      "Error reading a position of the SUBL block (three coordinates from column 5)",
                      "A coordinate of the position", why))
         return false;
-    // The listings write each coordinate of a position and its images in f8.4, as an atom's.
-    if (!rt::Fields_Hold("(f8.4)", -2.0f * Largest_Magnitude(x) - 1.0f)) {
-        why = Coordinate_Beyond_Fields("A coordinate of the position");
-        return false;
-    }
     return true;
 }
 
@@ -321,7 +291,7 @@ int Parse_Representation_Block(const std::vector<std::string>& lines, std::size_
         if (!Usable(translation)) return fail(Unusable("A translation of the operator"), op_number);
         L.op_rotation(n) = rotation;
         L.op_translation(n) = translation;
-        L.op_name(n) = "SYMM_K(" + rt::Format_Text("(i2)", n) + ")";
+        L.op_name(n) = "SYMM_K(" + rt::Format_Text_Whole("(i2)", n) + ")";
         for (int j = 1; j <= nirr; ++j) {
             const int d = L.irrep_dims(j);
             std::vector<float> a(static_cast<std::size_t>(d * d), 0.0f);

@@ -24,11 +24,11 @@ namespace rt = quarnel::runtime;
 namespace {
 
 std::string Int_Text(float x) {
-    return quarnel::Remove_Blanks(rt::Format_Text("(i4)", static_cast<int>(std::lround(x))));
+    return quarnel::Remove_Blanks(rt::Format_Text_Whole("(i4)", static_cast<int>(std::lround(x))));
 }
 
 std::string Real_Text(float x) {
-    return quarnel::Remove_Blanks(rt::Format_Text("(f8.4)", x));
+    return quarnel::Remove_Blanks(rt::Format_Text_Whole("(f8.4)", x));
 }
 
 // The text of a matrix element re + i im, with a leading blank for texts that do not begin
@@ -170,7 +170,7 @@ void List_Symbolic_Table(const std::vector<std::string>& international,
     for (int e = 1; e <= L.op_count; ++e) {
         ints += column(international[static_cast<std::size_t>(e)]);
         seitzs += column(seitz[static_cast<std::size_t>(e)]);
-        numbers += "   Symm(" + rt::Format_Text("(i2)", e) + ")   ";
+        numbers += "   Symm(" + rt::Format_Text_Whole("(i2)", e) + ")   ";
     }
     Line(u, ints);
     Line(u, seitzs);
@@ -192,20 +192,21 @@ void List_Symbolic_Table(const std::vector<std::string>& international,
                     const float im = a * std::sin(2.0f * std::numbers::pi_v<float> * p);
                     std::string field;
                     if (quarnel::Is_Negligible(im))
-                        field = quarnel::Is_Integral(re)
-                                    ? rt::Format_Text(iform, static_cast<int>(std::lround(re)))
-                                    : rt::Format_Text("(f6.3)", re);
+                        field =
+                            quarnel::Is_Integral(re)
+                                ? rt::Format_Text_Whole(iform, static_cast<int>(std::lround(re)))
+                                : rt::Format_Text_Whole("(f6.3)", re);
                     else if (quarnel::Is_Integral(a))
-                        field = rt::Format_Text(aform, Symbol_Of(constants, p));
+                        field = rt::Format_Text_Whole(aform, Symbol_Of(constants, p));
                     else
-                        field = rt::Format_Text("(f4.1)", a) + ":" + Symbol_Of(constants, p);
+                        field = rt::Format_Text_Whole("(f4.1)", a) + ":" + Symbol_Of(constants, p);
                     field.resize(static_cast<std::size_t>(w), ' ');
                     row += field;
                 }
                 row += "  ";
             }
             row = std::string(quarnel::Trimmed(row));
-            Line(u, r == 1 ? " IRrep(" + rt::Format_Text("(i2)", i) + "):" + row
+            Line(u, r == 1 ? " IRrep(" + rt::Format_Text_Whole("(i2)", i) + "):" + row
                            : std::string(11, ' ') + row);
         }
     }
@@ -216,8 +217,9 @@ void List_Symbolic_Table(const std::vector<std::string>& international,
     Line(u, " --------------------------------------------------------------");
     Line(u, " ");
     const Vec3& k = Irreps_Job.k_vector;
-    Line(u, " The propagation vector is k=(" + rt::Format_Text("(f8.5)", k(1)) + "," +
-                rt::Format_Text("(f8.5)", k(2)) + "," + rt::Format_Text("(f8.5)", k(3)) + ")");
+    Line(u, " The propagation vector is k=(" + rt::Format_Text_Whole("(f8.5)", k(1)) + "," +
+                rt::Format_Text_Whole("(f8.5)", k(2)) + "," +
+                rt::Format_Text_Whole("(f8.5)", k(3)) + ")");
     for (const auto& c : constants) {
         std::string fraction;
         quarnel::Format_Fraction_2Digit(c.phase, fraction);
@@ -226,9 +228,9 @@ void List_Symbolic_Table(const std::vector<std::string>& international,
         std::string head = "  Phase factor: " + c.symbol + " = exp{2.pi.i.";
         head.resize(32, ' ');
         const double angle = 2.0 * std::numbers::pi * c.phase;
-        Line(u, head + rt::Format_Text("(f8.5)", c.phase) + "} = (" +
-                    rt::Format_Text("(f8.5)", static_cast<float>(std::cos(angle))) + "," +
-                    rt::Format_Text("(f8.5)", static_cast<float>(std::sin(angle))) +
+        Line(u, head + rt::Format_Text_Whole("(f8.5)", c.phase) + "} = (" +
+                    rt::Format_Text_Whole("(f8.5)", static_cast<float>(std::cos(angle))) + "," +
+                    rt::Format_Text_Whole("(f8.5)", static_cast<float>(std::sin(angle))) +
                     ")     Exponent(fraction 2pi) = " + std::string(quarnel::Trimmed(fraction)));
     }
 }
@@ -241,11 +243,11 @@ void List_Gk_Irreps() {
     const Vec3& k = Irreps_Job.k_vector;
     Line(u, "");
     Line(u, " ---------------------------------------------------------- ");
-    Line(u, " => Number of elements of G_k: " + rt::Format_Text("(i3)", L.op_count));
+    Line(u, " => Number of elements of G_k: " + rt::Format_Text_Whole("(i3)", L.op_count));
     Line(u, " => Number of irreducible representations of G_k: " +
-                rt::Format_Text("(i3)", L.irrep_count));
+                rt::Format_Text_Whole("(i3)", L.irrep_count));
     std::string dims = " => Dimensions: ";
-    for (int i = 1; i <= L.irrep_count; ++i) dims += rt::Format_Text("(i2)", L.irrep_dims(i));
+    for (int i = 1; i <= L.irrep_count; ++i) dims += rt::Format_Text_Whole("(i2)", L.irrep_dims(i));
     Line(u, dims);
     Line(u, "");
     Line(u, " => Symmetry elements of G_k and irreps:");
@@ -277,10 +279,10 @@ void List_Gk_Irreps() {
         Line(u, " -> " + name + ":  " + op + ": " + reference +
                     "  Int. symbol: " + std::string(quarnel::Trimmed(symbol)));
         Line(u, "    Phase factor for correcting input data:" +
-                    rt::Format_Text("(f8.4)", L.op_k_phase(e)));
+                    rt::Format_Text_Whole("(f8.4)", L.op_k_phase(e)));
         for (int i = 1; i <= L.irrep_count; ++i) {
             const int d = L.irrep_dims(i);
-            Line(u, "    Matrix of IRrep(" + rt::Format_Text("(i2)", i) + "):");
+            Line(u, "    Matrix of IRrep(" + rt::Format_Text_Whole("(i2)", i) + "):");
             for (int r = 1; r <= d; ++r) {
                 std::string row(20, ' ');
                 for (int c = 1; c <= d; ++c) {

@@ -384,15 +384,15 @@ bool Set_Space_Group_Generators(int unit, std::string_view group_text, bool gene
     const bool centric = G.Centring != 1;
     Line(unit, "");
     Line(unit, " => Number of generators of space group: " +
-                   rt::Format_Text("(i3)", ng + (centric ? 1 : 0)));
+                   rt::Format_Text_Whole("(i3)", ng + (centric ? 1 : 0)));
     Line(unit, "");
     for (int i = 1; i <= ng && i + 1 <= G.Multiplicity; ++i)
         Line(unit,
-             " GEN(" + rt::Format_Text("(i1)", i) +
+             " GEN(" + rt::Format_Text_Whole("(i1)", i) +
                  "): " + quarnel::Fixed_Text(G.Operator_Texts(i + 1), 50) +
                  std::string(50 - std::min<std::size_t>(50, G.Operator_Texts(i + 1).size()), ' '));
     if (centric && G.Num_Reduced_Ops + 1 <= G.Multiplicity)
-        Line(unit, " GEN(" + rt::Format_Text("(i1)", ng + 1) +
+        Line(unit, " GEN(" + rt::Format_Text_Whole("(i1)", ng + 1) +
                        "): " + G.Operator_Texts(G.Num_Reduced_Ops + 1));
     return true;
 }
@@ -507,7 +507,7 @@ void Build_Little_Group(int unit, const Vec3& k, std::string_view k_label,
         quarnel::Get_Symmetry_Element_Text(G.Operator_Texts(i), symbol, 40);
         symbol = quarnel::Fixed_Text(symbol, 40);
         symbol.resize(40, ' ');
-        Line(unit, " (" + rt::Format_Text("(i3)", i) + ")   " + symbol +
+        Line(unit, " (" + rt::Format_Text_Whole("(i3)", i) + ")   " + symbol +
                        std::string(quarnel::Trimmed(G.Operator_Texts(i))));
     }
     Line(unit, "");
@@ -515,8 +515,9 @@ void Build_Little_Group(int unit, const Vec3& k, std::string_view k_label,
     Line(unit, "");
     Line(unit, "");
     Line(unit, " The conventional k-vector is");
-    Line(unit, "         " + rt::Format_Text("(f9.5)", k(1)) + "         " +
-                   rt::Format_Text("(f9.5)", k(2)) + "         " + rt::Format_Text("(f9.5)", k(3)));
+    Line(unit, "         " + rt::Format_Text_Whole("(f9.5)", k(1)) + "         " +
+                   rt::Format_Text_Whole("(f9.5)", k(2)) + "         " +
+                   rt::Format_Text_Whole("(f9.5)", k(3)));
     Line(unit, "");
     const std::string label2 =
         std::string(k_label.substr(0, std::min<std::size_t>(2, k_label.size())));
@@ -530,13 +531,13 @@ void Build_Little_Group(int unit, const Vec3& k, std::string_view k_label,
     const int ngen = static_cast<int>(gen.size()) - 1;
     if (ngen > 1)
         Line(unit, " The little group can be generated from the following " +
-                       rt::Format_Text("(i1)", ngen) + " elements:-");
+                       rt::Format_Text_Whole("(i1)", ngen) + " elements:-");
     else
         Line(unit, " The little group can be generated from the following elements: ");
     Line(unit, "");
     for (int j = 1; j <= std::max(1, ngen); ++j) {
         const int pos = ngen == 0 ? 1 : gen[static_cast<std::size_t>(j)];
-        Line(unit, "  => GENk(" + rt::Format_Text("(i1)", j) + "): " +
+        Line(unit, "  => GENk(" + rt::Format_Text_Whole("(i1)", j) + "): " +
                        std::string(quarnel::Trimmed(Augmented_Text(
                            elements[static_cast<std::size_t>(
                                std::min<int>(pos, static_cast<int>(elements.size())) - 1)],
@@ -555,7 +556,7 @@ void Build_Little_Group(int unit, const Vec3& k, std::string_view k_label,
     Line(unit, " REPRESENTATIVE ELEMENTS OF THE LITTLE GROUP OF BRILLOUIN ZONE POINT " + label2);
     Line(unit, "");
     for (int n = 1; n <= order; ++n)
-        Line(unit, "  Operator of Gk Number(" + rt::Format_Text("(i2)", n) + "): " +
+        Line(unit, "  Operator of Gk Number(" + rt::Format_Text_Whole("(i2)", n) + "): " +
                        std::string(quarnel::Trimmed(
                            Augmented_Text(elements[static_cast<std::size_t>(n - 1)], 40))));
 
@@ -569,7 +570,7 @@ void Build_Little_Group(int unit, const Vec3& k, std::string_view k_label,
         const auto& e = elements[static_cast<std::size_t>(n - 1)];
         L.op_rotation(n) = e.R;
         for (int i = 1; i <= 3; ++i) L.op_translation(n)(i) = static_cast<float>(e.t(i)) / 24.0f;
-        L.op_name(n) = "SYMM_K(" + rt::Format_Text("(i2)", n) + ")";
+        L.op_name(n) = "SYMM_K(" + rt::Format_Text_Whole("(i2)", n) + ")";
     }
     for (int j = 1; j <= L.irrep_count; ++j) {
         const auto& D = irreps[static_cast<std::size_t>(j - 1)];

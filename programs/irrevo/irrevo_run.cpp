@@ -59,7 +59,7 @@ void Reset_Irrevo() {
 namespace {
 
 std::string F(std::string_view format, float v) {
-    return rt::Format_Text(format, v);
+    return rt::Format_Text_Whole(format, v);
 }
 
 void Banner() {
@@ -195,7 +195,7 @@ void Explanatory_Text(int site) {
                  "m(L,j) = Sk(j) for all L  ");
         } else {
             auto digit = [&](int i) {
-                return rt::Format_Text("(i1)", static_cast<int>(std::lround(2.0f * k(i))));
+                return rt::Format_Text_Whole("(i1)", static_cast<int>(std::lround(2.0f * k(i))));
             };
             Line(u,
                  "       Up to a sign, the magnetic moments are identified to the Fourier "

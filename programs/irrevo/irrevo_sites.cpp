@@ -24,10 +24,6 @@ namespace rt = quarnel::runtime;
 
 namespace {
 
-std::string F(std::string_view format, float v) {
-    return rt::Format_Text(format, v);
-}
-
 // A character or a returning lattice vector's component, each written on its own: one too wide
 // for its field (the character of a site of more than 33 images, 3 x 48 = 144 in a cubic
 // group) in the width it needs, every one that fits as the field writes it.
@@ -36,7 +32,7 @@ std::string W(float v, std::string_view format = "(f4.1)") {
 }
 
 std::string Pos(const Vec3& x) {
-    return F("(f8.4)", x(1)) + F("(f8.4)", x(2)) + F("(f8.4)", x(3));
+    return rt::Format_Text_Whole("(3f8.4)", x(1), x(2), x(3));
 }
 
 std::string Atom_Label(const std::string& site_label, int a) {
@@ -271,12 +267,12 @@ void Write_Site_Report() {
     if (!J.split_notes.empty())
         Line(u, "   -> The total number of sites has been increased consequently");
     Line(u, "");
-    Line(u, " => No. of sites:" + rt::Format_Text("(i5)", Irreps_Site_Table.site_count));
+    Line(u, " => No. of sites:" + rt::Format_Text_Whole("(i5)", Irreps_Site_Table.site_count));
     if (J.too_many_sites) {
         Both(
             "  => Too many sites! Diminish the input number of atoms! => The number of sites "
             "is limited to: " +
-            rt::Format_Text("(i3)", Max_Sites));
+            rt::Format_Text_Whole("(i3)", Max_Sites));
         J.atoms_given = false;
         return;
     }
@@ -376,15 +372,15 @@ void Calculate_Site_Representations(int s) {
             if (J.k_equals_minus_k) phases = "       Phase:          ";
             for (int a = first; a <= last; ++a) {
                 const bool lead = a == first;
-                atoms += rt::Format_Text(lead ? (first == 1 ? "(i11)" : "(i13)") : "(i16)",
-                                         S.image_atom(g, a));
+                atoms += rt::Format_Text_Whole(lead ? (first == 1 ? "(i11)" : "(i13)") : "(i16)",
+                                               S.image_atom(g, a));
                 if (!J.k_equals_minus_k)
-                    phases += rt::Format_Text("(f13.4)", S.returning_phase(g, a)) + "   ";
+                    phases += rt::Format_Text_Whole("(f13.4)", S.returning_phase(g, a)) + "   ";
                 else
                     phases += (lead ? "" : std::string(15, ' ')) +
                               std::string(1, sign[static_cast<std::size_t>(a)]);
                 const Vec3& v = S.returning_vector(g, a);
-                vectors += "    " + W(v(1)) + W(v(2)) + W(v(3));
+                vectors += "    " + rt::Format_Text_Whole("(3f4.1)", v(1), v(2), v(3));
             }
             Line(u, atoms);
             Line(u, phases);

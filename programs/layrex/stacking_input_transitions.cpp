@@ -92,6 +92,16 @@ void Read_Transitions_Section(bool& ok) {
                 ok = false;
                 return;
             }
+            // A layer that follows itself one step up with no rise stacks onto itself: no
+            // sequence of layers has such a step (a z of 1e-300 reads as 0).
+            if (p == q && alpha > 0.0f && S.Trans_Vector(3, q, p) == 0.0f) {
+                Set_Input_Error("ERROR: the stacking vector of layer " + std::to_string(p) +
+                                    " on itself has a z-component of 0: " +
+                                    std::string(quarnel::Trimmed(words(4))),
+                                L);
+                ok = false;
+                return;
+            }
             // Codes that cannot be read keep their values.
             std::vector<float> codes(4);
             for (int c = 1; c <= 4; ++c) codes[c - 1] = T.Trans_Code(c, q, p);

@@ -70,16 +70,6 @@ bool Fail(std::string_view message) {
     return false;
 }
 
-// False, with the message, when a value of the keyword is beyond what the field of the result
-// file that writes it (`format`, one field a value) can hold: it would be written as asterisks.
-template <class... V>
-bool Fields_Hold(std::string_view format, const std::string& kw, const std::string& rest,
-                 const V&... values) {
-    if (rt::Fields_Hold(format, values...)) return true;
-    return Fail(" => The values of " + kw + " are beyond what the output field " +
-                std::string(format) + " can hold: " + std::string(quarnel::Trimmed(rest)));
-}
-
 // False, with the message, unless every value of the keyword is a finite number.
 bool Finite(const float* v, std::size_t n, const std::string& kw, const std::string& rest) {
     for (std::size_t i = 0; i < n; ++i)
@@ -207,19 +197,6 @@ bool Read_List_Block(const std::vector<std::string>& lines, std::size_t at, cons
         Convert(kw, v[i], in.S[i], in.X[i], in.Error[i]);
         // A position the wavelength cannot reach, a d of zero, a time of flight without dtt1:
         // nothing could be compared with it, and the expected R-factor would not be a number.
-        // The list of observations writes the position, d* and its error in fixed fields.
-        const bool held = rt::Fields_Hold(in.TOF ? "(f12.3,2f7.4)" : "(f7.3,2f7.4)", in.X[i],
-                                          in.S[i], in.Error[i]);
-        if (in.S[i] > 0.0f && std::isfinite(in.S[i]) && std::isfinite(in.X[i]) &&
-            std::isfinite(in.Error[i]) && !held) {
-            const std::size_t read_as = reversed ? v.size() - i : i + 1;
-            Error_Line = at + read_as + 1;
-            return Fail(" => Value " + std::to_string(read_as) + " of " + kw +
-                        " gives a position or an error (with the tolerance) beyond what the "
-                        "output fields " +
-                        std::string(in.TOF ? "(f12.3,2f7.4)" : "(f7.3,2f7.4)") + " can hold" +
-                        Mode_Place());
-        }
         if (!(in.S[i] > 0.0f) || !std::isfinite(in.S[i]) || !std::isfinite(in.X[i]) ||
             !std::isfinite(in.Error[i])) {
             // The value lines were reversed for an order that ends with the largest S.
@@ -240,20 +217,19 @@ bool Read_List_Block(const std::vector<std::string>& lines, std::size_t at, cons
 }
 
 // The harmonic of a vector of the search (the grid's, within K_RANGE, or a special one, whose
-// components lie within 1) is written in 3f8.4: an order that takes it beyond is refused with
-// the HARMONIC line.
-bool Harmonic_Vectors_Hold() {
+// components lie within 1) is a finite vector: an order that takes it beyond single precision
+// is refused with the HARMONIC line.
+bool Harmonic_Vectors_Finite() {
     const Satellite_Search_Input& in = Input;
     if (in.Harmonic == 0) return true;
     float k = 1.0f;
     if (!in.Commensurate)
         for (const float r : in.K_Range) k = std::max(k, std::fabs(r));
     const float n = static_cast<float>(std::abs(in.Harmonic));
-    if (rt::Fields_Hold("(2f8.4)", n * k, -n * k)) return true;
+    if (std::isfinite(n * k)) return true;
     Error_Line = Harmonic_Line;
     return Fail(" => The HARMONIC order " + std::to_string(in.Harmonic) +
-                " gives harmonics of the vectors searched beyond what the output field (3f8.4) "
-                "can hold");
+                " gives harmonics of the vectors searched beyond single precision");
 }
 
 bool Interpret(const std::vector<std::string>& lines) {
@@ -290,8 +266,6 @@ bool Interpret(const std::vector<std::string>& lines) {
                 return Fail(
                     " => A number follows the six cell parameters (a decimal comma reads "
                     "as two)");
-            if (!Fields_Hold("(6f10.4)", kw, rest, c[0], c[1], c[2], c[3], c[4], c[5]))
-                return false;
             std::copy(c.begin(), c.end(), in.Cell.begin());
             if (!Possible_Cell(in.Cell))
                 return Fail(" => The cell parameters span no volume: " +
@@ -317,7 +291,6 @@ bool Interpret(const std::vector<std::string>& lines) {
                 return Fail(" => The " + std::string(cw ? "wavelength" : "dtt1") +
                             " and the tolerance of " + kw +
                             " must be positive: " + std::string(quarnel::Trimmed(rest)));
-            if (!Fields_Hold(cw ? "(f8.5,f8.4)" : "(f12.3,f12.4)", kw, rest, a, t)) return false;
             (cw ? in.Lambda : in.Dtt1) = a;
             in.Tolerance = t;
             in.CW = cw;
@@ -341,8 +314,6 @@ bool Interpret(const std::vector<std::string>& lines) {
         } else if (kw == "HARMONIC") {
             if (fe::Read_Whole_List(rest, in.Harmonic) != rt::IO_OK)
                 return Fail(" => Error reading the HARMONIC value");
-            // The result file writes the order in i2.
-            if (!Fields_Hold("(i2)", kw, rest, in.Harmonic)) return false;
             Harmonic_Line = i + 1;
         } else if (kw == "K_COMMENSURATE") {
             in.Commensurate = true;
@@ -353,8 +324,6 @@ bool Interpret(const std::vector<std::string>& lines) {
             if (!Finite(r.data(), r.size(), kw, rest)) return false;
             if (fe::Read_Whole_List(rest, r) != rt::IO_OK)
                 return Fail(" => A number follows the k-vectors range values");
-            // The vectors of the range are listed in f7.4.
-            if (!Fields_Hold("(6f7.4)", kw, rest, r[0], r[1], r[2], r[3], r[4], r[5])) return false;
             std::copy(r.begin(), r.end(), in.K_Range.begin());
         } else if (kw == "K_DIV") {
             std::vector<int> d(3);
@@ -391,7 +360,7 @@ bool Interpret(const std::vector<std::string>& lines) {
         }
     }
     Error_Line = 0;
-    return Harmonic_Vectors_Hold();
+    return Harmonic_Vectors_Finite();
 }
 
 void Write_Head() {
@@ -405,19 +374,19 @@ void Write_Head() {
     File("");
     for (const std::string& warning : in.Unread_Lines) File(warning);
     File(" => Title: " + in.Title);
-    File(" => NO. of observations:" + rt::Format_Text("(i5)", in.N));
+    File(" => NO. of observations:" + rt::Format_Text_Whole("(i5)", in.N));
     if (in.CW)
-        File(" => Angular tolerance (degrees 2theta):" + rt::Format_Text("(f8.4)", in.Tolerance));
+        File(" => Angular tolerance (degrees 2theta):" + rt::Format_Text_Whole("(f8.4)", in.Tolerance));
     if (in.TOF)
-        File(" => TOF tolerance (micro-seconds):" + rt::Format_Text("(f12.4)", in.Tolerance));
+        File(" => TOF tolerance (micro-seconds):" + rt::Format_Text_Whole("(f12.4)", in.Tolerance));
     const auto& c = in.Cell;
     File(" => Cell parameters");
-    File(rt::Format_Text("('              a=',f10.4,'    b=',f10.4,'      c=',f10.4)", c[0], c[1],
+    File(rt::Format_Text_Whole("('              a=',f10.4,'    b=',f10.4,'      c=',f10.4)", c[0], c[1],
                          c[2]));
-    File(rt::Format_Text("('          alpha=',f10.4,' beta=',f10.4,'  gamma=',f10.4)", c[3], c[4],
+    File(rt::Format_Text_Whole("('          alpha=',f10.4,' beta=',f10.4,'  gamma=',f10.4)", c[3], c[4],
                          c[5]));
-    if (in.CW) File("     Wavelength=" + rt::Format_Text("(f8.5)", in.Lambda));
-    if (in.TOF) File("     TOF = dtt1 * d,  dtt1=" + rt::Format_Text("(f12.3)", in.Dtt1));
+    if (in.CW) File("     Wavelength=" + rt::Format_Text_Whole("(f8.5)", in.Lambda));
+    if (in.TOF) File("     TOF = dtt1 * d,  dtt1=" + rt::Format_Text_Whole("(f12.3)", in.Dtt1));
     File("");
     File(" => Number of solutions to be retained: " + rt::Format_Text_Whole("(i2)", in.NSOL));
     File(" => Input superstructure reflections:");
@@ -425,13 +394,13 @@ void Write_Head() {
     if (in.CW) {
         File("     2*Theta      Dstar      Error(Dstar)");
         for (int i = 0; i < in.N; ++i)
-            File(rt::Format_Text("(5x,f7.3,4x,f7.4,4x,f7.4,i5)", in.X[static_cast<std::size_t>(i)],
+            File(rt::Format_Text_Whole("(5x,f7.3,4x,f7.4,4x,f7.4,i5)", in.X[static_cast<std::size_t>(i)],
                                  in.S[static_cast<std::size_t>(i)],
                                  in.Error[static_cast<std::size_t>(i)], i + 1));
     } else {
         File("             TOF       Dstar      Error(Dstar)");
         for (int i = 0; i < in.N; ++i)
-            File(rt::Format_Text("(5x,f12.3,4x,f7.4,4x,f7.4,i5)", in.X[static_cast<std::size_t>(i)],
+            File(rt::Format_Text_Whole("(5x,f12.3,4x,f7.4,4x,f7.4,i5)", in.X[static_cast<std::size_t>(i)],
                                  in.S[static_cast<std::size_t>(i)],
                                  in.Error[static_cast<std::size_t>(i)], i + 1));
     }
@@ -439,14 +408,14 @@ void Write_Head() {
     File(" => The R_factor used below is defined as:");
     File("    R_factor= Sum[abs{Sobs-Scal(closest)}/Sobs]");
     File("    S=2sin(Theta)/Lambda=1/d");
-    File("    (where the sum is extended to" + rt::Format_Text("(i3)", in.N) + " terms)");
+    File("    (where the sum is extended to" + rt::Format_Text_Whole("(i3)", in.N) + " terms)");
     // An R-factor the run computes, written whole: a list whose errors are large beside its
     // values gives one of any size.
     Both(" => The expected maximum R-factor for a solution is: " +
          rt::Format_Text_Whole("(f10.4)", in.Rexp));
     File("");
-    File(" => Lattice = " + rt::Format_Text("(i2)", in.Lattice_Type) +
-         " => Harmonic index = " + rt::Format_Text("(i2)", in.Harmonic));
+    File(" => Lattice = " + rt::Format_Text_Whole("(i2)", in.Lattice_Type) +
+         " => Harmonic index = " + rt::Format_Text_Whole("(i2)", in.Harmonic));
     static const char* lattices[7] = {
         " => Primitive lattice",  " => Rhombohedral lattice on hexagonal indices",
         " => F-Centered lattice", " => I-Centered lattice",
@@ -457,9 +426,9 @@ void Write_Head() {
         const auto& r = in.K_Range;
         File("");
         File(" => Propagation vector to be searched between:");
-        File("     (Kxmin, Kxmax) =  (" + rt::Format_Text("(2f8.4)", r[0], r[1]) + ")");
-        File("     (Kymin, Kymax) =  (" + rt::Format_Text("(2f8.4)", r[2], r[3]) + ")");
-        File("     (Kzmin, Kzmax) =  (" + rt::Format_Text("(2f8.4)", r[4], r[5]) + ")");
+        File("     (Kxmin, Kxmax) =  (" + rt::Format_Text_Whole("(2f8.4)", r[0], r[1]) + ")");
+        File("     (Kymin, Kymax) =  (" + rt::Format_Text_Whole("(2f8.4)", r[2], r[3]) + ")");
+        File("     (Kzmin, Kzmax) =  (" + rt::Format_Text_Whole("(2f8.4)", r[4], r[5]) + ")");
         File("");
     }
     Both("");
@@ -579,9 +548,9 @@ int Main_Propagation_Vector_Search(const std::vector<std::string>& args) {
             "",
             "                  Total CPU-Time ",
             "",
-            "             CPU-seconds: " + rt::Format_Text("(f14.2)", t),
-            "             CPU-minutes: " + rt::Format_Text("(f14.2)", t / 60),
-            "             CPU-hours  : " + rt::Format_Text("(f14.2)", t / 3600)};
+            "             CPU-seconds: " + rt::Format_Text_Whole("(f14.2)", t),
+            "             CPU-minutes: " + rt::Format_Text_Whole("(f14.2)", t / 60),
+            "             CPU-hours  : " + rt::Format_Text_Whole("(f14.2)", t / 3600)};
         for (const std::string& l : block) Console_Line(l);
         for (const std::string& l : block) File(l);
     }

@@ -124,7 +124,7 @@ void Compute_Positions(const std::array<float, 3>& k, int order, std::size_t off
 }
 
 std::string K_Text(const std::array<float, 3>& k, const char* f) {
-    return rt::Format_Text(f, k[0], k[1], k[2]);
+    return rt::Format_Text_Whole(f, k[0], k[1], k[2]);
 }
 
 void Remember_Best() {
@@ -140,17 +140,17 @@ void Report() {
     // solution list: none is kept, and there is no best solution to list.
     if (s.Accepted == 0 || s.Best.Counts.empty()) {
         Both(" => No solution found within the given tolerance: Error <" +
-             rt::Format_Text("(f12.4)", in.Tolerance));
+             rt::Format_Text_Whole("(f12.4)", in.Tolerance));
         return;
     }
     Both("");
     Both(" => List of the best " + rt::Format_Text_Whole("(i2)", in.NSOL) + " solutions for " +
-         rt::Format_Text("(i2)", in.N) + " satellites");
+         rt::Format_Text_Whole("(i2)", in.N) + " satellites");
     Both("");
     Both("       Kx          Ky          Kz         R-factor ");
     for (const Solution_Entry& e : s.Solution_List) {
         if (e.R > 29.0f) break;
-        const std::string line = rt::Format_Text("(3f12.6,f14.6)", e.K[0], e.K[1], e.K[2], e.R);
+        const std::string line = rt::Format_Text_Whole("(3f12.6,f14.6)", e.K[0], e.K[1], e.K[2], e.R);
         Console_Line(line);
         File(line);
     }
@@ -166,7 +166,7 @@ void Report() {
     File(" => List of satellites (hkl)+(Kx,Ky,Kz) for the best solution:");
     File("");
     File(
-        rt::Format_Text("(4x,'       Kx=',f7.4,4x,'Ky=',f7.4,4x,'Kz=',f7.4)", k1[0], k1[1], k1[2]));
+        rt::Format_Text_Whole("(4x,'       Kx=',f7.4,4x,'Ky=',f7.4,4x,'Kz=',f7.4)", k1[0], k1[1], k1[2]));
     File("");
     if (in.CW) {
         File("     H  K  L   n     D*(cal)     D*(obs)    2Th(cal)    2Th(obs)  2Th(obs-cal) ");
@@ -186,11 +186,11 @@ void Report() {
         const float scal = s.Best.Positions[static_cast<std::size_t>(j - 1)];
         if (in.CW) {
             const float tc = 2.0f * std::asin(in.Lambda * scal / 2.0f) * 57.29578f;
-            File(rt::Format_Text("(3x,3i3,i4,5(4x,f8.4))", p[0], p[1], p[2], n, scal, in.S[ii], tc,
+            File(rt::Format_Text_Whole("(3x,3i3,i4,5(4x,f8.4))", p[0], p[1], p[2], n, scal, in.S[ii], tc,
                                  in.X[ii], in.X[ii] - tc));
         } else {
             const float tc = in.Dtt1 / scal;
-            File(rt::Format_Text("(3x,3i3,i4,4x,f8.4,4x,f8.4,3(2x,f12.3))", p[0], p[1], p[2], n,
+            File(rt::Format_Text_Whole("(3x,3i3,i4,4x,f8.4,4x,f8.4,3(2x,f12.3))", p[0], p[1], p[2], n,
                                  scal, in.S[ii], tc, in.X[ii], in.X[ii] - tc));
         }
     }
@@ -200,8 +200,8 @@ void Report() {
     File("                                   k  = (" + K_Text(k1, "(3f8.4)") + ") ");
     if (in.Harmonic != 0) {
         const float n = static_cast<float>(in.Harmonic);
-        File("     and its harmonic of order " + rt::Format_Text("(i2)", in.Harmonic) + ", kn = (" +
-             rt::Format_Text("(3f8.4)", n * k1[0], n * k1[1], n * k1[2]) + ") ");
+        File("     and its harmonic of order " + rt::Format_Text_Whole("(i2)", in.Harmonic) + ", kn = (" +
+             rt::Format_Text_Whole("(3f8.4)", n * k1[0], n * k1[1], n * k1[2]) + ") ");
     }
 }
 
@@ -292,7 +292,7 @@ bool Search_K_Vector() {
         return false;
     }
     const int npar = static_cast<int>(s.Parents.size());
-    File(" => Total number of generated parent reflections: " + rt::Format_Text("(i8)", npar));
+    File(" => Total number of generated parent reflections: " + rt::Format_Text_Whole("(i8)", npar));
     s.Positions.assign(static_cast<std::size_t>(in.Harmonic != 0 ? 2 * npar : npar), 0.0f);
 
     Console_Line(" => Testing 90 internal k-vectors");
@@ -305,10 +305,10 @@ bool Search_K_Vector() {
         const float r = Calc_Satellite_R();
         ++s.Rated;
         ++special_rated;
-        Console_Line("     Solution:" + rt::Format_Text("(i8)", s.Rated) + " k =(" +
+        Console_Line("     Solution:" + rt::Format_Text_Whole("(i8)", s.Rated) + " k =(" +
                      K_Text(k, "(3f7.4)") + ")  R-F: " + rt::Format_Text_Whole("(f8.4)", r));
         if (r > in.Threshold) continue;
-        File("     Solution: " + rt::Format_Text("(i8)", s.Rated) + "   k =(" +
+        File("     Solution: " + rt::Format_Text_Whole("(i8)", s.Rated) + "   k =(" +
              K_Text(k, "(3f7.4)") + ")    R-Factor: " + rt::Format_Text_Whole("(f8.4)", r));
         ++s.Accepted;
         if (r <= s.Best_R) {
@@ -344,7 +344,7 @@ bool Search_K_Vector() {
         static_cast<long long>(nx + 1) * static_cast<long long>(ny + 1) * (nz + 1);
     Console_Line(" => End special k-vectors test ... continuing with general k-vectors");
     const std::string total = " =>  Total number of points in the grid :" +
-                              rt::Format_Text("(i12)", static_cast<long>(points));
+                              rt::Format_Text_Whole("(i12)", static_cast<long>(points));
     Console_Line(total);
     File("");
     File(total);
@@ -354,9 +354,9 @@ bool Search_K_Vector() {
                             "  for (Kzmin, Kzmax) = ("};
     const int eff[3] = {nx, ny, nz};
     for (int a = 0; a < 3; ++a)
-        File("     " + std::string(axes[a]) + " from" + rt::Format_Text("(i5)", 0) + " to" +
-             rt::Format_Text("(i9)", eff[a]) + names[a] +
-             rt::Format_Text("(2f8.4)", kr[static_cast<std::size_t>(2 * a)],
+        File("     " + std::string(axes[a]) + " from" + rt::Format_Text_Whole("(i5)", 0) + " to" +
+             rt::Format_Text_Whole("(i9)", eff[a]) + names[a] +
+             rt::Format_Text_Whole("(2f8.4)", kr[static_cast<std::size_t>(2 * a)],
                              kr[static_cast<std::size_t>(2 * a + 1)]) +
              ")");
     File("");
@@ -379,12 +379,12 @@ bool Search_K_Vector() {
                 const auto progress = [&]() {
                     const float pc =
                         static_cast<float>(s.Visited) * 100.0f / static_cast<float>(points);
-                    Console_Line(rt::Format_Text("(f7.2)", pc) + "%  S:" +
-                                 rt::Format_Text("(i8)", s.Rated) + " k =(" + K_Text(k, "(3f7.4)") +
+                    Console_Line(rt::Format_Text_Whole("(f7.2)", pc) + "%  S:" +
+                                 rt::Format_Text_Whole("(i8)", s.Rated) + " k =(" + K_Text(k, "(3f7.4)") +
                                  ")  R-F: " + rt::Format_Text_Whole("(f8.4)", r) +
                                  "   R-best:" + rt::Format_Text_Whole("(f8.4)", s.Best_R));
                 };
-                const std::string solution = "  Solution: " + rt::Format_Text("(i8)", s.Rated) +
+                const std::string solution = "  Solution: " + rt::Format_Text_Whole("(i8)", s.Rated) +
                                              "   k =(" + K_Text(k, "(3f7.4)") +
                                              ")    R-Factor: " + rt::Format_Text_Whole("(f8.4)", r);
                 if (in.Long_Output) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "crystal/cell_conversions.h"
+#include "crystal/cell_core.h"
 #include "crystal/cell_files.h"
 #include "formats/formats_loader.h"
 #include "formats/formats_qkf.h"
@@ -166,13 +167,6 @@ void Pattern_Keyword(const std::string& line, PDF_Pattern& p) {
         // report gives would be negative or none.
         if (!(p.Rstep > 0.0f))
             return quarnel::Set_Format_Error(" => The step" + place + " must be above 0: " + text);
-        // The report writes the range in 3f8.3, a rewritten input file in 3f9.4.
-        if (!rt::Fields_Hold("(3f8.3)", p.Rmin, p.Rstep, p.Rmax) ||
-            !rt::Fields_Hold("(3f9.4)", p.Rmin, p.Rstep, p.Rmax))
-            return quarnel::Set_Format_Error(" => The values" + place +
-                                             " are beyond what the output field (3f8.3) can "
-                                             "hold: " +
-                                             text);
         const double points = (static_cast<double>(p.Rmax) - p.Rmin) / p.Rstep + 1.02;
         if (std::abs(points) > Max_PDF_Points)
             return quarnel::Set_Format_Error(
@@ -182,7 +176,7 @@ void Pattern_Keyword(const std::string& line, PDF_Pattern& p) {
                 std::string(quarnel::Trimmed_Both(key_copy)));
         p.Num_Points = static_cast<int>(points);
         Report(" => PDF pattern range (Rmin,step,Rmax) is: " +
-               rt::Format_Text("(3f8.3)", p.Rmin, p.Rstep, p.Rmax));
+               rt::Format_Text_Whole("(3f8.3)", p.Rmin, p.Rstep, p.Rmax));
         // A step the run later widens (below 0.005) may count more points than i6 holds.
         Report(" => Number of points is: " + rt::Format_Text_Whole("(i6)", p.Num_Points));
     } else if (key == "SCALE_FACTOR") {
@@ -260,23 +254,6 @@ bool Phase_Keyword(const std::string& line, PDF_Phase& f) {
         if (!f.Debug_File.empty()) f.Debug_Unit = 10;
     }
     return false;
-}
-
-// Whether every number of the cell's metric is finite, and none that divides is 0.
-bool Metric_Is_Finite(const quarnel::Cell_Type& c) {
-    const auto finite = [](const quarnel::Mat3& m) {
-        for (int i = 1; i <= 3; ++i)
-            for (int k = 1; k <= 3; ++k)
-                if (!std::isfinite(m(i, k))) return false;
-        return true;
-    };
-    for (int i = 1; i <= 3; ++i)
-        if (!(std::isfinite(c.Lengths(i)) && std::isfinite(c.Rec_Lengths(i)) &&
-              c.Rec_Lengths(i) > 0.0f))
-            return false;
-    return std::isfinite(c.Volume) && c.Volume > 0.0f && std::isfinite(c.Rec_Volume) &&
-           c.Rec_Volume > 0.0f && finite(c.GD) && finite(c.GR) && finite(c.Cr_Orth_cel) &&
-           finite(c.Orth_Cr_cel) && finite(c.BL_M) && finite(c.BL_Minv);
 }
 
 // Displacements of every atom as U values.
@@ -363,7 +340,7 @@ bool Read_Phase(int j, const std::string& file_name, std::string_view kind) {
         return Fail(" => The structure of " + phase_name + " cannot be read: " + text + where);
     }
     // The report lists the cell's metric, and the pairs are formed in it.
-    if (!Metric_Is_Finite(cell))
+    if (!quarnel::Cell_Metrics_Finite(cell))
         return Fail(
             " => The cell of " + phase_name + " has a metric single precision cannot " +
             "hold (its volume, its reciprocal or its matrices beyond 3.4e38 or below " +
@@ -421,7 +398,7 @@ bool Read_Phase(int j, const std::string& file_name, std::string_view kind) {
             const quarnel::Vec3 angles = cell.Angles;
             if (phase.Super_Cell[0] > 0 && phase.Super_Cell[1] > 0 && phase.Super_Cell[2] > 0)
                 quarnel::Setup_Cell_Metrics(lengths, angles, cell);
-            if (!Metric_Is_Finite(cell))
+            if (!quarnel::Cell_Metrics_Finite(cell))
                 return Fail(" => The super-cell of " + phase_name + " has a metric single " +
                             "precision cannot hold" +
                             Keyword_Places(job.Phase_Block_Start[j - 1],
@@ -453,7 +430,8 @@ bool Read_Phase(int j, const std::string& file_name, std::string_view kind) {
     if (job.List_Super_Cell) List_Super_Cell_Atoms(super_cell);
 
     const int multiplicity = group.Multiplicity;
-    if (!quarnel::Trimmed_Both(phase.Formula).empty()) {
+    const bool entered = !quarnel::Trimmed_Both(phase.Formula).empty();
+    if (entered) {
         Console_Line(" => The formula you've entered is: " +
                      std::string(quarnel::Trimmed_Both(phase.Formula)));
         Report(" => The formula you've entered is: " +
@@ -465,8 +443,11 @@ bool Read_Phase(int j, const std::string& file_name, std::string_view kind) {
         Report(" => The calculated formula is: " +
                std::string(quarnel::Trimmed_Both(phase.Formula)));
     }
+    // The counts of a formula calculated from the atoms are taken from them, not read back
+    // from its text, whose reading keeps six characters of a count (1920000 read as 192000).
     Formula_Species species;
-    if (!Parse_Chemical_Formula(phase.Formula, species) || species.Symbols.empty()) {
+    if (!entered) species = Species_From_Atoms(atoms, multiplicity);
+    if ((entered && !Parse_Chemical_Formula(phase.Formula, species)) || species.Symbols.empty()) {
         quarnel::Set_Format_Error(" => The formula of " + phase_name + " names no species");
         return false;
     }
@@ -773,26 +754,32 @@ void Generate_Super_Cell(const quarnel::Atom_List_Record& atoms,
     super_cell.Atom_Count = n;
 }
 
-std::string Formula_From_Atoms(const quarnel::Atom_List_Record& atoms, int multiplier) {
-    std::vector<std::string> symbols;
-    std::vector<float> amounts;
+Formula_Species Species_From_Atoms(const quarnel::Atom_List_Record& atoms, int multiplier) {
+    Formula_Species species;
     for (int i = 1; i <= atoms.Atom_Count; ++i) {
         const quarnel::Atom_Record& a = atoms.Atoms(i);
         std::string s = a.Chem_Symbol;
         s.resize(2, ' ');
         const float amount = a.Occ * static_cast<float>(multiplier);
-        const auto it = std::find(symbols.begin(), symbols.end(), s);
-        if (it == symbols.end()) {
-            symbols.push_back(s);
-            amounts.push_back(amount);
+        const auto it = std::find(species.Symbols.begin(), species.Symbols.end(), s);
+        if (it == species.Symbols.end()) {
+            species.Symbols.push_back(s);
+            species.Counts.push_back(amount);
         } else {
-            amounts[static_cast<std::size_t>(it - symbols.begin())] += amount;
+            species.Counts[static_cast<std::size_t>(it - species.Symbols.begin())] += amount;
         }
     }
+    species.Distinct = static_cast<int>(species.Symbols.size());
+    return species;
+}
+
+std::string Formula_From_Atoms(const quarnel::Atom_List_Record& atoms, int multiplier) {
+    const Formula_Species species = Species_From_Atoms(atoms, multiplier);
     std::string formula;
-    for (std::size_t k = 0; k < symbols.size(); ++k)
-        formula += std::string(quarnel::Trimmed_Both(symbols[k])) +
-                   std::string(quarnel::Trimmed_Both(rt::Format_Text_Whole("(f10.3)", amounts[k])));
+    for (std::size_t k = 0; k < species.Symbols.size(); ++k)
+        formula +=
+            std::string(quarnel::Trimmed_Both(species.Symbols[k])) +
+            std::string(quarnel::Trimmed_Both(rt::Format_Text_Whole("(f10.3)", species.Counts[k])));
     return formula;
 }
 

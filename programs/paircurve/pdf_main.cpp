@@ -159,12 +159,14 @@ int Main_PDF_Calculator(const std::vector<std::string>& args) {
                     Keyword_Places(pattern_first, pattern_last, {"SCALE_FACTOR", "QMAX"}) +
                     Keyword_Places(phase_first, phase_last, {"PHASE_", "DNS"}));
             default: {
+                // The pairs reach as far as the range: its line is named beside the cell's.
                 std::string where = Keyword_Places(phase_first, phase_last, {"CELL"});
                 where = where.substr(0, where.find('\n', 1));
                 return Abort_Run(
                     " => The pairs of phase 1 reach across more lattice translations than the "
-                    "program can go through (a cell edge far longer than the others?)" +
-                    where);
+                    "program can go through (a cell edge far longer than the others, or a range "
+                    "far longer than the cell?)" +
+                    where + Keyword_Places(pattern_first, pattern_last, {"PDF_RANGE"}));
             }
         }
     }

@@ -215,6 +215,9 @@ void Sum_Gaussians(const quarnel::Array<float, 2>& positions,
 bool Build_Translation_List(const quarnel::Cell_Type& cell, float r_low, float r_high, float reach,
                             int& count, std::vector<std::array<float, 3>>& translations);
 std::string Formula_From_Atoms(const quarnel::Atom_List_Record& atoms, int multiplier);
+// The species of the atoms and their numbers in the cell (each occupancy times `multiplier`),
+// in the order of their first atoms: the formula Formula_From_Atoms writes.
+Formula_Species Species_From_Atoms(const quarnel::Atom_List_Record& atoms, int multiplier);
 
 // ---- output
 void Choose_Time_Unit(float t, float& factor, std::string& unit);

@@ -24,13 +24,19 @@ void Place(std::string& line, int column, std::string_view text) {
     line.replace(at, text.size(), text);
 }
 
-// The values placed at a column as Place does where their fields hold them; where one is too
-// wide (a curve scaled by 1e4), the line is cut at the column and the values follow whole after
-// a blank, in place of asterisks.
+// The values placed at a column as Place does where their fields hold them apart from each
+// other and from the text before the column; where one is too wide or fills its field against
+// what stands before it (a curve scaled by 1e4), the line is cut at the column and the values
+// follow whole after a blank, in place of asterisks or numbers run together.
 template <class... Values>
 void Place_Whole(std::string& line, int column, std::string_view format, Values... values) {
-    if (rt::Fields_Hold(format, values...)) {
-        Place(line, column, rt::Format_Text(format, values...));
+    const std::string text = rt::Format_Text(format, values...);
+    const std::size_t at = static_cast<std::size_t>(column - 1);
+    // A sign parts a negative value from the digits before it, as the layout has it.
+    const bool apart = text.empty() || text[0] == ' ' || text[0] == '-' || at == 0 ||
+                       line.size() < at || line[at - 1] == ' ';
+    if (apart && rt::Fields_Part(format, values...)) {
+        Place(line, column, text);
         return;
     }
     line.resize(static_cast<std::size_t>(column - 1), ' ');
@@ -117,8 +123,8 @@ void Write_Pairs_List(int pattern, int phase_index, const Pairs_PDF& pairs,
             std::string row = rt::Format_Text("(i6)", m);
             // A width the run forms from the displacements (a B of 1e15) is written whole, the
             // multiplicity after it.
-            if (!rt::Fields_Hold("(2f12.6,i5)", d, fwhm, count)) {
-                line(row + rt::Format_Text_Whole("(2f12.6,i5)", d, fwhm, count));
+            if (!rt::Fields_Part("(i6,2f12.6,1x,i5)", m, d, fwhm, count)) {
+                line(rt::Format_Text_Whole("(i6,2f12.6,1x,i5)", m, d, fwhm, count));
                 continue;
             }
             Place(row, 7, rt::Format_Text("(2f12.6)", d, fwhm));

@@ -37,8 +37,10 @@ constexpr int Max_Observations = 400000;
 constexpr int Max_Group_Members = 256;
 constexpr int Max_File_K_Vectors = 48;
 constexpr int Max_Domains = 24;
-// The widest index that the integrated-intensity file (3i4) can write.
-constexpr int Max_Index = 999;
+// The largest index single precision holds exactly: beyond it two reflections next to each
+// other are one, and the equivalents cannot be found. The integrated-intensity file writes a
+// wider index than its 3i4 whole.
+constexpr int Max_Index = 16777216;
 
 struct Reduction_Settings {
     std::string Title = " Data reduction on the file: ";  // 132
@@ -49,7 +51,9 @@ struct Reduction_Settings {
     int Format_Code = 1;
     Vec3 K{};
     bool K_Given = false;
-    int K_Line = 0;  // of the control file (0: the dialogue gave it)
+    int K_Line = 0;      // of the control file (0: the dialogue gave it)
+    int T_Line = 0;      // of the TRANS line of the control file (0: the dialogue gave it)
+    int Scale_Line = 0;  // of the SCALE line of the control file
     Mat3 T{};
     bool T_Given = false;
     float Scale = 1.0f;

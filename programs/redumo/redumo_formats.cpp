@@ -30,6 +30,14 @@ std::string Reflection_Place(int line) {
            std::to_string(line);
 }
 
+// The SCALE that multiplies the intensities, with its line, where one is given.
+std::string Scale_Place() {
+    const Reduction_Settings& s = State.Settings;
+    if (!s.Scale_Given) return ",";
+    return ", times the SCALE of file " + s.Control_File_Name +
+           (s.Scale_Line > 0 ? ", line " + std::to_string(s.Scale_Line) : std::string()) + ",";
+}
+
 // The next line of a free-format list, whose blanks part its numbers: a tab, a form feed, a
 // vertical tab or a no-break space stands where a blank was meant (the fixed-column layouts
 // keep their columns as the file has them).
@@ -81,52 +89,39 @@ void Check_Finite_Observation(const Observation& o, int line) {
                      std::string(quarnel::Trimmed(State.Last_Line)));
 }
 
-// The indices of an observation, as treated, fit the integrated-intensity file, and so do its
-// intensity and sigma as scaled: that file writes them in fields of fourteen (of ten for
-// flipping ratios), which an average of equivalents does not exceed; a file read in its own
-// layout is written back in it.
+// The indices of an observation, as treated, lie within the bound of an index, and its
+// intensity and sigma as scaled are finite: the integrated-intensity file writes each whole,
+// and an average of equivalents does not exceed them.
 void Check_Observation(const Observation& o, int line) {
     Check_Finite_Observation(o, line);
     const Reduction_Settings& s = State.Settings;
     const float scale = s.Scale_Given ? s.Scale : 1.0f;
-    if (s.Format_Code != 7 && !rt::Fields_Hold(s.Format_Code == 8 ? "(2f10.6)" : "(2f14.4)",
-                                               o.Intensity * scale, o.Sigma * scale))
+    if (!std::isfinite(o.Intensity * scale) || !std::isfinite(o.Sigma * scale))
         Stop(" => The intensity or sigma of the reflection in " + Reflection_Place(line) +
-             (s.Scale_Given ? ", times the SCALE," : "") +
-             " is beyond the fields of the integrated-intensity file: " + Last_Line_Text());
-    // The integrated-intensity file writes the angles in f8.2 (a SXD file keeps its own
-    // layout).
-    if (s.Format_Code != 7 &&
-        !rt::Fields_Hold("(4f8.2)", o.Angle[0], o.Angle[1], o.Angle[2], o.Angle[3]))
-        Stop(" => An angle of the reflection in " + Reflection_Place(line) +
-             " is beyond the f8.2 fields of the integrated-intensity file: " + Last_Line_Text());
+             Scale_Place() + " is beyond single precision: " + Last_Line_Text());
+    // Indices the matrix of TRANS made so large name its line too.
+    const std::string matrix = s.T_Given && s.T_Line > 0
+                                   ? ", as transformed by TRANS, file " + s.Control_File_Name +
+                                         ", line " + std::to_string(s.T_Line) + ","
+                                   : std::string();
     for (int i = 1; i <= 3; ++i)
-        if (std::abs(o.H(i)) > static_cast<float>(Max_Index))
+        if (!(std::abs(o.H(i)) <= static_cast<float>(Max_Index)))
             Stop(
-                " => The indices of the reflection in " + Reflection_Place(line) +
-                " are beyond +/-" + std::to_string(Max_Index) + ": " +
+                " => The indices of the reflection in " + Reflection_Place(line) + matrix +
+                " are beyond +/-" + std::to_string(Max_Index) +
+                ", where single precision tells them apart: " +
                 std::string(quarnel::Trimmed(rt::Format_Text("(3g14.6)", o.H(1), o.H(2), o.H(3)))));
 }
 
-// A file read in its own layout is written back in it: the values of its line, the intensity
-// and sigma as scaled, must fit the fields they were read from (an average of equivalents does
-// not exceed them), or the integrated-intensity file would hold them as asterisks.
-void Check_Own_Layout(const Observation& o, int h, int k, int l, int line) {
+// A file read in its own layout is written back in it, each value whole: the intensity and
+// sigma as scaled must be finite (an average of equivalents does not exceed them).
+void Check_Own_Layout(const Observation& o, int line) {
     Check_Finite_Observation(o, line);
     const Reduction_Settings& s = State.Settings;
     const float scale = s.Scale_Given ? s.Scale : 1.0f;
-    const std::string& layout = State.File_Format;
-    const bool hold =
-        s.K_Given ? rt::Fields_Hold(layout, h, k, l, o.Ivk, o.Intensity * scale, o.Sigma * scale,
-                                    o.Cod, o.Lambda, o.Twotheta, o.Absorpt, o.Tbar)
-                  : rt::Fields_Hold(layout, h, k, l, o.Intensity * scale, o.Sigma * scale, o.Cod,
-                                    o.Lambda, o.Twotheta, o.Absorpt, o.Tbar);
-    if (!hold)
-        Stop(" => A value of the reflection in " + Reflection_Place(line) +
-             (s.Scale_Given ? ", the intensity and sigma times the SCALE," : "") +
-             " is beyond the fields of its own layout, in which the integrated-intensity file "
-             "writes it: " +
-             Last_Line_Text());
+    if (!std::isfinite(o.Intensity * scale) || !std::isfinite(o.Sigma * scale))
+        Stop(" => The intensity or sigma of the reflection in " + Reflection_Place(line) +
+             Scale_Place() + " is beyond single precision: " + Last_Line_Text());
 }
 
 void Check_Cell_And_Wavelength(bool need_wave) {
@@ -350,11 +345,6 @@ void Read_Int_File() {
         if (!std::isfinite(wave) || wave <= 0.0f)
             Stop(" => The wavelength in " + Reflection_Place(State.Reflection_Line) +
                  " is not a positive number: " + std::string(quarnel::Trimmed(line)));
-        // The head of the integrated-intensity file writes it as the WAVE keyword's is written.
-        if (!rt::Fields_Hold("(f9.5)", wave))
-            Stop(" => The wavelength in " + Reflection_Place(State.Reflection_Line) +
-                 " is beyond what the output field (f9.5) can hold: " +
-                 std::string(quarnel::Trimmed(line)));
         s.Wavelength = wave;
     }
     const bool recompute = s.Cell_Given && s.Wavelength_Given;
@@ -408,11 +398,14 @@ void Read_Sxd_File() {
                 if (Read_Ok(rt::Read_List(line, v))) k = {{v[1], v[2], v[3]}};
                 const float kv[] = {k(1), k(2), k(3)};
                 Check_Finite(kv, 3, "the vector of " + Reflection_Place(State.Reflection_Line));
-                // A propagation vector of the file is held to the fields of the KVEC keyword's.
-                if (!rt::Fields_Hold("(3f8.4)", k(1), k(2), k(3)))
-                    Stop(" => The propagation vector in " +
-                         Reflection_Place(State.Reflection_Line) +
-                         " is beyond what the output field (3f8.4) can hold: " + Last_Line_Text());
+                // A vector adds to the indices of its reflections: one beyond the largest index
+                // makes indices single precision cannot tell apart.
+                for (const float c : kv)
+                    if (!(std::abs(c) <= static_cast<float>(Max_Index)))
+                        Stop(" => The propagation vector in " +
+                             Reflection_Place(State.Reflection_Line) + " is beyond +/-" +
+                             std::to_string(Max_Index) +
+                             ", where single precision tells indices apart: " + Last_Line_Text());
             }
             State.File_K_Vectors.push_back(k);
         }
@@ -432,7 +425,7 @@ void Read_Sxd_File() {
             st = rt::Read_Formatted(line, State.File_Format, h, k, l, o.Intensity, o.Sigma, o.Cod,
                                     o.Lambda, o.Twotheta, o.Absorpt, o.Tbar);
         if (!Read_Ok(st) || (h == 0 && k == 0 && l == 0 && (!s.K_Given || o.Ivk == 0))) break;
-        Check_Own_Layout(o, h, k, l, State.Reflection_Line);
+        Check_Own_Layout(o, State.Reflection_Line);
         o.H = {{float(h), float(k), float(l)}};
         if (s.K_Given && o.Ivk >= 1 && o.Ivk <= static_cast<int>(State.File_K_Vectors.size())) {
             const Vec3& kv = State.File_K_Vectors[static_cast<std::size_t>(o.Ivk - 1)];

@@ -128,7 +128,7 @@ void Header_Lines() {
     const Reduction_Settings& s = State.Settings;
     if (s.Format_Code == 7) return;
     Int_Line(s.Title);
-    const std::string wave = rt::Format_Text("(f9.5)", s.Wavelength);
+    const std::string wave = rt::Format_Text_Whole("(f9.5)", s.Wavelength);
     if (s.K_Given) {
         Int_Line("(3i4,i5,2F14.4,i5,4f8.2)");
         Int_Line(wave + (s.Format_Code == 8 ? "   2   0" : "   0   0"));
@@ -143,10 +143,10 @@ void Header_Lines() {
 }
 
 void Star_Lines(int count, std::string_view comment, const std::vector<Vec3>& arms) {
-    Int_Line(rt::Format_Text("(i6,a)", count, comment));
+    Int_Line(rt::Format_Text_Whole("(i6,a)", count, comment));
     for (std::size_t i = 0; i < arms.size(); ++i)
-        Int_Line(rt::Format_Text("(i4,3f10.4)", static_cast<int>(i + 1), arms[i](1), arms[i](2),
-                                 arms[i](3)));
+        Int_Line(rt::Format_Text_Whole("(i4,3f10.4)", static_cast<int>(i + 1), arms[i](1),
+                                       arms[i](2), arms[i](3)));
 }
 
 void Satellite_Line(const Merged_Reflection& m, int arm, float avg, float sig,
@@ -154,11 +154,13 @@ void Satellite_Line(const Merged_Reflection& m, int arm, float avg, float sig,
     const Observation& g = State.Obs(m.First);
     const IVec3& h = m.Indices;
     if (State.Settings.Format_Code == 7)
-        Int_Line(rt::Format_Text(Sxd_Format(), h(1), h(2), h(3), arm, avg, sig, g.Cod, g.Lambda,
-                                 g.Twotheta, g.Absorpt, g.Tbar, Dubious_Text(m.Dubious)));
+        Int_Line(rt::Format_Text_Whole(Sxd_Format(), h(1), h(2), h(3), arm, avg, sig, g.Cod,
+                                       g.Lambda, g.Twotheta, g.Absorpt, g.Tbar,
+                                       Dubious_Text(m.Dubious)));
     else
-        Int_Line(rt::Format_Text("(3i4,i5,2f14.4,i5,4f8.2,a)", h(1), h(2), h(3), arm, avg, sig, 1,
-                                 g.Angle[0], g.Angle[1], g.Angle[2], g.Angle[3], tail));
+        Int_Line(rt::Format_Text_Whole("(3i4,i5,2f14.4,i5,4f8.2,a)", h(1), h(2), h(3), arm, avg,
+                                       sig, 1, g.Angle[0], g.Angle[1], g.Angle[2], g.Angle[3],
+                                       tail));
 }
 
 void Write_Satellites() {
@@ -213,12 +215,13 @@ void Write_Domain_Averaged() {
         const float id = static_cast<float>(A * s_i / c);
         const float sd = static_cast<float>(A * s_s / c);
         const float rd = static_cast<float>(100.0 * (A * s_d / c) / id);
-        const std::string tail = rt::Format_Text("(5x,f8.2,i5)", rd, c) + Dubious_Text(m.Dubious);
+        const std::string tail =
+            rt::Format_Text_Whole("(5x,f8.2,i5)", rd, c) + Dubious_Text(m.Dubious);
         Satellite_Line(m, m.Arm, id, sd, tail);
         ++lines;
     }
     Console_Line(" => Number of domain-averaged reflections    : " +
-                 rt::Format_Text("(i6)", lines));
+                 rt::Format_Text_Whole("(i6)", lines));
 }
 
 void Write_Twinned() {
@@ -244,12 +247,13 @@ void Write_Twinned() {
             for (int d = nd; d >= o + 1; --d) {
                 if (flags[d - 1] != 1) continue;
                 const IVec3 h = Rounded_Int(hkl[d - 1]);
-                Int_Line(rt::Format_Text("(3i4,2f14.4,i5)", h(1), h(2), h(3), -1.0f, 0.0f, d));
+                Int_Line(
+                    rt::Format_Text_Whole("(3i4,2f14.4,i5)", h(1), h(2), h(3), -1.0f, 0.0f, d));
             }
             const IVec3 h = Rounded_Int(hkl[o - 1]);
-            Int_Line(rt::Format_Text("(3i4,2f14.4,i5,4f8.2,a)", h(1), h(2), h(3), m.Average,
-                                     m.Sigma, o, g.Angle[0], g.Angle[1], g.Angle[2], g.Angle[3],
-                                     Dubious_Text(m.Dubious)));
+            Int_Line(rt::Format_Text_Whole("(3i4,2f14.4,i5,4f8.2,a)", h(1), h(2), h(3), m.Average,
+                                           m.Sigma, o, g.Angle[0], g.Angle[1], g.Angle[2],
+                                           g.Angle[3], Dubious_Text(m.Dubious)));
             continue;
         }
         ++st.N_Domain_Rejected;
@@ -268,8 +272,8 @@ void Write_Twinned() {
                                              " has been rejected for the present TWIN LAW"));
         for (int d = 1; d <= nd; ++d) {
             std::string line =
-                rt::Format_Text("(a,i3,a,3f6.2)", "                Domain:", d, "    -> ",
-                                hkl[d - 1](1), hkl[d - 1](2), hkl[d - 1](3));
+                rt::Format_Text_Whole("(a,i3,a,3f6.2)", "                Domain:", d, "    -> ",
+                                      hkl[d - 1](1), hkl[d - 1](2), hkl[d - 1](3));
             if (flags[d - 1] == -1)
                 line +=
                     " Forbidden in " + std::string(quarnel::Trimmed(State.Twin.Twin_SpG_Symbol));
@@ -289,8 +293,8 @@ void Write_Flipping_Ratios() {
         const float z2 = z(1) * z(1) + z(2) * z(2) + z(3) * z(3);
         const float q = z2 > 0.0f ? 1.0f - z(3) * z(3) / z2 : 0.0f;
         const IVec3 h = Rounded_Int(g.H);
-        Int_Line(rt::Format_Text("(3i4,2f10.6,i5,f8.5,3f8.2,a)", h(1), h(2), h(3), m.Average,
-                                 m.Sigma, 1, q, 0.0f, 0.0f, 0.0f, Dubious_Text(m.Dubious)));
+        Int_Line(rt::Format_Text_Whole("(3i4,2f10.6,i5,f8.5,3f8.2,a)", h(1), h(2), h(3), m.Average,
+                                       m.Sigma, 1, q, 0.0f, 0.0f, 0.0f, Dubious_Text(m.Dubious)));
     }
 }
 
@@ -298,8 +302,9 @@ void Write_Sxd() {
     for (const Merged_Reflection& m : State.Merged.Rows) {
         const Observation& g = State.Obs(m.First);
         const IVec3 h = Rounded_Int(g.H);
-        Int_Line(rt::Format_Text(Sxd_Format(), h(1), h(2), h(3), m.Average, m.Sigma, g.Cod,
-                                 g.Lambda, g.Twotheta, g.Absorpt, g.Tbar, Dubious_Text(m.Dubious)));
+        Int_Line(rt::Format_Text_Whole(Sxd_Format(), h(1), h(2), h(3), m.Average, m.Sigma, g.Cod,
+                                       g.Lambda, g.Twotheta, g.Absorpt, g.Tbar,
+                                       Dubious_Text(m.Dubious)));
     }
 }
 
@@ -307,9 +312,9 @@ void Write_Single_Crystal() {
     for (const Merged_Reflection& m : State.Merged.Rows) {
         const Observation& g = State.Obs(m.First);
         const IVec3 h = Output_Indices(Rounded_Int(g.H));
-        Int_Line(rt::Format_Text("(3i4,2F14.4,i5,4f8.2,a)", h(1), h(2), h(3), m.Average, m.Sigma, 1,
-                                 g.Angle[0], g.Angle[1], g.Angle[2], g.Angle[3],
-                                 Dubious_Text(m.Dubious)));
+        Int_Line(rt::Format_Text_Whole("(3i4,2F14.4,i5,4f8.2,a)", h(1), h(2), h(3), m.Average,
+                                       m.Sigma, 1, g.Angle[0], g.Angle[1], g.Angle[2], g.Angle[3],
+                                       Dubious_Text(m.Dubious)));
     }
 }
 
@@ -322,7 +327,8 @@ void Write_Powder() {
         const IVec3 h = Output_Indices(Rounded_Int(g.H));
         const int p = quarnel::Calc_Reflection_Multiplicity(h, State.Spg, s.Friedel);
         const float f = std::sqrt(m.Average);
-        Int_Line(rt::Format_Text("(3i4,i6,2f14.4)", h(1), h(2), h(3), p, f, 0.5f * m.Sigma / f));
+        Int_Line(
+            rt::Format_Text_Whole("(3i4,i6,2f14.4)", h(1), h(2), h(3), p, f, 0.5f * m.Sigma / f));
     }
 }
 
@@ -347,15 +353,15 @@ void Write_Listing_Head() {
     if (!State.Unread_Lines.empty()) Listing("");
     Listing("");
     Format_Lines();
-    Listing(" => Number of reflections read: " + rt::Format_Text("(i6)", State.Obs.N));
+    Listing(" => Number of reflections read: " + rt::Format_Text_Whole("(i6)", State.Obs.N));
     Apply_Scale();
     if (s.Scale_Given)
-        Listing(" => A scale factor " + rt::Format_Text("(f8.4)", s.Scale) +
+        Listing(" => A scale factor " + rt::Format_Text_Whole("(f8.4)", s.Scale) +
                 " has been applied to intensities and sigmas ");
     if (s.Satellites_Read) Both(" => hkl indices will be treated as real numbers ");
     if (s.K_Given)
         Listing(" => Input propagation vector: " +
-                rt::Format_Text("(3f8.4)", s.K(1), s.K(2), s.K(3)));
+                rt::Format_Text_Whole("(3f8.4)", s.K(1), s.K(2), s.K(3)));
     if (s.Statistics)
         Both(
             " => Statistical errors are considered for sigmas of average intensities "
@@ -370,12 +376,13 @@ void Write_Listing_Head() {
                                "         (Lnew)     ("};
         const char* tail[3] = {" )   (Hold)", " )   (Kold)", " )   (Lold)"};
         for (int i = 1; i <= 3; ++i)
-            Listing(head[i - 1] + rt::Format_Text("(3f7.2)", s.T(i, 1), s.T(i, 2), s.T(i, 3)) +
+            Listing(head[i - 1] +
+                    rt::Format_Text_Whole("(3f7.2)", s.T(i, 1), s.T(i, 2), s.T(i, 3)) +
                     tail[i - 1]);
         if (s.K_Given) {
             s.K = Mat_Vec(s.T, s.K);
             Listing(" => Transformed propagation vector: " +
-                    rt::Format_Text("(3f8.4)", s.K(1), s.K(2), s.K(3)));
+                    rt::Format_Text_Whole("(3f8.4)", s.K(1), s.K(2), s.K(3)));
         }
     }
 }
@@ -424,27 +431,29 @@ void Write_Int_File() {
 
 void Write_Summary() {
     const Reduction_Statistics& st = State.Stats;
-    const std::string lines[8] = {
-        " => Number of reflections read               : " + rt::Format_Text("(i10)", State.Obs.N),
-        " => Number of valid independent   reflections: " +
-            rt::Format_Text("(i10)", State.Merged.M),
-        " => Number of obs. with equival.  reflections: " + rt::Format_Text("(i10)", st.N_Eqv),
-        " => Number of rejected (absences) reflections: " + rt::Format_Text("(i10)", st.N_Rejected),
-        " => R-internal for equivalent reflections (%): " +
-            rt::Format_Text_Whole("(f10.2)", st.R_Internal),
-        " => R-weighted for equivalent reflections (%): " +
-            rt::Format_Text_Whole("(f10.2)", st.R_Weighted),
-        " => Average Intensity of reflections         : " +
-            rt::Format_Text_Whole("(f10.2)", st.Average_Intensity),
-        " => Average sigma for equivalent reflections : " +
-            rt::Format_Text_Whole("(f10.2)", st.Average_Sigma)};
+    const std::string lines[8] = {" => Number of reflections read               : " +
+                                      rt::Format_Text_Whole("(i10)", State.Obs.N),
+                                  " => Number of valid independent   reflections: " +
+                                      rt::Format_Text_Whole("(i10)", State.Merged.M),
+                                  " => Number of obs. with equival.  reflections: " +
+                                      rt::Format_Text_Whole("(i10)", st.N_Eqv),
+                                  " => Number of rejected (absences) reflections: " +
+                                      rt::Format_Text_Whole("(i10)", st.N_Rejected),
+                                  " => R-internal for equivalent reflections (%): " +
+                                      rt::Format_Text_Whole("(f10.2)", st.R_Internal),
+                                  " => R-weighted for equivalent reflections (%): " +
+                                      rt::Format_Text_Whole("(f10.2)", st.R_Weighted),
+                                  " => Average Intensity of reflections         : " +
+                                      rt::Format_Text_Whole("(f10.2)", st.Average_Intensity),
+                                  " => Average sigma for equivalent reflections : " +
+                                      rt::Format_Text_Whole("(f10.2)", st.Average_Sigma)};
     Listing("");
     for (const std::string& l : lines) Listing(l);
     Console_Line("");
     for (const std::string& l : lines) Console_Line(l);
     if (State.Settings.Twin) {
         Both(" => Number of domain rejected reflections    : " +
-             rt::Format_Text("(i10)", st.N_Domain_Rejected));
+             rt::Format_Text_Whole("(i10)", st.N_Domain_Rejected));
         Both(" => Average intensity of domain rejected ref.: " +
              rt::Format_Text_Whole("(f10.2)", st.Domain_Rejected_Average));
     }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <type_traits>
 
+#include "crystal/cell_core.h"
 #include "crystal/cell_files.h"
 #include "crystal/kvector.h"
 #include "frontend/console_io.h"
@@ -157,17 +158,6 @@ void Check_Positive(std::string_view keyword, std::string_view line, float v, bo
          std::string(quarnel::Trimmed(line)));
 }
 
-// Values that the outputs write in fixed fields (`format`, one field per value) are held to
-// what those fields can take: beyond it a listing or the integrated-intensity file would carry
-// asterisks in their place.
-template <class... V>
-void Check_Fields(std::string_view keyword, std::string_view line, std::string_view format,
-                  const V&... values) {
-    if (rt::Fields_Hold(format, values...)) return;
-    Stop(" => The value of " + Control_Place(keyword) + " is beyond what the output field " +
-         std::string(format) + " can hold: " + std::string(quarnel::Trimmed(line)));
-}
-
 }  // namespace
 
 void Read_Control_File() {
@@ -200,7 +190,6 @@ void Read_Control_File() {
             }
             Check_Finite(k.data(), 3,
                          Control_Place("KVEC") + ": " + std::string(quarnel::Trimmed(line)));
-            Check_Fields("KVEC", line, "(3f8.4)", k[0], k[1], k[2]);
 
             s.K = {{k[0], k[1], k[2]}};
             s.K_Given = true;
@@ -208,17 +197,16 @@ void Read_Control_File() {
         } else if (key == "TRANS") {
             std::vector<float> t(9);
             Keyword_Values("TRANS", line, 7, t);
-            for (std::size_t i = 0; i < 9; i += 3)
-                Check_Fields("TRANS", line, "(3f7.2)", t[i], t[i + 1], t[i + 2]);
             for (int i = 1; i <= 3; ++i)
                 for (int j = 1; j <= 3; ++j)
                     s.T(i, j) = t[static_cast<std::size_t>(3 * (i - 1) + j - 1)];
             s.T_Given = true;
+            s.T_Line = State.Control_Line;
         } else if (key == "SCALE") {
             Keyword_Values("SCALE", line, 6, s.Scale);
             Check_Positive("SCALE", line, s.Scale, false);
-            Check_Fields("SCALE", line, "(f8.4)", s.Scale);
             s.Scale_Given = true;
+            s.Scale_Line = State.Control_Line;
         } else if (key == "STATI") {
             s.Statistics = true;
         } else if (key == "SPGR ") {
@@ -230,7 +218,6 @@ void Read_Control_File() {
         } else if (key == "EPSIL") {
             Keyword_Values("EPSIL", line, 6, s.Epsilon);
             Check_Positive("EPSIL", line, s.Epsilon, true);
-            Check_Fields("EPSIL", line, "(f8.4)", s.Epsilon);
             s.Epsilon_Given = true;
         } else if (key == "NFRDL") {
             s.Friedel = false;
@@ -250,15 +237,13 @@ void Read_Control_File() {
                      quarnel::Metrics_Error_Text);
             // Every reflection's angle is formed from the metric: one that single precision
             // cannot hold makes none.
-            if (!std::isfinite(s.Cell.Volume) || !(s.Cell.Volume > 0.0f) ||
-                !std::isfinite(s.Cell.Rec_Volume) || !(s.Cell.Rec_Volume > 0.0f))
+            if (!quarnel::Cell_Metrics_Finite(s.Cell))
                 Stop(" => The cell of " + Control_Place("CELL") +
                      " has no metric in single precision: " + std::string(quarnel::Trimmed(line)));
             s.Cell_Given = true;
         } else if (key == "WAVE ") {
             Keyword_Values("WAVE", line, 6, s.Wavelength);
             Check_Positive("WAVE", line, s.Wavelength, false);
-            Check_Fields("WAVE", line, "(f9.5)", s.Wavelength);
             s.Wavelength_Given = true;
         } else if (key == "HKL_T") {
             Keyword_Values("HKL_T", line, 6, s.Format_Code);
@@ -285,12 +270,13 @@ void Read_Control_File() {
             Warn_Unread_Line(line);
         }
     }
-    // The listing writes the propagation vector again once the matrix has transformed it.
+    // The listing writes the propagation vector again once the matrix has transformed it:
+    // a vector single precision cannot hold is no vector.
     if (s.K_Given && s.T_Given) {
         const Vec3 k = Mat_Vec(s.T, s.K);
-        if (!rt::Fields_Hold("(3f8.4)", k(1), k(2), k(3)))
+        if (!std::isfinite(k(1)) || !std::isfinite(k(2)) || !std::isfinite(k(3)))
             Stop(" => The propagation vector of KVEC transformed by TRANS, file " +
-                 s.Control_File_Name + ", is beyond what the output field (3f8.4) can hold");
+                 s.Control_File_Name + ", is beyond single precision");
     }
 }
 
@@ -306,8 +292,6 @@ void Run_Dialogue() {
         Console_Line(" => Give the propagation vector: ");
         float k[3];
         Answer_Reals(k, 3);
-        if (!rt::Fields_Hold("(3f8.4)", k[0], k[1], k[2]))
-            Stop(" => The propagation vector is beyond what the output field (3f8.4) can hold");
         s.K = {{k[0], k[1], k[2]}};
         s.K_Given = true;
     }
@@ -316,11 +300,6 @@ void Run_Dialogue() {
         Console_Line(" => Give the transformation matrix (by rows):");
         float t[9];
         Answer_Reals(t, 9);
-        for (int i = 0; i < 9; i += 3)
-            if (!rt::Fields_Hold("(3f7.2)", t[i], t[i + 1], t[i + 2]))
-                Stop(
-                    " => The transformation matrix is beyond what the output field (3f7.2) can "
-                    "hold");
         for (int i = 1; i <= 3; ++i)
             for (int j = 1; j <= 3; ++j) s.T(i, j) = t[3 * (i - 1) + j - 1];
         s.T_Given = true;
@@ -374,13 +353,14 @@ void Check_K_Images() {
                 for (int c = 1; c <= 3; ++c)
                     image(r) += static_cast<float>(transposed ? R(c, r) : R(r, c)) * k(c);
             }
-            if (rt::Fields_Hold("(3f8.4)", image(1), image(2), image(3))) continue;
-            const std::string text = " => An image of the propagation vector of KVEC" +
-                                     (s.K_Line > 0 ? ", file " + s.Control_File_Name + ", line " +
-                                                         std::to_string(s.K_Line)
-                                                   : std::string()) +
-                                     ", under the group's operator " + std::to_string(j) +
-                                     " is beyond what the output field (3f8.4) can hold";
+            if (std::isfinite(image(1)) && std::isfinite(image(2)) && std::isfinite(image(3)))
+                continue;
+            const std::string text =
+                " => An image of the propagation vector of KVEC" +
+                (s.K_Line > 0
+                     ? ", file " + s.Control_File_Name + ", line " + std::to_string(s.K_Line)
+                     : std::string()) +
+                ", under the group's operator " + std::to_string(j) + " is beyond single precision";
             Listing(text);
             Stop(text);
         }
@@ -428,7 +408,7 @@ void Run() {
     quarnel::Set_Math_Tolerance(s.Epsilon);
     if (s.Epsilon_Given)
         Console_Line(" => Epsilon for integer/real comparisons set to: " +
-                     rt::Format_Text("(f8.4)", s.Epsilon));
+                     rt::Format_Text_Whole("(f8.4)", s.Epsilon));
     else
         Console_Line(" => Default value of Epsilon for integer/real comparisons : " +
                      rt::Format_Text("(f8.4)", 0.01f));
@@ -451,8 +431,9 @@ void Run() {
     Console_Line(" => Total number of reflections read: " + rt::Format_Text("(i6)", State.Obs.N));
     if (State.Obs.N < 3) {
         Console_Line(" => The number of reflections is TOO LOW! ... there is a problem!");
-        Stop(" => Last read line: " + std::string(quarnel::Trimmed(State.Last_Line)) + " (" +
-             std::string(quarnel::Trimmed(s.Input_File_Name)) + ")");
+        Stop(" => Last read line: " + std::string(quarnel::Trimmed(State.Last_Line)) + " (file " +
+             std::string(quarnel::Trimmed(s.Input_File_Name)) + ", line " +
+             std::to_string(State.Reflection_Line) + ")");
     }
     // 9. Order.
     Order_Observations();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <span>
 
+#include "crystal/cell_core.h"
 #include "crystal/structure_checks.h"
 #include "frontend/console_io.h"
 #include "frontend/file_names.h"
@@ -109,9 +110,8 @@ std::string Block_Place(int n, const std::string& text, const quarnel::Molecule_
 
 // The first number of molecule n that its outputs cannot be made with, as the message that
 // names its line; "" when every one can. The converted file writes each atom's B and occupancy
-// in f9.5: a value it cannot hold is refused here rather than written as asterisks. The centre
-// of a block and the atoms of a fractional one are fractional coordinates, which no calculation
-// should meet beyond what single precision resolves.
+// whole. The centre of a block and the atoms of a fractional one are fractional coordinates,
+// which no calculation should meet beyond what single precision resolves.
 std::string Unusable_Number(int n) {
     const Converter_State& s = State;
     const quarnel::Molecule_Record& m = s.Molecules(n);
@@ -133,9 +133,6 @@ std::string Unusable_Number(int n) {
             beyond({m.Atom_Coordinates(1, i), m.Atom_Coordinates(2, i), m.Atom_Coordinates(3, i)}))
             return "  Error in read_molecule: a coordinate of " + atom +
                    " is beyond 1000 in fractional coordinates" + of;
-        if (!rt::Fields_Hold("(2f9.5)", m.Biso(i), m.Occ(i)))
-            return "  Error in read_molecule: the B or the occupancy of " + atom +
-                   " is beyond -99.99999 .. 999.99999, more than the converted file holds" + of;
     }
     return {};
 }
@@ -236,22 +233,6 @@ bool Check_Frames() {
     return true;
 }
 
-// Whether every number of the cell's metric is finite, and none that divides is 0: the
-// listing writes them all, and the conversions multiply and divide by them.
-bool Metric_Is_Finite(const quarnel::Cell_Type& c) {
-    const auto finite = [](const quarnel::Mat3& m) {
-        for (int i = 1; i <= 3; ++i)
-            for (int j = 1; j <= 3; ++j)
-                if (!std::isfinite(m(i, j))) return false;
-        return true;
-    };
-    for (int i = 1; i <= 3; ++i)
-        if (!(std::isfinite(c.Rec_Lengths(i)) && c.Rec_Lengths(i) > 0.0f)) return false;
-    return std::isfinite(c.Volume) && c.Volume > 0.0f && std::isfinite(c.Rec_Volume) &&
-           c.Rec_Volume > 0.0f && finite(c.GD) && finite(c.GR) && finite(c.Cr_Orth_cel) &&
-           finite(c.Orth_Cr_cel) && finite(c.BL_M) && finite(c.BL_Minv);
-}
-
 // The cell: the last cell line of the file. False, after the message, when a cell line cannot
 // be read or gives no cell.
 bool Read_Cell() {
@@ -277,7 +258,7 @@ bool Read_Cell() {
             return Refuse_Line("The cell line gives no cell: " +
                                    std::string(quarnel::Trimmed(quarnel::Metrics_Error_Text)),
                                adjusted);
-        if (!Metric_Is_Finite(cell))
+        if (!quarnel::Cell_Metrics_Finite(cell))
             return Refuse_Line(
                 "The cell line gives a cell whose metric single precision cannot hold (its "
                 "volume, its reciprocal or its matrices beyond 3.4e38 or below 1.2e-38)",

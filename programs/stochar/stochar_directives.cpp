@@ -129,6 +129,8 @@ void Readn_Set_CostFunctPars(const File_Lines& lines) {
     Cost.error_text.clear();
     Cost.bumps.clear();
     const int nl = lines.Number_Of_Lines;
+    // The line of the opti directive, which a refusal of its weights names.
+    int opti_line = 0;
 
     // Anti-bump relations, read from column 7 of the line as written.
     for (int i = 1; i <= nl; ++i) {
@@ -189,6 +191,7 @@ void Readn_Set_CostFunctPars(const File_Lines& lines) {
                 Job.atoms.Atoms(a).Free_Values(Coord_Expected_Slot) = values[a - 1];
             coor_valid = ok;
         } else if (k == "opti") {
+            opti_line = i;
             for (int t : Search_Order) {
                 const std::string name = Term_Names[t];
                 const auto at = l.find(name);
@@ -260,7 +263,12 @@ void Readn_Set_CostFunctPars(const File_Lines& lines) {
     for (float w : Cost.weight) total += w;
     // Weights that are all zero leave nothing to minimise and cannot be normalised.
     if (!(total > 0.0f)) {
-        Fail(" => Cost_Error: no cost function with a weight above zero in the opti directive");
+        const std::string what =
+            "Cost_Error: no cost function with a weight above zero in the opti directive";
+        if (opti_line > 0)
+            Refuse(lines, opti_line, what);
+        else
+            Fail(" => " + what);
         return;
     }
     for (float& w : Cost.weight) w /= total;

@@ -56,9 +56,10 @@ void Write_QVS(const std::string& file, const std::string& viewer_commands, std:
     if (u < 0 || runtime::Open_Unit(u, file, o) != runtime::IO_OK) return;
     runtime::Write_Line(u, "TITLE  QVS-file generated with Write_QVS");
     runtime::Write_Line(u, "SPACEG " + std::string(quarnel::Trimmed(Job.group.HM_Symbol)));
-    runtime::Write_Line(u, Format_Text("(a,3f12.5,3f8.3)", "CELL ", Job.cell.Lengths(1),
-                                       Job.cell.Lengths(2), Job.cell.Lengths(3), Job.cell.Angles(1),
-                                       Job.cell.Angles(2), Job.cell.Angles(3)));
+    runtime::Write_Line(
+        u, runtime::Format_Text_Whole("(a,3f12.5,3f8.3)", "CELL ", Job.cell.Lengths(1),
+                                      Job.cell.Lengths(2), Job.cell.Lengths(3), Job.cell.Angles(1),
+                                      Job.cell.Angles(2), Job.cell.Angles(3)));
     runtime::Write_Line(u, "BOX   -0.20  1.20   -0.20  1.20    -0.20  1.20 ");
     for (int a = 1; a <= Job.atoms.Atom_Count; ++a) {
         const Atom_Record& at = Job.atoms.Atoms(a);
@@ -126,10 +127,11 @@ void Write_Anneal_PRF(const std::string& code) {
     const std::string tab = "\t";
     auto w = [u](std::string_view line) { runtime::Write_Line(u, line); };
     w(" Observed and calculated profiles at the end of stoch");
-    w(Format_Text("(i3,i7,5f12.5,i5)", 1, spr.Npoi, Obs.wavelength, Obs.wavelength, 0.0f, 0.0f,
-                  0.0f, 0));
+    // The wavelength of the observations, with no bound but its meaning, is written whole.
+    w(runtime::Format_Text_Whole("(i3,i7,5f12.5,i5)", 1, spr.Npoi, Obs.wavelength, Obs.wavelength,
+                                 0.0f, 0.0f, 0.0f, 0));
     const Reflection_List_Record& list = Obs.reflections;
-    w(Format_Text("(3i6)", list.Count, 0, 0));
+    w(runtime::Format_Text_Whole("(3i6)", list.Count, 0, 0));
     w(" 2Theta" + tab + "Yobs" + tab + "Ycal" + tab + "Yobs-Ycal" + tab + "Backg" + tab + "Posr" +
       tab + "(hkl)" + tab + "K");
     // ymax is scaled already.

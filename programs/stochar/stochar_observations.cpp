@@ -139,11 +139,6 @@ bool Read_Header_Wavelength(const std::string& file, const std::vector<std::stri
         Bad_Record(file, 3, "Error reading the wavelength (a number above 0) in the header");
         return false;
     }
-    // The profile file states it in an f12.5 field of its header.
-    if (!runtime::Fields_Hold("(f12.5)", Obs.wavelength)) {
-        Bad_Record(file, 3, "Wavelength in the header beyond 999999.99999");
-        return false;
-    }
     return true;
 }
 

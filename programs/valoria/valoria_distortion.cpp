@@ -43,7 +43,7 @@ Vec3 Times(const quarnel::Mat3& m, const Vec3& v) {
 }
 
 std::string Vector_Text(const Vec3& v, std::string_view format) {
-    return rt::Format_Text(format, v(1), v(2), v(3));
+    return rt::Format_Text_Whole(format, v(1), v(2), v(3));
 }
 
 // The ideal volume over dav^3 of a regular polyhedron of n vertices; 0 where none is known.
@@ -73,7 +73,7 @@ void Print_Bond_Distributions(const quarnel::Atom_List_Record& atoms, float dmax
     const std::string dashes = "  ---------------------------------------------";
     put("");
     put(dashes);
-    put("  {--- BONDS DISTRIBUTIONS (UP TO " + rt::Format_Text("(f6.3)", dmax) + " ) ---}");
+    put("  {--- BONDS DISTRIBUTIONS (UP TO " + rt::Format_Text_Whole("(f6.3)", dmax) + " ) ---}");
     put(dashes);
     std::vector<std::string> species;
     std::vector<int> species_of(static_cast<std::size_t>(n) + 1, 0);
@@ -114,7 +114,7 @@ void Print_Bond_Distributions(const quarnel::Atom_List_Record& atoms, float dmax
                     if (species_of[std::size_t(c.Neighbour_Atom(k, i))] != int(m)) continue;
                     if (distances.size() == Max_Distances) {
                         put("Overflow the number of distances the program can handle: " +
-                            rt::Format_Text("(i6)", int(Max_Distances)));
+                            rt::Format_Text_Whole("(i6)", int(Max_Distances)));
                         put("");
                         return;
                     }
@@ -124,11 +124,11 @@ void Print_Bond_Distributions(const quarnel::Atom_List_Record& atoms, float dmax
             std::sort(distances.begin(), distances.end());
             put("");
             put(" Bond type: " + Padded(species[l], 2) + " - " + Padded(species[m], 2) +
-                "      Num: " + rt::Format_Text("(i4)", int(distances.size())));
+                "      Num: " + rt::Format_Text_Whole("(i4)", int(distances.size())));
             put("  Num. Bonds         Distance");
             for (const auto& [number, first] : Group_Distances(distances))
-                put("   " + rt::Format_Text("(i3)", number) + std::string(12, ' ') +
-                    rt::Format_Text("(f12.4)", first));
+                put("   " + rt::Format_Text_Whole("(i3)", number) + std::string(12, ' ') +
+                    rt::Format_Text_Whole("(f12.4)", first));
         }
 }
 
@@ -158,7 +158,7 @@ void Print_Polyhedra_Distortion(const quarnel::Bv_Config_List_Record& config,
             std::string(quarnel::Trimmed_Both(centre.Label)) + "     " +
             Vector_Text(centre.Position, fmt3) + "     " + Vector_Text(xc, fmt3));
         put(" Atoms around for which distances are calculated: " +
-            rt::Format_Text("(i3)", coordination));
+            rt::Format_Text_Whole("(i3)", coordination));
         put(" Label         Fract. Coord.          Symm. Operator             Translation       "
             "             Ext. Coord.               Cartesian Coord.           Distance");
         quarnel::Vertex_List vertices(3, Max_Vertices);
@@ -187,12 +187,12 @@ void Print_Polyhedra_Distortion(const quarnel::Bv_Config_List_Record& config,
             Put_At(row, 57, Vector_Text(t, "(3f9.4)"));
             Put_At(row, 90,
                    Vector_Text(x, fmt8) + "     " + Vector_Text(xv, fmt8) + "     " +
-                       rt::Format_Text("(f10.4)", d));
+                       rt::Format_Text_Whole("(f10.4)", d));
             put(row);
         }
-        put(" Coordination number: " + rt::Format_Text("(i3)", nv));
+        put(" Coordination number: " + rt::Format_Text_Whole("(i3)", nv));
         const float volume = quarnel::Volume_Of_Polyhedron(nv, vertices, xc);
-        put(" Polyhedron volume: " + rt::Format_Text("(f8.3)", volume));
+        put(" Polyhedron volume: " + rt::Format_Text_Whole("(f8.3)", volume));
         Vec3 centroid{}, barycentre{};
         quarnel::Calc_Polyhedron_Centroid(nv, vertices, centroid, barycentre);
         if (quarnel::Algebra3D_Error) {
@@ -223,20 +223,20 @@ void Print_Polyhedra_Distortion(const quarnel::Bv_Config_List_Record& config,
         put(" Centroid   coordinates: " + Vector_Text(Times(cell.Orth_Cr_cel, centroid), fmt3));
         put(" Baricenter coordinates: " + Vector_Text(Times(cell.Orth_Cr_cel, barycentre), fmt3));
         put(" Average distance from Centroid: " + std::string(quarnel::Trimmed_Both(average)));
-        put(" Distance of the central atom to Centroid: " + rt::Format_Text(f3, dc));
-        put(" Linear eccentricity: " + rt::Format_Text(f3, dc / dav));
-        put(" Linear  asphericity: " + rt::Format_Text(f3, s / dav));
-        put(" Linear   sphericity: " + rt::Format_Text(f3, 1.0f - s / dav));
-        put(" Volume of  coordination Polyhedron: " + rt::Format_Text(f3, volume));
-        put(" Volume of the idealized Polyhedron: " + rt::Format_Text(f3, ideal));
+        put(" Distance of the central atom to Centroid: " + rt::Format_Text_Whole(f3, dc));
+        put(" Linear eccentricity: " + rt::Format_Text_Whole(f3, dc / dav));
+        put(" Linear  asphericity: " + rt::Format_Text_Whole(f3, s / dav));
+        put(" Linear   sphericity: " + rt::Format_Text_Whole(f3, 1.0f - s / dav));
+        put(" Volume of  coordination Polyhedron: " + rt::Format_Text_Whole(f3, volume));
+        put(" Volume of the idealized Polyhedron: " + rt::Format_Text_Whole(f3, ideal));
         // Without an ideal volume (three vertices or fewer) the factor has no value.
         put(" Volume   discrepancy factor (v%)  : " +
-            (ideal != 0.0f ? rt::Format_Text(f3, 100.0f * (ideal - volume) / ideal)
+            (ideal != 0.0f ? rt::Format_Text_Whole(f3, 100.0f * (ideal - volume) / ideal)
                            : std::string(10, '*')));
         const float r = (dav - dc) / dav;
-        put(" Volume eccentricity: " + rt::Format_Text(f3, 1.0f - r * r * r));
-        put(" Volume  asphericity: " + rt::Format_Text(f3, 3.0f * s / dav));
-        put(" Volume   sphericity: " + rt::Format_Text(f3, 1.0f - 3.0f * s / dav));
+        put(" Volume eccentricity: " + rt::Format_Text_Whole(f3, 1.0f - r * r * r));
+        put(" Volume  asphericity: " + rt::Format_Text_Whole(f3, 3.0f * s / dav));
+        put(" Volume   sphericity: " + rt::Format_Text_Whole(f3, 1.0f - 3.0f * s / dav));
         put(" ");
     }
 }

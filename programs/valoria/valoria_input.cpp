@@ -48,9 +48,8 @@ bool Usable_Map(int na, int nb, int nc, float drmax, float delta, std::string& w
         why = "The distance cutoff of the map must be a finite distance above 0";
         return false;
     }
-    // The listing and the map files write the delta in f10.4.
-    if (!std::isfinite(delta) || delta < 0.0f || !rt::Fields_Hold("(f10.4)", delta)) {
-        why = "The delta of the map must be a finite number from 0 to 99999.9999";
+    if (!std::isfinite(delta) || delta < 0.0f) {
+        why = "The delta of the map must be a finite number from 0 up";
         return false;
     }
     return true;
@@ -147,14 +146,6 @@ bool Valences_Finite(const std::vector<float>& numbers) {
     return b0 > 0.0 && d0 / b0 < 88.0;
 }
 
-// Whether the numbers of a BVELPAR line fit the f9.5 fields in which the listing and the text
-// map write them.
-bool Bvel_Fields_Hold(const std::vector<float>& numbers) {
-    for (const float v : numbers)
-        if (!rt::Fields_Hold("(f9.5)", v)) return false;
-    return true;
-}
-
 const char* const user_numbers =
     "The numbers of the user's parameters after the two species must each be read whole (a "
     "decimal comma is none)";
@@ -229,11 +220,6 @@ bool Read_Valoria_Keywords(const quarnel::File_Lines& lines, std::string& error)
             std::vector<float> numbers;
             if (!User_Numbers_Whole(After_First_Blank(upper), 6, &numbers))
                 return refuse(user_numbers, i);
-            if (!Bvel_Fields_Hold(numbers))
-                return refuse(
-                    "BVELPAR: the listing writes the coordination number, R0, the cutoff, D0, "
-                    "Rmin and alpha in f9.5, each from -99.99999 to 999.99999",
-                    i);
             s.user_bvel = true;
             if (!add(s.bvelpar_lines, After_First_Blank(upper), "BVELPAR", i)) return false;
             s.bvelpar_line_numbers.push_back(i);

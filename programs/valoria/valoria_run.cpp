@@ -9,6 +9,7 @@
 #include "bondvalence/bond_valence_params.h"
 #include "bondvalence/bond_valence_sums.h"
 #include "crystal/atom_listing.h"
+#include "crystal/cell_core.h"
 #include "crystal/cell_files.h"
 #include "crystal/structure_checks.h"
 #include "formats/formats_cif_write.h"
@@ -40,7 +41,7 @@ const std::string Error_End = " => PROGRAM VALORIA finished in error!";
 const std::string Normal_End = " => Normal End of: PROGRAM VALORIA ";
 
 std::string F(float value, std::string_view format = "(f10.4)") {
-    return rt::Format_Text(format, value);
+    return rt::Format_Text_Whole(format, value);
 }
 
 void Listing(std::string_view line) {
@@ -152,17 +153,13 @@ std::string Atom_Place(const std::string& label, const std::string& file) {
     return lines.empty() ? " of " + file : ": the line of " + file + lines;
 }
 
-// A cell whose volume or reciprocal single precision cannot hold (edges of 1e13 or more): its
-// metric, the distances and the listing's cell would be Infinity and NaN. "" when it can be
-// used.
+// A cell whose metric, volume or reciprocal single precision cannot hold (an edge of 1e20 or
+// more squares beyond it, edges of 1e13 give a volume beyond it): the listing's metric, the
+// distances and the cell would be Infinity and NaN. "" when it can be used.
 std::string Unusable_Cell(const std::string& file) {
-    const quarnel::Cell_Type& c = Structure.cell;
-    bool usable = std::isfinite(c.Volume) && c.Volume > 0.0f && std::isfinite(c.Rec_Volume) &&
-                  c.Rec_Volume > 0.0f;
-    for (int i = 1; i <= 3; ++i)
-        usable = usable && std::isfinite(c.Rec_Lengths(i)) && c.Rec_Lengths(i) > 0.0f;
-    if (usable) return {};
-    return " => The cell's volume or its reciprocal is beyond single precision" + Cell_Place(file);
+    if (quarnel::Cell_Metrics_Finite(Structure.cell)) return {};
+    return " => The cell's metric, its volume or its reciprocal is beyond single precision" +
+           Cell_Place(file);
 }
 
 // The first atom whose occupancy puts no finite number of atoms on each point of its site, or
@@ -236,22 +233,24 @@ void Write_Bvel_Parameters(const quarnel::Bv_Config_List_Record& config) {
     }
     for (int i = 1; i <= config.N_Cations; ++i)
         for (int j = config.N_Cations + 1; j <= config.N_Species; ++j) {
-            Listing(rt::Format_Text("('   Type',i3,': ',a4,' with type',i3,': ',a4)", i,
-                                    config.Species(i), j, config.Species(j)));
-            Listing(rt::Format_Text("('    D0  =',f9.5,'       Rmin =',f9.5,'  Alpha =',f9.5)",
-                                    quarnel::Bvel_Pair_D0(i, j), quarnel::Bvel_Pair_Rmin(i, j),
-                                    quarnel::Bvel_Pair_Alpha(i, j)));
+            Listing(rt::Format_Text_Whole("('   Type',i3,': ',a4,' with type',i3,': ',a4)", i,
+                                          config.Species(i), j, config.Species(j)));
+            Listing(
+                rt::Format_Text_Whole("('    D0  =',f9.5,'       Rmin =',f9.5,'  Alpha =',f9.5)",
+                                      quarnel::Bvel_Pair_D0(i, j), quarnel::Bvel_Pair_Rmin(i, j),
+                                      quarnel::Bvel_Pair_Alpha(i, j)));
             const int ref = quarnel::Bv_Pair_Ref(i, j);
             const std::string reference =
                 ref >= 0 && ref < quarnel::Bv_Num_References
                     ? std::string(quarnel::Trimmed_Both(
                           quarnel::Bv_Reference_List[static_cast<std::size_t>(ref)]))
                     : std::string("Unknown");
-            Listing(rt::Format_Text("('  Av. Coord.=',f9.5,'    R0  =',f9.5,'   R-cutoff =',f9.5)",
-                                    quarnel::Bvel_Pair_Nc(i, j), quarnel::Bvel_Pair_R0(i, j),
-                                    quarnel::Bvel_Pair_R_Cutoff(i, j)) +
+            Listing(rt::Format_Text_Whole(
+                        "('  Av. Coord.=',f9.5,'    R0  =',f9.5,'   R-cutoff =',f9.5)",
+                        quarnel::Bvel_Pair_Nc(i, j), quarnel::Bvel_Pair_R0(i, j),
+                        quarnel::Bvel_Pair_R_Cutoff(i, j)) +
                     "   => Reference: " + reference);
-            Listing(rt::Format_Text(
+            Listing(rt::Format_Text_Whole(
                 "('   Cation (Eff. radius): ',a4,'(',f6.3,')   ',"
                 "'   Anion  (Eff. radius): ',a4,'(',f6.3,')')",
                 config.Species(i), config.Radius(i), config.Species(j), config.Radius(j)));
@@ -379,9 +378,9 @@ bool Check_Job(const std::string& file) {
         const double pairs = static_cast<double>(s.na) * s.nb * s.nc * cell_atoms * sphere /
                              std::max(double(Structure.cell.Volume), 1.0e-30);
         if (!(pairs <= Max_Map_Pairs))
-            return refuse(" => The map would add up " + rt::Format_Text("(es9.2)", pairs) +
+            return refuse(" => The map would add up " + rt::Format_Text_Whole("(es9.2)", pairs) +
                               " pairs of grid points and atoms, more than " +
-                              rt::Format_Text("(es8.1)", Max_Map_Pairs) +
+                              rt::Format_Text_Whole("(es8.1)", Max_Map_Pairs) +
                               ": give fewer divisions or a smaller cutoff",
                           s.map_line);
     }
@@ -532,7 +531,7 @@ int Run_With_Listing(double cpu_start, quarnel::Bv_Config_List_Record& config) {
                     // a reader could hold them to: written whole.
                     Listing(" => Minum Energy (in eV):" + rt::Format_Text_Whole("(f10.4)", emin));
                     Listing(" => Number of pixels with Emin < Energy < Emin+Delta: " +
-                            rt::Format_Text("(i8)", pixels));
+                            rt::Format_Text_Whole("(i8)", pixels));
                 }
             } else {
                 quarnel::Build_Bvel_Map(config, Structure.group, Structure.cell, code, s.na, s.nb,

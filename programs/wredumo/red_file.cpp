@@ -129,11 +129,20 @@ std::optional<std::pair<int, std::string>> Not_Text_Byte(const std::string& text
     return std::nullopt;
 }
 
+// The text with one more value's field after it, a blank between where the value fills its
+// field: redumo, and the form, read the words of the line, and 5.000000100000.000000 would be
+// one word to them.
+void Add_Field(std::string& out, const std::string& field) {
+    if (!out.empty() && !field.empty() && out.back() != ' ' && field.front() != ' ') out += ' ';
+    out += field;
+}
+
 // The values as the form shows them, in the layout; one too wide for it whole, after a blank,
 // never as asterisks (a field the user leaves alone gives back the value it shows).
 std::string Shown_Numbers(const char* format, const double* values, int n) {
     std::string out;
-    for (int i = 0; i < n; ++i) out += rt::Format_Text_Whole(format, static_cast<float>(values[i]));
+    for (int i = 0; i < n; ++i)
+        Add_Field(out, rt::Format_Text_Whole(format, static_cast<float>(values[i])));
     return out;
 }
 std::string Shown_Matrix(const Matrix9& m, const char* format) {
@@ -144,7 +153,7 @@ std::string Shown_Matrix(const Matrix9& m, const char* format) {
 std::string Numbers(const char* format, const double* values, int n) {
     std::string out;
     for (int i = 0; i < n; ++i)
-        out += quarnel::Layout_Number_Field(static_cast<float>(values[i]), format);
+        Add_Field(out, quarnel::Layout_Number_Field(static_cast<float>(values[i]), format));
     return out;
 }
 
@@ -246,8 +255,10 @@ bool Read_Red_File(const std::string& path, Red_Form_State& s, std::string& mess
         if (key == "TITLE")
             s.title = std::string(quarnel::Trimmed_Both(From_Column(line, 6))).substr(0, 80);
         // The names whole: one cut at a fixed width names another file.
-        else if (key == "INPFI") s.reflection_file = After_First_Blank(line);
-        else if (key == "OUTFI") s.output_code = After_First_Blank(line);
+        else if (key == "INPFI")
+            s.reflection_file = After_First_Blank(line);
+        else if (key == "OUTFI")
+            s.output_code = After_First_Blank(line);
         else if (key == "KVEC ") {
             if (!Read_Reals(From_Column(line, 6), s.k.data(), 3)) {
                 message = "Error reading the propagation vector! In " + place(line);
@@ -265,7 +276,8 @@ bool Read_Red_File(const std::string& path, Red_Form_State& s, std::string& mess
         else if (key == "EPSIL") {
             if (!Read_Reals(From_Column(line, 7), &s.epsilon, 1)) return unreadable(key);
             s.epsilon_given = true;
-        } else if (key == "NFRDL") s.friedel = false;
+        } else if (key == "NFRDL")
+            s.friedel = false;
         else if (key == "CELL ") {
             if (!Read_Reals(From_Column(line, 6), s.cell.data(), 6)) return unreadable(key);
             s.cell_given = true;
@@ -285,9 +297,10 @@ bool Read_Red_File(const std::string& path, Red_Form_State& s, std::string& mess
             s.format = static_cast<int>(f);
         } else if (key == "WARN ") {
             if (!Read_Reals(From_Column(line, 7), &s.warn, 1)) return unreadable(key);
-        }
-        else if (key == "POWDE") s.powder = true;
-        else if (key == "DOMAI") s.domain_average = true;
+        } else if (key == "POWDE")
+            s.powder = true;
+        else if (key == "DOMAI")
+            s.domain_average = true;
         else if (key == "TWIN ") {
             s.domains.clear();
             std::string t;
@@ -300,8 +313,8 @@ bool Read_Red_File(const std::string& path, Red_Form_State& s, std::string& mess
                     From_Column(bang == std::string::npos ? t : t.substr(0, bang), 9)));
                 auto nine = [&](Matrix9& m, const char* item) {
                     if (Read_Reals(value, m.data(), 9)) return true;
-                    message = std::string("Error reading the TWIN law file, item: ") + item +
-                              " (" + place(t) + ")";
+                    message = std::string("Error reading the TWIN law file, item: ") + item + " (" +
+                              place(t) + ")";
                     return false;
                 };
                 // Left-adjusted (unlike the column rule), or every save would add a blank in front.
@@ -311,7 +324,8 @@ bool Read_Red_File(const std::string& path, Red_Form_State& s, std::string& mess
                 else if (word == "TWIN_typ") {
                     double v = 0;
                     if (!Read_Reals(value, &v, 1) || v != static_cast<int>(v)) {
-                        message = "Error reading the TWIN law file, item: TWIN_typ (" + place(t) + ")";
+                        message =
+                            "Error reading the TWIN law file, item: TWIN_typ (" + place(t) + ")";
                         return false;
                     }
                     s.twin_type = static_cast<int>(v);
@@ -328,11 +342,13 @@ bool Read_Red_File(const std::string& path, Red_Form_State& s, std::string& mess
                 } else if (word == "TWIN_ubm") {
                     s.ub_given = true;
                     if (!nine(s.ub, "TWIN_ubm")) return false;
-                } else if (word == "TWIN_mac") s.twin_machine = value.substr(0, 20);
+                } else if (word == "TWIN_mac")
+                    s.twin_machine = value.substr(0, 20);
                 else if (word == "TWIN_spg") {
                     s.twin_spg_given = true;
                     s.twin_spg = value;
-                } else if (word == "TWIN_end") ended = true;
+                } else if (word == "TWIN_end")
+                    ended = true;
             }
             s.twin = true;
         }
@@ -355,17 +371,21 @@ std::string Red_File_Text(const Red_Form_State& s, const std::string& code) {
     line("TITLE " + std::string(Trimmed(s.title)));
     line("INPFIL " + std::string(Trimmed(s.reflection_file)));
     line("OUTFIL " + std::string(Trimmed(code)));
-    if (s.cell_given)
-        line("CELL " + std::string(Trimmed(Numbers("(f12.6)", s.cell.data(), 3) +
-                                           Numbers("(f12.4)", s.cell.data() + 3, 3))));
+    if (s.cell_given) {
+        std::string cell = Numbers("(f12.6)", s.cell.data(), 3);
+        Add_Field(cell, Numbers("(f12.4)", s.cell.data() + 3, 3));
+        line("CELL " + std::string(Trimmed(cell)));
+    }
     if (!Trimmed(s.space_group).empty()) line("SPGR " + std::string(Trimmed(s.space_group)));
-    if (s.wavelength_given) line("WAVE " + std::string(Trimmed(Numbers("(f12.5)", &s.wavelength, 1))));
+    if (s.wavelength_given)
+        line("WAVE " + std::string(Trimmed(Numbers("(f12.5)", &s.wavelength, 1))));
     line("HKL_T " + rt::Format_Text("(i4)", s.format));
     if (s.t_given) line("TRANSF " + Matrix_Text(s.t, "(f12.4)"));
     if (!s.friedel) line("NFRDL ");
     if (s.scale_given) line("SCALE " + rt::Format_Text("(g12.4)", static_cast<float>(s.scale)));
     if (s.powder) line("POWDER ");
-    if (s.epsilon_given) line("EPSIL " + rt::Format_Text("(f12.4)", static_cast<float>(s.epsilon)));
+    if (s.epsilon_given)
+        line("EPSIL " + rt::Format_Text_Whole("(f12.4)", static_cast<float>(s.epsilon)));
     if (s.k_given) line("KVEC " + Numbers("(f12.4)", s.k.data(), 3));
     if (s.domain_average) line("DOMAIN ");
     if (s.twin) {
@@ -414,17 +434,20 @@ void Put_Red_Form(const Red_Form_State& s, const std::string& code, Red_Form_Fie
                           : std::string();
     f.space_group = s.space_group;
     const double one = 1.0;
-    f.wavelength = std::string(
-        quarnel::Trimmed_Both(Shown_Numbers("(f12.5)", s.wavelength_given ? &s.wavelength : &one, 1)));
+    f.wavelength = std::string(quarnel::Trimmed_Both(
+        Shown_Numbers("(f12.5)", s.wavelength_given ? &s.wavelength : &one, 1)));
     f.reflection_file = s.reflection_file;
     f.format_item = s.format + 1;
     f.transformation = s.t_given ? Shown_Matrix(s.t, "(f12.4)") : std::string();
     f.friedel = s.friedel;
     const double scale = s.scale_given ? s.scale : 1.0;
     f.scale = std::string(quarnel::Trimmed_Both(Shown_Numbers("(g12.4)", &scale, 1)));
-    f.k_vector = s.k_given ? std::string(Trimmed(Shown_Numbers("(f10.4)", s.k.data(), 3))) : std::string();
-    if (!s.domain_average) f.average = false;
-    else if (s.k_given) f.average = true;
+    f.k_vector =
+        s.k_given ? std::string(Trimmed(Shown_Numbers("(f10.4)", s.k.data(), 3))) : std::string();
+    if (!s.domain_average)
+        f.average = false;
+    else if (s.k_given)
+        f.average = true;
     f.twin = s.twin;
     const int n = static_cast<int>(s.domains.size());
     f.domain_cells.assign(static_cast<std::size_t>(std::max(n, 3)), std::string());
@@ -437,7 +460,8 @@ void Put_Red_Form(const Red_Form_State& s, const std::string& code, Red_Form_Fie
     if (s.ub_trf_given) f.ub_trf = Shown_Matrix(s.ub_trf, "(f10.4)");
     f.domain_count = n;
     for (int i = 0; i < n; ++i)
-        f.domain_cells[static_cast<std::size_t>(i)] = Shown_Matrix(s.domains[static_cast<std::size_t>(i)], "(f10.4)");
+        f.domain_cells[static_cast<std::size_t>(i)] =
+            Shown_Matrix(s.domains[static_cast<std::size_t>(i)], "(f10.4)");
 }
 
 int Get_Red_Form(const Red_Form_Fields& f, Red_Form_State& s, std::string& code,
@@ -450,8 +474,7 @@ int Get_Red_Form(const Red_Form_Fields& f, Red_Form_State& s, std::string& code,
         was.cell = f.cell;
         Put_Red_Form(*shown, code, was);
     }
-    auto keep = [&](const std::string& field, const std::string& shown_text,
-                    const double* values) {
+    auto keep = [&](const std::string& field, const std::string& shown_text, const double* values) {
         if (shown) Keep_Shown(field, shown_text, values, v);
     };
     auto matrix = [&v](Matrix9& m) {
@@ -469,7 +492,8 @@ int Get_Red_Form(const Red_Form_Fields& f, Red_Form_State& s, std::string& code,
         return 1;
     }
     if (shown && shown->cell_given) keep(f.cell, was.cell, shown->cell.data());
-    for (int i = 0; i < 6; ++i) s.cell[static_cast<std::size_t>(i)] = v[static_cast<std::size_t>(i)];
+    for (int i = 0; i < 6; ++i)
+        s.cell[static_cast<std::size_t>(i)] = v[static_cast<std::size_t>(i)];
     s.cell_given = true;
     s.space_group = std::string(quarnel::Trimmed_Both(f.space_group));
     // A single value: left as shown it keeps the shown store's value whole; one the file did
@@ -526,7 +550,8 @@ int Get_Red_Form(const Red_Form_Fields& f, Red_Form_State& s, std::string& code,
         return 1;
     } else {
         if (shown && shown->k_given) keep(f.k_vector, was.k_vector, shown->k.data());
-        for (int i = 0; i < 3; ++i) s.k[static_cast<std::size_t>(i)] = v[static_cast<std::size_t>(i)];
+        for (int i = 0; i < 3; ++i)
+            s.k[static_cast<std::size_t>(i)] = v[static_cast<std::size_t>(i)];
         s.k_given = true;
         s.domain_average = f.average;
     }
@@ -541,8 +566,9 @@ int Get_Red_Form(const Red_Form_Fields& f, Red_Form_State& s, std::string& code,
     s.twin_type = f.twin_type_item;
     s.domains.assign(static_cast<std::size_t>(std::max(0, f.domain_count)), Matrix9{});
     for (int i = 0; i < f.domain_count; ++i) {
-        const std::string cell =
-            i < static_cast<int>(f.domain_cells.size()) ? f.domain_cells[static_cast<std::size_t>(i)] : "";
+        const std::string cell = i < static_cast<int>(f.domain_cells.size())
+                                     ? f.domain_cells[static_cast<std::size_t>(i)]
+                                     : "";
         if (!Field_Numbers(cell, Domain_Cell_Label(i + 1), v, message)) return 1;
         if (v.empty()) continue;
         if (v.size() != 9) {

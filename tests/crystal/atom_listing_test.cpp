@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -264,6 +265,57 @@ TEST_F(AtomListing, TensorsWithoutACell) {
                   "               U_ij    0.000127    0.000253    0.000380    0.000013   -0.000025"
                   "    0.000000"};
     EXPECT_EQ(got, want);
+}
+
+// A term that fills its f12.6 field (a U of 1e3 is a B of 78956.8) or goes beyond it stands
+// apart from the tensor's name and from the term before it: every line reads as its name and six
+// numbers, the stored terms and their conversions by 8 pi^2.
+TEST_F(AtomListing, TermsThatFillTheirFieldsStandApartFromTheNameAndEachOther) {
+    const double eight_pi2 = 78.95683520871486;
+    struct Case {
+        const char* type;
+        Vec6 t;
+        const char* converted;  // the name of the conversion's line, none: no conversion
+        double factor;          // of the conversion
+    };
+    const Case cases[] = {
+        {"beta", {{12345.5f, 0.02f, 0.03f, 0.0f, 0.0f, 0.0f}}, nullptr, 0.0},
+        {"beta", {{-1234.5f, 0.02f, 0.03f, 0.0f, 0.0f, 0.0f}}, nullptr, 0.0},
+        {"beta", {{0.01f, 1234567.0f, 12345.5f, -1234.5f, 0.0f, 0.0f}}, nullptr, 0.0},
+        {"u_ij", {{1000.0f, 0.02f, 1e5f, 0.0f, 0.0f, 0.0f}}, "B_ij", eight_pi2},
+        {"b_ij", {{0.01f, 0.02f, 0.03f, 0.0f, 0.0f, 0.0f}}, "U_ij", 1.0 / eight_pi2},
+    };
+    const auto words = [](const std::string& line) {
+        std::vector<std::string> w;
+        std::istringstream in(line);
+        for (std::string x; in >> x;) w.push_back(x);
+        return w;
+    };
+    const auto expect_terms = [&](const std::string& line, std::size_t first, const Vec6& t,
+                                  double factor) {
+        const std::vector<std::string> w = words(line);
+        ASSERT_EQ(w.size(), first + 6) << line;
+        for (int i = 0; i < 6; ++i) {
+            const double want = static_cast<double>(t(i + 1)) * factor;
+            EXPECT_NEAR(std::stod(w[first + static_cast<std::size_t>(i)]), want,
+                        1e-6 * std::max(1.0, std::fabs(want)))
+                << line;
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const Lines got = from_line(listing(list_of({aniso_atom("A1", c.type, c.t)}), 5), "A1");
+        ASSERT_GE(got.size(), c.converted ? 2u : 1u);
+        const std::vector<std::string> w = words(got[0]);
+        ASSERT_GE(w.size(), 2u);
+        EXPECT_EQ(w[0], "A1");
+        EXPECT_EQ(w[1], c.type);
+        expect_terms(got[0], 2, c.t, 1.0);
+        if (c.converted) {
+            EXPECT_EQ(words(got[1]).at(0), c.converted);
+            expect_terms(got[1], 1, c.t, c.factor);
+        }
+    }
 }
 
 TEST_F(AtomListing, IsotropicTensorInACubicCell) {

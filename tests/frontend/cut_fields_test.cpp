@@ -88,6 +88,9 @@ TEST(Cut_Fields, WordsOfNoNumberAreSeenAndOtherWordsAreNot) {
         {" -Inf ", true},
         {" +INF,", true},
         {" value=nan(0x7fc00000)", true},
+        {"    Infinity281283011805184.0000 181168129441792.0000", true},
+        {"  0.5000-Infinity", true},
+        {"  12.5NaN", true},
         {" information about the run", false},
         {" the file job.inf was read", false},
         {" infinite_loop nanometres", false},
@@ -98,6 +101,37 @@ TEST(Cut_Fields, WordsOfNoNumberAreSeenAndOtherWordsAreNot) {
         EXPECT_EQ(cut_fields::Holds_Non_Finite(c.line), c.non_finite) << c.line;
     EXPECT_EQ(cut_fields::Lines_Unsound("  1  2  3\n  1  *  3\n Rho: -nan\n ok\n"),
               (std::vector<std::string>{"  1  *  3", " Rho: -nan"}));
+}
+
+// Numbers written one against the other, where a field that a number filled left no blank
+// before the next, are seen; a number alone, two parted by a sign (a negative number filling
+// its field), a date, a time, a release's number and a file name are not.
+TEST(Cut_Fields, NumbersRunTogetherAreSeen) {
+    struct Line_Case {
+        const char* line;
+        bool run_together;
+    };
+    const std::vector<Line_Case> cases = {
+        {"  U11 0.00688921807.375000 0.1", true},
+        {"  171.00000161.00000", true},
+        {" (1.25000.5)", true},
+        {"  1.0E+05.25", true},
+        {"   -1.500-2.250  0.78713-0.00247", false},
+        {"  1.0E+05-2.5E-03", false},
+        {"  0.5000 -1.2500  3.0E+05", false},
+        {"  -12.5e-3, 4.", false},
+        {" => Date: 01/02/2024  Time: 12:30:45.123", false},
+        {" (Version 5.60 - Jan2015)", false},
+        {"#VESTA_FORMAT_VERSION 3.5.4", false},
+        {"   155.9   CPD RRRR   PbSO4 1.909A neutron data   8.8.89 12.03.2024", false},
+        {"    _atom_site_adp_type              # Not in version 2.0.1", false},
+        {" file job.v1.2.out, map x.1.5", false},
+        {" 1.5(3) 2.25(10)", false},
+    };
+    for (const Line_Case& c : cases)
+        EXPECT_EQ(cut_fields::Holds_Run_Together(c.line), c.run_together) << c.line;
+    EXPECT_EQ(cut_fields::Lines_Unsound("  1.0  2.0\n  12.50012.5\n ok 1.5\n"),
+              (std::vector<std::string>{"  12.50012.5"}));
 }
 
 TEST(Cut_Fields, BinaryBytesAreNoText) {

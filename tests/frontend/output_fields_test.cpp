@@ -1,74 +1,54 @@
-// The fixed-width fields of the console programs' outputs against the largest values their
-// inputs accept, each program run as a process on a job in a folder whose path holds dots: a
-// value at the largest an input accepts gives a run of status 0 whose outputs hold no asterisk
-// (a field written whole), one just beyond it is refused with the file and the line, status 1,
-// and no output is made. A dialogue on the console (calcora) is fed its answers: its console is
-// its listing, and an answer it refuses is asked again in a session that ends with status 0.
+// The fixed-width fields of the console programs' outputs against the values their inputs
+// take, each program run as a process on a job in a folder whose path holds dots. A bound on a
+// value comes from what the value means, never from the width of a field that writes it: a
+// value that fills its field or goes beyond it gives a run of status 0 whose outputs write it
+// whole (no asterisks, no number run into the one before it, nothing that is no number), and
+// one beyond what it means is refused with the file and the line, status 1, and no output is
+// made. A dialogue on the console (calcora) is fed its answers: its console is its listing, and
+// an answer it refuses is asked again in a session that ends with status 0.
 //
-// The inventory (program, output, field, the largest value its input accepts):
+// The bounds of the programs' values, each with its reason (the fields that once bounded them
+// are written whole now):
 //
 // clang-format off
-// | program   | output                 | field                      | largest accepted           |
-// |-----------|------------------------|----------------------------|----------------------------|
-// | redumo    | .int header            | f9.5 wavelength            | WAVE 999.9999              |
-// | redumo    | .out scale line        | f8.4 scale                 | SCALE 999.9999             |
-// | redumo    | .out vector lines      | 3f8.4 k, also TRANS * k    | KVEC -99.9999 .. 999.9999  |
-// | redumo    | .out matrix lines      | 3f7.2 matrix               | TRANS -99.99 .. 9999.99    |
-// | redumo    | .int intensity, sigma  | 2f14.4 as scaled (2f10.6   | 9.9E8 at SCALE 1; the      |
-// |           | (.out, .rej written    | flipping ratios)           | listings' 2f12.3, f10.2    |
-// |           | whole)                 |                            | written whole              |
-// | modusel   | .kup cell, wavelength  | 6f10.4, f8.5               | CELL 99999.9999, 99.99999  |
-// | modusel   | .kup tolerance         | f8.4 (f12.4 time of flight)| CWTOL ... 999.9999         |
-// | modusel   | .kup k, observations   | 3f7.4; f7.3, 2f7.4         | K_RANGE 99.9999; 2θ, d*    |
-// | paircurve | _pdf.out range line    | 3f8.3 (3f9.4 its input)    | PDF_RANGE 9999.999, step>0 |
-// | paircurve | _pdf.out points, phase;| i6 count, f5.2             | none: written whole; a     |
-// |           | .xys, .prf curves      | concentration; f13.7, f12.6| curve beyond single        |
-// |           |                        |                            | precision refused          |
-// | marl      | .out cell, metric      | 6f9.4 edges, f12.4 a²      | cell edges 3162            |
-// | marl      | .out vectors           | 3(3f8.4) k                 | -99.9999 .. 999.9999 (*)   |
-// | marl      | .out body centre       | as a coordinate            | X0, Y0, Z0 within 1000 (*) |
-// | difrago   | .powder, .dat, status  | f10.5, 3f10.4, f7.4, 2f7.1 | LAMBDA 99.9999, PATTERN    |
-// |           |                        | 4f10.5, f8.4, 3i3          | 9999.9999, sizes 99999.9(*)|
-// | densica   | .fout F000 line        | 2f10.3 F000, scale         | f000 999999 999999         |
-// | densica   | .pks, .fout lists      | 5f10.4 peak; 2f14.5 F      | none: written whole        |
-// | valoria   | .bvs cell metrics, CIF | f12.4 volume, f14.4        | none: written whole        |
-// | valoria   | .bvs sums              | f6.3 single bond valence   | none: written whole        |
-// | valoria   | .bvs atoms             | coordinates                | within 1000                |
-// | stochar   | .out restraints        | f8.4, f6.3 (angles f12.4)  | DFIX 999.9999 99.999       |
-// | stochar   | .out, _sol.qkf, console| costs, temperatures, steps,| none: written whole        |
-// |           |                        | the vary bounds            |                            |
-// | stochar   | .out atoms, .qvs       | 5f10.4, 3f12.5 coordinates | none: written whole        |
-// |           |                        | an annealing moves         |                            |
-// | stochar   | .prf counts            | 4f8.d (a viewer's columns) | none: fewer decimals, then |
-// |           |                        |                            | a smaller scale            |
-// | stochar   | .prf indices; header   | 3i3 written whole; f12.5   | .int wavelength 999999.99  |
-// | irrevo    | .zbk, .mld k, images   | f8.5 k, f8.4 coordinates   | k 4.99999, x 49.4999 (its  |
-// |           |                        | of both by the group       | images twice as large)     |
-// | irrevo    | .zbk characters, the   | f4.1 (144 on 48 images)    | none: written whole        |
-// |           | returning vectors      |                            |                            |
-// | irrevo    | .zbk, .mld site and    | i2 (250 sites)             | none: written whole; 251   |
-// |           | representation numbers |                            | sites refused              |
-// | ganterix  | .ind, .ord heads       | edges, volume, wavelength, | AMAX 999.99, VOLMAX        |
-// |           |                        | FOM (bounded where read)   | 99999.99, WAVE 99.99999    |
-// | rigidor   | .tpcr atoms            | 2f9.5 B, occupancy         | 999.99999                  |
-// | rigidor   | .tpcr blocks, listings | f9.5, f9.3 coordinates,    | none: written whole        |
-// |           |                        | centre, angles; f11.5 codes|                            |
-// | layrex    | .out profile, sizes,   | f7.3, f9.3, f10.4          | none: written whole        |
-// |           | background             |                            |                            |
-// | layrex    | .dat counts            | 8f12.2 (an int's counts)   | a mean of 2E9              |
-// | calcora   | console, reflection    | every listing (3i4 indices,| none: written whole; a cell|
-// |           | lists                  | 3f8.4 vectors, f8.1 phase) | whose metric overflows, an |
-// |           |                        |                            | origin or basis term beyond|
-// |           |                        |                            | the setting's text refused |
-// | calcora   | console group report   | Latt(i2), det f6.2         | none: written whole        |
-// | marl      | searches' .out, .sum,  | temperatures, costs, steps,| none: written whole (**)   |
-// |           | .anl, .cfg, .qvs       | limits, parameters, atoms  |                            |
-// | marl      | .out, .sum, screen,    | intensities, F2, sums, the | none: written whole, counts|
-// |           | .hkl, .fou, .sub, .rpa,| scale and its shifts and   | of 1e8 and F2 of 1e9; the  |
-// |           | Igor, _bad_refl.hkl    | e.s.d.'s, chi-squares      | .prf scales, Hkl 4 columns |
+// | program   | value (output field)                 | bound                       | reason                            |
+// |-----------|--------------------------------------|-----------------------------|-----------------------------------|
+// | redumo    | WAVE, a file's wavelength (f9.5)     | finite, above 0             | a wavelength                      |
+// | redumo    | SCALE (f8.4), EPSIL (f8.4)           | finite, above 0 (EPSIL 0 up)| a factor, a tolerance             |
+// | redumo    | KVEC, TRANS (3f8.4, 3f7.2), answers  | finite, and transformed too | a vector and a matrix             |
+// | redumo    | index as treated (3i4, was 999)      | within 2^24                 | single precision tells indices    |
+// |           | a file's propagation vector (3f8.4)  |                             | apart up to 2^24                  |
+// | redumo    | intensity, sigma x SCALE (2f14.4),   | finite                      | .int written whole (read back by  |
+// |           | angles (4f8.2), own layout           |                             | marl by its format line: a pair)  |
+// | modusel   | CELL (6f10.4)                        | a volume; parents the search| the search's room                 |
+// |           |                                      | holds                       |                                   |
+// | modusel   | CWTOL, TOFTOL (f8.5, f12.3, f8.4)    | above 0; each observation a | a position to compare             |
+// |           |                                      | position the wavelength has |                                   |
+// | modusel   | HARMONIC (i2), K_RANGE (6f7.4)       | harmonic vectors finite     | single precision                  |
+// | paircurve | PDF_RANGE (3f8.3)                    | step above 0; 1e7 points;   | the largest curve; the pairs'     |
+// |           |                                      | translations the run goes   | translations (both lines named)   |
+// | difrago   | LAMBDA, UVWX, BACKGD, PATTERN,       | above 0 where a width or    | the largest reflection list and   |
+// |           | SIZE_LG, RANDOMB, SUPCEL (the .powder| size; 2e6 reflections,     | pattern; structure factors and    |
+// |           | and .dat fields, the status line)    | 1e6 points; finite results  | counts single precision holds     |
+// | densica   | F000, scale (f10.3); grid (3i4)      | finite; the grid's points   | the program's room                |
+// | densica   | cell (3f9.3,3f7.2 of the .pdb)       | kept                        | the PDB format, fixed columns     |
+// |           |                                      |                             | that other programs read          |
+// | densica   | a density file's limits (2f6.3)      | kept                        | the file's own columns            |
+// | valoria   | map delta (f10.4), BVELPAR (f9.5)    | finite (delta 0 up)         | energies and valences             |
+// | valoria   | cell                                 | metric finite               | single precision                  |
+// | irrevo    | k (f8.5), coordinates (f8.4)         | within the reader's limit   | single precision keeps a fraction |
+// | stochar   | .int wavelength (.prf f12.5)         | finite, above 0             | a wavelength                      |
+// | stochar   | DFIX, AFIX, TFIX (f8.4,f6.3; f12.4)  | target within 1e19 sigma    | the restraint's cost in single    |
+// |           |                                      |                             | precision                         |
+// | rigidor   | B, occupancy (2f9.5 of the .tpcr)    | finite                      | the .tpcr is read back by marl    |
+// | layrex    | scale, background (.dat 8f12.2)      | a mean of 2e9               | counts an int holds               |
+// | calcora   | every listing (written whole)        | a cell's metric finite; a   | single precision; a setting's     |
+// |           |                                      | setting's terms written     | text                              |
+// | ganterix  | AMAX, VOLMAX, WAVE, EPS, FOM, ...    | its own table of numbers    | the searches' scaled integers and |
+// |           | (.ind, .ord heads)                   | (input_file.cpp)            | its listing's fields              |
+// | marl      | cell, vectors, centres; counts of    | the engine's own table      | tests/engine/control (a cell's    |
+// |           | 1e8, F2 of 1e9 (written whole)       | (zid_bounds_test)           | metric and volume); all whole     |
 // clang-format on
-// (*) with their tests in tests/engine/control and tests/programs/difrago; (**) in
-// tests/engine/optimisation.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -427,44 +407,42 @@ TEST(Output_Fields, TheLargestValuesAcceptedAreWrittenWholeAndBeyondThemRefused)
     const std::string wave = "WAVE, file x.red, line 6";
     const std::vector<Job_Case> cases = {
         Redumo("WAVE 999.9999"),
-        Redumo("WAVE 1d5", wave),
-        Redumo("WAVE 999.99999", wave),
+        Redumo("WAVE 1d5"),
+        Redumo("WAVE 999.99999"),
         Redumo("SCALE 999.9999"),
-        Redumo("SCALE 1000", "SCALE, file x.red, line 6"),
+        Redumo("SCALE 1000"),
         Redumo("KVEC 0 -99.9999 0.5"),
-        Redumo("KVEC 0 1d5 0", "KVEC, file x.red, line 6"),
-        Redumo("KVEC -100 0 0", "KVEC, file x.red, line 6"),
-        Redumo("TRANSF 1 0 0 0 10000 0 0 0 1", "TRANS, file x.red, line 6"),
+        Redumo("KVEC 0 1d5 0"),
+        Redumo("KVEC -100 0 0"),
+        Redumo("TRANSF 1 0 0 0 10000 0 0 0 1"),
         Redumo("KVEC 0 0.5 0\nTRANSF 1 0 0 0 2 0 0 0 1"),
-        Redumo("KVEC 0 500 0\nTRANSF 1 0 0 0 5 0 0 0 1", "KVEC transformed by TRANS, file x.red"),
+        Redumo("KVEC 0 500 0\nTRANSF 1 0 0 0 5 0 0 0 1"),
         Redumo_Observations("SCALE 1",
                             "1 0 0 9.9e8 9.9e7\n-1 0 0 9.8e8 10\n0 1 0 -9.9e7 5\n"
                             "0 0 1 30 3\n1 1 0 20 2\n"),
         Redumo_Observations("SCALE 999.9999", "1 0 0 999999 99999\n" + Redumo_Data),
-        Redumo_Observations("SCALE 1", "0 1 0 50 5\n1 0 0 1e9 1\n" + Redumo_Data,
-                            "file x.hkl, line 2"),
-        Redumo_Observations("SCALE 999.9999", "1 0 0 9999999 99999\n" + Redumo_Data,
-                            "file x.hkl, line 1, times the SCALE"),
+        Redumo_Observations("SCALE 1", "0 1 0 50 5\n1 0 0 1e9 1\n" + Redumo_Data),
+        Redumo_Observations("SCALE 999.9999", "1 0 0 9999999 99999\n" + Redumo_Data),
         Paircurve("PDF_RANGE -999.999 0.5 20"),
         Paircurve("PDF_RANGE 0.5 -0.01 6.0", "line 3 of file job.qkf"),
         Paircurve("PDF_RANGE 0.5 0 6.0", "line 3 of file job.qkf"),
         Paircurve("PDF_RANGE 0.5 1e-400 6.0", "line 3 of file job.qkf"),
-        Paircurve("PDF_RANGE 0.5 0.01 10000", "line 3 of file job.qkf"),
+        Paircurve("PDF_RANGE 0.5 0.01 10000", "line 3 of job.qkf: PDF_RANGE 0.5 0.01 10000"),
         Paircurve("PDF_RANGE 0.5 0.000005 6.0"),
         Paircurve("PDF_RANGE 0.5 0.01 6.0\nSCALE_FACTOR 1e6"),
         Paircurve("PDF_RANGE 0.5 0.01 6.0\nSCALE_FACTOR 3.4e38", "line 4 of job.qkf"),
         Modusel("CWTOL 1.5406 999.9999"),
-        Modusel("CWTOL 1.5406 1e5", "x.sat, line 3"),
-        Modusel("CWTOL 100 0.2", "x.sat, line 3"),
+        Modusel("CWTOL 1.5406 1e5"),
+        Modusel("CWTOL 100 0.2", "x.sat, line 6"),
         Modusel("CWTOL 1.5406 0.2\nK_RANGE 0 99.9999 0 0.5 0 0.5"),
-        Modusel("CWTOL 1.5406 0.2\nK_RANGE 0 100 0 0.5 0 0.5", "x.sat, line 4"),
+        Modusel("CWTOL 1.5406 0.2\nK_RANGE 0 100 0 0.5 0 0.5"),
         // The control-file reader bounds a cell by what it means (a metric and a volume that
         // single precision holds), never by the listing's fields, which write it whole.
         Marl_Cell("  3163.0  ", ""),
         Marl_Cell("    2e19  ", "lamno3.zid, line 124"),
-        Densica("f000 12 1e7", "file job.inp, line 5"),
-        Densica("f000 1e6 1", "file job.inp, line 5"),
-        Densica("f000 12 -1e5", "file job.inp, line 5"),
+        Densica("f000 12 1e7"),
+        Densica("f000 1e6 1"),
+        Densica("f000 12 -1e5"),
         Densica("f000 999999 1"),
         Densica("f000 12 999999"),
         Densica("f000 -99999 1", {}, "1e9"),
@@ -474,8 +452,8 @@ TEST(Output_Fields, TheLargestValuesAcceptedAreWrittenWholeAndBeyondThemRefused)
                 "line 4 of job.qkf"),
         Stochar("Cell 9.3717 6.8859 9.3717", "Cell 3000 3000 3000"),
         Stochar("DFIX 1.53 0.01", "DFIX 999.9999 99.999"),
-        Stochar("DFIX 1.53 0.01", "DFIX 99999 0.01", "line 7 of job.qkf"),
-        Stochar("DFIX 1.53 0.01", "DFIX 1.53 1000", "line 7 of job.qkf"),
+        Stochar("DFIX 1.53 0.01", "DFIX 99999 0.01"),
+        Stochar("DFIX 1.53 0.01", "DFIX 1.53 1000"),
         Stochar("TEMPARM 2.0", "TEMPARM 1e7"),
         Stochar("0.31 1.0\n", "9999 9999\n"),
         Stochar("vary xyz P1 0 1 0.01", "vary xyz P1 -1e4 1e4 1e3"),
@@ -485,13 +463,13 @@ TEST(Output_Fields, TheLargestValuesAcceptedAreWrittenWholeAndBeyondThemRefused)
         Stochar_Profile("999999", "-999 999 -999", "-150"),
         Stochar_Profile("1.54", "1 1 1", "-239"),
         Stochar_Profile("1.54", "1 1 1", "9e8"),
-        Stochar_Profile("1e6", "1 1 1", "80", "line 3 of obs.int"),
+        Stochar_Profile("1e6", "1 1 1", "80"),
         Irrevo("F d -3 m", "0 0 0", "0.1 0.2 0.3"),
         Irrevo("P 6/m m m", "4.99999 -4.99999 0.5", "49.4999 -49.4999 0.3"),
-        Irrevo("P -1", "5 0 0", "0.1 0.2 0.3", "line 2 of job.smb"),
-        Irrevo("P -1", "0 -5 0", "0.1 0.2 0.3", "line 2 of job.smb"),
-        Irrevo("P -1", "0 0 0", "0.1 -49.5 0.3", "line 3 of job.smb"),
-        Irrevo("P -1", "0 0 0", "0.1 0.2 999", "line 3 of job.smb"),
+        Irrevo("P -1", "5 0 0", "0.1 0.2 0.3"),
+        Irrevo("P -1", "0 -5 0", "0.1 0.2 0.3"),
+        Irrevo("P -1", "0 0 0", "0.1 -49.5 0.3"),
+        Irrevo("P -1", "0 0 0", "0.1 0.2 999"),
         Irrevo_Sites(250),
         Irrevo_Sites(251, "The number of sites is limited to: 250"),
         Ganterix(3, "999.99 999.99 999.99 0 99999.99 0 0"),
@@ -501,12 +479,11 @@ TEST(Output_Fields, TheLargestValuesAcceptedAreWrittenWholeAndBeyondThemRefused)
         Ganterix(5, "0.08 999.9 0 0.0 1"),
         Ganterix(5, "0.08 1e4 0 0.0 1", "line 5 of the job.gnx file"),
         Rigidor("N1 N 0.10 0.20 0.30 0 0 0 1.1 1.0", "N1 N 0.10 0.20 0.30 0 0 0 999.99 -99.99"),
-        Rigidor("N1 N 0.10 0.20 0.30 0 0 0 1.1 1.0", "N1 N 0.10 0.20 0.30 0 0 0 9999 1",
-                "atom N1 in line 7 is beyond"),
+        Rigidor("N1 N 0.10 0.20 0.30 0 0 0 1.1 1.0", "N1 N 0.10 0.20 0.30 0 0 0 9999 1"),
         Rigidor("XYZ_FRAME 0.6 0.5 0.5 0.5 0.62 0.48 0.5 0.5 0.5",
                 "XYZ_FRAME 0.6 0.5 0.5 0.5 0.62 0.48 -999 0.5 0.5"),
         Rigidor("0 0 0 0 0 0", "1e6 -1e6 0 0 0 0"),
-        Rigidor("A1 C 0.1 0.1 0.1", "A1 C 0.1 0.1 0.1 0 0 0 1 -1000", "molecule 4 of job.qkf"),
+        Rigidor("A1 C 0.1 0.1 0.1", "A1 C 0.1 0.1 0.1 0 0 0 1 -1000"),
         Layrex("0.010  -0.005   0.005", "999 -999 999"),
         Layrex("5000   5000", "1e6 1e6"),
         Layrex("SCALEF 1.0  BCKG_LEVEL 20", "SCALEF 1e6  BCKG_LEVEL 1e6"),
@@ -594,10 +571,19 @@ TEST(Output_Fields, TheLargestValuesAcceptedAreWrittenWholeAndBeyondThemRefused)
             EXPECT_TRUE(made.empty()) << made.front();
             continue;
         }
-        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.status, 0) << r.output;
+        if (r.status != 0) continue;
         EXPECT_FALSE(made.empty());
-        for (const std::string& name : made)
+        for (const std::string& name : made) {
             EXPECT_EQ(Lines_Cut(folder / name), std::vector<std::string>{}) << name;
+            std::ifstream in(folder / name, std::ios::binary);
+            std::stringstream text;
+            text << in.rdbuf();
+            if (cut_fields::Is_Text(text.str())) {
+                EXPECT_EQ(cut_fields::Lines_Unsound(text.str()), std::vector<std::string>{})
+                    << name;
+            }
+        }
     }
     fs::remove_all(folder.parent_path());
 }
@@ -646,6 +632,53 @@ TEST(Output_Fields, TheIntegratedIntensityReflectionFileReadsByItsOwnFormat) {
     }
     EXPECT_GT(records, 0);
     fs::remove_all(folder.parent_path());
+}
+
+// The only places where a program or the library holds a value to an output's field, each with
+// its reason: a new one is a bound taken from a field's width, which a value a real job holds
+// must not meet (it is written whole instead), unless a standard fixes the columns.
+TEST(Output_Fields, NoProgramBoundsAValueByAnOutputFieldButWhereItsTableSaysWhy) {
+    struct Site {
+        const char* file;
+        int uses;
+        const char* reason;
+    };
+    const Site sites[] = {
+        {"programs/densica/densica_commands.cpp", 3,
+         "the cell of the .pdb file, whose columns the PDB format fixes"},
+        {"programs/densica/densica_synthesis.cpp", 1,
+         "the limits of a density file, read from its own f6.3 columns"},
+        {"programs/stochar/stochar_files.cpp", 1,
+         "the scale of a viewer's profile, chosen until its counts fit; nothing refused"},
+    };
+    const fs::path root = fs::path(TESTS_DIR).parent_path();
+    const std::string call = "Fields_Hold(";
+    std::map<std::string, int> found;
+    for (const char* top : {"programs", "library"})
+        for (const auto& e : fs::recursive_directory_iterator(root / top)) {
+            const std::string ext = e.path().extension().string();
+            if (!e.is_regular_file() ||
+                (ext != ".cpp" && ext != ".h" && ext != ".hpp" && ext != ".cc"))
+                continue;
+            const std::string name = fs::relative(e.path(), root).generic_string();
+            // Where the test is defined.
+            if (name.rfind("library/numerics/runtime_format", 0) == 0) continue;
+            std::ifstream in(e.path());
+            std::stringstream text;
+            text << in.rdbuf();
+            const std::string body = text.str();
+            for (std::size_t at = body.find(call); at != std::string::npos;
+                 at = body.find(call, at + call.size()))
+                ++found[name];
+        }
+    for (const Site& s : sites) {
+        SCOPED_TRACE(s.reason);
+        EXPECT_EQ(found[s.file], s.uses) << s.file;
+        found.erase(s.file);
+    }
+    for (const auto& [name, uses] : found)
+        ADD_FAILURE() << name << " holds a value to an output's field " << uses
+                      << " time(s): bound it by what it means and write it whole";
 }
 
 }  // namespace

@@ -223,14 +223,88 @@ inline bool Holds_Non_Finite(const std::string& line) {
         return false;
     };
     if (!holds("nan") && !holds("inf")) return false;
+    // A figure written whole may stand against a number beside it (Infinity2.8e14): a digit
+    // next to the word does not make it another word, a letter does.
     static const std::regex word(
-        R"((^|[^A-Za-z0-9_.])[-+]?(nan|inf|infinity)(\([^)]*\))?($|[^A-Za-z0-9_]))",
-        std::regex::icase);
+        R"((^|[^A-Za-z_.])[-+]?(nan|inf|infinity)(\([^)]*\))?($|[^A-Za-z_]))", std::regex::icase);
     return std::regex_search(line, word);
 }
 
-// The lines of a text that hold a word of no number, or the asterisks of a field written in
-// part: what no output of a run of status 0 may hold.
+namespace detail {
+
+inline bool Digit(char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+// The end of a number with a point as a fixed field writes one (sign, digits and a point, an
+// exponent) that begins at `at`; npos where none begins there.
+inline std::size_t Pointed_Number_End(const std::string& line, std::size_t at) {
+    std::size_t i = at;
+    if (i < line.size() && (line[i] == '-' || line[i] == '+')) ++i;
+    const std::size_t first = i;
+    while (i < line.size() && Digit(line[i])) ++i;
+    if (i >= line.size() || line[i] != '.') return std::string::npos;
+    ++i;
+    while (i < line.size() && Digit(line[i])) ++i;
+    if (i - first < 2) return std::string::npos;
+    if (i < line.size() && std::string_view("eEdD").find(line[i]) != std::string_view::npos) {
+        std::size_t e = i + 1;
+        if (e < line.size() && (line[e] == '-' || line[e] == '+')) ++e;
+        if (e < line.size() && Digit(line[e])) {
+            while (e < line.size() && Digit(line[e])) ++e;
+            i = e;
+        }
+    }
+    return i;
+}
+
+inline bool Word_Character(char c) {
+    return Letter(c) || Digit(c) || c == '_' || c == '.';
+}
+
+// Whether a date or a release's number begins at column `at`: three groups of one to four
+// digits parted by single points, and no more (8.8.89, 12.03.2024, 3.5.4). Numbers run
+// together hold a group of more digits: the decimals of the first and the digits of the next.
+inline bool Date_Like(const std::string& line, std::size_t at) {
+    std::size_t i = at;
+    for (int group = 0; group < 3; ++group) {
+        const std::size_t begin = i;
+        while (i < line.size() && Digit(line[i])) ++i;
+        if (i == begin || i - begin > 4) return false;
+        if (group < 2) {
+            if (i >= line.size() || line[i] != '.') return false;
+            ++i;
+        }
+    }
+    return i == line.size() || !Word_Character(line[i]);
+}
+
+}  // namespace detail
+
+// Whether the line holds numbers run together: two or more numbers with a point written one
+// against the other, the later ones without a sign, where a number that filled its field or ran
+// past it left no blank before the next (0.00688921807.375000), which neither a reader nor a
+// person parts as they were written. A sign between them parts them (0.78713-0.00247, a
+// negative number filling its fixed field), as the layouts of columns write them.
+inline bool Holds_Run_Together(const std::string& line) {
+    for (std::size_t at = 0; at < line.size(); ++at) {
+        if (at > 0 && detail::Word_Character(line[at - 1])) continue;
+        // A date or a release's number (8.8.89, 12.03.2024, 3.5.4) is a name, not numbers.
+        if (detail::Date_Like(line, at)) continue;
+        std::size_t end = detail::Pointed_Number_End(line, at);
+        if (end == std::string::npos) continue;
+        int numbers = 1;
+        for (std::size_t next; end < line.size() && line[end] != '-' && line[end] != '+' &&
+                               (next = detail::Pointed_Number_End(line, end)) != std::string::npos;
+             end = next)
+            ++numbers;
+        if (numbers >= 2 && (end == line.size() || !detail::Word_Character(line[end]))) return true;
+    }
+    return false;
+}
+
+// The lines of a text that hold a word of no number, numbers run together, or the asterisks of
+// a field written in part: what no output of a run of status 0 may hold.
 inline std::vector<std::string> Lines_Unsound(const std::string& text) {
     std::vector<std::string> lines;
     for (std::size_t start = 0; start < text.size();) {
@@ -241,7 +315,8 @@ inline std::vector<std::string> Lines_Unsound(const std::string& text) {
     }
     std::vector<std::string> unsound;
     for (std::size_t k = 0; k < lines.size(); ++k)
-        if (Holds_Non_Finite(lines[k]) || detail::Cut_In(lines, k)) unsound.push_back(lines[k]);
+        if (Holds_Non_Finite(lines[k]) || Holds_Run_Together(lines[k]) || detail::Cut_In(lines, k))
+            unsound.push_back(lines[k]);
     return unsound;
 }
 

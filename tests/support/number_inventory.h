@@ -302,13 +302,16 @@ inline void Check_Inventory(const Program& p, const std::vector<Field>& fields) 
 // and with those just beyond them, and the program run on the job: where the Field states its
 // range (Field::extremes) with that range's values, which must end well, and the values beyond
 // it, which must be refused; elsewhere with -3.4e38, 3.4e38, -1.2e-38, 1.2e-38 and -1e-39, 1e-39
-// (beyond the smallest of single precision) and sizes between them (±100, ±1e4, ±1e6, ±1e9,
-// ±1e15, ±1e-6, ±1e-15, 1e-30), which may end well or be refused, and -3.5e38,
-// 3.5e38 (beyond single precision), which must be refused but in a field read in double
-// (Double); an integer field with -2147483648 and 2147483647, which may end well or be refused,
-// and -2147483649 and 2147483648, which must be refused. A value outside the Field's in_range is
-// refused as one beyond its range. Every field is also written with its good value spelled in 30
-// significant digits (an integer's with leading zeros), which is read as that value or refused.
+// (beyond the smallest of single precision), 1e-300 and 5e-324 (the smallest of double
+// precision), -0, and sizes between them at which an output's field or a quantity derived from
+// the value overflows (±100, ±1e4, ±1e5, ±1e6, ±1e9, ±1e15, ±1e30, ±1e-6, ±1e-15, 1e-30), which
+// may end well or be refused, and ±3.5e38 and ±1e300 (beyond single precision), which must be
+// refused but in a field read in double (Double); an integer field with -2147483648 and
+// 2147483647, which may end well or be refused, and -2147483649, 2147483648, 2^53 + 1 and 2^63,
+// which must be refused (a field that may hold either kind, with all of them, which may end well
+// or be refused). A value outside the Field's in_range is refused as one beyond its range. Every
+// field is also written with its good value spelled in 30 significant digits (an integer's with
+// leading zeros), which is read as that value or refused.
 // A fixed-column field is written with what fits in its columns (its widest numbers of nines).
 //
 // A run that ends well has status 0, took the value written (where the Field asks it), and left
@@ -358,6 +361,10 @@ inline std::string Thirty_Digits(const std::string& good, bool integer) {
     return sign + mantissa + exponent;
 }
 
+// Integers a reader of 64 bits would take or wrap: 2^53 + 1, the first that double precision
+// cannot hold, and 2^63, one beyond the largest of 64 bits.
+inline constexpr const char* Beyond_64_Bits[] = {"9007199254740993", "9223372036854775808"};
+
 // The values Check_Extremes writes the field with.
 inline std::vector<Extreme_Case> Extreme_Cases(const Field& f) {
     const double not_asked = std::nan("");
@@ -383,21 +390,33 @@ inline std::vector<Extreme_Case> Extreme_Cases(const Field& f) {
         add("2147483647", 2147483647.0, Extreme::Either);
         add("-2147483649", not_asked, Extreme::Refused);
         add("2147483648", not_asked, Extreme::Refused);
+        for (const char* t : Beyond_64_Bits) add(t, not_asked, Extreme::Refused);
     } else {
         for (const char* t : {"-3.4e38", "3.4e38", "-1.2e-38", "1.2e-38", "-1e-39", "1e-39"})
             add(t, value_of(t), Extreme::Either);
         // Between them, the sizes at which a fixed field of the outputs or a result computed
-        // from the value first fails.
-        for (const char* t : {"-100", "100", "-1e4", "1e4", "-1e6", "1e6", "-1e9", "1e9", "-1e15",
-                              "1e15", "-1e-6", "1e-6", "-1e-15", "1e-15", "1e-30"})
+        // from the value first fails: 1e5 fills the fields of six decimals that a displacement
+        // is written in, and 1e30 is a value whose square (a metric, a distance squared) or
+        // product with an ordinary number is beyond single precision.
+        for (const char* t :
+             {"-100",  "100",  "-1e4",  "1e4",  "-1e5",  "1e5",  "-1e6",   "1e6",   "-1e9",  "1e9",
+              "-1e15", "1e15", "-1e30", "1e30", "-1e-6", "1e-6", "-1e-15", "1e-15", "1e-30", "-0"})
             add(t, value_of(t), Extreme::Either);
+        // Below the smallest of double precision too: a field of single precision takes them
+        // as 0 or refuses them.
+        for (const char* t : {"1e-300", "5e-324"})
+            add(t, (f.form & Double) ? value_of(t) : not_asked, Extreme::Either);
         const Extreme beyond = (f.form & Double) ? Extreme::Either : Extreme::Refused;
         add("-3.5e38", -3.5e38, beyond);
         add("3.5e38", 3.5e38, beyond);
+        add("-1e300", -1e300, beyond);
+        add("1e300", 1e300, beyond);
     }
-    if ((f.form & Either_Kind) && f.extremes.taken.empty() && f.extremes.refused.empty())
+    if ((f.form & Either_Kind) && f.extremes.taken.empty() && f.extremes.refused.empty()) {
         for (const char* t : {"-2147483648", "2147483647", "-2147483649", "2147483648"})
             add(t, value_of(t), Extreme::Either);
+        for (const char* t : Beyond_64_Bits) add(t, value_of(t), Extreme::Either);
+    }
     if (f.form & Fixed) {
         // The widest numbers the columns hold: nines (a field of implied decimals reads them
         // as its own value, not asked).

@@ -246,7 +246,7 @@ int Read_GDF_File(const std::string& file_name) {
     if (complete != nplots || nplots > Max_Generic_Curves)
         return refuse("Plot information incompatible with the number of curves!", file_name,
                       plots_line);
-    int longest = 0, unread = 0;
+    int longest = 0, unread = 0, empty = 0;
     for (int b = 0; b < nplots; ++b) {
         int np = 0, at = 0;
         const auto [first, last] = blocks[static_cast<std::size_t>(b)];
@@ -259,14 +259,17 @@ int Read_GDF_File(const std::string& file_name) {
                                   " lines of points after its count of " + std::to_string(np),
                               file_name, at);
             longest = std::max(longest, np);
+            if (np == 0 && empty == 0) empty = at;
         } else if (unread == 0) {
             unread = keyword_line(lines, first, last, "N_POINTS");
         }
     }
-    // The place named: the first count that does not read, else the first curve.
+    // The place named: the first count that does not read, else the first count of no points
+    // (0, or -0), else the first curve.
     if (longest <= 0)
         return refuse("Error reading the maximum points for curves!", file_name,
                       unread > 0       ? unread
+                      : empty > 0      ? empty
                       : blocks.empty() ? 0
                                        : blocks.front().first);
     allocate(longest, nplots);

@@ -475,12 +475,12 @@ TEST(Step_Rule, TwoPhasesConvergeNearTheirMinimumAndUnderstatedSigmasAreWritten)
 }
 
 // Starts from which nothing can be refined. A phase whose atoms all have occupancy 0 scatters
-// nothing and is refused at the set-up, naming the control file and the phase; the others run
-// their cycles and end as failures: a chi-square that grows beyond 5000 times that of the first
-// cycle stops the run as a divergence, and cycles that end far from a fit (widths of tens of
-// degrees, a scale near 0) say so. None reports convergence with a normal end, and each leaves
-// its control file as it was, without a backup. A magnetic moment of 1000 muB may also come back
-// to the minimum, by the rounding of the vector path the build runs: either end is sound, the
+// nothing and is refused at the set-up, naming the control file, the phase and its atoms' lines;
+// the others run their cycles and end as failures: a chi-square that grows beyond 5000 times that
+// of the first cycle stops the run as a divergence, and cycles that end far from a fit (widths of
+// tens of degrees, a scale near 0) say so. None reports convergence with a normal end, and each
+// leaves its control file as it was, without a backup. A magnetic moment of 1000 muB may also come
+// back to the minimum, by the rounding of the vector path the build runs: either end is sound, the
 // right minimum (the example's Rwp and the published moment) or a failure with the file as it
 // was.
 TEST(Step_Rule, HopelessStartsEndAsFailuresWithTheirControlFileUntouched) {
@@ -509,8 +509,15 @@ TEST(Step_Rule, HopelessStartsEndAsFailuresWithTheirControlFileUntouched) {
         return Control_File(0, start, {true, ias, 15});
     };
     std::string empty = rutile(0, 0.010, -0.006, 0.004, 0.02);
-    for (const char* occupancy : {"   0.1250000", "   0.2500000"})
-        empty.replace(empty.find(occupancy), 12, "   0.0000000");
+    // The refusal names the atoms' lines: those where the occupancies were replaced.
+    std::string atom_lines;
+    for (const char* occupancy : {"   0.1250000", "   0.2500000"}) {
+        const std::size_t at = empty.find(occupancy);
+        empty.replace(at, 12, "   0.0000000");
+        const auto line =
+            std::count(empty.begin(), empty.begin() + static_cast<std::ptrdiff_t>(at), '\n') + 1;
+        atom_lines += (atom_lines.empty() ? "line " : ", line ") + std::to_string(line);
+    }
     struct Case {
         const char* what;
         const char* code;
@@ -523,7 +530,8 @@ TEST(Step_Rule, HopelessStartsEndAsFailuresWithTheirControlFileUntouched) {
          "fit",
          empty,
          {" => Phase 1 (Rutile) of the control file fit.zid: the occupancies of all its atoms are "
-          "0, it scatters nothing and cannot be refined"}},
+          "0, it scatters nothing and cannot be refined (its atoms on " +
+          atom_lines + ")"}},
         {"widths of 30 degrees", "fit", rutile(0, 1000.0, -1000.0, 1000.0, 0.02), {diverged, far}},
         {"widths of 30 degrees, scale near 0",
          "fit",

@@ -4,12 +4,40 @@
 
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "numerics/runtime_units.h"
+#include "support/console_files.h"
 
 namespace {
 
+namespace rt = quarnel::runtime;
+
 constexpr float Inf = std::numeric_limits<float>::infinity();
 const float NaN = std::numeric_limits<float>::quiet_NaN();
+
+// What Write_Listing puts on a unit for the items, its records joined by '\n' as Listing_Text
+// joins them.
+template <class... Args>
+std::string Written(std::string_view format, const Args&... items) {
+    console_test::Scratch_Directory scratch;
+    constexpr int unit = 7;
+    EXPECT_EQ(rt::Open_Unit(unit, "job.out", {rt::File_Status::Replace, rt::File_Action::Write}),
+              0);
+    EXPECT_EQ(engine::Write_Listing(unit, format, items...), 0);
+    rt::Close_Unit(unit);
+    std::string text = console_test::Read_File("job.out");
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
+// The record as both writers give it: the text of a listing's line and the lines on its unit.
+template <class... Args>
+void Expect_Listed(const std::string& record, std::string_view format, const Args&... items) {
+    EXPECT_EQ(engine::Listing_Text(format, items...), record) << format;
+    EXPECT_EQ(Written(format, items...), record) << format << " on a unit";
+}
 
 // A figure that is no number takes a word that fills its field: the word right-justified over
 // the columns the formatter gave it and the blanks before them, one blank kept after text.
@@ -27,26 +55,44 @@ TEST(Listing_Fields, FiguresThatAreNoNumberAreWrittenAsWordsInTheirFields) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
-        EXPECT_EQ(engine::Listing_Text(c.format, "Chi2:", c.value), c.text);
+        Expect_Listed(c.text, c.format, "Chi2:", c.value);
     }
     // A word that merely begins with the formatter's spelling stays (a file name, a plural).
-    EXPECT_EQ(engine::Listing_Text("(a,f8.3,a)", " file NaN.dat:", NaN, " NaNs"),
-              " file NaN.dat:   undef NaNs");
+    Expect_Listed(" file NaN.dat:   undef NaNs", "(a,f8.3,a)", " file NaN.dat:", NaN, " NaNs");
     // Beside a figure written whole, in a field of its own: the columns of the record stay.
     const std::vector<float> row{1.5f, Inf, 2.25f};
-    EXPECT_EQ(engine::Listing_Text("(3f10.3)", row), "     1.500  overflow     2.250");
+    Expect_Listed("     1.500  overflow     2.250", "(3f10.3)", row);
     const std::string text = engine::Listing_Text("(3f10.3)", row);
     EXPECT_EQ(text.size(), 30u);
 }
 
 // A record whose figures are all numbers is the formatter's own text, whatever its texts say.
 TEST(Listing_Fields, RecordsOfNumbersAreTheFormattersText) {
-    EXPECT_EQ(engine::Listing_Text("(a,g10.3,a)", " => NaN ", 16.4f, " Inf"),
-              " => NaN   16.4     Inf");
-    EXPECT_EQ(engine::Listing_Text("(a,2f8.4,/,a,i3)", " R:", 0.5f, 1.25f, " P:", 7),
-              " R:  0.5000  1.2500\n P:  7");
-    EXPECT_EQ(engine::Listing_Text("(a,2f8.4,/,a,f6.2)", " R:", 0.5f, NaN, " P:", -Inf),
-              " R:  0.5000   undef\n P:  over");
+    Expect_Listed(" => NaN   16.4     Inf", "(a,g10.3,a)", " => NaN ", 16.4f, " Inf");
+    Expect_Listed(" R:  0.5000  1.2500\n P:  7", "(a,2f8.4,/,a,i3)", " R:", 0.5f, 1.25f, " P:", 7);
+    Expect_Listed(" R:  0.5000   undef\n P:  over", "(a,2f8.4,/,a,f6.2)", " R:", 0.5f, NaN,
+                  " P:", -Inf);
+}
+
+// A number too wide for its field, or one that fills it against the digits of the number
+// before it, is written whole after a blank; a negative one that fills its field is parted by
+// its sign and keeps the columns, as a record whose numbers all fit does.
+TEST(Listing_Fields, NumbersTheirFieldsCannotPartAreWrittenWhole) {
+    struct Case {
+        const char* format;
+        std::vector<float> values;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {"(3f8.5)", {0.5f, 1.25f, 2.0f}, " 0.50000 1.25000 2.00000"},
+        {"(3f8.5)", {0.78713f, -0.00247f, 0.33698f}, " 0.78713-0.00247 0.33698"},
+        {"(3f8.5)", {33.4129f, 15.38164f, 1.0f}, "33.41290 15.38164 1.00000"},
+        {"(3f8.4)", {-0.044f, -0.0440969f, 969.2767f}, " -0.0440 -0.0441 969.2767"},
+        {"(2f8.4)", {-8.8817f, 748.6784f}, " -8.8817 748.6784"},
+        {"(2f6.2)", {1.5f, 1234.5f}, "  1.50 1234.50"},
+        {"(2f6.2)", {-99.99f, -99.99f}, "-99.99-99.99"},
+    };
+    for (const Case& c : cases) Expect_Listed(c.text, c.format, c.values);
 }
 
 // A standard deviation of a variance that is not positive (negative), or one that is no number,
@@ -128,12 +174,11 @@ TEST(Listing_Fields, UncertaintiesTheirFieldCannotHoldAreNotAvailable) {
         EXPECT_EQ(engine::Esd_Field(engine::Field_Integer(c.units), c.width), c.text);
     }
     // A value that is no number before the parentheses of its uncertainty takes its word too.
-    EXPECT_EQ(engine::Listing_Text("(a,f8.3,a,a4,a)", "  ", Inf, "(", engine::Esd_Field(0, 4), ")"),
-              "  overflow(   0)");
+    Expect_Listed("  overflow(   0)", "(a,f8.3,a,a4,a)", "  ", Inf, "(", engine::Esd_Field(0, 4),
+                  ")");
     // In its record, the value and its parentheses keep their columns.
-    EXPECT_EQ(engine::Listing_Text("(f6.3,'(',a3,')')", 1.2f,
-                                   engine::Esd_Field(engine::Field_Integer(-14584787.0), 3)),
-              " 1.200(n/a)");
+    Expect_Listed(" 1.200(n/a)", "(f6.3,'(',a3,')')", 1.2f,
+                  engine::Esd_Field(engine::Field_Integer(-14584787.0), 3));
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // The fixed fields of difrago's outputs (the .powder listing: 4f10.5 UVWX, f10.5 the
 // wavelength and the background, 2f10.2 the sizes, 3f10.5 the range, f8.4 the box, 3i3 the
-// super-cell; the pattern file's 3f10.4 range; the status line's f7.4 wavelength and 2f7.1
-// sizes) against the job file's keywords: the largest value each field holds is read and the
-// pattern is calculated with no asterisk in any file, and a value beyond is refused with the
-// file and the line, the job as it was.
+// super-cell; the pattern file's 3f10.4 range and 8f16.4 counts; the status line's f7.4
+// wavelength and 2f7.1 sizes) against the job file's keywords: a value that fills a field or
+// goes beyond it is read, as what it means allows, and the pattern is calculated with every
+// figure of every file whole: no asterisks, no numbers run together, no Infinity.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -13,6 +13,7 @@
 
 #include "powder_job.h"
 #include "support/console_files.h"
+#include "support/cut_fields.h"
 #include "winkit/winkit.h"
 
 namespace {
@@ -55,24 +56,25 @@ std::string Line_With_Cut_Field(const std::string& file) {
     return {};
 }
 
-TEST(Difrago_Output_Fields, TheLargestValuesAreWrittenWholeAndBeyondThemRefused) {
+TEST(Difrago_Output_Fields, ValuesBeyondTheFieldsAreReadAndWrittenWhole) {
     const struct {
         std::string line;
         int number;  // its line in the job
         bool refused;
     } cases[] = {
-        {"PATTERN 10 1e5 90", 7, true},
+        {"PATTERN 10 1e5 90", 7, false},
         {"PATTERN 10 0.05 1e5", 7, true},
-        {"PATTERN -10000 1 90", 7, true},
+        {"PATTERN -10000 1 90", 7, false},
         {"PATTERN 5 0.05 9999.9", 7, false},
-        {"LAMBDA 100", 5, true},
+        {"LAMBDA 100", 5, false},
         {"LAMBDA 99.9999", 5, false},
-        {"UVWX 0.1 -0.1 1e5 0.01", 6, true},
+        {"UVWX 0.1 -0.1 1e5 0.01", 6, false},
         {"UVWX 9999.9 -0.1 0.2 0.01", 6, false},
-        {"BACKGD 1e5", 8, true},
+        {"BACKGD 1e5", 8, false},
         {"BACKGD 9999.9", 8, false},
-        {"SIZE_LG 1e6 2000", 9, true},
+        {"SIZE_LG 1e6 2000", 9, false},
         {"SIZE_LG 99999.9 2000", 9, false},
+        {"SIZE_LG 1e4 2000", 9, false},
     };
     console_test::Scratch_Directory dir("fields.v1/job.d");
     for (const auto& c : cases) {
@@ -87,7 +89,7 @@ TEST(Difrago_Output_Fields, TheLargestValuesAreWrittenWholeAndBeyondThemRefused)
         if (c.refused) {
             EXPECT_NE(Powder_Job.Command_State, 0);
             ASSERT_EQ(boxes.seen.size(), 1u);
-            EXPECT_NE(boxes.seen[0].find("beyond what the output field"), std::string::npos)
+            EXPECT_NE(boxes.seen[0].find("at most 1000000 points"), std::string::npos)
                 << boxes.seen[0];
             EXPECT_NE(boxes.seen[0].find("job.qkf, line " + std::to_string(c.number)),
                       std::string::npos)
@@ -96,14 +98,18 @@ TEST(Difrago_Output_Fields, TheLargestValuesAreWrittenWholeAndBeyondThemRefused)
         }
         ASSERT_EQ(Powder_Job.Command_State, 0) << (boxes.seen.empty() ? "" : boxes.seen[0]);
         ASSERT_TRUE(Calculate_Powder_Pattern()) << (boxes.seen.empty() ? "" : boxes.seen[0]);
-        for (const char* file : {"job.powder", "job_powcalc.dat"})
+        for (const char* file : {"job.powder", "job_powcalc.dat"}) {
             EXPECT_EQ(Line_With_Cut_Field(file), "") << file;
+            EXPECT_EQ(cut_fields::Lines_Unsound(console_test::Read_File(file)),
+                      std::vector<std::string>{})
+                << file;
+        }
     }
 }
 
-// At the other end, a wavelength whose sin(theta)/lambda limit (sin 50 degrees / lambda here)
-// the listing's f10.5 cannot hold, or that asks for more reflections of the cell (59.319 A^3:
-// (4 pi / 3) 59.319 8 1.05 s^3 of them) than a calculation takes, and a Biso whose factor
+// At the other end, a wavelength that asks for more reflections of the cell (59.319 A^3:
+// (4 pi / 3) 59.319 8 1.05 s^3 of them, s = sin 50 degrees / lambda) than a calculation takes,
+// however large its sin(theta)/lambda limit, and a Biso whose factor
 // exp(-B s^2) leaves the range of a real, are refused with their line; a wavelength of 0.3 A
 // (some 35000 reflections) and a Biso of -5 (exp(-B s^2) = exp(32.6) at s = 2.55) are read.
 TEST(Difrago_Output_Fields, TheSmallestValuesAreReadAndBeyondThemRefused) {
@@ -112,8 +118,8 @@ TEST(Difrago_Output_Fields, TheSmallestValuesAreReadAndBeyondThemRefused) {
         int number;
         const char* said;  // empty: read
     } cases[] = {
-        {"LAMBDA 1e-30", 5, "beyond what the listing's field f10.5 holds"},
-        {"LAMBDA 7e-5", 5, "beyond what the listing's field f10.5 holds"},
+        {"LAMBDA 1e-30", 5, "reflections, more than the 2000000 a calculation takes"},
+        {"LAMBDA 7e-5", 5, "reflections, more than the 2000000 a calculation takes"},
         {"LAMBDA 0.0001", 5, "reflections, more than the 2000000 a calculation takes"},
         {"LAMBDA 0.07", 5, "reflections, more than the 2000000 a calculation takes"},
         {"LAMBDA 0.3", 5, ""},

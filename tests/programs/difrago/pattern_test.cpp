@@ -347,7 +347,9 @@ TEST(Powder_Pattern, TitleSizesAndBlankCode) {
     Powder_Job.Calc.Title = "short";
     Powder_Job.Calc.Lorentz_Size = 100000.0f;
     ASSERT_TRUE(Calculate_Powder_Pattern());
-    EXPECT_EQ(File_Lines(Powder_Job.Output_File)[0], "!short  => lambda,Ls,Gs:  1.5600******* 4900.0");
+    // A size too wide for its field is written whole.
+    EXPECT_EQ(File_Lines(Powder_Job.Output_File)[0],
+              "!short  => lambda,Ls,Gs:  1.5600 100000.0 4900.0");
 }
 
 }  // namespace

@@ -1173,7 +1173,7 @@ TEST_F(Powder_Window_Test, Numbers_That_Give_No_Finite_Pattern_Are_Refused) {
         int line;
         const char* said;
     } read_cases[] = {
-        {"LAMBDA 1.540560", "LAMBDA 1e-30", 5, "beyond what the listing's field f10.5 holds"},
+        {"LAMBDA 1.540560", "LAMBDA 1e-30", 5, "reflections, more than the 2000000"},
         {"LAMBDA 1.540560", "LAMBDA 1e-4", 5, "reflections, more than the 2000000"},
         {"0.25      0.5270  0.5", "0.25      -1e30  0.5", 14, "The Biso -1e+30 of atom Ca2"},
     };
@@ -1221,25 +1221,25 @@ TEST_F(Powder_Window_Test, Numbers_That_Give_No_Finite_Pattern_Are_Refused) {
         }
         c.put(c.restore);
     }
-    // An occupancy of 1e30 squares to structure factors beyond a real, a Biso of -100 (at
-    // sin(theta)/lambda 0.588, exp(-B s^2) is exp(34.6)) to intensities beyond the pattern
-    // file's fields: no pattern is written.
-    for (const auto& [column, word] : {std::pair{7, "1e30"}, std::pair{6, "-100"}}) {
+    // An occupancy of 1e30 squares to structure factors beyond a real: no pattern is written.
+    for (const auto& [column, word] : {std::pair{7, "1e30"}}) {
         SCOPED_TRACE(word);
         const std::string was = wk::Dlg_Grid_Get_Text(Atom_Grid, 2, column);
         wk::Dlg_Grid_Put_Text(Atom_Grid, 2, column, word);
         boxes.clear();
         wk::Trigger_Dialog_Command(Calculate_Command);
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_NE(boxes[0].text.find("no file can hold; nothing was written"), std::string::npos)
+        EXPECT_NE(boxes[0].text.find("is beyond single precision"), std::string::npos)
             << boxes[0].text;
         EXPECT_FALSE(fs::exists("fap_powcalc.dat"));
         EXPECT_FALSE(fs::exists("fap.powder"));
         wk::Dlg_Grid_Put_Text(Atom_Grid, 2, column, was);
     }
-    // Within reach (a negative Biso of -5, a short wavelength of 0.5 A): every number written
-    // is finite and no field is cut.
-    for (const auto& [biso, lambda] : {std::pair{"-5", "1.54056"}, std::pair{"0.527", "0.5"}}) {
+    // Within reach (a negative Biso of -5, a short wavelength of 0.5 A, and a Biso of -100,
+    // which at sin(theta)/lambda 0.588 makes exp(-B s^2) exp(34.6) and intensities beyond the
+    // pattern file's f16.4, written whole): every number written is finite and no field is cut.
+    for (const auto& [biso, lambda] : {std::pair{"-5", "1.54056"}, std::pair{"0.527", "0.5"},
+                                       std::pair{"-100", "1.54056"}}) {
         SCOPED_TRACE(std::string(biso) + ", " + lambda);
         wk::Dlg_Grid_Put_Text(Atom_Grid, 2, 6, biso);
         wk::Dlg_Put_Text(Lambda_Field, lambda);

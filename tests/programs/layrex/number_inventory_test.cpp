@@ -57,6 +57,8 @@ inv::Program Default_Job() {
 }
 
 const auto positive = [](double v) { return v > 0; };
+// A size of 0 stands for no size broadening.
+const auto size_range = [](double v) { return v >= 0; };
 
 std::vector<Field> Default_Fields() {
     return {
@@ -72,7 +74,7 @@ std::vector<Field> Default_Fields() {
          "5000",
          inv::List,
          nullptr,
-         positive,
+         size_range,
          {{"5000.", 5000.0, false}, {"4.E3", 4000.0, false}, {"+4500", 4500.0, false}}},
         {"job.lrx",
          "  0 0 0 0 0 {}",
@@ -168,7 +170,7 @@ std::vector<Field> Powder_Fields() {
         {"job.lrx", "PSEUDO-VOIGT 0.01 -0.005 0.005 {} 5000 4000", "0.1", inv::List,
          [&] { return S.x; }, nullptr, Near(0.1)},
         {"job.lrx", "PSEUDO-VOIGT 0.01 -0.005 0.005 0.1 5000 {}", "4000", inv::List,
-         [&] { return S.Dl; }, positive},
+         [&] { return S.Dl; }, size_range},
         {"job.lrx", "CELL {} 2.556191 2.087121 120", "2.556191", inv::List,
          [&] { return S.cell_a; }, positive, Near(2.556191)},
         {"job.lrx", "CELL 2.556191 {} 2.087121 120", "2.556191", inv::List,

@@ -41,16 +41,11 @@ TEST(Modusel_Failed_Runs, BadInputAfterAGoodRunLeavesTheResultFileAsItWas) {
         {"CELL 5 5 5 90 90 90\nTOF_LIST 2\n9000\n6000\n", "Value 1 of TOF_LIST gives no position"},
         {"CELL 5 5 5 90 90 90\nCWTOL 1.5406 0.2\nD*_LIST 2\n0.5\n1.4\n",
          "Value 2 of D*_LIST gives no position"},
-        // A cell edge of 99999 angstrom (the largest its field writes): more parents than the
-        // search can hold; one of a million is more than the field holds.
+        // Cell edges of 99999 and of a million angstrom: more parents than the search can hold.
         {"CELL 99999 5 5 90 90 90\nCWTOL 1.5406 0.2\nK_COMMENSURATE\n" + Good_List,
          "Too many parent reflections"},
         {"CELL 1e6 5 5 90 90 90\nCWTOL 1.5406 0.2\nK_COMMENSURATE\n" + Good_List,
-         "The values of CELL are beyond what the output field (6f10.4) can hold"},
-        {"CELL 5 5 5 90 90 90\nCWTOL 1.5406 1e5\n" + Good_List,
-         "The values of CWTOL are beyond what the output field (f8.5,f8.4) can hold"},
-        {"CELL 5 5 5 90 90 90\nCWTOL 1.5406 0.2\nK_RANGE 0 100 0 0.5 0 0.5\n" + Good_List,
-         "The values of K_RANGE are beyond what the output field (6f7.4) can hold"},
+         "Too many parent reflections"},
         {"CELL 5 5 5 90 90 90\nK_DIV 2000 2000 2000\n" + Good_List, "has more than 2147483647"},
     };
     for (const auto& c : cases) {

@@ -122,11 +122,7 @@ std::vector<Field> Search_Fields(const std::string& mode, const std::string& lis
                       "HARMONIC {}",
                       "1",
                       inv::Integer,
-                      [] { return Input.Harmonic; },
-                      nullptr,
-                      {},
-                      {},
-                      {{"-9", "99"}, {"-10", "100"}}});
+                      [] { return Input.Harmonic; }});
     every("K_RANGE 0 0.5 0 0.5 0 0.5", false);
     every("K_DIV 4 4 4", true);
     const std::size_t newline = list.find('\n');

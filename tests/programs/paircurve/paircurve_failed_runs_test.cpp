@@ -50,12 +50,12 @@ TEST(Paircurve_Failed_Runs, BadInputAfterAGoodRunLeavesTheOutputsAsTheyWere) {
          "holds more than 1023 atoms"},
         {"PATTERN_1\nJOBTYPE X-rays\nPDF_RANGE 0.5 0.0001 9999\n" + Phase,
          "holds more points than the largest curve, 10000000"},
-        // A step of 0 makes no grid, and a range beyond the report's fields cannot be written.
+        // A step of 0 makes no grid; pairs out to a million angstrom reach across more cells
+        // than the run can go through.
         {"PATTERN_1\nJOBTYPE X-rays\nPDF_RANGE 0.5 0 1e6\n" + Phase,
          "The step of PDF_RANGE in line 3 of file job.qkf must be above 0"},
-        {"PATTERN_1\nJOBTYPE X-rays\nPDF_RANGE 0.5 0.01 1e6\n" + Phase,
-         "The values of PDF_RANGE in line 3 of file job.qkf are beyond what the output field "
-         "(3f8.3) can hold"},
+        {"PATTERN_1\nJOBTYPE X-rays\nPDF_RANGE 0.5 10 1e6\n" + Phase,
+         "more lattice translations than the program can go through"},
         {Pattern + "PHASE_1\nCELL 3.524 NaN 3.524 90 90 90\nSPGR F m -3 m\n"
                    "ATOM Ni1 Ni 0 0 0 0.3 1.0\nSUPCEL 1 1 1 N\n",
          "The structure of phase 1 cannot be read"},

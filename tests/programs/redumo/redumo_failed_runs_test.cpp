@@ -56,7 +56,7 @@ TEST(Redumo_Failed_Runs, BadInputAfterAGoodRunLeavesTheOutputsAsTheyWere) {
         {"too few reflections", Good_Keywords, "1 0 0 100 10\n", "TOO LOW"},
         {"no cell", "WAVE 1\nSPGR P 1\n", Good_Data, "UNIT CELL not GIVEN"},
         {"index beyond an int", Good_Keywords, "2147483648 0 0 100 10\n" + Good_Data,
-         "file x.hkl, line 1 are beyond +/-999"},
+         "file x.hkl, line 1 are beyond +/-16777216"},
         {"intensity not finite", Good_Keywords, Good_Data + "1 1 1 Inf 1\n",
          "Not a finite number in the reflection of file x.hkl, line 6: 1 1 1 Inf 1"},
         {"twin block cut short", Good_Keywords + "TWIN\nTWIN_typ 1\nTWIN_mat 1 0 0\nTWIN_end\n",

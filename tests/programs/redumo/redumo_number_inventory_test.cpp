@@ -315,7 +315,12 @@ TEST(Redumo_Number_Inventory, EveryOtherLayoutAtItsExtremesEndsWellOrIsRefused) 
     for (const auto& [code, data] : layouts) {
         SCOPED_TRACE("HKL_T " + code + "\n" + data.substr(0, data.find('\n')));
         const inv::Program f = Job(Keywords, code, data);
-        inv::Check_Extremes(f, inv::Every_Number(f, "x.hkl", inv::Fixed));
+        std::vector<Field> fields = inv::Every_Number(f, "x.hkl", inv::Fixed);
+        // The layout of code 5 is read from the decimal points of the first line: its first
+        // index is written with a point, as the instrument writes it.
+        if (code == "5" && &data == &layouts[2].second)
+            fields[1].extremes = {{"-99.999", "999.999", "0.001"}, {}};
+        inv::Check_Extremes(f, fields);
     }
     // The files of their own layout: the lines in that layout as fixed columns, the lines read
     // free as free-format values.
@@ -372,7 +377,12 @@ TEST(Redumo_Number_Inventory, EveryOtherLayoutAtItsExtremesEndsWellOrIsRefused) 
                 "   0   1   0   2   50.00    5.00   1  1.3000 55.0000  0.3000  0.6000\n"
                 "   0   0   1   1   30.00    3.00   1  1.4000 60.0000  0.4000  0.8000\n"
                 "   1   1   0   1   20.00    2.00   1  1.5000 65.0000  0.5000  1.0000\n");
-        inv::Check_Extremes(f, own_layout(f, {"2", "1 0 0 0", "2 0.5 0 0.25"}));
+        std::vector<Field> fields = own_layout(f, {"2", "1 0 0 0", "2 0.5 0 0.25"});
+        // The count of the vectors: another count reads a vector's line as a reflection, or a
+        // reflection's as a vector, and the run is refused there.
+        for (Field& x : fields)
+            if (x.line == "{}") x.extremes = {{"2"}, {"-1", "-2147483648", "2147483648"}};
+        inv::Check_Extremes(f, fields);
     }
 }
 

@@ -234,9 +234,6 @@ TEST(Rigidor_Failed_Runs, ANumberTheOutputsCannotBeMadeWithIsNamedWithItsLine) {
         {"0.0 0.0 0.0 0.0 0.0 0.0 P I", "0.0 0.0 2e3 0.0 0.0 0.0 P I",
          "  Error in read_molecule: the centre in line 5 is beyond 1000 in fractional "
          "coordinates (job.qkf)"},
-        {"C2 C 0.25 0.22 0.28 0 0 0 1.2 1.0", "C2 C 0.25 0.22 0.28 0 0 0 1e3 1.0",
-         "  Error in read_molecule: the B or the occupancy of atom C2 in line 8 is beyond "
-         "-99.99999 .. 999.99999, more than the converted file holds (job.qkf)"},
         // An atom count beyond the block's atoms reads its frame line as an atom.
         {"MOLEX 4 pyra F", "MOLEX 100 pyra F",
          "in line 11 is not a number: xyz_Frame 0.25 0.22 0.28, 0.15 0.38 0.31, 0.10 0.20 0.30 "

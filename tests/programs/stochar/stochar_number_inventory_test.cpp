@@ -91,9 +91,12 @@ std::vector<Field> With_Ranges(std::vector<Field> fields) {
     const inv::Extremes coordinate{{"-1000", "1000", "1e-30"}, {"-1000.01", "1000.01"}};
     const inv::Extremes limit{{"-1e6", "1e6"}, {"-1.00001e6", "1.00001e6"}};
     const inv::Extremes step{{"-3.4e38", "3.4e38", "1e-30"}, {"3.5e38"}};
-    const inv::Extremes distance{{"-99.9999", "999.9999", "1e-30"}, {"-100", "1000"}};
-    const inv::Extremes angle{{"-1e5", "1e5", "1e-30"}, {"-1e8", "1e8"}};
     const inv::Extremes observed{{"-1e15", "1e15"}, {"-1.00001e15", "1.00001e15"}};
+    // A restraint's target is refused where its cost, the square of its deviation over its
+    // sigma, is beyond single precision.
+    const inv::Extremes target{{"-1e15", "1e15", "1e-30"}, {"-1e30", "1e30", "3.5e38"}};
+    // The smallest sigma of each kind stands for any below it.
+    const auto sigma = [](const char* smallest) { return inv::Extremes{{smallest, "1e15"}, {}}; };
     const std::map<std::string, inv::Extremes> ranges = {
         {"Cell {} 6.8859 9.3717 90 104.3 90", edge},
         {"Cell 9.3717 6.8859 {} 90 104.3 90", edge},
@@ -109,12 +112,12 @@ std::vector<Field> With_Ranges(std::vector<Field> fields) {
         {"vary xyz P1 0 {} 0.01", limit},
         {"vary xyz P1 0 1 {}", step},
         {"vary biso O1 0.1 2 {}", step},
-        {"DFIX {} 0.02 P1 O1", distance},
-        {"DFIX 1.53 {} P1 O1", {{"0.0001", "99.999"}, {"100"}}},
-        {"AFIX {} 2 O1 P1 O2", angle},
-        {"AFIX 109 {} O1 P1 O2", {{"0.001", "99.9999"}, {"100"}}},
-        {"TFIX {} 5 F1 O1 P1 O2", angle},
-        {"TFIX 170 {} F1 O1 P1 O2", {{"0.02", "99.9999"}, {"100"}}},
+        {"DFIX {} 0.02 P1 O1", target},
+        {"DFIX 1.53 {} P1 O1", sigma("0.0001")},
+        {"AFIX {} 2 O1 P1 O2", target},
+        {"AFIX 109 {} O1 P1 O2", sigma("0.001")},
+        {"TFIX {} 5 F1 O1 P1 O2", target},
+        {"TFIX 170 {} F1 O1 P1 O2", sigma("0.02")},
         {"0 1 1 {} 0.2", observed},
         {"0 1 1 20.0 {}", {{"0", "1e15"}, {"-1e-30", "1.00001e15"}}},
         {"0 1 1 {} 0.5 0", observed},
@@ -452,6 +455,28 @@ TEST(Stochar_Number_Inventory, EveryNumberOfEveryLineAtItsExtremesEndsWellOrIsRe
                        {},
                        {},
                        {{"-3.5e38", "3.5e38"}, {}}});
+    // The last reflection that contributes to a point: one just before the first (0, or -0)
+    // leaves the point none, and the line of its contributions is then read, and refused, as
+    // the next point; one before that, or beyond the reflections, is refused with its own line.
+    // One below the three its contributions line holds leaves values there that no point takes:
+    // that line is refused (below).
+    const std::size_t first_point = profile.size();
+    for (int point = 1; point <= 4; ++point) {
+        const std::string n = std::to_string(point);
+        profile.push_back({"obs.spr",
+                           n + " " + n + " 1 {} " +
+                               (point == 2   ? "80"
+                                : point == 4 ? "60"
+                                             : "90") +
+                               " 4 0 0 " + std::to_string(5 + 5 * point),
+                           "3",
+                           inv::List,
+                           nullptr,
+                           nullptr,
+                           {},
+                           {},
+                           {{"3"}, {"-1", "-2147483648", "2147483648", "1e30", "-0.5"}}});
+    }
     const std::vector<std::pair<inv::Program, std::vector<Field>>> jobs = {
         {Job(), Job_Fields()}, {Restraint_Job(), Restraint_Fields()}, {Profile_Job(), profile}};
     for (const auto& [p, fields] : jobs)
@@ -460,6 +485,15 @@ TEST(Stochar_Number_Inventory, EveryNumberOfEveryLineAtItsExtremesEndsWellOrIsRe
                 p, inv::Every_Number(
                        p, file, file == "job.qkf" || file == "restr.txt" ? inv::Plain : inv::List,
                        fields));
+    for (int point = 1; point <= 4; ++point)
+        for (const char* last : {"1", "2"}) {
+            const Field& f = profile[first_point + static_cast<std::size_t>(point - 1)];
+            SCOPED_TRACE(f.line + " with " + last);
+            const inv::Outcome o = inv::Run_With(Profile_Job(), f, last);
+            EXPECT_EQ(o.status, 1);
+            EXPECT_TRUE(Profile_Job().names(o.said, "obs.spr", 4 + 2 * point))
+                << inv::Ending(o.said);
+        }
 }
 
 }  // namespace

@@ -256,6 +256,35 @@ TEST(Valoria_Number_Inventory, EveryNumberOfABvelparLineIsReadWholeOrRefused) {
     inv::Check_Inventory(p, fields);
 }
 
+// Rock salt as a CIF whose sodium has an anisotropic displacement, a loop of its own.
+inv::Program Anisotropic_Cif_Job() {
+    inv::Program p = Cif_Job();
+    std::string& cif = p.job["job.cif"];
+    cif.replace(cif.find("_atom_site_U_iso_or_equiv\n"), 26,
+                "_atom_site_U_iso_or_equiv\n_atom_site_adp_type\n");
+    cif.replace(cif.find("0.0126\n"), 7, "0.0126 Uani\n");
+    cif.replace(cif.find("0.0114\n"), 7, "0.0114 Uiso\n");
+    cif +=
+        "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\n_atom_site_aniso_U_22\n"
+        "_atom_site_aniso_U_33\n_atom_site_aniso_U_12\n_atom_site_aniso_U_13\n"
+        "_atom_site_aniso_U_23\nNa1 0.0126 0.0127 0.0128(3) 0.001 -0.002 0.0005\n";
+    return p;
+}
+
+// Every number of the anisotropic displacement of a CIF's atom at its extremes: a U of 1e5
+// angstrom squared ran its Beta, written in f12.6, into the next (0.00781862049.859375), and
+// one of 1e6 wrote asterisks; the run ends with every term whole, or is refused with the line.
+TEST(Valoria_Number_Inventory, AnAnisotropicDisplacementAtItsExtremesEndsWellOrIsRefused) {
+    const inv::Program cif = Anisotropic_Cif_Job();
+    std::vector<Field> fields;
+    for (const Field& f : inv::Every_Number(cif, "job.cif"))
+        if (number_fields::Written(f.line, f.good) ==
+            "Na1 0.0126 0.0127 0.0128(3) 0.001 -0.002 0.0005")
+            fields.push_back(f);
+    ASSERT_EQ(fields.size(), 6u);
+    inv::Check_Extremes(cif, fields);
+}
+
 // Every number of a BVELPAR line and of a CIF input at the largest and smallest values its
 // reader takes and just beyond: a run that ends well writes every field of its listing, its map
 // and its files whole and finite, and a value they cannot be made with is refused with its line.

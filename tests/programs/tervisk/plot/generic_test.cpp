@@ -104,8 +104,9 @@ TEST_F(Generic_Graphs, GdfCases) {
          "Plot information incompatible with the number of curves!" + at(1)},
         {"N_PLOTS 2\n" + block(1, "1 2\n") + "{/ open\nN_POINTS 1\n1 2\n",
          "Plot information incompatible with the number of curves!" + at(1)},
+        // Counts of no points (0, -0) name the first of them.
         {"N_PLOTS 2\n" + block(0, "") + block(0, ""),
-         "Error reading the maximum points for curves!" + at(2)},
+         "Error reading the maximum points for curves!" + at(3)},
         {"N_PLOTS 1\n" + block(2, "1 2\n\n"), "Error reading data!" + at(5)},
         {"N_PLOTS 1\n" + block(2, "1 2\n! note\n"), "Error reading data!" + at(5)},
         {"N_PLOTS 1\n" + block(2, "1 2\nx y\n"), "Error reading data!" + at(5)},
