@@ -173,15 +173,6 @@ bool Read_Propagation_Vectors(int n) {
     for (int k = 1; k <= nvk; ++k) {
         std::array<float, 3> v{}, c{};
         if (!Read_Reals("fff", v)) return false;
-        // The listing writes each vector in 3f8.4, the narrowest field that writes it.
-        if (!rt::Fields_Hold("(3f8.4)", v[0], v[1], v[2])) {
-            Set_Error(100,
-                      " Propagation vector" + rt::Format_Text("(i3)", k) + " of phase" +
-                          rt::Format_Text("(i3)", n) +
-                          ": a component is beyond what its field (f8.4) can hold",
-                      " '" + std::string(quarnel::Trimmed(Line)) + "'");
-            return false;
-        }
         if (!Read_Reals("fff", c) || Code_Refused(c[0]) || Code_Refused(c[1]) || Code_Refused(c[2]))
             return false;
         for (int i = 1; i <= 3; ++i) {

@@ -1,6 +1,7 @@
 #include <array>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <span>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "engine/data/free_numbers.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
+#include "engine/storage/record_lines.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
@@ -48,44 +50,10 @@ struct Phase_Pattern {
     }
 };
 
-// The set-up's listing of the phase in the pattern writes these values as given: the shape and
-// the preferred orientation in f8.4, the axial divergence in f10.5, the others in f12.5 or f12.4
-// (the time-of-flight names of the slots share their fields). The size parameters, whose slots
-// the size models share with their own records, are written whole instead. A value beyond its field
-// is refused on its line, where it would be written as asterisks and fed to every peak of the
-// phase.
-const char* Listing_Field(int slot) {
-    switch (slot) {
-        case phase_slot::Shape1:
-        case phase_slot::Pref1:
-        case phase_slot::Pref2:
-            return "f8.4";
-        case phase_slot::X:
-        case phase_slot::Y:
-            return "f12.4";
-        case phase_slot::Bov:
-        case phase_slot::U:
-        case phase_slot::V:
-        case phase_slot::W:
-        case phase_slot::Str1:
-        case phase_slot::Str2:
-        case phase_slot::Str3:
-        case phase_slot::Asy1:
-        case phase_slot::Asy2:
-        case phase_slot::Asy3:
-        case phase_slot::Asy4:
-            return "f12.5";
-        case phase_slot::S_L:
-        case phase_slot::D_L:
-            return "f10.5";
-        default:
-            return nullptr;
-    }
-}
-
 // The size parameters enter every peak's width squared: beyond this magnitude the square of one
 // overflows single precision and the widths, the reflections' range and the listing with them
-// become undefined.
+// become undefined. The other values of the profile records mean what they mean at any size, and
+// the listing writes them whole.
 constexpr float Size_Limit = 1.0e15f;
 
 bool Values_Held(const Phase_Pattern& pp, std::initializer_list<int> slots) {
@@ -101,15 +69,6 @@ bool Values_Held(const Phase_Pattern& pp, std::initializer_list<int> slots) {
                 " '" + std::string(quarnel::Trimmed(Line)) + "'");
             return false;
         }
-        const char* field = Listing_Field(slot);
-        if (!field || rt::Fields_Hold("(" + std::string(field) + ")", pp.V(slot))) continue;
-        Set_Error(100,
-                  " A profile parameter of phase" + rt::Format_Text("(i3)", pp.n) + " in pattern" +
-                      rt::Format_Text("(i3)", pp.p) + ", " +
-                      std::string(quarnel::Trimmed_Both(rt::Format_Text("(g14.6)", pp.V(slot)))) +
-                      ", is beyond what its field in the listing (" + field + ") can hold:",
-                  " '" + std::string(quarnel::Trimmed(Line)) + "'");
-        return false;
     }
     return true;
 }
@@ -250,8 +209,9 @@ constexpr float Least_Cell_Edge = 0.0001f;
 // A cell no metric can be formed of: every distance, volume and reflection position of the phase
 // would be infinite or undefined.
 bool Cell_Usable(const Phase_Pattern& pp) {
-    // An edge the listing's f9.4 writes as 0.0000 has a square that no metric can be inverted
-    // from, and three angles that make no parallelepiped (their volume factor
+    // An edge below 0.0001 angstrom, a thousandth of the shortest d-spacing any diffraction
+    // reaches, is no crystal's (its square comes near what single precision can invert), and
+    // three angles that make no parallelepiped (their volume factor
     // 1 - cos2a - cos2b - cos2g + 2 cosa cosb cosg at 0 or below) give no volume: either would
     // make every reciprocal distance, the volume and the density of the phase infinite.
     bool usable = true;
@@ -277,21 +237,31 @@ bool Cell_Usable(const Phase_Pattern& pp) {
                   " '" + std::string(quarnel::Trimmed(Line)) + "'");
         return false;
     }
-    // The listing writes the edges in f9.4 and their squares, the metric tensor's diagonal, in
-    // f12.4: an edge beyond them would be written as asterisks.
+    // The metric tensor (the squares and products of the edges) and the volume, which bounds the
+    // product of the three edges from below, are single-precision numbers in every calculation
+    // of the phase: a cell beyond them has no volume, and every distance and density of it would
+    // be infinite.
+    double largest = 0.0, volume = std::sqrt(factor + product);
     for (int k = 0; k < 3; ++k) {
-        const float edge = pp.V(phase_slot::Cell_A + k);
-        if (rt::Fields_Hold("(f9.4,f12.4)", edge, edge * edge)) continue;
-        Set_Error(100, place() + " has an edge beyond what the listing's fields can hold:",
-                  " '" + std::string(quarnel::Trimmed(Line)) + "'");
-        return false;
+        const double edge = pp.V(phase_slot::Cell_A + k);
+        largest = std::max(largest, edge);
+        volume *= edge;
     }
-    return true;
+    const double single = std::numeric_limits<float>::max();
+    if (largest * largest <= single && volume / std::sqrt(factor + product) <= single) return true;
+    Set_Error(100,
+              place() +
+                  " has a metric or a volume beyond the range of single precision "
+                  "(3.4e38):",
+              " '" + std::string(quarnel::Trimmed(Line)) + "'");
+    return false;
 }
 
 bool Cell_Record(const Phase_Pattern& pp) {
     if (!Read_Phase_Slot_Range("ffffff", Table::Values, pp.n, pp.p, phase_slot::Cell_A, 6))
         return false;
+    Record_Lines.Cell[static_cast<std::size_t>(pp.n)][static_cast<std::size_t>(pp.p)] =
+        quarnel::FindFMT_Line_Number;
     if (pp.p == 1) {
         const std::size_t hash = Line.find('#');
         if (hash != std::string::npos)

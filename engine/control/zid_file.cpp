@@ -15,6 +15,7 @@
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
 #include "engine/storage/job_defaults.h"
+#include "engine/storage/record_lines.h"
 #include "numerics/findfmt.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
@@ -231,7 +232,6 @@ bool read_file(std::optional<int> plot_request) {
     Keep_Control_File_Lines();
     if (!normalise_weights()) return false;
     quarnel::Reset_FindFMT(quarnel::FindFMT_Line_Number);
-    Reading("the job records (Job Npr Nph ...)");
     if (!Read_Job_Records()) return false;
     // The searches of negative Cry (-2 a grid search, -3) work as those of positive Cry.
     if (rc.Cry >= 1 || rc.Cry == -2 || rc.Cry == -3) {
@@ -246,13 +246,10 @@ bool read_file(std::optional<int> plot_request) {
     if (!Read_Resolution_File_Names()) return false;
     Reading("the background and excluded-region counts (Nba, Nex)");
     if (!check_pattern_counts()) return false;
-    Reading("the output flags (Ipr Ppl Ioc ...)");
     if (!Read_Output_Flags()) return false;
     apply_plot_request(plot_request);
     Apply_Cry_And_Sequential_Rules();
-    Reading("the instrument records (Lambda1 Lambda2 ...)");
     if (!Read_Instrument_Records()) return false;
-    Reading("the cycle and range records (NCY Eps ...)");
     if (!Read_Cycle_And_Range_Records()) return false;
     Reading("the background records");
     if (rc.Cry == 0 && !Read_Background_Records()) return false;
@@ -273,6 +270,7 @@ void Read_ZID_File(std::optional<int> Plot_Request) {
     Debug_Listing_Closer closer;
     Reading_Section.clear();
     Refused_Line = 0;
+    Forget_Record_Lines();
     phase_reading::Forget_Beta_Record_Lines();
     if (!read_file(Plot_Request) && quarnel::FindFMT_Error_Code != 0 && !Engine_Error &&
         !Reading_Section.empty())

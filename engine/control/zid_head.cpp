@@ -11,6 +11,7 @@
 #include "engine/control/zid_sections.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
+#include "engine/storage/record_lines.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
@@ -116,21 +117,31 @@ void ask_data_file() {
     Data_File_Extensions(1) = extension;
 }
 
+// The job record of pattern t in the multi-pattern form, as a refusal names it.
+std::string Job_Record_Name(int t) {
+    return "the job record of pattern " + std::to_string(t) + " (Job Npr Nba ...)";
+}
+
 // The choices of a pattern's job record that the run gives a meaning, held where they are read:
-// the kind of data (|Job| up to 4), the preferred-orientation model (Nor 0 to 3), the thinning
-// factor, which the listing writes in two digits, the scattering variable (Uni) and the
-// correction of the intensities (Cor, a table or a function). Another value would stop the run
+// the kind of data (|Job| up to 4), the preferred-orientation model (Nor 0 to 3, as the
+// scattering variable has them), the scattering variable (Uni) and the correction of the
+// intensities (Cor, a table or a function). Another value would stop the run
 // in its set-up or its cycles, with no line.
 bool job_record_held(int t) {
     const auto& pb = Pattern_Block;
     const int line = Job_Record_Line(t);
     const std::string of = " of pattern#" + I_Field(t, 3);
     const int uni = pb.Uni(t);
+    // The preferred-orientation models of each scattering variable: the modified March model
+    // (3) has no form in time of flight, and energy dispersion has the first two only.
+    const int max_nor = uni == 1 ? 2 : uni == 2 ? 1 : 3;
     return Selector_Held("Job" + of, pb.Job(t), pb.Job(t) >= -4 && pb.Job(t) <= 4, "-4 to 4",
                          line) &&
-           Selector_Held("Nor" + of, pb.Nor(t), pb.Nor(t) >= 0 && pb.Nor(t) <= 3, "0 to 3", line) &&
-           Selector_Held("Ste" + of, pb.Ste(t), pb.Ste(t) <= 99,
-                         "at most 99, the factor that the listing writes in two digits", line) &&
+           Selector_Held("Nor" + of, pb.Nor(t), pb.Nor(t) >= 0 && pb.Nor(t) <= max_nor,
+                         max_nor == 3   ? "0 to 3"
+                         : max_nor == 2 ? "0 to 2 for a time-of-flight pattern"
+                                        : "0 or 1 for an energy-dispersive pattern",
+                         line) &&
            Selector_Held("Uni" + of, uni, (uni >= 0 && uni <= 4) || uni == 10, "0 to 4 or 10",
                          line) &&
            Selector_Held("Cor" + of, pb.Cor(t), pb.Cor(t) >= 0 && pb.Cor(t) <= 2, "0, 1 or 2",
@@ -206,6 +217,7 @@ bool Read_Job_Records() {
     };
     std::int32_t opt = 0, aut = 0, nph = 0;
     if (rc.Single_Pattern_Form) {
+        Reading("the job record (Job Npr Nph ...)");
         std::array<std::int32_t, 19> f{};
         if (!Read_Record("iiiiiiiiiiiiiiiiiii", f)) return false;
         pb.Job(1) = f[0];
@@ -228,10 +240,13 @@ bool Read_Job_Records() {
         opt = f[17];
         aut = f[18];
         Job_Record_Line(1) = quarnel::FindFMT_Line_Number;
+        Record_Lines.Run = quarnel::FindFMT_Line_Number;
         set_job_ilo_flag(1);
         if (pb.Uni(1) == 10 && rc.Cry == 0) rc.Cry = 1;
     } else {
+        Reading("the phases and run record (Nph Dum Ias ...)");
         if (!Read_Record("iiiiiii", nph, rc.Dum, rc.Ias, rc.Nre, rc.Cry, opt, aut)) return false;
+        Record_Lines.Run = quarnel::FindFMT_Line_Number;
     }
     // Cry chooses the kind of refinement (0 powder, 1 to 4 and -2, -3 integrated intensities):
     // another value, which no part of the run gives a meaning, is refused on its line (-2147483648
@@ -250,6 +265,7 @@ bool Read_Job_Records() {
     Phase_Flags.Nph = nph;
     if (!rc.Single_Pattern_Form) {
         for (int t = 1; t <= npatt(); ++t) {
+            Reading(Job_Record_Name(t));
             std::array<std::int32_t, 14> f{};
             if (!Read_Record("iiiiiiiiiiiiii", f)) return false;
             pb.Job(t) = f[0];
@@ -271,6 +287,7 @@ bool Read_Job_Records() {
         }
     }
     for (int t = 1; t <= npatt(); ++t) {
+        Reading(Job_Record_Name(t));
         if (!job_record_held(t)) return false;
         if (pb.Nsc(t) < -N_SPE || pb.Nsc(t) > N_SPE) {
             Set_Error("    Number of additional scattering factors:" + I_Field(pb.Nsc(t), 4) +
@@ -404,6 +421,7 @@ bool Read_Output_Flags() {
     auto& rc = Run_Controls;
     auto& pb = Pattern_Block;
     if (rc.Single_Pattern_Form) {
+        Reading("the output flags (Ipr Ppl Ioc ...)");
         std::array<std::int32_t, 17> f{};
         if (!Read_Record("iiiiiiiiiiiiiiiii", f)) return false;
         pb.Ipr(1) = f[0];
@@ -423,10 +441,13 @@ bool Read_Output_Flags() {
         pb.Fou(1) = f[14];
         rc.Sho = f[15];
         pb.Ana(1) = f[16];
-    } else if (!Read_Record("iiiiii", rc.Mat, rc.Zid, rc.NLI, rc.Rpa, rc.Sym, rc.Sho)) {
-        return false;
+    } else {
+        Reading("the output flags of the job (Mat Zid NLI ...)");
+        if (!Read_Record("iiiiii", rc.Mat, rc.Zid, rc.NLI, rc.Rpa, rc.Sym, rc.Sho)) return false;
     }
     for (int t = 1; t <= npatt(); ++t) {
+        if (!rc.Single_Pattern_Form)
+            Reading("the output flags of pattern " + std::to_string(t) + " (Ipr Ppl Ioc ...)");
         if (!rc.Single_Pattern_Form &&
             !Read_Record("iiiiiiiiiii", pb.Ipr(t), pb.Ppl(t), pb.Ioc(t), pb.Ls1(t), pb.Ls2(t),
                          pb.Ls3(t), pb.Prf(t), pb.Ins(t), pb.Hkl(t), pb.Fou(t), pb.Ana(t)))

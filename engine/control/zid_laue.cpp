@@ -11,6 +11,7 @@
 #include "engine/control/zid_reader.h"
 #include "engine/control/zid_sections.h"
 #include "engine/storage/data_model.h"
+#include "engine/storage/record_lines.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
 
@@ -198,6 +199,7 @@ bool read_block(int t) {
     if (!Read_Record("iiiifff", pb.Num_Sets(t), pb.Inc_Spect(t), pb.Abs_Model(t), pb.Det_Eff(t),
                      pb.Thmin(t), pb.Thmax(t), pb.Delta_SinT_Lamb(t)))
         return false;
+    Record_Lines.Instrument[static_cast<std::size_t>(t)] = quarnel::FindFMT_Line_Number;
     // The sphere of sin(theta)/lambda up to 5 (a d-spacing of 0.1 angstrom) holds the reflections
     // any crystal diffracts; beyond it their count outgrows every table (1e4 overflowed the
     // count of the reflections to generate).
@@ -214,7 +216,16 @@ bool read_block(int t) {
     Read_Vary_Fix_Lines(t);
     if (quarnel::FindFMT_Error_Code != 0) return false;
     pb.Lambda_min(t) = pb.Lambda_max(t) = 0.0f;
-    if (!read_incident_spectrum(t) || !read_absorption(t)) return false;
+    const std::string of = " of pattern " + std::to_string(t);
+    const int spectrum = pb.Inc_Spect(t);
+    Reading("the incident spectrum" + of +
+            (spectrum == 1   ? " (Lambda_min Lambda_max Lambda_norm ...)"
+             : spectrum >= 3 ? " (Wavelength Flux Code)"
+                             : ""));
+    if (!read_incident_spectrum(t)) return false;
+    Reading("the absorption coefficients" + of);
+    if (!read_absorption(t)) return false;
+    Reading("the detector-efficiency coefficients" + of);
     if (pb.Det_Eff(t) == 1 && (!read_slots(t, 1, 6, false) || !read_slots(t, 7, 6, false)))
         return false;
     apply_keywords(t);

@@ -7,6 +7,7 @@
 
 #include "engine/data/free_numbers.h"
 #include "engine/storage/engine_limits.h"
+#include "engine/storage/record_lines.h"
 #include "engine/storage/run_controls.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
@@ -72,8 +73,7 @@ void Report_Undecodable_Record() {
 }
 
 int& Job_Record_Line(int pattern) {
-    static std::array<int, NPATT + 1> lines{};
-    return lines[static_cast<std::size_t>(std::clamp(pattern, 0, NPATT))];
+    return Record_Lines.Job[static_cast<std::size_t>(std::clamp(pattern, 0, NPATT))];
 }
 
 bool Refused_List_Words(std::string_view text, std::string_view kinds, std::string_view line) {
@@ -82,30 +82,6 @@ bool Refused_List_Words(std::string_view text, std::string_view kinds, std::stri
     Set_Error(" " + refusal);
     Refused_Line = quarnel::FindFMT_Line_Number;
     return true;
-}
-
-namespace {
-
-template <class Value>
-bool held_to_field(std::string_view what, Value value, std::string_view field,
-                   std::string_view shown) {
-    if (rt::Fields_Hold("(" + std::string(field) + ")", value)) return true;
-    Set_Error(" " + std::string(what) + " = " + std::string(shown) +
-                  " is beyond what its field in the listing (" + std::string(field) + ") can hold",
-              Line_Number_Line(quarnel::FindFMT_Line_Number));
-    Refused_Line = quarnel::FindFMT_Line_Number;
-    return false;
-}
-
-}  // namespace
-
-bool Held_To_Field(std::string_view what, float value, std::string_view field) {
-    return held_to_field(what, value, field,
-                         quarnel::Trimmed_Both(rt::Format_Text("(g14.6)", value)));
-}
-
-bool Held_To_Field(std::string_view what, long value, std::string_view field) {
-    return held_to_field(what, value, field, std::to_string(value));
 }
 
 bool Selector_Held(std::string_view what, long value, bool taken, std::string_view values,

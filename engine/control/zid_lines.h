@@ -88,12 +88,6 @@ int& Job_Record_Line(int pattern);
 // number read whole is refused (code 100, the word and the line). True when refused.
 bool Refused_List_Words(std::string_view text, std::string_view kinds, std::string_view line);
 
-// A value that the listing writes in a fixed field (its edit descriptor, "f8.4"), held to it where
-// it is read: one the field cannot hold is refused with the line just read (code 100), rather
-// than written as asterisks or fed to the run. True when held.
-bool Held_To_Field(std::string_view what, float value, std::string_view field);
-bool Held_To_Field(std::string_view what, long value, std::string_view field);
-
 // An integer of a record that chooses what the run does (a kind of data, a profile function, a
 // model, a format, a count): one the run gives no meaning (`taken` false) is refused where it is
 // read, with the record's line `line` and the values it takes (`values`, "-4 to 4"), rather

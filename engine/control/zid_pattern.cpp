@@ -12,6 +12,7 @@
 #include "engine/control/zid_sections.h"
 #include "engine/storage/data_model.h"
 #include "engine/storage/instrument_resolution.h"
+#include "engine/storage/record_lines.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/strings_core.h"
@@ -39,12 +40,35 @@ bool is_time_of_flight_or_energy(int t) {
     return Pattern_Block.Uni(t) == 1 || Pattern_Block.Uni(t) == 2;
 }
 
+// The record of pattern t's conditions by the names of its fields, as a refusal names it: the one
+// of time of flight and energy dispersion, of a single-crystal or Laue block, or of a wavelength.
+std::string Instrument_Record_Name(int t) {
+    const std::string of = " of pattern " + std::to_string(t);
+    if (Pattern_Block.Uni(t) == 10)
+        return "the integrated-intensity block" + of + " (Sets Inc_Spect. Abs_Model ...)";
+    if (is_time_of_flight_or_energy(t))
+        return "the instrument record" + of + " (Bkpos Wdt Iabscor)";
+    return "the instrument record" + of + " (Lambda1 Lambda2 Ratio ...)";
+}
+
+// The range record of pattern t in the multi-pattern form by the names of its fields.
+std::string Range_Record_Name(int t) {
+    const std::string of = "the range record of pattern " + std::to_string(t);
+    switch (Pattern_Block.Uni(t)) {
+        case 1:
+            return of + " (TOF-min <Step> TOF-max ...)";
+        case 2:
+            return of + " (Emin <Step> Emax ...)";
+        default:
+            return of + " (Thmin Step Thmax ...)";
+    }
+}
+
 bool read_time_of_flight_record(int t) {
     auto& pb = Pattern_Block;
     if (!Read_Record("ffi", pb.Bkpos(t), pb.Wdt(t), pb.Iabscor(t))) return false;
-    if (!Held_To_Field("Wdt" + of_pattern(t), pb.Wdt(t), "f8.2") ||
-        !Held_To_Field("Bkpos" + of_pattern(t), pb.Bkpos(t), "f8.3") ||
-        !Selector_Held("Iabscor" + of_pattern(t), pb.Iabscor(t),
+    Record_Lines.Instrument[static_cast<std::size_t>(t)] = quarnel::FindFMT_Line_Number;
+    if (!Selector_Held("Iabscor" + of_pattern(t), pb.Iabscor(t),
                        pb.Iabscor(t) >= 0 && pb.Iabscor(t) <= 4, "0 to 4",
                        quarnel::FindFMT_Line_Number))
         return false;
@@ -61,8 +85,10 @@ bool read_time_of_flight_record(int t) {
 }
 
 // A wavelength of 0 or below is none: every peak position and intensity factor would divide by
-// it, and one the listing's f8.5 writes as 0.00000 (a tiny or denormal one) gives infinite
-// reciprocal distances. The second wavelength counts only where the ratio gives it an intensity.
+// it. One below 0.000005 angstrom, four thousand times shorter than the shortest wavelength
+// diffraction uses (some 0.02 angstrom, of electrons), is no radiation's, and a tiny or denormal
+// one gives infinite reciprocal distances. The second wavelength counts only where the ratio
+// gives it an intensity. A longer wavelength means what it says at any size.
 constexpr float Least_Wavelength = 0.000005f;
 
 bool wavelengths_usable(int t, float lambda1, float lambda2, float ratio) {
@@ -85,27 +111,15 @@ bool read_wavelength_record(int t) {
     if (!Read_Record("ffffffffff", lambda1, lambda2, ratio, pb.Bkpos(t), pb.Wdt(t), cthm, mur,
                      pb.AsyLim(t), rpolarz, mur2))
         return false;
+    Record_Lines.Instrument[static_cast<std::size_t>(t)] = quarnel::FindFMT_Line_Number;
     const bool from_file = pb.Res(t) != 0;
     if (from_file && Instrument_Resolution.Irf_Wave(t)) {
         ratio = pb.Lambda_Weights(2, t);
     } else {
         if (!wavelengths_usable(t, lambda1, lambda2, ratio)) return false;
-        if (!Held_To_Field("Lambda1" + of_pattern(t), lambda1, "f8.5") ||
-            !Held_To_Field("Lambda2" + of_pattern(t), lambda2, "f8.5") ||
-            !Held_To_Field("Ratio" + of_pattern(t), std::abs(ratio), "f8.4"))
-            return false;
         pb.Lambda(1, t) = lambda1;
         pb.Lambda(2, t) = lambda2;
     }
-    // The conditions of the listing and the summary write these as given.
-    if (!Held_To_Field("Wdt" + of_pattern(t), std::max(pb.Wdt(t), 3.0f), "f8.2") ||
-        !Held_To_Field("Cthm" + of_pattern(t), cthm, "f8.4") ||
-        !Held_To_Field("muR" + of_pattern(t), std::abs(mur), "f8.4") ||
-        !Held_To_Field("AsyLim" + of_pattern(t), pb.AsyLim(t), "f8.3") ||
-        !Held_To_Field("Rpolarz" + of_pattern(t), rpolarz, "f8.4") ||
-        !Held_To_Field("2nd-muR" + of_pattern(t), mur2, "f8.4") ||
-        !Held_To_Field("Bkpos" + of_pattern(t), pb.Bkpos(t), "f8.3"))
-        return false;
     if (!(from_file && Instrument_Resolution.Irf_Cthm(t))) pb.Cthm(t) = cthm;
     if (!(from_file && Instrument_Resolution.Irf_Rpolarz(t))) pb.Rpolarz(t) = rpolarz;
     if (mur < 0.0f) {
@@ -159,6 +173,9 @@ bool read_background_of_pattern(int t) {
                              gp.Global_Param_Values(Background_Slot0 + j, t), code) ||
                 Code_Refused(code))
                 return false;
+            Record_Lines
+                .Background_Point[static_cast<std::size_t>(t)][static_cast<std::size_t>(j)] =
+                quarnel::FindFMT_Line_Number;
             if (std::abs(code) > 0.5f) pb.Background_Refined(t) = true;
         }
     }
@@ -185,6 +202,8 @@ bool read_scattering_entry(int t, int k) {
     if (!Read_Record("4ffi", name, pb.Scatt_Value1(k, t), pb.Scatt_Value2(k, t),
                      pb.Scatt_Type(k, t)))
         return false;
+    Record_Lines.Scattering_Factor[static_cast<std::size_t>(t)][static_cast<std::size_t>(k)] =
+        quarnel::FindFMT_Line_Number;
     pb.Scatt_Name(k, t) = quarnel::Fixed_Text(name, 4);
     const int type = pb.Scatt_Type(k, t);
     const int job = std::abs(pb.Job(t));
@@ -232,6 +251,7 @@ bool Read_Instrument_Records() {
     }
     for (int t = 1; t <= npatt(); ++t) {
         if (pb.Int_Flag(t) && pb.Uni(t) != 10) continue;
+        Reading(Instrument_Record_Name(t));
         if (pb.Uni(t) == 10) {
             Read_SXtal_Laue_Block(t);
             if (quarnel::FindFMT_Error_Code != 0) return false;
@@ -246,9 +266,10 @@ bool Read_Instrument_Records() {
 
 namespace {
 
-// No cycle count (0) means one cycle; a negative count is a mistake that no cycle can mend. The
-// listing writes the count, the convergence limit and the relaxation factors as given: a
-// relaxation factor beyond its field would also carry a shift of every cycle out of range.
+// No cycle count (0) means one cycle; a negative count is a mistake that no cycle can mend. Any
+// other count, convergence limit and relaxation factor is the user's choice, which the listing
+// writes whole: a relaxation factor that carries the shifts far off is refused by the cycles'
+// step rule, which ends such a run far from a fit.
 bool cycles_count_valid() {
     const auto& rc = Run_Controls;
     if (rc.NCY < 0) {
@@ -257,10 +278,7 @@ bool cycles_count_valid() {
                   Line_Number_Line(quarnel::FindFMT_Line_Number));
         return false;
     }
-    return Held_To_Field("NCY", static_cast<long>(rc.NCY), "i4") &&
-           Held_To_Field("Eps", rc.Eps < 0.001f ? 0.01f : rc.Eps, "f6.1") &&
-           Held_To_Field("R_at", rc.R_at, "f5.2") && Held_To_Field("R_an", rc.R_an, "f5.2") &&
-           Held_To_Field("R_pr", rc.R_pr, "f5.2") && Held_To_Field("R_gl", rc.R_gl, "f5.2");
+    return true;
 }
 
 }  // namespace
@@ -269,19 +287,24 @@ bool Read_Cycle_And_Range_Records() {
     auto& rc = Run_Controls;
     auto& pb = Pattern_Block;
     if (rc.Single_Pattern_Form) {
+        Reading("the cycle and range record (NCY Eps R_at ...)");
         std::array<float, 5> r{};
         if (!Read_Record("iffffffffff", rc.NCY, rc.Eps, rc.R_at, rc.R_an, rc.R_pr, rc.R_gl, r))
             return false;
         if (!cycles_count_valid()) return false;
+        Record_Lines.Range[1] = quarnel::FindFMT_Line_Number;
         if (pb.Uni(1) != 10) store_range(1, r);
     } else {
+        Reading("the cycle record (NCY Eps R_at ...)");
         if (!Read_Record("ifffff", rc.NCY, rc.Eps, rc.R_at, rc.R_an, rc.R_pr, rc.R_gl))
             return false;
         if (!cycles_count_valid()) return false;
         for (int t = 1; t <= npatt(); ++t) {
             if (pb.Int_Flag(t)) continue;
+            Reading(Range_Record_Name(t));
             std::array<float, 5> r{};
             if (!Read_Record("fffff", r)) return false;
+            Record_Lines.Range[static_cast<std::size_t>(t)] = quarnel::FindFMT_Line_Number;
             store_range(t, r);
         }
     }

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <span>
 #include <string>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "engine/control/zid_lines.h"
 #include "engine/control/zid_sections.h"
 #include "engine/storage/data_model.h"
+#include "engine/storage/record_lines.h"
 #include "numerics/fixed_text.h"
 #include "numerics/strings_core.h"
 
@@ -52,15 +54,20 @@ bool check_atom_count(int n) {
     return false;
 }
 
-// The preferred-orientation direction, which the listing writes in 3f8.4 and the run normalises:
-// a component beyond the field would be written as asterisks, and its square would overflow.
+// The preferred-orientation direction, which the run normalises by its length: a direction
+// whose squared length single precision cannot hold has none, and its texture factor would be
+// no number. The listing and the written file give it whole at any size.
 bool direction_usable(int n, int k) {
-    for (int i = 1; i <= 3; ++i)
-        if (!Held_To_Field("A component of the preferred orientation vector of phase" +
-                               I_Field(n, 3) + " in pattern#" + I_Field(k, 3),
-                           pref(n, i, k), "f8.4"))
-            return false;
-    return true;
+    double squares = 0.0;
+    for (int i = 1; i <= 3; ++i) squares += static_cast<double>(pref(n, i, k)) * pref(n, i, k);
+    if (squares <= std::numeric_limits<float>::max()) return true;
+    Set_Error(" The preferred orientation vector of phase" + I_Field(n, 3) + " in pattern#" +
+                  I_Field(k, 3) +
+                  " has a length whose square is beyond the range of single "
+                  "precision (3.4e38)",
+              Line_Number_Line(quarnel::FindFMT_Line_Number));
+    Refused_Line = quarnel::FindFMT_Line_Number;
+    return false;
 }
 
 // The profile functions the peak routines of each kind of data compute: time of flight (Uni 1),
@@ -77,6 +84,7 @@ bool profile_function_computed(int npr, int uni) {
 // cycles, with no line.
 bool phase_pattern_record_held(int n, int k, int line) {
     const auto& pb = Pattern_Block;
+    Record_Lines.Phase_Pattern[static_cast<std::size_t>(n)][static_cast<std::size_t>(k)] = line;
     const std::string of = " of phase" + I_Field(n, 3) + " in pattern#" + I_Field(k, 3);
     const int irf = pb.Irf(n, k);
     if (!Selector_Held("Irf" + of, irf, irf >= -4 && irf <= 4, "-4 to 4", line)) return false;

@@ -10,6 +10,7 @@
 #include "engine/control/zid_sections.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
+#include "engine/storage/record_lines.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
@@ -148,6 +149,7 @@ bool Read_Space_Group_Line(int n) {
         if (!Comment_Line(adjusted)) break;
     }
     const int symbol_line = quarnel::FindFMT_Line_Number;
+    Record_Lines.Space_Group[static_cast<std::size_t>(n)] = symbol_line;
     const std::size_t comment = symbol.find('<');
     if (comment != std::string::npos) symbol.resize(comment);
     symbol = cleaned_symbol(symbol);

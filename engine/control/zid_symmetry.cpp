@@ -235,7 +235,7 @@ bool read_head_record(Block& b) {
 // refused below, with their own messages): a centrosymmetry code of 0 to 2 (2 centric), a Laue
 // class of the table (1 to 14, 0 for none) and a count of moment matrices (or representations)
 // whose magnitude the sums of the phases take no further than their tables. Another value would
-// overflow the lattice factor, stand in the listing as asterisks, or have no magnitude at all.
+// overflow the lattice factor or have no magnitude at all.
 bool head_record_held(const Block& b) {
     const auto& pf = Phase_Flags;
     const int n = b.n;

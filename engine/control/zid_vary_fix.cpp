@@ -43,6 +43,7 @@ bool read_keyword_line(int t, std::string_view keyword, Member<bool, 1>& flag,
 
 void Read_Vary_Fix_Lines(int t) {
     auto& pb = Pattern_Block;
+    Reading("the VARY and FIX lines of pattern " + std::to_string(t));
     // A count that is no number read whole stops the reading (the callers look at the error
     // code); the end of the file does not.
     if (read_keyword_line(t, "VARY", pb.Vary_Flag, pb.Vary_Line) && !quarnel::FindFMT_Error_Code)

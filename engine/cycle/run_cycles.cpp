@@ -991,7 +991,7 @@ void not_converged_line(const Cycle_Memory& m) {
             ? std::string(
                   "No convergence: the sum has settled where the peaks of a phase are "
                   "broader than a tenth of the pattern")
-            : rt::Format_Text("(a,i4,a)", "No convergence in", rc.NCY, " cycles");
+            : rt::Format_Text_Whole("(a,i4,a)", "No convergence in", rc.NCY, " cycles");
     if (m.end == Rule_End::Stuck && m.verdict.fault != End_Fault::None)
         line += ", but " + End_Fault_Text(m.verdict);
     if (m.tested && rc.Shift_Test_On && m.last_ratio.parameter >= 1)

@@ -860,8 +860,8 @@ void Write_Int_File(int phase, int pattern) {
     if (vectors) {
         rt::Write_Formatted(Int_Unit, "(i5)", pf.Nvk(f));
         for (int j = 1; j <= pf.Nvk(f); ++j)
-            rt::Write_Formatted(Int_Unit, "(i5,3f10.5)", j, pf.Kvec_Values(f, 1, j),
-                                pf.Kvec_Values(f, 2, j), pf.Kvec_Values(f, 3, j));
+            rt::Write_Formatted_Whole(Int_Unit, "(i5,3f10.5)", j, pf.Kvec_Values(f, 1, j),
+                                      pf.Kvec_Values(f, 2, j), pf.Kvec_Values(f, 3, j));
         rt::Write_Line(Int_Unit,
                        "!  h   k   l nvk      Gcalc   pseudo-sig  Cod Extinction(y) "
                        "q(=sin^2(gam)");

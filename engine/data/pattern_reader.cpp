@@ -10,6 +10,7 @@
 #include "engine/data/pattern_common.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
+#include "engine/storage/record_lines.h"
 #include "numerics/findfmt.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
@@ -127,6 +128,18 @@ void Finish_Pattern_Data(int n) {
     // data file, so they come before it is closed.
     const int ste = pb.Ste(n);
     const int kept = ste >= 2 ? pb.NPTS(n) / ste : pb.NPTS(n);
+    if (kept < 2 && pb.NPTS(n) >= 2) {
+        // The file holds its points: the job's thinning factor leaves too few of them.
+        Write_Message(" => The thinning factor Ste = " + std::to_string(ste) + " of pattern " +
+                      std::to_string(n) + " keeps fewer than two of the " +
+                      std::to_string(pb.NPTS(n)) + " points of the data file " +
+                      rt::Unit_File_Name(Data_Unit));
+        const std::string place =
+            Control_File_Place(Record_Lines.Job[static_cast<std::size_t>(std::clamp(n, 0, NPATT))],
+                               "the job record of pattern " + std::to_string(n));
+        if (!place.empty()) Write_Message(place);
+        Show_Stop_Warning(" The thinning factor leaves too few points ", 1);
+    }
     if (kept < 2) Stop_Bad_Intensity_File();
     Check_Point_Count(pb.NPTS(n));
     if (npatt < 2 || n >= npatt || !next_pattern_shares_file(n)) {

@@ -15,6 +15,7 @@
 #include "engine/io/run_io.h"
 #include "engine/profiles/profile_kernels.h"
 #include "engine/storage/data_model.h"
+#include "engine/storage/record_lines.h"
 #include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
 #include "numerics/runtime_format.h"
@@ -204,11 +205,22 @@ void generation_group(int p, int n, quarnel::SpaceGroup_Record& group) {
     write_laue_line(group.Laue_Class, n);
 }
 
-void too_many(int max_reflections) {
+// The cell record of phase p in pattern n, which with the range sets how many reflections the
+// phase has: the line a stop for their count names.
+void name_cell_record(int p, int n) {
+    const std::string place = Control_File_Place(
+        Record_Lines.Cell[static_cast<std::size_t>(std::clamp(p, 0, NPHT))]
+                         [static_cast<std::size_t>(std::clamp(n, 0, NPATT))],
+        "the cell of phase " + std::to_string(p) + " in pattern " + std::to_string(n));
+    if (!place.empty()) Write_Message(place);
+}
+
+void too_many(int max_reflections, int p, int n) {
     std::string count = std::to_string(max_reflections);
     if (count.size() < 4) count.insert(0, 4 - count.size(), ' ');
     rt::Write_Line(Listing, " " + count + "  Too many reflections");
     Write_Message_Num(" Too many reflections", max_reflections, 0.0f, 1);
+    name_cell_record(p, n);
     Show_Stop_Warning(" Too many reflections ", 1);
 }
 
@@ -235,7 +247,20 @@ void Generate_Reflections(int n, int max_reflections, int p) {
     // reflections from, and the listing says so in place of limits that are no numbers.
     const bool no_range = pb.Uni(n) == 1 && !(std::isfinite(lim.dmax) && lim.dmax > 0.0f &&
                                               std::isfinite(lim.dmin) && lim.dmin > 0.0f);
-    if (!no_range) quarnel::Gen_Unique_Hkl(cell, group, true, lim.smin, lim.smax, count, list);
+    if (!no_range) {
+        quarnel::Gen_Unique_Hkl(cell, group, true, lim.smin, lim.smax, count, list);
+        // The library refuses a cell and range whose index ranges it cannot scan; the phase then
+        // has no reflections to refine, whatever the listing would say of it.
+        if (quarnel::Reflections_Error) {
+            // The text after the routine's name says what the library met.
+            const std::string& why = quarnel::Reflections_Error_Text;
+            const std::size_t colon = why.find(": ");
+            Write_Message(" => Phase " + std::to_string(p) + " in pattern " + std::to_string(n) +
+                          ": " + (colon == std::string::npos ? why : why.substr(colon + 2)));
+            name_cell_record(p, n);
+            Show_Stop_Warning(" The reflections of the phase cannot be generated ", 1);
+        }
+    }
 
     if (no_range) {
         const bool thermal = pb.Npr(n) == 10;
@@ -325,7 +350,7 @@ void Generate_Reflections(int n, int max_reflections, int p) {
             const float s = quarnel::Calc_Sinthl_Real(v, cell);
             if (s > lim.smax || s < lim.smin) return;
         }
-        if (running > max_reflections - 2) too_many(max_reflections);
+        if (running > max_reflections - 2) too_many(max_reflections, p, n);
         Listed_Reflection refl;
         refl.r = v;
         refl.h = h, refl.k = k, refl.l = l;
@@ -341,6 +366,7 @@ void Generate_Reflections(int n, int max_reflections, int p) {
             if (nvk > 0) {
                 if (static_cast<int>(accepted.size()) >= max_reflections) {
                     Write_Message_Num(" Too many reflections", max_reflections, 0.0f, 1);
+                    name_cell_record(p, n);
                     Show_Stop_Warning(" Too many reflections ", 1);
                 }
                 accepted.push_back(v);

@@ -12,6 +12,7 @@
 #include "engine/io/listing_fields.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
+#include "engine/storage/record_lines.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 
@@ -72,6 +73,12 @@ void Generate_Sxtal_Reflections(int pattern, int phase, const float* ub) {
                                       " can be generated for pattern#", p,
                                       ": the upper limit of sin(theta)/lambda (Thmax, Dlim) is "
                                       "not above the lower one"));
+        const bool block = pb.Uni(p) == 10;
+        const std::string place = Control_File_Place(
+            (block ? Record_Lines.Instrument
+                   : Record_Lines.Range)[static_cast<std::size_t>(std::clamp(p, 0, NPATT))],
+            "the range of pattern " + std::to_string(p));
+        if (!place.empty()) Write_Message(place);
         Show_Stop_Warning(" Zero reflections!! ", 1);
         return;
     }

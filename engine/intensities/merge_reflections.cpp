@@ -225,8 +225,8 @@ Merge_Summary Write_Merged_Intensities(int pattern, int phase, float& rf) {
         const int count = pf.Nvk_Sign(f) == "Y" ? -pf.Nvk(f) : pf.Nvk(f);
         rt::Write_Formatted(Int_Unit, "(i5)", count);
         for (int i = 1; count > 0 && i <= count; ++i)
-            rt::Write_Formatted(Int_Unit, "(i5,3f10.5)", i, pf.Kvec_Values(f, 1, i),
-                                pf.Kvec_Values(f, 2, i), pf.Kvec_Values(f, 3, i));
+            rt::Write_Formatted_Whole(Int_Unit, "(i5,3f10.5)", i, pf.Kvec_Values(f, 1, i),
+                                      pf.Kvec_Values(f, 2, i), pf.Kvec_Values(f, 3, i));
     }
     std::vector<Merge_Entry> e;
     int first = 0, last = 0;

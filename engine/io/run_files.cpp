@@ -21,6 +21,12 @@ std::string Control_File_Name() {
     return read.empty() ? std::string(quarnel::Trimmed(Run_File_Names(0))) + ".zid" : read;
 }
 
+std::string Control_File_Place(int line, std::string_view what) {
+    if (line <= 0) return {};
+    return " => " + Control_File_Name() + ", line " + std::to_string(line) + ": " +
+           std::string(what);
+}
+
 std::string Run_Names_Fault(std::string_view code, std::string_view data,
                             std::string_view extension) {
     const auto longer = [](std::string_view what, std::string_view name, std::size_t limit,

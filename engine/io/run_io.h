@@ -159,6 +159,9 @@ inline quarnel::Array<std::string, 1> Run_File_Names{
 // The control file of the job, as a message names it: the name unit 1 was opened with, or, once
 // the unit is closed, the job code with ".zid".
 std::string Control_File_Name();
+// " => job.zid, line 27: " and `what`, the message line that names where in the control file a
+// record stands; empty for line 0 (a record not read from a file).
+std::string Control_File_Place(int line, std::string_view what);
 // Extension of pattern i's data file with its dot, or blank.
 inline quarnel::Array<std::string, 1> Data_File_Extensions(Max_File_Patterns);
 // Instrumental resolution file of pattern i, whole name.

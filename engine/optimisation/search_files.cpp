@@ -79,11 +79,11 @@ void Write_SA_Structure_Head(int ph, int unit) {
     rt::Write_Line(unit, "!Title: Current Structure output by Simulated Annealing");
     rt::Write_Line(unit, quarnel::Padded("SPACEG " + quarnel::Padded(pf.Phase_SpaceGroup(ph).HM_Symbol, 20), 80));
     const quarnel::Cell_Type& cell = pf.Phase_Cell(ph);
-    rt::Write_Line(unit, quarnel::Padded(rt::Format_Text("(a,3f12.5,3f12.3)", "CELL ", cell.Lengths(1),
-                                                        cell.Lengths(2), cell.Lengths(3),
-                                                        cell.Angles(1), cell.Angles(2),
-                                                        cell.Angles(3)),
-                                        80));
+    rt::Write_Line(
+        unit, quarnel::Padded(rt::Format_Text_Whole("(a,3f12.5,3f12.3)", "CELL ", cell.Lengths(1),
+                                                    cell.Lengths(2), cell.Lengths(3),
+                                                    cell.Angles(1), cell.Angles(2), cell.Angles(3)),
+                              80));
     rt::Write_Line(unit, "box -0.29 1.29  -0.31 1.31 -0.25 1.25");
     const bool table = Mode_Table.allocated() && ph <= Mode_Table.extent(2);
     const int rows = table ? std::min(pf.N_Vector_Modes(ph), Mode_Table.extent(1)) : 0;
@@ -148,7 +148,7 @@ void Write_Structure_Frames_Head(int pat, int ph) {
     std::string cell = "CELL ";
     (void)pat;
     const quarnel::Cell_Type& c = pf.Phase_Cell(ph);
-    for (int k = 1; k <= 3; ++k) cell += rt::Format_Text("(f12.7)", c.Lengths(k));
+    for (int k = 1; k <= 3; ++k) cell += rt::Format_Text_Whole("(f12.7)", c.Lengths(k));
     for (int k = 1; k <= 3; ++k) cell += rt::Format_Text("(f12.7)", c.Angles(k));
     rt::Write_Line(Snl_Unit, cell);
     const std::string lat = pf.Phase_SpaceGroup(ph).Lattice_Type;
@@ -162,10 +162,9 @@ void Write_Structure_Frames_Head(int pat, int ph) {
     int nk = pf.Nvk(ph);
     if (pf.Nvk_Sign(ph) == "Y") nk /= 2;
     auto vector_line = [&](int i, int v) {
-        rt::Write_Line(Snl_Unit, rt::Format_Text("(a,i1,a,3f9.5)", "Vk_", i, " ",
-                                                 pf.Kvec_Values(ph, 1, v),
-                                                 pf.Kvec_Values(ph, 2, v),
-                                                 pf.Kvec_Values(ph, 3, v)));
+        rt::Write_Line(Snl_Unit, rt::Format_Text_Whole(
+                                     "(a,i1,a,3f9.5)", "Vk_", i, " ", pf.Kvec_Values(ph, 1, v),
+                                     pf.Kvec_Values(ph, 2, v), pf.Kvec_Values(ph, 3, v)));
     };
     if (jbt == 5 && Pattern_Block.Irf(ph, pat) == 0) {
         rt::Write_Line(Snl_Unit, rt::Format_Text("(a,i3)", "VECK ", nk + 1));

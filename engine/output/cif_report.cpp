@@ -312,7 +312,7 @@ void experimental_data(Cif_Text& out, const Block& b) {
                   "; ?", ";");
     out.lines(" ", "_diffrn_ambient_temperature          ?");
     const std::string wavelength =
-        rt::Format_Text("(a,f12.5)", "_diffrn_radiation_wavelength      ", pb.Lambda(1, p));
+        rt::Format_Text_Whole("(a,f12.5)", "_diffrn_radiation_wavelength      ", pb.Lambda(1, p));
     const int jtyp = b.jtyp;
     if (jtyp == 4) {
         out.lines("_diffrn_source                   'Electron Microscope' ",
@@ -439,8 +439,8 @@ void refinement_data(Cif_Text& out, const Block& b) {
             out.line(
                 rt::Format_Text("(a,f12.4)", "_pd_proc_2theta_range_max          ", high - zero));
             out.line(rt::Format_Text("(a,f12.6)", "_pd_proc_2theta_range_inc          ", pb.Step(p)));
-            out.line(rt::Format_Text("(a,f12.6)", "_pd_proc_wavelength                ",
-                                     pb.Lambda(1, p)));
+            out.line(rt::Format_Text_Whole("(a,f12.6)", "_pd_proc_wavelength                ",
+                                           pb.Lambda(1, p)));
         }
         out.lines(" ", "_pd_block_diffractogram_id        ?  # The id used for the block containing",
                   "                                     # the powder pattern profile (section 11)",

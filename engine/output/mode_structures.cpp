@@ -143,10 +143,10 @@ Mode_Phase prepare(int n, int atom_count) {
     mp.letter =
         !spg.Lattice_Type.empty() ? spg.Lattice_Type[0] : (symbol.empty() ? 'P' : symbol[0]);
     mp.spaceg = Padded("SPACEG " + Padded(pf.Space_Group_Symbol(n), 20), 80);
-    mp.cell =
-        Padded(rt::Format_Text("(a,3f11.5,3f11.4)", "CELL ", cell.Lengths(1), cell.Lengths(2),
-                               cell.Lengths(3), cell.Angles(1), cell.Angles(2), cell.Angles(3)),
-               80);
+    mp.cell = Padded(
+        rt::Format_Text_Whole("(a,3f11.5,3f11.4)", "CELL ", cell.Lengths(1), cell.Lengths(2),
+                              cell.Lengths(3), cell.Angles(1), cell.Angles(2), cell.Angles(3)),
+        80);
     int listed = spg.Num_Reduced_Ops * spg.Centring;
     if (listed == 0) listed = 2 * spg.Num_Reduced_Ops;
     listed = std::min(listed, std::min(spg.Operators.size(), spg.Operator_Texts.size()));

@@ -279,7 +279,8 @@ bool Write_Powder_CIF(std::string_view file_name, int p) {
     else if (job == 1 || job == 3) out.line("_diffrn_radiation_probe                neutrons ");
     else if (job == 4 || job == -4) out.line("_diffrn_radiation_probe                electrons ");
     if (pb.Uni(p) == 0)
-        out.line(rt::Format_Text("(a,f10.4)", "_diffrn_radiation_wavelength        ", pb.Lambda(1, p)));
+        out.line(rt::Format_Text_Whole("(a,f10.4)", "_diffrn_radiation_wavelength        ",
+                                       pb.Lambda(1, p)));
     Write_Profile_Agreement(out, p, "     ");
     out.lines("  ", "_pd_proc_ls_background_function   ",
               ";   Marlinde Background function number  ");

@@ -293,7 +293,8 @@ void write_k_records(int unit, int n) {
     }
     if (pf.Nvk_Sign(n) == "Y") nk /= 2;
     for (int v = 1; v <= nk; ++v)
-        rt::Write_Line(unit, rt::Format_Text("(a,3f10.5)", "K  ", pf.Kvec_Values(n, 1, v),
+        rt::Write_Line(unit,
+                       rt::Format_Text_Whole("(a,3f10.5)", "K  ", pf.Kvec_Values(n, 1, v),
                                              pf.Kvec_Values(n, 2, v), pf.Kvec_Values(n, 3, v)));
 }
 
@@ -532,9 +533,9 @@ void write_cell_and_box(int unit, int n, bool trimmed) {
         text = " DISPLAY MULTIPLE";
     }
     if (trimmed) text = std::string(Trimmed(text));
-    rt::Write_Line(unit, rt::Format_Text("(a,3f12.6,3f9.4,2x,a)", "CELL ", cell.Lengths(1),
-                                         cell.Lengths(2), cell.Lengths(3), cell.Angles(1),
-                                         cell.Angles(2), cell.Angles(3), text));
+    rt::Write_Line(unit, rt::Format_Text_Whole("(a,3f12.6,3f9.4,2x,a)", "CELL ", cell.Lengths(1),
+                                               cell.Lengths(2), cell.Lengths(3), cell.Angles(1),
+                                               cell.Angles(2), cell.Angles(3), text));
     rt::Write_Line(unit, box_record);
 }
 

@@ -116,8 +116,8 @@ std::string composition(int p) {
 
 std::string cell_values() {
     const auto& c = Phase_Flags.Phase_Cell(1);
-    return rt::Format_Text("(6f10.4)", c.Lengths(1), c.Lengths(2), c.Lengths(3), c.Angles(1),
-                           c.Angles(2), c.Angles(3));
+    return rt::Format_Text_Whole("(6f10.4)", c.Lengths(1), c.Lengths(2), c.Lengths(3), c.Angles(1),
+                                 c.Angles(2), c.Angles(3));
 }
 
 // The operator texts of phase 1 with their commas as two blanks, 48 columns each.

@@ -14,6 +14,7 @@
 #include "engine/setup/phase_steps.h"
 #include "engine/setup/setup_listing.h"
 #include "engine/storage/data_model.h"
+#include "engine/storage/record_lines.h"
 #include "numerics/fixed_text.h"
 #include "numerics/math_predicates.h"
 #include "numerics/runtime_format.h"
@@ -211,11 +212,16 @@ void symbol_head(int f, int u) {
     pf.Cen(f) = std::max(spg.Centring, 1);
     Line_F(u, "(/,a,a)", " => Symmetry information on space group: ",
            quarnel::Padded(pf.Space_Group_Symbol(f), 20));
-    if (spg.Number == 0)
+    if (spg.Number == 0) {
+        const std::string place = Control_File_Place(
+            Record_Lines.Space_Group[static_cast<std::size_t>(std::clamp(f, 0, NPHT))],
+            "the space-group symbol of phase " + std::to_string(f));
+        if (!place.empty()) Write_Message(place);
         Show_Stop_Warning(Message_Line("(a,a,a)", " Space Group Symbol ",
                                        std::string(quarnel::Trimmed(pf.Space_Group_Symbol(f))),
                                        " is illegal: reflections cannot be generated!"),
                           1);
+    }
     quarnel::Make_Centring_Vectors(pf.Space_Group_Symbol(f));
     Line_F(u, "(a,i4)", " -> The multiplicity of the general position is:", spg.Multiplicity);
     Line_F(u, "(a,a)", " -> The space group is ", quarnel::Padded(spg.Centre_Text, 25));

@@ -15,6 +15,7 @@
 #include "engine/setup/setup_listing.h"
 #include "engine/setup/setup_steps.h"
 #include "engine/storage/data_model.h"
+#include "engine/storage/record_lines.h"
 #include "numerics/array.h"
 #include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
@@ -339,6 +340,16 @@ void spline_background(int p) {
     if (quarnel::Math_Error) {
         Write_Message_Num(
             " => The background points must be given in increasing order; pattern:", p, 0.0f, 1);
+        // The first point not beyond the one before it.
+        int k = 2;
+        while (k < Pattern_Block.Nba(p) &&
+               Pattern_Block.Bkg_Pos(k, p) > Pattern_Block.Bkg_Pos(k - 1, p))
+            ++k;
+        const std::string place = Control_File_Place(
+            Record_Lines.Background_Point[static_cast<std::size_t>(std::clamp(p, 0, NPATT))]
+                                         [static_cast<std::size_t>(std::clamp(k, 0, IBACP))],
+            "background point " + std::to_string(k) + " of pattern " + std::to_string(p));
+        if (!place.empty()) Write_Message(place);
         Show_Stop_Warning(" Background points out of order ", 1);
     }
     auto& bk = Point_Arrays.BK;

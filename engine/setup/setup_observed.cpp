@@ -13,6 +13,7 @@
 #include "engine/setup/setup_listing.h"
 #include "engine/setup/setup_steps.h"
 #include "engine/storage/data_model.h"
+#include "engine/storage/record_lines.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
@@ -161,6 +162,10 @@ void generate_points(int p) {
     if (pb.Step(p) == 0.0f || !std::isfinite(q) || q < 1.0f || q > 2.0e9f) {
         Write_Message_Num(" => Unusable range Thmin, Step, Thmax of the calculated pattern:", p,
                           0.0f, 1);
+        const std::string place = Control_File_Place(
+            Record_Lines.Range[static_cast<std::size_t>(std::clamp(p, 0, NPATT))],
+            "the range of pattern " + std::to_string(p));
+        if (!place.empty()) Write_Message(place);
         Show_Stop_Warning(" Invalid range of a calculated pattern ", 1);
     }
     const int n = static_cast<int>(q);

@@ -2,12 +2,14 @@
 // background and instrument coefficients, the observed data and their limits; and the
 // anomalous-dispersion column that each pattern's wavelength selects.
 
+#include <algorithm>
 #include <string>
 
 #include "engine/io/run_io.h"
 #include "engine/setup/setup_listing.h"
 #include "engine/setup/setup_steps.h"
 #include "engine/storage/data_model.h"
+#include "engine/storage/record_lines.h"
 #include "numerics/runtime_format.h"
 
 namespace engine {
@@ -170,6 +172,13 @@ void check_point_limit(int p) {
     List_F("(a,i5,a,/,5x,i5,a)", " => Program can handle only", max_point, " points", npts,
            " points were input");
     Write_Message(" Too many data points NPTS>MaxPOINT!");
+    // The points of a calculated pattern are those of its range record.
+    if (Pattern_Block.Generated_Points_Flag(p) == 1) {
+        const std::string place = Control_File_Place(
+            Record_Lines.Range[static_cast<std::size_t>(std::clamp(p, 0, NPATT))],
+            "the range of pattern " + std::to_string(p));
+        if (!place.empty()) Write_Message(place);
+    }
     Show_Stop_Warning(" Too many data points ", 1);
 }
 

@@ -186,8 +186,9 @@ void Write_Reflection_List(int ipat, int nref, int iph) {
         Write_Formatted(List_Unit, "(A,I3,/,A)", " Number of propagation vectors:", nvk,
                         "          Kx        Ky        Kz ");
         for (int n = 1; n <= std::min(nvk, N_EQ); ++n) {
-            Write_Formatted(List_Unit, "(I3,2X,3F10.5)", n, Phase_Flags.Kvec_Values(iph, 1, n),
-                            Phase_Flags.Kvec_Values(iph, 2, n), Phase_Flags.Kvec_Values(iph, 3, n));
+            quarnel::runtime::Write_Formatted_Whole(
+                List_Unit, "(I3,2X,3F10.5)", n, Phase_Flags.Kvec_Values(iph, 1, n),
+                Phase_Flags.Kvec_Values(iph, 2, n), Phase_Flags.Kvec_Values(iph, 3, n));
         }
         Write_Line(List_Unit,
                    "   h   k   l   n  Mult      F2(obs)       F2(calc)      Qx     Qy      Qz     "

@@ -8,6 +8,7 @@
 
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
+#include "engine/storage/record_lines.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
@@ -121,11 +122,24 @@ std::array<float, 7> Block_Of_Seven(int j, int ipat, int first) {
     return v;
 }
 
-void Stop_Not_Found(std::string_view head, std::string_view key, std::string_view stop) {
+// The record that names the species: an atom's, or an additional scattering factor's.
+void Stop_Not_Found(std::string_view head, std::string_view key, std::string_view stop,
+                    int record_line, std::string_view record) {
     const std::string line(quarnel::Trimmed(std::string(head) + std::string(key) + " *"));
     List(line);
     Write_Message(line);
+    const std::string place = Control_File_Place(record_line, record);
+    if (!place.empty()) {
+        List(place);
+        Write_Message(place);
+    }
     Show_Stop_Warning(stop, 1);
+}
+
+void Stop_Not_Found(std::string_view head, std::string_view key, std::string_view stop, int iat) {
+    Stop_Not_Found(
+        head, key, stop, Atom_Arrays.Atom_Line(iat),
+        "the record of atom " + std::string(quarnel::Trimmed(Atom_Arrays.Atom_Label(iat))));
 }
 
 // The object key of a neutron atom: the label's first two characters and two blanks, a digit
@@ -182,7 +196,7 @@ void Neutron_Nuclear_Pass(int ipat, int iph, int Nat, int offset, int Nsc, int& 
         const int m = Special_Key_Index(typ);
         if (m == 0) {
             Stop_Not_Found(" => Scattering length NOT FOUND for *", Padded(key, Key_Length),
-                           " Some scattering length NOT FOUND");
+                           " Some scattering length NOT FOUND", iat);
             return;
         }
         Phase_Flags.Object_Atom_Count(iph) += 1;
@@ -298,7 +312,7 @@ void Neutron_Magnetic_Pass(int ipat, int iph, int Nat, int offset, int Nsc, int&
             }
         }
         Stop_Not_Found(" => Scattering coefficients NOT FOUND for * ", typ,
-                       " Some scattering coefficients NOT FOUND");
+                       " Some scattering coefficients NOT FOUND", iat);
         return;
     }
 }
@@ -346,7 +360,7 @@ void Xray_Pass(int ipat, int iph, int Nat, int offset, int Nsc, int lambda_colum
         const int m = Special_Key_Index(typ);
         if (m == 0 || m > 8) {
             Stop_Not_Found(" => Scattering coefficients NOT FOUND for * ", typ,
-                           " Some scattering coefficients NOT FOUND");
+                           " Some scattering coefficients NOT FOUND", iat);
             return;
         }
         Phase_Flags.Object_Atom_Count(iph) += 1;
@@ -417,7 +431,11 @@ void Check_Scatt_Coeffs(int j, int ipat) {
     const int r = quarnel::Find_Xray_Factor_Row(key);
     if (r == 0) {
         Stop_Not_Found(" => Scattering coefficients NOT FOUND for * ", read_key,
-                       " Some scattering coefficients NOT FOUND");
+                       " Some scattering coefficients NOT FOUND",
+                       Record_Lines.Scattering_Factor[static_cast<std::size_t>(std::clamp(
+                           ipat, 0, NPATT))][static_cast<std::size_t>(std::clamp(j, 0, N_SPE))],
+                       "the additional scattering factor " + std::to_string(j) + " of pattern " +
+                           std::to_string(ipat));
         return;
     }
     Fill_Xray_Values(j, ipat, r);

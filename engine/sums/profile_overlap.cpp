@@ -108,8 +108,9 @@ void excessive_overlap(int pat, int point, int m) {
     Write_Formatted(Listing, "(a,i6,a,i6,a)", "    at the ", point, "th step there are ", m,
                     " reflections");
     Write_Formatted(Listing, "(a)", " => Solutions: ");
-    Write_Formatted(Listing, "(a,f8.3)", "    Decrease the value of *WDT* which is now ",
-                    Pattern_Block.Wdt(pat));
+    quarnel::runtime::Write_Formatted_Whole(Listing, "(a,f8.3)",
+                                            "    Decrease the value of *WDT* which is now ",
+                                            Pattern_Block.Wdt(pat));
     Write_Formatted(Listing, "(a)", "    Perhaps the FWHM parameters give too broad peaks");
     Write_Formatted(Listing, "(a)", "    Change the starting values of FWHM parameters!");
     Write_Formatted(Listing, "(a)", "    The maximun allowed number of reflections contributing");

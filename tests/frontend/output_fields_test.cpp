@@ -458,7 +458,10 @@ TEST(Output_Fields, TheLargestValuesAcceptedAreWrittenWholeAndBeyondThemRefused)
         Modusel("CWTOL 100 0.2", "x.sat, line 3"),
         Modusel("CWTOL 1.5406 0.2\nK_RANGE 0 99.9999 0 0.5 0 0.5"),
         Modusel("CWTOL 1.5406 0.2\nK_RANGE 0 100 0 0.5 0 0.5", "x.sat, line 4"),
-        Marl_Cell("  3163.0  ", "lamno3.zid, line 124"),
+        // The control-file reader bounds a cell by what it means (a metric and a volume that
+        // single precision holds), never by the listing's fields, which write it whole.
+        Marl_Cell("  3163.0  ", ""),
+        Marl_Cell("    2e19  ", "lamno3.zid, line 124"),
         Densica("f000 12 1e7", "file job.inp, line 5"),
         Densica("f000 1e6 1", "file job.inp, line 5"),
         Densica("f000 12 -1e5", "file job.inp, line 5"),
@@ -509,7 +512,7 @@ TEST(Output_Fields, TheLargestValuesAcceptedAreWrittenWholeAndBeyondThemRefused)
         Layrex("SCALEF 1.0  BCKG_LEVEL 20", "SCALEF 1e6  BCKG_LEVEL 1e6"),
         Layrex("SCALEF 1.0  BCKG_LEVEL 20", "SCALEF 1e12  BCKG_LEVEL 20", "line 44 of job.lrx"),
         Layrex("SCALEF 1.0  BCKG_LEVEL 20", "SCALEF 1  BCKG_LEVEL 3e9", "line 44 of job.lrx"),
-        Marl_Cell("  1.0d5   ", "lamno3.zid, line 124"),
+        Marl_Cell("  1.0d5   ", ""),
         Marl_Large_Counts(1e8, "   0   0   1   0   4   0  -3  10   1   1   1"),
         Marl_Large_Counts(1e8, "   2   0   1   0   4   0   2  10   2   2   1"),
         Marl_Large_Counts(1e8, "   2   0   1   0   4   0   3  10   5   6   1"),

@@ -231,28 +231,7 @@ const std::vector<Broken> Cases = {
      "",
      -2,
      {" Too many propagation vectors for phase  1, maximum: 384"}},
-    // Values beyond what the listing's fields write (a vector's 3f8.4; a centre, as any position,
-    // within 1000 in magnitude) are refused with their line, not written in part.
-    {"PropagationVectorBeyondItsField",
-     Reader::Profile,
-     [] {
-         Pattern_Block.Phase_Contribution(1, 1) = 0;
-         Phase_Flags.Nvk(1) = 1;
-     },
-     "0 1d5 0\n0 0 0\n",
-     100,
-     {" Propagation vector  1 of phase  1: a component is beyond what its field (f8.4) can hold",
-      " '0 1d5 0'"}},
-    {"PropagationVectorBelowItsField",
-     Reader::Profile,
-     [] {
-         Pattern_Block.Phase_Contribution(1, 1) = 0;
-         Phase_Flags.Nvk(1) = 1;
-     },
-     "0 0 -100\n0 0 0\n",
-     100,
-     {" Propagation vector  1 of phase  1: a component is beyond what its field (f8.4) can hold",
-      " '0 0 -100'"}},
+    // A centre, as any position, within 1000 in magnitude.
     {"RigidBodyCentreBeyondAnyCell",
      Reader::Atoms,
      [] {
@@ -276,14 +255,24 @@ const std::vector<Broken> Cases = {
      " 0.1 0 0\n 0 0 0\n",
      -2,
      {"  K is not equivalent to -K and you have provided only a single vector: put Nvk=-1!"}},
-    // An edge whose square the listing's metric tensor (f12.4) cannot hold; 3162 still fits.
-    {"CellEdgeBeyondTheListingFields",
+    // An edge whose square, the metric tensor's diagonal, single precision cannot hold (its
+    // square root is 1.84e19), and edges whose product, the volume, it cannot.
+    {"CellEdgeBeyondSinglePrecision",
      Reader::Profile,
      [] {},
-     std::string(Block).replace(Block.find(" 5 5 5 90"), 9, " 3163 5 5 90"),
+     std::string(Block).replace(Block.find(" 5 5 5 90"), 9, " 2e19 5 5 90"),
      100,
-     {" The cell of phase  1 in pattern  1 has an edge beyond what the listing's fields can hold:",
-      " ' 3163 5 5 90 90 90'"}},
+     {" The cell of phase  1 in pattern  1 has a metric or a volume beyond the range of single "
+      "precision (3.4e38):",
+      " ' 2e19 5 5 90 90 90'"}},
+    {"CellVolumeBeyondSinglePrecision",
+     Reader::Profile,
+     [] {},
+     std::string(Block).replace(Block.find(" 5 5 5 90"), 9, " 1e13 1e13 1e13 90"),
+     100,
+     {" The cell of phase  1 in pattern  1 has a metric or a volume beyond the range of single "
+      "precision (3.4e38):",
+      " ' 1e13 1e13 1e13 90 90 90'"}},
     {"MissingProfileRecord",
      Reader::Profile,
      [] {},
@@ -328,5 +317,35 @@ TEST_P(Broken_Fragment, StopsWithItsMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Errors, Broken_Fragment, ::testing::ValuesIn(Cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What the listing writes whole is read at any size that means something: a propagation vector
+// far from the first zone, a cell of 3163 A (whose metric no longer fits the listing's f12.4) and
+// one whose metric and volume single precision still holds.
+TEST_F(Broken_Fragment, ValuesBeyondTheListingsFieldsAreRead) {
+    Phase_Flags.Nph = 1;
+    Phase_Flags.Jbt(1) = 0;
+    Phase_Flags.Laue(1) = 1;
+    Pattern_Block.Phase_Npr(1, 1) = 7;
+    for (const char* vector : {"0 1d5 0", "0 0 -100"}) {
+        SCOPED_TRACE(vector);
+        Pattern_Block.Phase_Contribution(1, 1) = 0;
+        Phase_Flags.Nvk(1) = 1;
+        Feed(std::string(vector) + "\n0 0 0\n");
+        Read_Profile_Records(1);
+        EXPECT_EQ(quarnel::FindFMT_Error_Code, 0) << ::testing::PrintToString(Error_Lines());
+    }
+    EXPECT_EQ(Phase_Flags.Kvec_Values(1, 3, 1), -100.0f);
+    Phase_Flags.Nvk(1) = 0;
+    Pattern_Block.Phase_Contribution(1, 1) = 1;
+    for (const char* edges : {" 3163 5 5 90", " 1.8e19 5 5 90", " 6e12 6e12 6e12 90"}) {
+        SCOPED_TRACE(edges);
+        Feed(std::string(Block).replace(Block.find(" 5 5 5 90"), 9, edges));
+        Read_Profile_Records(1);
+        EXPECT_EQ(quarnel::FindFMT_Error_Code, 0) << ::testing::PrintToString(Error_Lines());
+    }
+    // The reader keeps the reciprocal metric in the cell's slots: 1/a^2 for this cubic edge.
+    EXPECT_NEAR(Phase_Pattern_Params.Phase_Param_Values(1, phase_slot::Cell_A, 1) * 3.6e25f, 1.0f,
+                1.0e-5f);
+}
 
 }  // namespace

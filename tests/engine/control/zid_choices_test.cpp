@@ -46,8 +46,27 @@ std::vector<Tree_Job> Tree_Jobs() {
     };
 }
 
+// The two patterns of multi_cw_tof with the second energy dispersive (Uni 2, pseudo-Voigt peaks
+// for the pattern and its phase): its job records for the choices they hold (its phase's profile
+// records, those of time of flight, read no further).
+Tree_Job Energy_Job() {
+    std::string text = Read_File(fs::path(TEST_DATA_DIR) / "zid" / "multi_cw_tof.zid");
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{
+                                       "  -1   9   0   0   0   0   0   0   0   0   1   0   0   0",
+                                       "  -1   5   0   0   0   0   0   0   0   0   2   0   0   0"},
+                                   {"for Pattern#  2\n   0   9", "for Pattern#  2\n   0   5"}}) {
+        EXPECT_NE(text.find(from), std::string::npos) << from;
+        text.replace(text.find(from), from.size(), to);
+    }
+    return {"multi_cw_ed", text, {"cw.xy", "tof.dat"}};
+}
+
 const Tree_Job& Job_Named(const std::string& name) {
-    static const std::vector<Tree_Job> jobs = Tree_Jobs();
+    static const std::vector<Tree_Job> jobs = [] {
+        std::vector<Tree_Job> all = Tree_Jobs();
+        all.push_back(Energy_Job());
+        return all;
+    }();
     for (const Tree_Job& j : jobs)
         if (j.name == name) return j;
     ADD_FAILURE() << name;
@@ -103,7 +122,13 @@ TEST(Choices_Where_Read, EachIsTakenWithinItsValuesAndRefusedBeyondOnItsLine) {
         {"garnet", 9, 4, {"0", "-3", "4"}, {"-5", "5", "-2147483648", "2147483647"}, " Cry = "},
         {"garnet", 11, 0, {"-4", "4"}, {"-5", "5", "-2147483648", "2147483647"}, " Job of"},
         {"garnet", 11, 5, {"0", "3"}, {"-1", "4", "2147483647"}, " Nor of"},
-        {"garnet", 11, 9, {"-2147483648", "99"}, {"100", "2147483647"}, " Ste of"},
+        // The modified March model has no form in time of flight, and energy dispersion takes
+        // the first two models only.
+        {"multi_cw_tof", 9, 5, {"0", "2"}, {"-1", "3", "4"}, " Nor of"},
+        {"multi_cw_ed", 9, 5, {"0", "1"}, {"-1", "2", "3"}, " Nor of"},
+        // The thinning factor means what it means at any size: what it leaves of the points
+        // only the data file tells.
+        {"garnet", 11, 9, {"-2147483648", "99", "100", "2147483647"}, {}, " Ste of"},
         {"garnet", 11, 10, {"0", "3", "4"}, {"-1", "5", "9", "11", "2147483647"}, " Uni of"},
         {"garnet", 11, 11, {"0", "1", "2"}, {"-1", "3", "-2147483648"}, " Cor of"},
         {"garnet", 17, 7, {"12", "10"}, {"-1", "2147483647"}, " Ins of"},

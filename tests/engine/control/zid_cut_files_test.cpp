@@ -77,7 +77,7 @@ TEST(Read_ZID_File_Cut_Files, ABadNumberNamesItsLineAndSection) {
     const auto messages = Read_Job(Joined(lines, lines.size()));
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.back(), " => job.zid, line " + std::to_string(at + 2) +
-                                   ", while reading the cycle and range records (NCY Eps ...)");
+                                   ", while reading the cycle record (NCY Eps R_at ...)");
 
     // In a phase the phase is named, with its name once read.
     lines = Example_Lines("garnet");

@@ -1,8 +1,8 @@
-// The values the run's listing writes as they were given, held to the listing's fields where the
-// reader takes them: the largest value each field holds is read, the next beyond it (in either
-// sign) is refused with the file and the line, so that no listing of a run of status 0 holds
-// asterisks and no value beyond them is fed to the run (a relaxation factor of 1e4 turned every
-// shift into infinity). Flags and counts that no table can take are refused on their own line.
+// The values the run's listing writes as they were given are read whatever the width of the
+// listing's field for them (the listing writes them whole): a time-of-flight background origin of
+// 116800 microseconds, the middle of a real pattern's range, is a value like any other. Only what
+// has no meaning is refused, with the file and the line: a direction whose squared length single
+// precision cannot hold. Flags and counts that no table can take are refused on their own line.
 
 #include <gtest/gtest.h>
 
@@ -41,34 +41,45 @@ int Line_Beginning(const std::string& text, const std::string& start) {
     return 0;
 }
 
-TEST(Listed_Values, EachIsReadUpToWhatItsFieldHoldsAndRefusedBeyondWithItsLine) {
+TEST(Listed_Values, EachIsReadWhateverTheWidthOfItsListingsField) {
     const std::string ncy = "  50  0.10";
-    const std::string range = "    24.0000";
     const std::string pr = "  0.000  0.000  1.000";
     struct Row {
         std::string what, line;  // the line's start in the garnet example
         std::size_t word;
         std::vector<std::string> taken, refused;
+        std::string refusal = {};  // the start of the refusal's first line
     };
     const std::vector<Row> rows = {
-        {"Lambda1 (f8.5)", " 1.909000", 0, {"99.99999"}, {"100"}},
-        {"Lambda2 (f8.5)", " 1.909000", 1, {"99.99999"}, {"100"}},
-        {"Ratio (f8.4, its size)", " 1.909000", 2, {"999.9999"}, {"1000", "-1000"}},
-        {"Bkpos (f8.3)", " 1.909000", 3, {"9999.999"}, {"10000", "-1000"}},
-        {"Wdt (f8.2)", " 1.909000", 4, {"99999.99", "-1e30"}, {"100000"}},
-        {"Cthm (f8.4)", " 1.909000", 5, {"999.9999", "-99.9999"}, {"1000", "-100"}},
-        {"muR (f8.4, its size)", " 1.909000", 6, {"999.9999", "-999.9999"}, {"1000", "-1000"}},
-        {"AsyLim (f8.3)", " 1.909000", 7, {"9999.999", "-999.999"}, {"10000", "-1000"}},
-        {"Rpolarz (f8.4)", " 1.909000", 8, {"999.9999"}, {"1000", "-100"}},
-        {"2nd-muR (f8.4)", " 1.909000", 9, {"999.9999"}, {"1000", "-100"}},
-        {"NCY (i4)", ncy, 0, {"9999"}, {"10000"}},
-        {"Eps (f6.1; below 0.001 it is 0.01)", ncy, 1, {"9999.9", "-1e30"}, {"10000"}},
-        {"R_at (f5.2)", ncy, 2, {"99.99", "-9.99"}, {"100", "-10"}},
-        {"R_an (f5.2)", ncy, 3, {"99.99"}, {"100"}},
-        {"R_pr (f5.2)", ncy, 4, {"99.99"}, {"-10"}},
-        {"R_gl (f5.2)", ncy, 5, {"99.99"}, {"1e4"}},
-        {"preferred orientation vector (3f8.4)", pr, 0, {"999.9999", "-99.9999"}, {"1000", "-100"}},
-        {"preferred orientation vector (3f8.4)", pr, 2, {"999.9999"}, {"3.4e38"}},
+        {"Lambda1", " 1.909000", 0, {"99.99999", "100", "1e30"}, {}},
+        {"Lambda2", " 1.909000", 1, {"99.99999", "100", "1e30"}, {}},
+        // A negative ratio asks for the second wavelength's own widths, which garnet has not.
+        {"Ratio", " 1.909000", 2, {"999.9999", "1000", "1e30"}, {}},
+        {"Bkpos", " 1.909000", 3, {"9999.999", "10000", "116800", "-1000", "1e30"}, {}},
+        {"Wdt", " 1.909000", 4, {"99999.99", "-1e30", "100000", "1e30"}, {}},
+        {"Cthm", " 1.909000", 5, {"999.9999", "-99.9999", "1000", "-100"}, {}},
+        {"muR", " 1.909000", 6, {"999.9999", "-999.9999", "1000", "-1000"}, {}},
+        {"AsyLim", " 1.909000", 7, {"9999.999", "-999.999", "10000", "-1000"}, {}},
+        {"Rpolarz", " 1.909000", 8, {"999.9999", "1000", "-100"}, {}},
+        {"2nd-muR", " 1.909000", 9, {"999.9999", "1000", "-100"}, {}},
+        {"NCY", ncy, 0, {"9999", "10000", "2147483647"}, {}},
+        {"Eps (below 0.001 it is 0.01)", ncy, 1, {"9999.9", "-1e30", "10000", "1e30"}, {}},
+        {"R_at", ncy, 2, {"99.99", "-9.99", "100", "-10"}, {}},
+        {"R_an", ncy, 3, {"99.99", "100"}, {}},
+        {"R_pr", ncy, 4, {"99.99", "-10"}, {}},
+        {"R_gl", ncy, 5, {"99.99", "1e4"}, {}},
+        {"preferred orientation vector",
+         pr,
+         0,
+         {"999.9999", "-99.9999", "1000", "-100", "1e19"},
+         {"2e19", "-3.4e38"},
+         " The preferred orientation vector of phase  1"},
+        {"preferred orientation vector",
+         pr,
+         2,
+         {"999.9999", "1e19"},
+         {"3.4e38"},
+         " The preferred orientation vector of phase  1"},
     };
     const std::string garnet = Read_File(fs::path(EXAMPLES_DIR) / "garnet" / "garnet.zid");
     for (const Row& r : rows) {
@@ -86,9 +97,7 @@ TEST(Listed_Values, EachIsReadUpToWhatItsFieldHoldsAndRefusedBeyondWithItsLine) 
             const Job_Folder::Reading read = folder.Read(text);
             EXPECT_EQ(read.code, 100) << Joined_Lines(read);
             if (read.code != 100) continue;
-            EXPECT_NE(read.lines.front().find("is beyond what its field in the listing"),
-                      std::string::npos)
-                << Joined_Lines(read);
+            EXPECT_EQ(read.lines.front().rfind(r.refusal, 0), 0u) << Joined_Lines(read);
             const int line = Line_Beginning(garnet, r.line);
             EXPECT_EQ(read.lines.back().rfind(
                           " => job.zid, line " + std::to_string(line) + ", while reading ", 0),

@@ -35,7 +35,8 @@ struct Job {
     const char* data;
     float rwp;  // the job's Rwp (per cent, not corrected for background) to reach
     // The cycles to reach it in, with the shipped Ias and with Ias 0: those the step rule of a
-    // Marquardt factor moved tenfold took (the line-profile standard's 50 are its own NCY).
+    // Marquardt factor moved tenfold took (the line-profile standard's 50 and the time-of-flight
+    // job's 40 are their own NCY).
     int cycles, cycles_ias0 = 0;
     // Its best point has peak widths at their floor: the run may end there without claiming
     // convergence, naming them (engine/support/run_endings.h).
@@ -54,6 +55,9 @@ const Job Jobs[] = {
     {"pbso4", "pbso4_x", "PBSO4.XRA", 10.6f, 33, 33, true},
     {"pbso4", "pbso4_n", "PBSO4.CWN", 4.03f, 9, 9},
     {"lab6", "lab6", "NIST660CBI.gsas", 5.75f, 50, 50},
+    // Neutron time of flight, its background polynomial about the middle of the range (Bkpos
+    // 116800 microseconds).
+    {"nac", "nac_tof2", "PG3_22049.xye", 6.57f, 40, 40},
 };
 
 struct Outcome {
@@ -81,6 +85,20 @@ void Copy_Job(const Job& job, const std::vector<std::pair<std::string, std::stri
     }
     console_test::Write_File(std::string(job.code) + ".zid", text);
     fs::remove(std::string(job.code) + ".new");
+}
+
+// The edit that sets the job's Ias to 0: the third number, in columns 9 to 12, of the line after
+// "!Nph Dum Ias".
+std::pair<std::string, std::string> Ias_Zero(const Job& job) {
+    const std::string text = console_test::Read_File(fs::path(EXAMPLES_DIR) / job.folder /
+                                                     (std::string(job.code) + ".zid"));
+    const std::size_t head = text.find("!Nph Dum Ias");
+    const std::size_t at = text.find('\n', head) + 1;
+    const std::string line = text.substr(at, text.find('\n', at) - at);
+    EXPECT_EQ(line.substr(8, 4), "   1") << job.code << ": " << line;
+    std::string zero = line;
+    zero.replace(8, 4, "   0");
+    return {"\n" + line, "\n" + zero};
 }
 
 // The control file a run wrote becomes the one of the next run: in place (Zid 1) or beside it.
@@ -124,18 +142,16 @@ Outcome Run_Here(console_test::Console_Capture& console, const Job& job) {
 
 // Every job converges at its Rwp or lower within its cycles, and a second run from the file the
 // first one wrote lowers the chi-square by less than 0.5 %: the first run ended at its minimum.
-// PbSO4 and LaB6 do so with the peak windows following the widths (Ias 1, as shipped) and with the
-// windows made again only where a width moved (Ias 0), PbSO4 from widths a tenth to a third of
-// their refined ones.
+// PbSO4, LaB6 and the time-of-flight NAC do so with the peak windows following the widths (Ias 1,
+// as shipped) and with the windows made again only where a width moved (Ias 0), PbSO4 from widths
+// a tenth to a third of their refined ones.
 TEST(Refine_Convergence, EveryJobConvergesAtItsMinimumAndASecondRunFindsNothingLower) {
     console_test::Console_Capture console;
     console_test::Scratch_Directory scratch;
     std::vector<std::pair<Job, std::vector<std::pair<std::string, std::string>>>> cases;
     for (const Job& job : Jobs) cases.push_back({job, {}});
     for (const Job& job : Jobs)
-        if (job.cycles_ias0 > 0)
-            cases.push_back(
-                {job, {{"\n   1   0   1   0   0   0   0", "\n   1   0   0   0   0   0   0"}}});
+        if (job.cycles_ias0 > 0) cases.push_back({job, {Ias_Zero(job)}});
     for (const auto& [job, edits] : cases) {
         const std::string what = std::string(job.code) + (edits.empty() ? "" : ", Ias 0");
         Copy_Job(job, edits);
@@ -200,8 +216,8 @@ void Edit_Garnet_Counts(Edit edit) {
 // at the least) in LaMnO3's nuclear phase, the PbSO4 X-ray job and the fluoroapatite: their phases
 // explain too little of the counts however the cycles move, and each run ends far from a fit in
 // the first cycle whose best sum fell by less than a tenth (each cycle over such peaks costs some
-// ten times an ordinary one), status 1 and the control file as it was. Widths thirty times LaMnO3's refined
-// ones fall fast enough to go on, and reach the job's fit.
+// ten times an ordinary one), status 1 and the control file as it was. Widths thirty times LaMnO3's
+// refined ones fall fast enough to go on, and reach the job's fit.
 TEST(Refine_Convergence, PeaksAsBroadAsThePatternEndFarFromAFitOnceTheSumSettles) {
     console_test::Console_Capture console;
     console_test::Scratch_Directory scratch;

@@ -440,28 +440,39 @@ TEST_F(Reader_Cases, GsasRalfBankOfOnePointIsRefused) {
 }
 
 // A pattern left with one point (a RALF bank of two, whose conversion drops the last; thinning
-// that keeps one) has no step for its extra abscissa: the stop names the data file and the line.
+// that keeps one) has no step for its extra abscissa: the stop names the data file and the line,
+// or the thinning factor that leaves too few of the file's points.
 TEST_F(Reader_Cases, PatternsOfFewerThanTwoPointsAreRefusedNamingTheFile) {
     struct Case {
         const char* what;
         const char* file;
         int ins, job, ste;
         std::string text;
-        int line;
+        int line;  // 0: the thinning is named
     };
     for (const Case& c :
          {Case{"RALF bank of two points", "ralf_two.gsa", 12, -1, 0,
                "ralf\nBANK 1 2 1 RALF 32000 64 0 0 ALT\n   32000 4.00000.200   32064 4.00000.200\n",
                3},
-          Case{"three points thinned to one", "three.dat", 0, 0, 3, "10.0 0.1 10.2\n5 6 7\n", 2}}) {
+          Case{"three points thinned to one", "three.dat", 0, 0, 3, "10.0 0.1 10.2\n5 6 7\n", 0}}) {
         Prepare(1);
         const path file = Write_Scratch(c.file, c.text);
         Name_Data_File(1, file, c.ins, c.job);
         Pattern_Block.Ste(1) = c.ste;
-        EXPECT_EQ(Stop_Message([] { Read_Pattern_Data(1); }), Shown(Generic)) << c.what;
-        EXPECT_TRUE(Shown_On_Screen(" Data file: " + file.string() +
-                                    ", line: " + std::to_string(c.line) + "\n"))
-            << c.what << Console();
+        const std::string stop = Stop_Message([] { Read_Pattern_Data(1); });
+        if (c.line > 0) {
+            EXPECT_EQ(stop, Shown(Generic)) << c.what;
+            EXPECT_TRUE(Shown_On_Screen(" Data file: " + file.string() +
+                                        ", line: " + std::to_string(c.line) + "\n"))
+                << c.what << Console();
+        } else {
+            EXPECT_EQ(stop, " The thinning factor leaves too few points") << c.what;
+            EXPECT_TRUE(
+                Shown_On_Screen(" The thinning factor Ste = 3 of pattern 1 keeps fewer "
+                                "than two of the 3 points of the data file " +
+                                file.string() + "\n"))
+                << c.what << Console();
+        }
     }
 }
 

@@ -340,11 +340,13 @@ constexpr const char* Job_Names[] = {
     "SetupGarnet",
     "TwoPhases",
     "GarnetXy",
+    "EnergyNacl",
 };
 
 // The jobs in the order of their runs' lengths: a field is checked in the first that has it.
 // The examples, then the control files of the tests that marl runs whole (with the data they
-// are given there, or counts made here where the tests make theirs).
+// are given there, or counts made here where the tests make theirs), then the kind of data the
+// others do not have: an energy-dispersive job.
 std::vector<Marl_Job> Jobs() {
     const fs::path garnet = Examples() / "garnet" / "garnet.raw";
     const fs::path lamno3 = Examples() / "lamno3" / "LaMnO3_50k.gsas";
@@ -399,6 +401,12 @@ std::vector<Marl_Job> Jobs() {
         Tree_Job("tests/frontend/large_counts/garnet_xy.zid",
                  Tests() / "frontend" / "large_counts" / "garnet_xy.zid", {},
                  {{"garnet.dat", Garnet_XY()}}),
+        // Energy-dispersive X-rays, calculated (Job 2: its data file is only named). The
+        // time-of-flight records are the multi-pattern job's and the nickel jobs': the measured
+        // NAC frame, whose every run far from its fit costs a minute, is read by the table of
+        // bounds (tests/engine/control/zid_bounds_test.cpp) and refined by the convergence tests.
+        Tree_Job("tests/engine/control/zid/energy_nacl.zid", zid / "energy_nacl.zid", {},
+                 {{"nacl.dat", ""}}),
     };
 }
 
@@ -551,7 +559,8 @@ std::vector<std::string> Names(const std::map<std::string, std::string>& files) 
 // line, no output made; a value within it ends well, or is refused with the file and a line (its
 // own, or the line where the job it makes is found wanting: a parameter left without a code
 // names the count of refined parameters), no output made, or ends the refinement as it designs,
-// its outputs whole and its control file kept. The faults found, none when it holds.
+// its outputs whole and its control file kept. No refusal rests on the width of an output's
+// field: each output writes a value it takes whole. The faults found, none when it holds.
 std::string Faults_Of(const Marl_Job& job, const inv::Field& f, const inv::Extreme_Case& c,
                       int line, const Run_Result& r) {
     const std::string said = Without_Banner(r.said);
@@ -564,6 +573,9 @@ std::string Faults_Of(const Marl_Job& job, const inv::Field& f, const inv::Extre
             faults += "\n    refused, but " + name + " made";
     };
     const bool own_line = inv::Names_Line(said, f.file, line);
+    for (const char* width : {"its field in the listing", "the listing's fields", "its field ("})
+        if (said.find(width) != std::string::npos)
+            faults += "\n    refused for the width of a field (\"" + std::string(width) + "\")";
     if (c.expect == inv::Extreme::Refused) {
         if (r.status != 1) faults += "\n    status " + std::to_string(r.status) + ", not refused";
         if (!own_line) faults += "\n    line " + std::to_string(line) + " not named";
@@ -600,8 +612,9 @@ std::vector<inv::Extreme_Case> Marl_Cases(const inv::Field& f) {
     return cases;
 }
 
-// The fields of the job that no earlier job has, each with every value of its extremes.
-void Check_Job(std::size_t k) {
+// The fields of the job that no earlier job has, each with every value of its extremes: those of
+// its share `part` of `parts` (a job of many fields whose runs are long is checked in parts).
+void Check_Job(std::size_t k, std::size_t part, std::size_t parts) {
     const std::vector<Marl_Job>& jobs = All_Jobs();
     const Marl_Job& job = jobs[k];
     std::set<Record_Field> seen;
@@ -631,6 +644,7 @@ void Check_Job(std::size_t k) {
     std::vector<Run_Order> orders;
     // Under the sanitizers, every Sanitized_Field_Stride-th field (number_inventory.h).
     for (std::size_t n = 0; n < fields.size(); n += inv::Sanitized_Field_Stride) {
+        if ((n / inv::Sanitized_Field_Stride) % parts != part) continue;
         const inv::Field& f = fields[n];
         for (const inv::Extreme_Case& c : Marl_Cases(f)) {
             int line = 0;
@@ -692,17 +706,34 @@ TEST(Marl_Extremes, AtomRowsOfTheListingAreWrittenWhole) {
     }
 }
 
-class Marl_Job_Extremes : public ::testing::TestWithParam<std::size_t> {};
+// A test for each job, or for each part of one whose runs take longest (the time-of-flight
+// pattern's peak windows at their extremes span the whole pattern), so that each ends well
+// within a test's time on a machine that runs others beside it.
+struct Job_Test {
+    std::size_t job, part, parts;
+};
+
+std::vector<Job_Test> Job_Tests() {
+    std::vector<Job_Test> tests;
+    for (std::size_t k = 0; k < std::size(Job_Names); ++k) {
+        const std::size_t parts = std::string(Job_Names[k]) == "MultiCwTof" ? 2 : 1;
+        for (std::size_t part = 0; part < parts; ++part) tests.push_back({k, part, parts});
+    }
+    return tests;
+}
+
+class Marl_Job_Extremes : public ::testing::TestWithParam<Job_Test> {};
 
 TEST_P(Marl_Job_Extremes, EveryFieldAtItsExtremesEndsWellOrIsRefusedWithItsLine) {
     ASSERT_EQ(All_Jobs().size(), std::size(Job_Names));
-    Check_Job(GetParam());
+    Check_Job(GetParam().job, GetParam().part, GetParam().parts);
 }
 
-INSTANTIATE_TEST_SUITE_P(Jobs, Marl_Job_Extremes,
-                         ::testing::Range<std::size_t>(0, std::size(Job_Names)),
-                         [](const ::testing::TestParamInfo<std::size_t>& info) {
-                             return std::string(Job_Names[info.param]);
+INSTANTIATE_TEST_SUITE_P(Jobs, Marl_Job_Extremes, ::testing::ValuesIn(Job_Tests()),
+                         [](const ::testing::TestParamInfo<Job_Test>& info) {
+                             const Job_Test& t = info.param;
+                             return std::string(Job_Names[t.job]) +
+                                    (t.part > 0 ? "Part" + std::to_string(t.part + 1) : "");
                          });
 
 }  // namespace

@@ -359,6 +359,142 @@ TEST_F(Marl_Runs, GroupsThatCannotBeBuiltAreRefusedWithTheLineOfTheirAtom) {
     }
 }
 
+// What the set-up or a data reader refuses of a record of the control file is named with the
+// file and the record's line, as the reader's own refusals are: a space-group symbol that builds
+// no group, an element (nuclear, X-ray or magnetic) or an additional scattering factor the tables
+// do not hold, a thinning that leaves fewer than two points, a cell whose reflections cannot be
+// generated or are too many for the tables, background points out of order and the range of a
+// calculated pattern that gives no points or too many. Status 1, nothing written, the control
+// file as it was.
+TEST_F(Marl_Runs, WhatTheSetUpRefusesOfARecordNamesItsLine) {
+    struct Case {
+        std::string what, folder, job;
+        std::vector<std::pair<std::string, std::string>> edits;  // of the control file
+        std::string record;  // the beginning of a line in the shipped file
+        std::string words;   // what the refusal says
+        std::string place;   // what it says of the record after the file and the line
+        int after = 0;       // the record's line after that line (a line the edit added)
+    };
+    const std::string garnet_job = "   1   5   0   0   0   0   0   0   0   0   0   0   0   0";
+    const std::string garnet_cell = " 12.190000 12.190000 12.190000  90.000000";
+    const std::vector<Case> cases = {
+        {"a space-group symbol that builds no group",
+         "garnet",
+         "garnet",
+         {{"I a -3 d  ", "I a -3 q  "}},
+         "I a -3 d",
+         "Space Group Symbol I a -3 q is illegal",
+         "the space-group symbol of phase 1"},
+        {"an element without a scattering length",
+         "garnet",
+         "garnet",
+         {{"Fe2    FE  ", "Fe2    XX  "}},
+         "Fe2    FE",
+         "Scattering length NOT FOUND for *XX",
+         "the record of atom Fe2"},
+        {"an element without X-ray coefficients",
+         "pbso4",
+         "pbso4_x",
+         {{"Pb     Pb     0.18820", "Pb     Qq     0.18820"}},
+         "Pb     Pb",
+         "Scattering coefficients NOT FOUND for * Qq",
+         "the record of atom Pb"},
+        {"a magnetic ion without a form factor",
+         "lamno3",
+         "lamno3",
+         {{"Mn   MMN3 ", "Mn   MQQ3 "}},
+         "Mn   MMN3",
+         "Scattering coefficients NOT FOUND for * MQQ3",
+         "the record of atom Mn"},
+        {"an additional scattering factor of no table",
+         "pbso4",
+         "pbso4_x",
+         {{"   0   7   0   2   0   0", "   0   7   0   2   1   0"},
+          {"  110.0190  180.0000\n", "  110.0190  180.0000\nQq    0.0000  0.0000   2\n"}},
+         "  110.0190  180.0000",
+         "Scattering coefficients NOT FOUND for * Qq",
+         "the additional scattering factor 1 of pattern 1",
+         1},
+        {"a thinning that leaves one point",
+         "garnet",
+         "garnet",
+         {{garnet_job, "   1   5   0   0   0   0   0   0   0   2679   0   0   0   0"}},
+         garnet_job,
+         "The thinning factor Ste = 2679 of pattern 1 keeps fewer than two of the 2679 points of "
+         "the data file garnet.raw",
+         "the job record of pattern 1"},
+        {"a cell whose index ranges cannot be scanned",
+         "garnet",
+         "garnet",
+         {{garnet_cell, " 2000.0 12.190000 12.190000  90.000000"}},
+         garnet_cell,
+         "The reflections of the phase cannot be generated",
+         "the cell of phase 1 in pattern 1"},
+        {"a cell of more reflections than the tables hold",
+         "garnet",
+         "garnet",
+         {{garnet_cell, " 200.0 12.190000 12.190000  90.000000"}},
+         garnet_cell,
+         "Too many reflections",
+         "the cell of phase 1 in pattern 1"},
+        {"background points out of order",
+         "fap",
+         "fap",
+         {{"   0   7   9   1   0", "   0   7  -9   1   0"},
+          {"        44.1600       104.0000", "        30.1600       104.0000"}},
+         "        44.1600",
+         "The background points must be given in increasing order",
+         "background point 5 of pattern 1"},
+        {"a calculated pattern of no range",
+         "garnet",
+         "garnet",
+         {{garnet_job, "   3   5   0   0   0   0   0   0   0   0   0   0   0   0"},
+          {"    24.0000     0.0500", "    24.0000     0.0000"}},
+         "    24.0000",
+         "Invalid range of a calculated pattern",
+         "the range of pattern 1"},
+        {"a calculated pattern of more points than the tables hold",
+         "garnet",
+         "garnet",
+         {{garnet_job, "   3   5   0   0   0   0   0   0   0   0   0   0   0   0"},
+          {"    24.0000     0.0500", "    24.0000     0.0000001"}},
+         "    24.0000",
+         "Too many data points",
+         "the range of pattern 1"},
+    };
+    for (const Case& c : cases) {
+        for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
+        const fs::path folder = fs::path(EXAMPLES_DIR) / c.folder;
+        const std::string original = Read_File(folder / (c.job + ".zid"));
+        std::string zid = original;
+        for (const auto& [from, to] : c.edits) zid = Edited(zid, from, to);
+        std::vector<std::string> shipped;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (entry.path().extension() == ".zid") continue;
+            fs::copy_file(entry.path(), dir_ / name);
+            shipped.push_back(name);
+        }
+        Write_File(dir_ / (c.job + ".zid"), zid);
+        const Outcome o = Run_Marl({c.job});
+        EXPECT_EQ(o.status, 1) << c.what << "\n" << o.output;
+        EXPECT_NE(o.output.find(c.words), std::string::npos) << c.what << "\n" << o.output;
+        const std::string place = c.job + ".zid, line " +
+                                  std::to_string(Line_Of(original, c.record) + c.after) + ": " +
+                                  c.place;
+        EXPECT_NE(o.output.find(place), std::string::npos) << c.what << ": " << place << "\n"
+                                                           << o.output;
+        EXPECT_EQ(o.output.find("CYCLE:"), std::string::npos) << c.what;
+        EXPECT_EQ(Read_File(dir_ / (c.job + ".zid")), zid) << c.what;
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name == c.job + ".zid" ||
+                        std::find(shipped.begin(), shipped.end(), name) != shipped.end())
+                << c.what << ": " << name;
+        }
+    }
+}
+
 // A refusal of a control file in a long folder names it whole, and its line after it: the
 // messages were cut at 132 characters, so that the run named a file it did not read and no line.
 TEST_F(Marl_Runs, RefusalsInALongFolderNameTheWholeFileAndItsLine) {
