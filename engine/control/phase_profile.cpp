@@ -1,14 +1,17 @@
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "engine/control/codes.h"
 #include "engine/control/phase_profile_reading.h"
 #include "engine/control/phase_reading.h"
 #include "engine/control/phase_records.h"
+#include "engine/control/zid_lines.h"
 #include "engine/data/free_numbers.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
@@ -278,8 +281,23 @@ bool Orientation_And_Asymmetry(const Phase_Pattern& pp) {
     const std::initializer_list<int> listed = {phase_slot::Pref1, phase_slot::Pref2,
                                                phase_slot::Asy1,  phase_slot::Asy2,
                                                phase_slot::Asy3,  phase_slot::Asy4};
-    if (npr != 7)
-        return pp.Values("ffffff", listed) && Values_Held(pp, listed) && pp.Codes("ffffff", listed);
+    if (npr != 7) {
+        // The S_L and D_L (or absorption) figures of code 7 after them are kept as read for
+        // the writer, in case the phase returns to that code.
+        auto& t = Phase_Pattern_Params;
+        const auto keep = [&](Member<float, 3>& kept) {
+            const std::vector<float> v = zid::Keep_Untaken_Values(t.Unread_Asymmetry_Room);
+            for (std::size_t k = 0; k < v.size(); ++k)
+                kept(pp.n, static_cast<int>(k) + 1, pp.p) = v[k];
+            std::int32_t& count = t.Unread_Asymmetry_Count(pp.n, pp.p);
+            count = std::max(count, static_cast<std::int32_t>(v.size()));
+        };
+        if (!pp.Values("ffffff", listed) || !Values_Held(pp, listed)) return false;
+        keep(t.Unread_Asymmetry_Values);
+        if (!pp.Codes("ffffff", listed)) return false;
+        keep(t.Unread_Asymmetry_Codes);
+        return true;
+    }
     const std::initializer_list<int> slots = {
         phase_slot::Pref1, phase_slot::Pref2, phase_slot::Asy1, phase_slot::Asy2,
         phase_slot::Asy3,  phase_slot::Asy4,  phase_slot::S_L,  phase_slot::D_L};

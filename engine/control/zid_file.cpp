@@ -199,6 +199,7 @@ bool read_plot_record() {
     int pattern = 0;
     if (Refused_List_Words(line, "ffi", line)) return false;
     if (rt::Read_List(line, start, end, pattern) != rt::IO_OK) return true;
+    Name_Untaken_List_Values(line, 3, quarnel::FindFMT_Line_Number);
     // A pattern the job does not have is no plot request.
     if (pattern < 1 || pattern > npatt()) return true;
     rc.Plot_Pattern = pattern;
@@ -272,8 +273,10 @@ void Read_ZID_File(std::optional<int> Plot_Request) {
     Refused_Line = 0;
     Forget_Record_Lines();
     phase_reading::Forget_Beta_Record_Lines();
-    if (!read_file(Plot_Request) && quarnel::FindFMT_Error_Code != 0 && !Engine_Error &&
-        !Reading_Section.empty())
+    Name_Untaken_Values(false);
+    const bool read = read_file(Plot_Request);
+    Name_Untaken_Values(read);
+    if (!read && quarnel::FindFMT_Error_Code != 0 && !Engine_Error && !Reading_Section.empty())
         Add_Reading_Place();
 }
 

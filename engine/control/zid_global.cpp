@@ -3,6 +3,7 @@
 // microabsorption, background profiles and coefficients), the phase loop and
 // the records after the phases.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <initializer_list>
@@ -18,12 +19,15 @@
 #include "numerics/findfmt.h"
 #include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
+#include "numerics/runtime_format.h"
 
 namespace engine {
 
 using namespace zid;
 
 namespace {
+
+namespace rt = quarnel::runtime;
 
 int npatt() {
     return Dimensions.Number_of_Patterns;
@@ -88,6 +92,12 @@ bool read_time_of_flight_values(int t) {
     } else {
         pb.TwoTheta_Bank(t) = 2.0f * quarnel::Arcsin_Deg(v / 2.0f);
     }
+    // The bank's angle is the instrument's, not refined.
+    if (code(global_slot::TOF_2Theta, t) != 0.0f)
+        Name_Value_Not_Taken("the code " +
+                             std::string(quarnel::Trimmed_Both(
+                                 rt::Format_Text("(g14.6)", code(global_slot::TOF_2Theta, t)))) +
+                             " of 2ThetaBank is not read: the angle of the bank is not refined");
     code(global_slot::TOF_2Theta, t) = 0.0f;
     if (pb.Uni(t) == 2 && res == 0 && pb.Dtt1_Total(t) <= 1.0e-6f &&
         value(global_slot::TOF_2Theta, t) >= 0.001f) {
@@ -133,9 +143,11 @@ bool read_background_profiles(int t) {
         return false;
     }
     pb.Bkg_Profile_Count(t) = n;
+    Take_Fields(1 + std::max(n, 0));
     for (int k = 1; k <= n; ++k) value(Background_Profile_Slot(k), t) = v[k - 1];
     std::array<float, Max_Bkg_Profiles> c{};
     if (!Read_Record("ffffffffff", c)) return false;
+    Take_Fields(std::max(n, 0));
     for (int k = 1; k <= n; ++k) code(Background_Profile_Slot(k), t) = c[k - 1];
     if (n >= 1 && !codes_held(t, Background_Profile_Slot(1), Background_Profile_Slot(n)))
         return false;

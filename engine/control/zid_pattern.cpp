@@ -234,6 +234,9 @@ bool read_scattering_entry(int t, int k) {
             Set_Error(" Too many scattering factor entries ");
             return false;
         }
+        Name_Record_Not_Taken(
+            "a pair before the coefficients of a scattering factor, which the "
+            "run does not use");
         pb.Scatt_Extra_Pairs(1, pairs, t) = c[0];
         pb.Scatt_Extra_Pairs(2, pairs, t) = c[1];
     }
@@ -293,7 +296,11 @@ bool Read_Cycle_And_Range_Records() {
             return false;
         if (!cycles_count_valid()) return false;
         Record_Lines.Range[1] = quarnel::FindFMT_Line_Number;
-        if (pb.Uni(1) != 10) store_range(1, r);
+        // A single-crystal or Laue pattern has no range: values given for it are named.
+        if (pb.Uni(1) != 10)
+            store_range(1, r);
+        else if (std::any_of(r.begin(), r.end(), [](float v) { return v != 0.0f; }))
+            Take_Fields(6);
     } else {
         Reading("the cycle record (NCY Eps R_at ...)");
         if (!Read_Record("ifffff", rc.NCY, rc.Eps, rc.R_at, rc.R_an, rc.R_pr, rc.R_gl))
