@@ -19,15 +19,12 @@
 #include "numerics/findfmt.h"
 #include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
-#include "numerics/runtime_format.h"
 
 namespace engine {
 
 using namespace zid;
 
 namespace {
-
-namespace rt = quarnel::runtime;
 
 int npatt() {
     return Dimensions.Number_of_Patterns;
@@ -94,9 +91,7 @@ bool read_time_of_flight_values(int t) {
     }
     // The bank's angle is the instrument's, not refined.
     if (code(global_slot::TOF_2Theta, t) != 0.0f)
-        Name_Value_Not_Taken("the code " +
-                             std::string(quarnel::Trimmed_Both(
-                                 rt::Format_Text("(g14.6)", code(global_slot::TOF_2Theta, t)))) +
+        Name_Value_Not_Taken("the code " + Record_Field_Text(8) +
                              " of 2ThetaBank is not read: the angle of the bank is not refined");
     code(global_slot::TOF_2Theta, t) = 0.0f;
     if (pb.Uni(t) == 2 && res == 0 && pb.Dtt1_Total(t) <= 1.0e-6f &&

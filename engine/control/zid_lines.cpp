@@ -356,6 +356,16 @@ void Name_Untaken_Values(bool name) {
     name_values(r.line, r.section, std::vector<std::string>(values.begin() + r.kept, values.end()));
 }
 
+std::string Record_Field_Text(int field) {
+    const std::vector<Field_Columns> fields = fields_of(noted.format);
+    if (noted.line <= 0 || field < 1 || field > static_cast<int>(fields.size())) return {};
+    const Field_Columns& f = fields[static_cast<std::size_t>(field - 1)];
+    if (f.start >= noted.text.size()) return {};
+    return std::string(
+        quarnel::Trimmed_Both(std::string_view(noted.text)
+                                  .substr(f.start, std::min(f.end, noted.text.size()) - f.start)));
+}
+
 void Name_Record_Not_Taken(std::string_view why) {
     if (noted.line <= 0) return;
     Noted_Record r = std::move(noted);

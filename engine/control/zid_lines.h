@@ -92,6 +92,8 @@ void Name_Untaken_Values(bool name = true);
 // the line `line`. For the lines a reader takes itself.
 void Name_Untaken_List_Values(std::string_view text, int taken, int line);
 
+// The text of field `field` (from 1) of the record just read, as the file has it.
+std::string Record_Field_Text(int field);
 // A value of the record just read that the reader reads and sets aside, as the job has no use for
 // it: named with the file and the line, `what` saying which value it is and why.
 void Name_Value_Not_Taken(std::string_view what);
