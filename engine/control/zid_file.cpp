@@ -272,9 +272,20 @@ void Read_ZID_File(std::optional<int> Plot_Request) {
     Reading_Section.clear();
     Refused_Line = 0;
     Forget_Record_Lines();
+    Faulty_Line = 0;
     phase_reading::Forget_Beta_Record_Lines();
     Name_Untaken_Values(false);
     const bool read = read_file(Plot_Request);
+    // A line that holds a NUL or a carriage return within it is no line of a control file,
+    // whatever its reader took of it (a file whose lines end in CR alone is one line): the file
+    // is refused with it.
+    if (Faulty_Line > 0 && !Engine_Error) {
+        Name_Untaken_Values(false);
+        Set_Error(quarnel::Line_Fault_Text(rt::Unit_File_Name(Control_Unit), Faulty_Line,
+                                           Faulty_Line_Fault));
+        Refused_Line = Faulty_Line;
+        return;
+    }
     Name_Untaken_Values(read);
     if (!read && quarnel::FindFMT_Error_Code != 0 && !Engine_Error && !Reading_Section.empty())
         Add_Reading_Place();

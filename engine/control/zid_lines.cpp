@@ -27,7 +27,11 @@ int last_read_status = rt::IO_OK;
 }  // namespace
 
 void Tabs_To_Blanks(std::string& line) {
-    std::replace(line.begin(), line.end(), '\t', ' ');
+    // Counted before the line is: it is the next one.
+    const quarnel::Line_Fault fault = quarnel::Blank_Line_Separators(line);
+    if (fault == quarnel::Line_Fault::None || Faulty_Line > 0) return;
+    Faulty_Line = quarnel::FindFMT_Line_Number + 1;
+    Faulty_Line_Fault = fault;
 }
 
 void Find_Record(int unit, std::string& line, std::string_view mask, std::string& format,

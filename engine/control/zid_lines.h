@@ -16,6 +16,7 @@
 
 #include "numerics/findfmt.h"
 #include "numerics/runtime_format.h"
+#include "numerics/strings_core.h"
 
 namespace engine::zid {
 
@@ -39,9 +40,16 @@ inline std::string Record_Line;
 inline std::string Record_Format;
 
 // A tab stands for the blank it was meant as wherever blanks part the words of a line, as a
-// list-directed read takes it: every line taken from the control file has its tabs turned into
-// blanks, one for one, so that fixed columns stay where they were.
+// list-directed read takes it, and so do a form feed, a vertical tab and a no-break space: every
+// line taken from the control file has them turned into blanks, one for each character, so that
+// the columns stay where an editor shows them (quarnel::Blank_Line_Separators). The first line
+// read that holds a NUL or a carriage return within it is kept (Faulty_Line), and the reading
+// of the file is refused with it, whatever the line's reader made of it.
 void Tabs_To_Blanks(std::string& line);
+// The number of the first line read that holds a NUL or a carriage return within it (0: none
+// yet), and what it holds; Read_ZID_File clears them before it reads.
+inline int Faulty_Line = 0;
+inline quarnel::Line_Fault Faulty_Line_Fault = quarnel::Line_Fault::None;
 
 // FindFMT on the unit, with the tabs of the line it takes read as blanks.
 void Find_Record(int unit, std::string& line, std::string_view mask, std::string& format,

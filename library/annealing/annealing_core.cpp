@@ -129,6 +129,14 @@ float Annealing_Random() {
     return Generator.next();
 }
 
+bool Annealing_Condition_Line(std::string_view line) {
+    const std::string k7 = Upper_Case(line.substr(0, std::min<std::size_t>(7, line.size())));
+    for (const char* k :
+         {"SIM_ANN", "COSTNAM", "THRESHO", "TEMPARM", "ALGOR_T", "SEEDVAL", "INITCON"})
+        if (k7 == k) return true;
+    return false;
+}
+
 void Set_Annealing_Conditions(const File_Lines& lines, Annealing_Conditions& c) {
     c = Annealing_Conditions{};
     int start = 0;

@@ -88,6 +88,10 @@ struct Anneal_Limits {
 void Set_Annealing_Error(std::string_view text);
 
 void Set_Annealing_Conditions(const File_Lines& lines, Annealing_Conditions& c);
+// Whether Set_Annealing_Conditions takes the line: the head of the SIM_ANN block or one of its
+// keys (COSTNAM, THRESHOLD, TEMPARM, ALGOR_T, SEEDVAL, INITCONF by their first seven
+// characters), so that a program reading the same lines names a line no reader takes.
+bool Annealing_Condition_Line(std::string_view line);
 
 void Set_Annealing_State(int n, std::span<const int> bcond, std::span<const Anneal_Limits> limits,
                          std::span<const std::string> names, std::span<const float> values,

@@ -511,6 +511,30 @@ std::unordered_map<std::string, float> Type_Charges(const Block& block) {
     return charges;
 }
 
+// Where a loop whose values do not fill its rows went wrong, when it writes one row to a line
+// (as programs write atom loops): the one line that holds another number of values than the
+// loop has columns, every other line holding one row. Empty for a loop laid out otherwise,
+// whose short row no line tells.
+std::string Short_Row_Place(const Loop& loop) {
+    const std::size_t columns = loop.tags.size();
+    int odd_line = 0;
+    std::size_t odd_count = 0;
+    for (std::size_t at = 0; at < loop.values.size();) {
+        const int line = loop.values[at].line;
+        std::size_t end = at;
+        while (end < loop.values.size() && loop.values[end].line == line) ++end;
+        if (end - at != columns) {
+            if (odd_line > 0) return {};
+            odd_line = line;
+            odd_count = end - at;
+        }
+        at = end;
+    }
+    if (odd_line == 0) return {};
+    return " (the row of line " + std::to_string(odd_line) + " holds " + std::to_string(odd_count) +
+           " values, where the loop has " + std::to_string(columns) + " columns)";
+}
+
 // The first token of a loop that lost its closing quote, as a module error naming the loop.
 bool Quotes_Balanced(const Loop& loop, std::string_view what) {
     for (const Token& t : loop.values)
@@ -521,7 +545,7 @@ bool Quotes_Balanced(const Loop& loop, std::string_view what) {
         }
     if (!loop.Complete()) {
         Set_Format_Error(" => Incomplete row at the end of the " + std::string(what) + ", line " +
-                         std::to_string(loop.end_line));
+                         std::to_string(loop.end_line) + Short_Row_Place(loop));
         return false;
     }
     return true;

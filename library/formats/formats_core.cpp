@@ -46,9 +46,14 @@ void Load_File_Lines(std::string_view file_name, File_Lines& lines,
                              std::to_string(File_Line_Width) + " characters");
             return;
         }
-        // A tab stands where a blank was meant: it parts a keyword from its values and one word
-        // from the next as a blank does, for every reader of the lines.
-        std::replace(read(i).begin(), read(i).end(), '\t', ' ');
+        // A tab, a form feed, a vertical tab or a no-break space stands where a blank was meant:
+        // it parts a keyword from its values and one word from the next as a blank does, for
+        // every reader of the lines. A NUL or a carriage return within the line is no text any
+        // reader can take.
+        if (const Line_Fault fault = Blank_Line_Separators(read(i)); fault != Line_Fault::None) {
+            Set_Format_Error(Line_Fault_Text(name, i, fault));
+            return;
+        }
     }
     lines.Lines = std::move(read);
     lines.Number_Of_Lines = count;

@@ -601,4 +601,17 @@ void Get_QKF_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cel
     }
 }
 
+bool QKF_Structure_Line(std::string_view line) {
+    static constexpr std::string_view keywords[] = {
+        "phase_", "cell", "spgr",  "spaceg", "subg",  "gen",   "symm", "atom", "u_ij",
+        "b_ij",   "beta", "trans", "wave",   "rngsl", "title", "cmdl", "patt_"};
+    std::string word;
+    std::string rest(Trimmed_Left(line));
+    Cut_First_Word(rest, nullptr, &word);
+    word = Lower_Case(word);
+    for (const std::string_view k : keywords)
+        if (word.starts_with(k)) return true;
+    return false;
+}
+
 }  // namespace quarnel

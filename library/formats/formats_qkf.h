@@ -67,4 +67,11 @@ void Get_QKF_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cel
                        std::optional<std::string_view> frame = std::nullopt,
                        std::optional<int> phase = std::nullopt, Job_Description* job = nullptr);
 
+// Whether the structure reader takes the line as one of its items: its first word begins (in
+// any letter case) with a keyword of a QKF structure or job (cell, spgr, atom, gen, symm, the
+// anisotropic lines, trans, wave, title, the phase and pattern heads and the others of the
+// readers above). A program that reads keywords of its own from the same lines names a line
+// that neither it nor the structure reader takes.
+bool QKF_Structure_Line(std::string_view line);
+
 }  // namespace quarnel

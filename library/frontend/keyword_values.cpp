@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "numerics/strings_core.h"
 #include "numerics/strings_numbers.h"
 #include "numerics/strings_words.h"
 
@@ -57,8 +58,24 @@ std::string Overlong_Line_Text(std::string_view file, int line) {
            std::to_string(Keyword_Line_Limit) + " characters";
 }
 
+std::string Blank_Separators(std::string& line, std::string_view file, int number) {
+    const Line_Fault fault = Blank_Line_Separators(line);
+    return fault == Line_Fault::None ? std::string() : Line_Fault_Text(file, number, fault);
+}
+
 void Blank_Tabs(std::string& line) {
-    std::replace(line.begin(), line.end(), '\t', ' ');
+    Blank_Line_Separators(line);
+}
+
+std::string Unread_Line_Text(std::string_view file, int line, std::string_view word) {
+    return " => Warning! " + std::string(file) + ", line " + std::to_string(line) + ": " +
+           std::string(word) + " is no keyword here; the line is not read";
+}
+
+std::string First_Word(std::string_view line) {
+    const std::size_t start = line.find_first_not_of(' ');
+    if (start == std::string_view::npos) return {};
+    return std::string(line.substr(start, line.find(' ', start) - start));
 }
 
 }  // namespace quarnel::frontend

@@ -36,11 +36,24 @@ inline constexpr std::size_t Keyword_Line_Limit = 2048;
 // characters".
 std::string Overlong_Line_Text(std::string_view file, int line);
 
-// A keyword line with each tab made a blank: a tab stands where a blank was meant, and parts the
-// keyword from its values and one value from the next as a blank does (as the run time's
-// free-format reader takes it), so that "CWTOL<tab>1.5406" is the keyword CWTOL. A program reads
-// every line of its keyword files through it before it cuts the line into words.
+// A keyword line with each character that stands where a blank was meant (a tab, a form feed, a
+// vertical tab, a no-break space) made a blank, so that "CWTOL<tab>1.5406" is the keyword CWTOL
+// (quarnel::Blank_Line_Separators); empty, or the refusal of a line that holds a NUL or a
+// carriage return within it, naming the file and the line. A program reads every line of its
+// keyword files through it before it cuts the line into words.
+std::string Blank_Separators(std::string& line, std::string_view file, int number);
+// The same blanks for a reader that names no line (a window's field, a line read for a look
+// at it): a NUL or a carriage return within the line stays as it was.
 void Blank_Tabs(std::string& line);
+
+// The warning of a line of a keyword file that the program's reader does not take, a misspelt or
+// unknown keyword: " => Warning! <file>, line <n>: <word> is no keyword here; the line is not
+// read".
+// Written on the console and in the listing where the program writes one; the run goes on.
+std::string Unread_Line_Text(std::string_view file, int line, std::string_view word);
+
+// The first word of the line (blanks part it from the rest), as a warning names it.
+std::string First_Word(std::string_view line);
 
 namespace keyword_values_detail {
 

@@ -27,6 +27,19 @@ bool Starts_With_Upper(std::string_view s, std::string_view key) {
     return Upper_Case(s.substr(0, key.size())) == key;
 }
 
+// A tab, a form feed, a vertical tab or a no-break space of a line read from a unit parts words
+// as a blank does, as the lines of a file read into memory have it; a NUL or a carriage return
+// within the line is refused with the unit's file and the line's number (where it is counted):
+// false, with the module's error.
+bool Blank_Unit_Line(int unit, std::string& line, int number) {
+    const Line_Fault fault = Blank_Line_Separators(line);
+    if (fault == Line_Fault::None) return true;
+    const std::string file = runtime::Unit_File_Name(unit);
+    Set_Molecule_Error(number > 0 ? Line_Fault_Text(file, number, fault)
+                                  : " => " + file + ": a line " + Line_Fault_Description(fault));
+    return false;
+}
+
 // Fetches the next raw line of a block and its number in the source (0 where the source does
 // not number its lines); false at the end of its source or on a read error.
 using Line_Fetch = std::function<bool(std::string&, int&)>;
@@ -117,6 +130,7 @@ class Block_Reader {
             if (Starts_With_Upper(line, "MOLE")) break;
         }
         if (lines_) lines_->Head = line_number_;
+        if (lines_) lines_->Taken.push_back(line_number_);
         const bool molex = Starts_With_Upper(line, "MOLEX");
         line = Without_Comment(line);
         if (Split_Words(line, words_) != 4) return Fail(bad_keyword);
@@ -142,11 +156,16 @@ class Block_Reader {
   private:
     std::string Name() const { return std::string(Trimmed(mol_.Molecule_Name)); }
 
-    void Fail(std::string_view message) { Set_Molecule_Error(message); }
+    // The first failure is the one said: a line no reader can take, refused where it was
+    // fetched, ends the block as the end of the unit does.
+    void Fail(std::string_view message) {
+        if (!Molecule_Error) Set_Molecule_Error(message);
+    }
 
     bool Fetch(std::string& line) {
         if (!fetch_(line, line_number_)) return false;
         line_text_ = line;
+        if (lines_ && lines_->Head > 0) lines_->Taken.push_back(line_number_);
         return true;
     }
 
@@ -392,10 +411,9 @@ void Get_Molecule_From_Unit(int Unit, Molecule_Record& Mol, int* Line_Number,
         [Unit, Line_Number](std::string& line, int& number) {
             std::string raw;
             if (runtime::Read_Line(Unit, raw) != runtime::IO_OK) return false;
-            // A tab parts words as a blank does, as the lines of a file read into memory have it.
-            std::replace(raw.begin(), raw.end(), '\t', ' ');
-            line = std::string(Trimmed_Left(raw));
             number = Line_Number ? ++*Line_Number : 0;
+            if (!Blank_Unit_Line(Unit, raw, number)) return false;
+            line = std::string(Trimmed_Left(raw));
             return true;
         },
         Mol, Whole_Coordinates, Lines);
@@ -426,16 +444,20 @@ void Get_Molecule_From_Lines(const Array<std::string, 1>& Lines, int& Current_Li
 void Get_Free_Atoms(int Unit, Array<Atom_Record, 1>& Atoms, int& N) {
     Clear_Molecule_Error();
     N = 0;
-    const auto fetch = [Unit](std::string& line) {
+    int number = 0;
+    const auto fetch = [Unit, &number](std::string& line) {
         std::string raw;
         if (runtime::Read_Line(Unit, raw) != runtime::IO_OK) return false;
-        std::replace(raw.begin(), raw.end(), '\t', ' ');
+        if (!Blank_Unit_Line(Unit, raw, ++number)) return false;
         line = std::string(Trimmed_Left(raw));
         return true;
     };
     std::string line;
     do {
-        if (!fetch(line)) return Set_Molecule_Error("Atoms Information not found in file!");
+        if (!fetch(line)) {
+            if (!Molecule_Error) Set_Molecule_Error("Atoms Information not found in file!");
+            return;
+        }
     } while (!Starts_With_Upper(line, "ATOM"));
 
     Array<float, 1> reals(5);
@@ -473,7 +495,10 @@ void Get_Free_Atoms(int Unit, Array<Atom_Record, 1>& Atoms, int& N) {
     N = ints(1);
     const std::string bad_codes = "Error reading the refinement codes of free atoms";
     for (int i = 1; i <= N; ++i) {
-        if (!fetch(line)) return Set_Molecule_Error("Free atoms Information was incomplete");
+        if (!fetch(line)) {
+            if (!Molecule_Error) Set_Molecule_Error("Free atoms Information was incomplete");
+            return;
+        }
         const std::string atom_line = line;
         std::string label, species;
         Cut_First_Word(line, nullptr, &label);
@@ -491,7 +516,10 @@ void Get_Free_Atoms(int Unit, Array<Atom_Record, 1>& Atoms, int& N) {
         atom.Occ = count >= 5 ? reals(5) : 1.0f;
         if (!vary) continue;
         do {
-            if (!fetch(line)) return Set_Molecule_Error(bad_codes);
+            if (!fetch(line)) {
+                if (!Molecule_Error) Set_Molecule_Error(bad_codes);
+                return;
+            }
         } while (!line.empty() && line[0] == '!');
         if (!read_numbers(line, line)) return;
         if (count != 3 && count != 5) return Set_Molecule_Error(bad_codes);

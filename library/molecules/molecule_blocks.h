@@ -25,6 +25,9 @@ struct Molecule_Block_Lines {
     int Head = 0;
     int Position = 0;
     std::vector<int> Atoms;
+    // Every line the block's reader took, from its head on (codes, tensors, comments), so that a
+    // caller can name a line of the file that no reader took.
+    std::vector<int> Taken;
 };
 
 // Reads the next block from the unit's current position. No block before the end of the

@@ -6,6 +6,7 @@
 
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
+#include "numerics/strings_core.h"
 
 namespace quarnel {
 
@@ -295,9 +296,19 @@ void Add_FindFMT_Lines(int n) {
 
 void FindFMT(int unit, std::string& line, std::string_view field_types, std::string& format,
              std::optional<int> echo_unit, int line_length, int format_length,
-             bool tabs_as_blanks) {
-    const auto blank_tabs = [tabs_as_blanks](std::string& text) {
-        if (tabs_as_blanks) std::replace(text.begin(), text.end(), Tab, ' ');
+             bool separators_as_blanks) {
+    // False, with the error set, for a line that holds what no field can.
+    const auto blank_separators = [separators_as_blanks](std::string& text) {
+        if (!separators_as_blanks) return true;
+        const Line_Fault fault = Blank_Line_Separators(text);
+        if (fault == Line_Fault::None) return true;
+        FindFMT_Error_Code = 2;
+        FindFMT_Messages.nlines = 3;
+        Set_FindFMT_Message_Line(1, " " + std::string(FindFMT_Error_Texts[2 + 2]));
+        Set_FindFMT_Message_Line(2, " The line " + Line_Fault_Description(fault));
+        Set_FindFMT_Message_Line(3, " => Please check your input file at line: " +
+                                        right_adjusted(FindFMT_Line_Number, 6) + " !");
+        return false;
     };
     Format_Buffer f{"(", std::max(format_length, 2)};
     // The format reads "()" until a descriptor is placed; on failure it stays open.
@@ -337,7 +348,10 @@ void FindFMT(int unit, std::string& line, std::string_view field_types, std::str
             }
             if (static_cast<int>(record.size()) > line_length) record.resize(line_length);
             line = std::move(record);
-            blank_tabs(line);
+            if (!blank_separators(line)) {
+                format = "()";
+                return;
+            }
             int L = Len_Trim(line);
             if (echo_unit && *echo_unit >= 1)
                 runtime::Write_Line(*echo_unit, std::string_view(line).substr(0, L));
@@ -349,7 +363,10 @@ void FindFMT(int unit, std::string& line, std::string_view field_types, std::str
         }
     }
 
-    if (unit < 1) blank_tabs(line);
+    if (unit < 1 && !blank_separators(line)) {
+        format = "()";
+        return;
+    }
     Line_View view{line};
     const int L = Len_Trim(line);
     int c = 0, k = 0;

@@ -59,12 +59,15 @@ std::string_view FindFMT_Error_Text(int code);
 // Reads (unit >= 1) or scans (unit <= 0) one data line and builds its read format. The line is
 // cut or blank-padded to `line_length` characters when read; the format may hold at most
 // `format_length` characters. Every line read is echoed to `echo_unit` when that is 1 or more.
-// With `tabs_as_blanks` every tab of the line is turned into a blank before it is looked at, so
-// that a blank and a tab, or two tabs, part two fields as one blank does (without it they leave
-// an empty field between them, read as 0) and a line of blanks and tabs is a blank line.
+// With `separators_as_blanks` every tab, form feed, vertical tab and no-break space of the line
+// is turned into a blank before it is looked at (Blank_Line_Separators), so that a blank and a
+// tab, or two tabs, part two fields as one blank does (without it they leave an empty field
+// between them, read as 0) and a line of blanks and tabs is a blank line; a line that holds a
+// NUL or a carriage return within it is then refused with code 2, the message saying what it
+// holds.
 void FindFMT(int unit, std::string& line, std::string_view field_types, std::string& format,
              std::optional<int> echo_unit = std::nullopt, int line_length = 512,
-             int format_length = 512, bool tabs_as_blanks = false);
+             int format_length = 512, bool separators_as_blanks = false);
 
 // Starts a file: the line count becomes the start value (0 when absent), the messages empty.
 void Reset_FindFMT(std::optional<int> start_line = std::nullopt);

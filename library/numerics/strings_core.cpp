@@ -126,4 +126,64 @@ std::vector<std::string> Blank_Words(std::string_view text) {
     return words;
 }
 
+namespace {
+
+// The length of the UTF-8 character that begins at `at` (its lead byte and continuation bytes
+// all there and well formed), 0 when the bytes there are none.
+std::size_t Utf8_Length(std::string_view text, std::size_t at) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(at);
+    const std::size_t n = lead >= 0xC2 && lead <= 0xDF   ? 2
+                          : lead >= 0xE0 && lead <= 0xEF ? 3
+                          : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                         : 0;
+    if (n == 0 || at + n > text.size()) return 0;
+    for (std::size_t k = 1; k < n; ++k)
+        if ((byte(at + k) & 0xC0) != 0x80) return 0;
+    return n;
+}
+
+}  // namespace
+
+Line_Fault Blank_Line_Separators(std::string& line) {
+    Line_Fault fault = Line_Fault::None;
+    std::string out;
+    out.reserve(line.size());
+    for (std::size_t i = 0; i < line.size();) {
+        const unsigned char c = static_cast<unsigned char>(line[i]);
+        if (c == '\t' || c == '\f' || c == '\v') {
+            out += ' ';
+            ++i;
+        } else if (c == '\0' || (c == '\r' && i + 1 < line.size())) {
+            if (fault == Line_Fault::None)
+                fault = c == '\0' ? Line_Fault::Nul : Line_Fault::Carriage_Return;
+            out += line[i++];
+        } else if (c < 0x80) {
+            out += line[i++];
+        } else if (const std::size_t n = Utf8_Length(line, i); n > 0) {
+            if (n == 2 && c == 0xC2 && static_cast<unsigned char>(line[i + 1]) == 0xA0)
+                out += ' ';
+            else
+                out.append(line, i, n);
+            i += n;
+        } else {
+            out += c == 0xA0 ? ' ' : line[i];
+            ++i;
+        }
+    }
+    line = std::move(out);
+    return fault;
+}
+
+std::string Line_Fault_Description(Line_Fault fault) {
+    return fault == Line_Fault::Nul
+               ? "holds a NUL character (code 0), which no line of text holds: is it a binary file?"
+               : "holds a carriage return within the line: are its lines ended by CR alone?";
+}
+
+std::string Line_Fault_Text(std::string_view file, int line, Line_Fault fault) {
+    return " => " + std::string(file) + ", line " + std::to_string(line) + ": " +
+           Line_Fault_Description(fault);
+}
+
 }  // namespace quarnel

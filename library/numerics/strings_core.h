@@ -53,6 +53,28 @@ void Find_Free_Unit(int& unit);
 // program's command, or of a line whose numbers are then read one by one by the grammar.
 std::vector<std::string> Blank_Words(std::string_view text);
 
+// What a line of text holds that no reader takes as a blank or as a word.
+enum class Line_Fault {
+    None,
+    Nul,              // a NUL character (code 0): a binary or damaged file
+    Carriage_Return,  // a carriage return within the line: lines that end in CR alone
+};
+
+// Makes blanks of the characters that stand where a blank was meant in a line written by hand
+// or copied from a web page or a document: the tab, the form feed, the vertical tab and the
+// no-break space (U+00A0: its UTF-8 bytes C2 A0, or a byte A0 that is no part of a UTF-8
+// character, as Latin-1 writes it), each one blank, as many columns as an editor shows it in.
+// A carriage return that ends the line is its line end and stays. Returns the first character
+// of the line that no reader can take (a NUL, a carriage return within the line), which the
+// caller refuses with the file and the line; None when there is none. Every reader of keyword
+// lines calls it on each line before it cuts the line into words.
+Line_Fault Blank_Line_Separators(std::string& line);
+
+// What a line that holds the fault holds ("holds a NUL character ..."), and its refusal
+// " => <file>, line <n>: <what it holds>".
+std::string Line_Fault_Description(Line_Fault fault);
+std::string Line_Fault_Text(std::string_view file, int line, Line_Fault fault);
+
 // True when each of the first count_a texts of A equals one of the first count_b texts of B
 // (trailing blanks ignored) and the counts agree; true for empty lists.
 bool Same_Text_Sets(const std::vector<std::string>& list_a, int count_a,

@@ -586,6 +586,13 @@ void Read_Domain_Equal(std::string_view text, Magnetic_Domain_Record& domains,
     }
 }
 
+bool Atom_Directive_Line(std::string_view line) {
+    const std::string key = Lower_Case(Padded(refcodes_detail::Directive_Text(line), 4));
+    for (const char* k : {"fix ", "fixe", "vary", "equa", "afix", "dfix", "tfix"})
+        if (key == k) return true;
+    return false;
+}
+
 void Read_Refinement_Directives(const File_Lines& lines, int first, int last,
                                 Atom_List_Record& list, const SpaceGroup_Record& group) {
     Clear_Code_Parser_Error();

@@ -33,6 +33,11 @@ inline constexpr std::array<const char*, 21> Code_Names = {
 
 constexpr int Max_Option_Groups = 5;
 
+// Whether Read_Refinement_Directives takes the line as a directive (fix, vary, equal, afix,
+// dfix, tfix by their first four characters), so that a program reading the same lines names a
+// line no reader takes.
+bool Atom_Directive_Line(std::string_view line);
+
 // Reads lines first..last of the record as directives for the atom list.
 void Read_Refinement_Directives(const File_Lines& lines, int first, int last,
                                 Atom_List_Record& list, const SpaceGroup_Record& group);

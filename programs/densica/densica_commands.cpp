@@ -40,7 +40,13 @@ bool Next_Line(std::string& line, bool& failed) {
         failed = true;
         return false;
     }
-    quarnel::frontend::Blank_Tabs(line);
+    if (const std::string fault =
+            quarnel::frontend::Blank_Separators(line, State.Input_File, State.Input_Line);
+        !fault.empty()) {
+        Fail(fault);
+        failed = true;
+        return false;
+    }
     return true;
 }
 

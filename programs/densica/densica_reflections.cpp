@@ -39,7 +39,12 @@ bool Read_Atom_File() {
             Fail("Reading the Atom File...");
             return false;
         }
-        quarnel::frontend::Blank_Tabs(line);
+        if (const std::string fault =
+                quarnel::frontend::Blank_Separators(line, State.Atom_File, number);
+            !fault.empty()) {
+            Fail(fault);
+            return false;
+        }
         const std::string place = " (the atom file " + State.Atom_File + ", line " +
                                   std::to_string(number) + ": " +
                                   std::string(quarnel::Trimmed_Both(line)) + ")";
@@ -109,7 +114,10 @@ bool Read_Reflection_Lines(const Column_Layout& c) {
         ++line_number;
         if (line.size() > quarnel::frontend::Keyword_Line_Limit)
             return failed(quarnel::frontend::Overlong_Line_Text(s.Reflection_File, line_number));
-        quarnel::frontend::Blank_Tabs(line);
+        if (const std::string fault =
+                quarnel::frontend::Blank_Separators(line, s.Reflection_File, line_number);
+            !fault.empty())
+            return failed(fault);
         if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
         // Of a file with several phase blocks only the first is read.
         if (data_lines > 5 && line.find("Phase") != std::string::npos) break;

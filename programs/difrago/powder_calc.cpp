@@ -185,6 +185,7 @@ bool write_listing(const Powder_Job_Record& j) {
                         "    * Calculates powder diffraction patterns from a *.QKF or a *.CIF file *",
                         "    ***********************************************************************",
                         "                            (QMT- April 2009 )");
+    for (const std::string& warning : j.Unread_Lines) rt::Write_Line(u, warning);
     quarnel::Print_Cell_Metrics(j.Cell, u);
     quarnel::Print_SpaceGroup_Info(j.Group, u);
     if (j.Supercell_On) {

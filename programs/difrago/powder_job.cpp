@@ -15,6 +15,7 @@
 #include "formats/formats_core.h"
 #include "formats/formats_kinds.h"
 #include "formats/formats_loader.h"
+#include "formats/formats_qkf.h"
 #include "frontend/console_io.h"
 #include "frontend/file_names.h"
 #include "frontend/keyword_values.h"
@@ -148,6 +149,7 @@ void Set_Default_Job() {
     Powder_Job.Output_File.clear();
     Powder_Job.Work_Directory.clear();
     Powder_Job.Source = Job_File_Source{};
+    Powder_Job.Unread_Lines.clear();
     Powder_Job.Command_State = 0;
 }
 
@@ -189,6 +191,29 @@ int atom_line(const std::vector<std::string>& lines, std::string_view label) {
             return static_cast<int>(i) + 1;
     }
     return 0;
+}
+
+// The program's own keywords, as the reader takes them: the line's first word.
+constexpr std::string_view Job_Keywords[] = {"TITLE",   "SUPCEL",  "UVWX",   "REFLIST", "RANDOMB",
+                                             "LAMBDA",  "WAVE",    "BACKGD", "JOBTYPE", "RADIATION",
+                                             "PATTERN", "SIZE_LG", "POWFILE"};
+
+// The warnings of the lines that neither a keyword of the program nor the structure reader
+// takes, blank and comment lines aside.
+std::vector<std::string> unread_lines(const std::string& file, const quarnel::File_Lines& lines) {
+    std::vector<std::string> warnings;
+    for (int i = 1; i <= lines.Number_Of_Lines; ++i) {
+        const std::string& line = lines.Lines(i);
+        const std::string_view text = quarnel::Trimmed_Both(line);
+        if (text.empty() || text[0] == '!' || text[0] == '#' || quarnel::QKF_Structure_Line(line))
+            continue;
+        const std::string word = quarnel::frontend::First_Word(line);
+        if (std::find(std::begin(Job_Keywords), std::end(Job_Keywords),
+                      quarnel::Upper_Case(word)) != std::end(Job_Keywords))
+            continue;
+        warnings.push_back(quarnel::frontend::Unread_Line_Text(file, i, word));
+    }
+    return warnings;
 }
 
 std::vector<std::string> lines_of(const quarnel::File_Lines& lines) {
@@ -380,6 +405,15 @@ void Read_Job_File() {
     quarnel::File_Lines lines;
     quarnel::Load_Crystal_Structure(j.Input_File, j.Cell, j.Group, j.Atoms, cif ? "CIF" : "QKF",
                                     std::nullopt, nullptr, &lines);
+    // Said before the structure is judged: a misspelt cell or atom is the likely reason of a
+    // structure the loader cannot build, and a misspelt keyword would leave its default in force
+    // without a word.
+    j.Unread_Lines = cif ? std::vector<std::string>{} : unread_lines(name, lines);
+    if (!j.Unread_Lines.empty()) {
+        std::string text;
+        for (const std::string& w : j.Unread_Lines) text += (text.empty() ? "" : "\n") + w;
+        quarnel::Report_Info(text);
+    }
     if (quarnel::Format_Error) {
         fail(loader_message(name, lines, cif));
         return;

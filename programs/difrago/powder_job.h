@@ -75,6 +75,10 @@ struct Powder_Job_Record {
     int Command_State = 0;
     // Empty for a job that no keyword file stands behind (New, a CIF).
     Job_File_Source Source;
+    // The warnings of the keyword file's lines that neither the program nor the structure
+    // reader takes (a misspelt keyword): said when the file is read, and at the head of the
+    // listing.
+    std::vector<std::string> Unread_Lines;
 };
 
 inline Powder_Job_Record Powder_Job;

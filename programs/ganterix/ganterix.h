@@ -11,6 +11,7 @@
 
 #include "frontend/console_io.h"
 #include "frontend/program_options.h"
+#include "numerics/strings_core.h"
 
 namespace ganterix {
 
@@ -279,7 +280,7 @@ std::size_t Stem_Length(const std::string& name);
 
 // Free-format reading: a text line (whole, without its line end or a byte-order mark), the
 // blank- or comma-separated items of a line up to a "!" comment, and numbers of an item.
-bool Read_Text_Line(std::FILE* file, std::string& line);
+bool Read_Text_Line(std::FILE* file, std::string& line, quarnel::Line_Fault* fault = nullptr);
 std::vector<std::string> Free_Format_Items(const std::string& line);
 bool Parse_Real(const std::string& text, float& value);
 bool Parse_Integer(const std::string& text, int& value);

@@ -85,6 +85,16 @@ const Input_Number& Rule(const char* name) {
               std::string(quarnel::Trimmed(job.input_name)) + " file");
 }
 
+// The next line of the input file, counted in job.line_counter by the caller; a line that holds
+// a NUL or a carriage return within it ends the run with the file and the line.
+bool Read_Input_Line(std::FILE* input, std::string& line) {
+    quarnel::Line_Fault fault = quarnel::Line_Fault::None;
+    if (!Read_Text_Line(input, line, &fault)) return false;
+    if (fault != quarnel::Line_Fault::None)
+        Refuse("The line " + quarnel::Line_Fault_Description(fault), job.line_counter);
+    return true;
+}
+
 // The value of a number of the table read from `text` on input line `line`: a text that is no
 // number of its kind ends the run with the file error, one outside its limits with the rule.
 double Take(const Input_Number& rule, const std::string& text, int line,
@@ -137,7 +147,7 @@ struct Statement_Reader {
         std::string line;
         while (values.size() < count) {
             ++job.line_counter;
-            if (!Read_Text_Line(file, line)) {
+            if (!Read_Input_Line(file, line)) {
                 if (values.empty() && !end_is_error) return false;
                 Report_File_Error(job.input_name, job.line_counter);
             }
@@ -231,7 +241,7 @@ const std::vector<Input_Number>& Input_Numbers() {
     return input_numbers;
 }
 
-bool Read_Text_Line(std::FILE* file, std::string& line) {
+bool Read_Text_Line(std::FILE* file, std::string& line, quarnel::Line_Fault* fault) {
     line.clear();
     const bool first = std::ftell(file) == 0;
     int c;
@@ -245,6 +255,9 @@ bool Read_Text_Line(std::FILE* file, std::string& line) {
     // A byte-order mark is no text of the first line, as a carriage return is none of its end.
     if (first && line.starts_with(quarnel::runtime::Utf8_Byte_Order_Mark))
         line.erase(0, quarnel::runtime::Utf8_Byte_Order_Mark.size());
+    // A tab, a form feed, a vertical tab or a no-break space parts the values as a blank does.
+    const quarnel::Line_Fault found = quarnel::Blank_Line_Separators(line);
+    if (fault != nullptr) *fault = found;
     return any;
 }
 
@@ -298,10 +311,10 @@ void Read_Indexing_Input(std::FILE* input) {
     std::string line;
     job.line_counter = 1;
     do {
-        if (!Read_Text_Line(input, line)) Report_File_Error(job.input_name, job.line_counter);
+        if (!Read_Input_Line(input, line)) Report_File_Error(job.input_name, job.line_counter);
     } while (!line.empty() && line[0] == '#');
     job.line_counter = 2;
-    if (!Read_Text_Line(input, line)) Report_File_Error(job.input_name, job.line_counter);
+    if (!Read_Input_Line(input, line)) Report_File_Error(job.input_name, job.line_counter);
     if (line.rfind("! INSTRM:", 0) == 0) {
         // The code holds three characters: it is read whole, and a longer one, which would be
         // read in part, is refused.
@@ -311,12 +324,12 @@ void Read_Indexing_Input(std::FILE* input) {
             Report_File_Error(job.input_name, job.line_counter);
         job.instrument = code;
         ++job.line_counter;
-        if (!Read_Text_Line(input, line)) Report_File_Error(job.input_name, job.line_counter);
+        if (!Read_Input_Line(input, line)) Report_File_Error(job.input_name, job.line_counter);
     } else {
         job.instrument = -99;
         std::rewind(input);
         job.line_counter = 1;
-        if (!Read_Text_Line(input, line)) Report_File_Error(job.input_name, job.line_counter);
+        if (!Read_Input_Line(input, line)) Report_File_Error(job.input_name, job.line_counter);
     }
     if (line.rfind("! WAVE:", 0) == 0) {
         std::vector<std::string> items = Free_Format_Items(line.substr(line.find(':') + 1));
@@ -327,7 +340,7 @@ void Read_Indexing_Input(std::FILE* input) {
         job.ratio = static_cast<float>(Take(Rule("RATIO"), items[2], job.line_counter));
         job.wave_given = true;
         ++job.line_counter;
-        if (!Read_Text_Line(input, line)) Report_File_Error(job.input_name, job.line_counter);
+        if (!Read_Input_Line(input, line)) Report_File_Error(job.input_name, job.line_counter);
     }
     // L1: the title.
     job.title = line.substr(0, std::min<std::size_t>(64, line.size()));
@@ -382,7 +395,7 @@ void Read_Indexing_Input(std::FILE* input) {
     job.zero_refine = 0;
     job.extra_columns = 0;
     ++job.line_counter;
-    if (!Read_Text_Line(input, line)) Report_File_Error(job.input_name, job.line_counter);
+    if (!Read_Input_Line(input, line)) Report_File_Error(job.input_name, job.line_counter);
     std::string text = line.substr(0, line.find('!'));
     std::string counted = text;
     int items = Count_Line_Items(counted);

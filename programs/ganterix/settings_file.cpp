@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "frontend/keyword_values.h"
 #include "ganterix.h"
 #include "numerics/fixed_text.h"
+#include "numerics/strings_core.h"
 
 namespace ganterix {
 
@@ -59,6 +61,39 @@ bool Lookup_File_Name(std::FILE* file, const char* key_text, std::string& value)
     return !value.empty();
 }
 
+// The lines of the file, looked at before their keys are searched: a line that holds a NUL or a
+// carriage return within it ends the run with the file and the line (a file whose lines end in
+// CR alone reads as one comment line, every setting of it lost without a word), and a line that
+// holds none of the keys (a misspelt one) is named, as the search passes it by.
+void Check_Settings_Lines(std::FILE* file) {
+    static const char* const keys[] = {"create_zid_input_file",
+                                       "irf_file",
+                                       "create_cry_input_file",
+                                       "create_expo_input_file",
+                                       "structure",
+                                       "cell_content",
+                                       "space_group"};
+    std::rewind(file);
+    std::string line;
+    quarnel::Line_Fault fault = quarnel::Line_Fault::None;
+    for (int n = 1; Read_Text_Line(file, line, &fault); ++n) {
+        if (fault != quarnel::Line_Fault::None) {
+            std::fclose(file);
+            Print_Line(quarnel::Line_Fault_Text(settings.settings_path, n, fault));
+            throw Program_Stop{failure_status};
+        }
+        const std::string text = Lower(Left_Adjust(line));
+        if (quarnel::Trimmed(text).empty() || text[0] == '!' || text[0] == '#' || text[0] == '[')
+            continue;
+        bool known = false;
+        for (const char* key : keys) known = known || text.find(key) != std::string::npos;
+        if (!known)
+            Print_Line(quarnel::frontend::Unread_Line_Text(
+                settings.settings_path, n,
+                quarnel::Trimmed(Left_Adjust(line).substr(0, Left_Adjust(line).find('=')))));
+    }
+}
+
 bool Yes(const std::string& value) {
     std::string item = First_Item(value);
     return !item.empty() && (item[0] == 'y' || item[0] == 'Y');
@@ -95,6 +130,7 @@ void Read_Indexing_Settings() {
 void Parse_Indexing_Settings() {
     std::FILE* file = std::fopen(settings.settings_path.c_str(), "rb");
     if (file == nullptr) return;
+    Check_Settings_Lines(file);
     std::string value;
     bool found = false;
 

@@ -18,6 +18,7 @@
 #include "crystal/kvector.h"
 #include "frontend/program_options.h"
 #include "numerics/array.h"
+#include "numerics/strings_core.h"
 #include "symmetry/symmetry_record.h"
 
 namespace irrevo {
@@ -68,6 +69,8 @@ struct Irreps_Job_Record {
     bool too_many_sites = false;
     std::string lattice_letter = "P";
     std::vector<std::string> split_notes;
+    // The warnings of the input's lines that no keyword takes, for the head of the report.
+    std::vector<std::string> unread_lines;
     // Run state of the program.
     bool Stop = false;
     int Exit_Status = 0;
@@ -171,13 +174,16 @@ int Run_Irrevo(const std::vector<std::string>& args);
 // Clears every record of the run (the tests run many jobs in one process).
 void Reset_Irrevo();
 
-// The job reader (irrevo_job.cpp): a line as the reader keeps it (whole, tabs as blanks,
-// left-adjusted; the run refuses a line longer than Input_Line_Length); the keyword of a line (its
-// first word cut to 13 characters, upper case; empty for a comment); the parsers of the lines that
-// carry numbers, each false with the reason in `why`; and the check of a whole input, which returns
-// the message of the first line the run could not use (naming the line of `file`), empty when the
-// job can be run.
-std::string Prepare_Input_Line(std::string line);
+// The job reader (irrevo_job.cpp): a line as the reader keeps it (whole, a tab, a form feed, a
+// vertical tab or a no-break space made a blank, left-adjusted; `fault` receives the character
+// no reader takes, which the run refuses with the line, as a line longer than
+// Input_Line_Length); the keyword of a line (its first word cut to 13 characters, upper case;
+// empty for a comment); the parsers of the lines that carry numbers, each false with the reason
+// in `why`; and the check of a whole input, which returns the message of the first line the run
+// could not use (naming the line of `file`), empty when the job can be run, and gives in
+// `unread` the warning of each line whose first word is no keyword and which no block holds (a
+// misspelt keyword).
+std::string Prepare_Input_Line(std::string line, quarnel::Line_Fault* fault = nullptr);
 std::string Input_Keyword(const std::string& line);
 // The symbol of a SPGR line: its words after the keyword, whole, one blank between them (a run
 // of blanks parts two words as one blank does).
@@ -190,10 +196,13 @@ bool Parse_Atom_Line(const std::string& line, std::string& label, Vec3& x, std::
 bool Parse_Sublattice_Head(const std::string& line, std::string& label, int& n, std::string& why);
 bool Parse_Sublattice_Position(const std::string& line, Vec3& x, std::string& why);
 // Reads the block whose keyword stands on lines[index] into L: 0, or the number (from 1) of
-// the line at fault with the reason in `why`.
+// the line at fault with the reason in `why`; `end` receives the index of the line after the
+// block.
 int Parse_Representation_Block(const std::vector<std::string>& lines, std::size_t index,
-                               Little_Group_Irreps_Record& L, std::string& why);
-std::string Check_Irreps_Input(const std::vector<std::string>& lines, std::string_view file);
+                               Little_Group_Irreps_Record& L, std::string& why,
+                               std::size_t* end = nullptr);
+std::string Check_Irreps_Input(const std::vector<std::string>& lines, std::string_view file,
+                               std::vector<std::string>* unread = nullptr);
 
 // Stages (see the .cpp files). The input reader works on Input_Lines, read and checked before.
 void Read_Irreps_Input();

@@ -177,6 +177,7 @@ void Start_Report() {
 void Read_Irreps_Input() {
     auto& J = Irreps_Job;
     Start_Report();
+    for (const std::string& warning : J.unread_lines) Line(Report_Unit, warning);
     Irreps_Site_Table.site_count = 0;
     J.vector_kind = 1;
     quarnel::Set_Math_Tolerance(0.001f);

@@ -149,8 +149,9 @@ bool Is_Table_Symbol(const std::string& symbol) {
 
 }  // namespace
 
-std::string Prepare_Input_Line(std::string line) {
-    std::replace(line.begin(), line.end(), '\t', ' ');
+std::string Prepare_Input_Line(std::string line, quarnel::Line_Fault* fault) {
+    const quarnel::Line_Fault found = quarnel::Blank_Line_Separators(line);
+    if (fault) *fault = found;
     const auto first = line.find_first_not_of(' ');
     return first == std::string::npos ? std::string() : line.substr(first);
 }
@@ -261,7 +262,7 @@ bool Parse_Sublattice_Position(const std::string& line, Vec3& x, std::string& wh
 }
 
 int Parse_Representation_Block(const std::vector<std::string>& lines, std::size_t index,
-                               Little_Group_Irreps_Record& L, std::string& why) {
+                               Little_Group_Irreps_Record& L, std::string& why, std::size_t* end) {
     const int line_number = static_cast<int>(index) + 1;
     bool damaged = false;
     const std::vector<int> values = Head_Integers(lines[index], damaged);
@@ -368,11 +369,16 @@ int Parse_Representation_Block(const std::vector<std::string>& lines, std::size_
                 }
         }
     }
+    if (end) *end = at;
     return 0;
 }
 
-std::string Check_Irreps_Input(const std::vector<std::string>& lines, std::string_view file) {
+std::string Check_Irreps_Input(const std::vector<std::string>& lines, std::string_view file,
+                               std::vector<std::string>* unread) {
     bool group = false, kvec = false;
+    // The lines of a block (its operators and matrices, its positions) are its own: no keyword
+    // is looked for in them.
+    std::size_t after_block = 0;
     int sublattices = 0;
     const auto refuse = [&](std::string why, int number) {
         // Parser texts that quote their line already begin with " => ".
@@ -414,7 +420,7 @@ std::string Check_Irreps_Input(const std::vector<std::string>& lines, std::strin
             group = true;
         } else if (key == "LITTLE_GROUP" || key == "FULL_GROUP_IR") {
             Little_Group_Irreps_Record block;
-            const int at = Parse_Representation_Block(lines, i, block, why);
+            const int at = Parse_Representation_Block(lines, i, block, why, &after_block);
             if (at != 0) message = refuse(why, at);
         } else if (key == "KVEC") {
             Vec3 k;
@@ -438,7 +444,8 @@ std::string Check_Irreps_Input(const std::vector<std::string>& lines, std::strin
                 if (!Parse_Atom_Line(line, label, x, why)) message = refuse(why, number);
             } else if (!Parse_Sublattice_Head(line, label, n, why)) {
                 message = refuse(why, number);
-            } else if (++sublattices > Max_Sites) {
+            } else if (after_block = i + static_cast<std::size_t>(n) + 1;
+                       ++sublattices > Max_Sites) {
                 message = refuse("Too many sites! The number of sites is limited to: " +
                                      std::to_string(Max_Sites),
                                  number);
@@ -453,6 +460,11 @@ std::string Check_Irreps_Input(const std::vector<std::string>& lines, std::strin
                         message = refuse(why, static_cast<int>(at) + 1);
                 }
             }
+        } else if (!key.empty() && i >= after_block && key != "TITLE" && key != "BASIR" && unread) {
+            // A line whose first word is no keyword is left, as the format has it, but named: a
+            // misspelt keyword would otherwise leave its item as it was without a word.
+            unread->push_back(quarnel::frontend::Unread_Line_Text(
+                file, number, quarnel::frontend::First_Word(line)));
         }
     }
     if (message.empty() && !kvec)

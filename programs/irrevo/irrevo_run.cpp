@@ -89,7 +89,12 @@ bool Read_Input_Lines(const std::string& name, std::string& refusal) {
                       ": longer than " + std::to_string(Input_Line_Length) + " characters";
             break;
         }
-        Input_Lines.push_back(Prepare_Input_Line(std::move(line)));
+        quarnel::Line_Fault fault = quarnel::Line_Fault::None;
+        Input_Lines.push_back(Prepare_Input_Line(std::move(line), &fault));
+        if (fault != quarnel::Line_Fault::None) {
+            refusal = quarnel::Line_Fault_Text(name, static_cast<int>(Input_Lines.size()), fault);
+            break;
+        }
     }
     rt::Close_Unit(Input_Unit);
     return true;
@@ -254,11 +259,15 @@ int Run_Irrevo(const std::vector<std::string>& args) {
     // until the run has completed: a job that cannot be run leaves the files of an earlier run
     // as they were.
     fe::Hold_Run_Outputs(code);
-    if (const std::string refusal = Check_Irreps_Input(Input_Lines, input_name); !refusal.empty()) {
+    std::vector<std::string>& unread = Irreps_Job.unread_lines;
+    if (const std::string refusal = Check_Irreps_Input(Input_Lines, input_name, &unread);
+        !refusal.empty()) {
+        for (const std::string& warning : unread) Line(Console_Unit, warning);
         Line(Console_Unit, refusal);
         Abandon_Outputs();
         return 1;
     }
+    for (const std::string& warning : unread) Line(Console_Unit, warning);
     const std::string report_name = code + ".zbk";
     if (!Open_Output(report_name, Report_Unit) || !Open_Output(code + ".mld", Block_Unit)) {
         Line(Console_Unit,

@@ -339,6 +339,17 @@ void Load_Stacking_File(std::string_view file_name, bool& ok) {
     quarnel::Read_File_Lines(file_name, count, Input_Lines);
     for (int i = 1; i <= count; ++i) {
         std::string& line = Input_Lines(i);
+        // A tab, a form feed, a vertical tab or a no-break space stands where a blank was
+        // meant; a NUL or a carriage return within the line is no text of the format.
+        if (const quarnel::Line_Fault fault = quarnel::Blank_Line_Separators(line);
+            fault != quarnel::Line_Fault::None) {
+            Set_Input_Error("ERROR :  the input, line " + std::to_string(i) + " of " +
+                                std::string(quarnel::Trimmed(file_name)) + ", " +
+                                quarnel::Line_Fault_Description(fault),
+                            i);
+            ok = false;
+            return;
+        }
         // Text beyond the kept columns would be lost without a word: a value across them read
         // in part, one beyond them dropped for its default.
         if (line.size() > static_cast<std::size_t>(File_Line_Length) &&
@@ -350,7 +361,6 @@ void Load_Stacking_File(std::string_view file_name, bool& ok) {
             return;
         }
         line.resize(File_Line_Length, ' ');
-        std::replace(line.begin(), line.end(), '\t', ' ');
     }
     Find_Section_Lines();
     ok = true;
@@ -360,12 +370,51 @@ void Read_Stacking_Title(bool& ok) {
     int first = 0, last = 0;
     Section_Range(1, first, last);
     if (Section_Line(2) == 0) last = 0;
+    int title_line = 0;
     for (int i = first; i <= last; ++i) {
         const std::string line = Input_Line_Left(i);
-        if (!line.empty() && line[0] != '!' && line[0] != '{')
+        if (!line.empty() && line[0] != '!' && line[0] != '{') {
+            // The last line of the section is the title: an earlier one is no line it takes.
+            if (title_line > 0) Warn_Unknown_Keyword(title_line, Input_Line_Word(title_line));
+            title_line = i;
             Stacking_Model.Title = line.substr(0, std::min<std::size_t>(line.size(), 132));
+        }
     }
     ok = true;
+}
+
+std::string Input_Line_Word(int n) {
+    return quarnel::frontend::First_Word(Input_Line_Left(n));
+}
+
+void Warn_Unknown_Words(int line, std::string_view rest, std::size_t values,
+                        std::initializer_list<std::string_view> keywords) {
+    std::vector<std::string> words;
+    for (std::size_t at = 0; (at = rest.find_first_not_of(" ,", at)) != std::string_view::npos;) {
+        const std::size_t end = std::min(rest.find_first_of(" ,", at), rest.size());
+        words.emplace_back(rest.substr(at, end - at));
+        at = end;
+    }
+    for (std::size_t k = values; k < words.size(); ++k) {
+        const bool known = std::any_of(keywords.begin(), keywords.end(), [&](std::string_view w) {
+            return words[k].find(w) != std::string::npos;
+        });
+        if (!known) Warn_Unknown_Keyword(line, words[k]);
+        // The number after a word is its value.
+        if (k + 1 < words.size() && quarnel::frontend::Begins_As_Number(words[k + 1])) ++k;
+    }
+}
+
+void Warn_Unknown_Keyword(int line, std::string_view word) {
+    const int section = Section_Of_Line(line);
+    const std::string warning[] = {
+        " => WARNING! Unknown keyword: " + std::string(quarnel::Trimmed(word)),
+        " => Section " + std::string(section > 0 ? Section_Keywords[section - 1] : "TITLE") +
+            ", line " + std::to_string(line) + " of " + Input_File_Name + ", not read"};
+    for (const std::string& text : warning) {
+        Write_Console(text);
+        Unknown_Keyword_Warnings.push_back(text);
+    }
 }
 
 void Read_Stacking_Input(std::string_view file_name, bool& ok) {
@@ -384,6 +433,7 @@ void Read_Stacking_Input(std::string_view file_name, bool& ok) {
     Input_Error_Text.clear();
     Input_Error_Line = 0;
     Input_Error_Section.clear();
+    Unknown_Keyword_Warnings.clear();
 
     if (!rt::File_Exists(std::string(quarnel::Trimmed(file_name)))) {
         Set_Input_Error(
@@ -393,6 +443,11 @@ void Read_Stacking_Input(std::string_view file_name, bool& ok) {
     }
     Load_Stacking_File(std::string(quarnel::Trimmed(file_name)), ok);
     if (!ok) return;
+    // The lines before the TITLE line belong to no section.
+    for (int i = 1; i < Section_Line(1); ++i)
+        if (const std::string line = Input_Line_Left(i);
+            !line.empty() && line[0] != '!' && line[0] != '{')
+            Warn_Unknown_Keyword(i, Input_Line_Word(i));
     Read_Stacking_Title(ok);
     if (!Check_Input_Numbers()) {
         ok = false;

@@ -4,6 +4,7 @@
 // refinement codes and lists the refined quantities.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,8 @@ bool Build_Refined_List(int n);
 bool Split_Keyword_Line(std::string_view file_line, std::string& keyword, std::string& rest);
 // File line n (blank beyond the file), with its leading blanks removed.
 std::string Input_Line_Left(int n);
+// The first word of file line n, as a warning names it.
+std::string Input_Line_Word(int n);
 // File line n in its own case after its first `skip` characters, or after its first word
 // (the keyword), left-adjusted.
 std::string Own_Case_After(int n, std::size_t skip);
@@ -80,5 +83,15 @@ std::string Keyword_Location(int section, std::string_view keyword);
 // The program's own view of the line for messages: " => Section <name>, line <n> of <file>".
 std::string Location_Text();
 inline std::string Input_File_Name;
+// A keyword line of the file that no section reader takes, or a word of a line that its reader
+// does not take (a misspelt keyword), named on the console as the reader passes it: " =>
+// WARNING! Unknown keyword: <word>" and " => Section <name>, line <n> of <file>, not read". The
+// warnings are kept for the head of the listing, which is opened once the input is read.
+void Warn_Unknown_Keyword(int line, std::string_view word);
+inline std::vector<std::string> Unknown_Keyword_Warnings;
+// The same for each word of a keyword line's rest after its first `values` words that holds none
+// of `keywords` (the words a line takes after its values, each with a number after it).
+void Warn_Unknown_Words(int line, std::string_view rest, std::size_t values,
+                        std::initializer_list<std::string_view> keywords);
 
 }  // namespace layrex

@@ -78,6 +78,7 @@ void Read_Calculation_Section(bool& ok) {
             C.Calc_Mode = Calc_Simulation;
             simulation = true;
         } else if (key == "POWDER") {
+            Warn_Unknown_Words(i, rest, 3, {"BCKG_LEVEL", "SCALEF"});
             if (const auto b = rest.find("BCKG_LEVEL"); b != std::string::npos) {
                 if (rt::Read_List(rest.substr(b + 10), S.Bckg_Level) != rt::IO_OK)
                     S.Bckg_Level = 100.0f;
@@ -185,6 +186,8 @@ void Read_Calculation_Section(bool& ok) {
             if (rt::Read_List(rest, C.Local_Optimizer.ACC) != rt::IO_OK)
                 return fail("ERROR reading stopping accuracy", i);
             acc = true;
+        } else {
+            Warn_Unknown_Keyword(i, Input_Line_Word(i));
         }
     }
     const bool complete =
@@ -340,6 +343,7 @@ void Read_Experimental_Section(bool& ok) {
             bgrpatt = true;
         } else {
             known = false;
+            Warn_Unknown_Keyword(i, Input_Line_Word(i));
         }
         if (known) S.N_Bgr_Patterns = P;
     }

@@ -159,6 +159,8 @@ void Read_Layer_Section(bool& ok) {
             ++i;
             S.Layer_Atoms(d) = j;
             atoms = true;
+        } else {
+            Warn_Unknown_Keyword(i, Input_Line_Word(i));
         }
     }
     if (k != types) return fail("ERROR with the number of layer types.", 0);
@@ -213,7 +215,11 @@ void Read_Stacking_Section(bool& ok) {
                     Array<int, 1> integers(Max_Sequence_Layers + 1);
                     int n = 0;
                     quarnel::GETNUM(text, reals, integers, n);
-                    if (n <= 0) continue;
+                    if (n <= 0) {
+                        // A line of the sequence that holds no number adds no layer.
+                        if (!Blank_Or_Comment(text)) Warn_Unknown_Keyword(r, Input_Line_Word(r));
+                        continue;
+                    }
                     if (filled + n > Max_Sequence_Layers)
                         return fail("ERROR: the explicit sequence holds more than 5000 layers", r);
                     std::vector<int> values(static_cast<std::size_t>(n), 0);
@@ -300,6 +306,8 @@ void Read_Stacking_Section(bool& ok) {
                     j + 1);
             stacking_read = true;
             i = j + 1;
+        } else {
+            Warn_Unknown_Keyword(i, Input_Line_Word(i));
         }
     }
     if (!stacking_read) return fail("ERROR: layer stacking parameters missing!", 0);

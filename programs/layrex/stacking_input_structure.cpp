@@ -123,6 +123,7 @@ void Read_Instrumental_Section(bool& ok) {
                     "more",
                     i);
             if (Holds(rest, "TRIM")) S.Trim = true;
+            Warn_Unknown_Words(i, rest, voigt ? 6 : 5, {"TRIM"});
             const float slot_values[6] = {S.U, S.V, S.W, S.x, S.Dg, S.Dl};
             for (int k = 0; k < 6; ++k) T.Global_Value(global_slot::U + k) = slot_values[k];
             const int voigt_slots[6] = {5, 6, 7, 8, 9, 10};
@@ -136,6 +137,8 @@ void Read_Instrumental_Section(bool& ok) {
                             i + 1);
             ++i;
             profile = true;
+        } else {
+            Warn_Unknown_Keyword(i, Input_Line_Word(i));
         }
     }
     if (!radiation || !wavelength || !profile)
@@ -284,7 +287,7 @@ void Read_Structural_Section(bool& ok) {
             ++i;
             lwidth = true;
         } else {
-            Write_Console(" => WARNING! Unknown keyword: " + std::string(quarnel::Trimmed(key)));
+            Warn_Unknown_Keyword(i, Input_Line_Word(i));
         }
     }
     if (!cell || !symm || !nlayers || !lwidth)

@@ -130,6 +130,7 @@ void Read_Transitions_Section(bool& ok) {
             for (int c = 0; c < 6; ++c) T.Trans_Code(5 + c, q, p) = codes[c];
             L += 2;
         } else {
+            Warn_Unknown_Keyword(L, Input_Line_Word(L));
             ++L;
         }
     }

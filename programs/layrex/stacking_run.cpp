@@ -418,6 +418,8 @@ int Run_Layrex(const std::vector<std::string>& args) {
     const std::string numbered_code = fe::Without_Extension(output_name);
     K.Run_Output_Base = numbered_code;
     Write_Stacking_Banner(Listing_Unit);
+    for (const std::string& warning : Unknown_Keyword_Warnings)
+        rt::Write_Line(Listing_Unit, warning);
 
     Write_Console(" => Structure input file read in");
 

@@ -55,6 +55,9 @@ struct Satellite_Search_Input {
     std::size_t Cell_Line = 0;
     std::vector<std::size_t> Value_Lines;
     std::size_t Mode_Line = 0;  // the CWTOL or TOFTOL line the list was converted with
+    // The warnings of the lines the reader took nothing from (a misspelt keyword), said on the
+    // console as they are read and at the head of the result file.
+    std::vector<std::string> Unread_Lines;
 };
 
 struct Solution_Entry {

@@ -259,6 +259,8 @@ bool Harmonic_Vectors_Hold() {
 bool Interpret(const std::vector<std::string>& lines) {
     Satellite_Search_Input& in = Input;
     Mode_Line = Harmonic_Line = 0;
+    // The value lines of a list are its own: no keyword is looked for in them.
+    std::size_t after_values = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         Error_Line = i + 1;
         std::string line = Upper(lines[i]);
@@ -377,6 +379,15 @@ bool Interpret(const std::vector<std::string>& lines) {
         } else if (kw == "2THETA_LIST" || kw == "D*_LIST" || kw == "Q_LIST" || kw == "D_LIST" ||
                    kw == "TOF_LIST") {
             if (!Read_List_Block(lines, i, kw, rest)) return false;
+            after_values = i + static_cast<std::size_t>(in.N) + 1;
+        } else if (i >= after_values && line[0] != '!') {
+            // A line whose first word is no keyword is left, as the format has it, but named:
+            // a misspelt keyword would otherwise leave its default in force without a word.
+            const std::string warning =
+                fe::Unread_Line_Text(quarnel::Trimmed(Input_File_Name), static_cast<int>(i) + 1,
+                                     fe::First_Word(lines[i]));
+            Console_Line(warning);
+            in.Unread_Lines.push_back(warning);
         }
     }
     Error_Line = 0;
@@ -392,6 +403,7 @@ void Write_Head() {
     File("   *********************************************");
     File("   Marlinde Suite: propagation-vector search from satellite positions");
     File("");
+    for (const std::string& warning : in.Unread_Lines) File(warning);
     File(" => Title: " + in.Title);
     File(" => NO. of observations:" + rt::Format_Text("(i5)", in.N));
     if (in.CW)
@@ -481,7 +493,13 @@ bool Read_Satellite_File() {
             return Fail(fe::Overlong_Line_Text(std::string(quarnel::Trimmed(name)),
                                                static_cast<int>(lines.size()) + 1));
         }
-        fe::Blank_Tabs(line);
+        if (const std::string fault = fe::Blank_Separators(line, quarnel::Trimmed(name),
+                                                           static_cast<int>(lines.size()) + 1);
+            !fault.empty()) {
+            rt::Close_Unit(unit);
+            Error_Line = lines.size() + 1;
+            return Fail(fault);
+        }
         lines.push_back(line);
     }
     rt::Close_Unit(unit);

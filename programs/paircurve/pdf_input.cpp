@@ -7,6 +7,7 @@
 #include "crystal/cell_conversions.h"
 #include "crystal/cell_files.h"
 #include "formats/formats_loader.h"
+#include "formats/formats_qkf.h"
 #include "formats/formats_qkf_write.h"
 #include "frontend/console_io.h"
 #include "frontend/keyword_values.h"
@@ -564,6 +565,31 @@ std::string Keyword_Places(int first, int last, const std::vector<std::string>& 
     return places;
 }
 
+// Names each line of the file that neither the pattern and phase keywords nor the structure
+// reader take (a misspelt keyword), in the report and on the console. The refinement directives
+// are the fit's, which a rewritten file keeps.
+void Name_Unread_Lines(const quarnel::File_Lines& lines) {
+    static const char* const keywords[] = {
+        "PATTERN_",  "PHASE_",       "TITLE", "JOBTYPE", "RADIATION", "PDFGETFILE", "PDFFORMAT",
+        "PDF_RANGE", "SCALE_FACTOR", "DAMP",  "BROAD",   "QMAX",      "MODIF",      "SUPCEL",
+        "CHEM_FORM", "DNS",          "RCUT",  "SRATIO",  "DELTAS",    "PAIRFILE",   "DEBUG",
+        "GVARY",     "VARY",         "GFIX",  "FIX"};
+    for (int i = 1; i <= lines.Number_Of_Lines; ++i) {
+        const std::string key_copy = Key_Copy(lines.Lines(i));
+        if (key_copy.empty() || key_copy[0] == '!' || quarnel::QKF_Structure_Line(key_copy))
+            continue;
+        std::string key = First_Word(key_copy);
+        if (key.rfind("PATTERN_", 0) == 0) key = "PATTERN_";
+        if (key.rfind("PHASE_", 0) == 0) key = "PHASE_";
+        if (std::find(std::begin(keywords), std::end(keywords), key) != std::end(keywords))
+            continue;
+        const std::string warning = quarnel::frontend::Unread_Line_Text(
+            Input_Name, i, quarnel::frontend::First_Word(lines.Lines(i)));
+        Report(warning);
+        Console_Line(warning);
+    }
+}
+
 void Read_PDF_Input(std::string_view code, std::string_view kind) {
     PDF_Job& job = Job;
     job = PDF_Job{};
@@ -612,6 +638,7 @@ void Read_PDF_Input(std::string_view code, std::string_view kind) {
     Console_Line(np);
     Report(nf);
     Console_Line(nf);
+    Name_Unread_Lines(job.Keyword_Lines);
 
     job.Patterns.assign(static_cast<std::size_t>(patterns), PDF_Pattern{});
     for (int k = 1; k <= patterns; ++k) {

@@ -163,6 +163,9 @@ struct Run_State {
     int Reflection_Line = 0;  // its number
     int Control_Line = 0;     // the number of the last line read from the control file
     std::string Out_Name, Int_Name, Rej_Name;
+    // The warnings of the control file's lines that match no keyword (a misspelt one), said on
+    // the console as they are read and in the head of the listing.
+    std::vector<std::string> Unread_Lines;
 };
 
 inline Run_State State;
@@ -220,6 +223,9 @@ void Listing(std::string_view line);
 [[noreturn]] void Stop(std::string_view message);
 // The next line of the control file, counted; false at its end.
 bool Next_Control_Line(int unit, std::string& line);
+// Names the control file's last line read, which the reader takes nothing from, on the console
+// and (kept in State.Unread_Lines) in the head of the listing.
+void Warn_Unread_Line(std::string_view line);
 // Stops the run unless every value is a finite number; `where` names the file, the line and
 // the item.
 void Check_Finite(const float* values, int n, std::string_view where);

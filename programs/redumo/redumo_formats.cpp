@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "crystal/reflection_records.h"
+#include "frontend/keyword_values.h"
 #include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
 #include "numerics/runtime_format.h"
@@ -27,6 +28,18 @@ bool Next_Line(std::string& line) {
 std::string Reflection_Place(int line) {
     return "file " + std::string(quarnel::Trimmed(State.Settings.Input_File_Name)) + ", line " +
            std::to_string(line);
+}
+
+// The next line of a free-format list, whose blanks part its numbers: a tab, a form feed, a
+// vertical tab or a no-break space stands where a blank was meant (the fixed-column layouts
+// keep their columns as the file has them).
+bool Next_Free_Line(std::string& line) {
+    if (!Next_Line(line)) return false;
+    if (const std::string fault = quarnel::frontend::Blank_Separators(
+            line, quarnel::Trimmed(State.Settings.Input_File_Name), State.Reflection_Line);
+        !fault.empty())
+        Stop(fault);
+    return true;
 }
 
 std::string Last_Line_Text() {
@@ -172,7 +185,7 @@ void Limit_Intensity(Observation& o, bool small_limits) {
 // unread, is refused with its lines: either way reflections of the file would be lost.
 bool Read_Free_Observation(Observation& o) {
     std::string text, line;
-    if (!Next_Line(line)) return false;
+    if (!Next_Free_Line(line)) return false;
     const int first = State.Reflection_Line;
     text = line;
     for (;;) {
@@ -193,7 +206,7 @@ bool Read_Free_Observation(Observation& o) {
             o.Sigma = v[4];
             return true;
         }
-        if (!Next_Line(line)) {
+        if (!Next_Free_Line(line)) {
             if (Free_Value_Count(text) == 0) return false;
             Stop(" => The reflection that begins in " + Reflection_Place(first) +
                  " is cut short by the end of the file: " +

@@ -343,6 +343,8 @@ void Write_Listing_Head() {
     Listing(" Reflex  file: " + State.Int_Name);
     Listing(" Reject  file: " + State.Rej_Name);
     Listing("");
+    for (const std::string& warning : State.Unread_Lines) Listing(warning);
+    if (!State.Unread_Lines.empty()) Listing("");
     Listing("");
     Format_Lines();
     Listing(" => Number of reflections read: " + rt::Format_Text("(i6)", State.Obs.N));

@@ -67,8 +67,18 @@ bool Next_Control_Line(int unit, std::string& line) {
     if (line.size() > quarnel::frontend::Keyword_Line_Limit)
         Stop(quarnel::frontend::Overlong_Line_Text(State.Settings.Control_File_Name,
                                                    State.Control_Line));
-    quarnel::frontend::Blank_Tabs(line);
+    if (const std::string fault = quarnel::frontend::Blank_Separators(
+            line, State.Settings.Control_File_Name, State.Control_Line);
+        !fault.empty())
+        Stop(fault);
     return true;
+}
+
+void Warn_Unread_Line(std::string_view line) {
+    const std::string warning = quarnel::frontend::Unread_Line_Text(
+        State.Settings.Control_File_Name, State.Control_Line, quarnel::frontend::First_Word(line));
+    Console_Line(warning);
+    State.Unread_Lines.push_back(warning);
 }
 
 std::string Control_Place(std::string_view item) {
@@ -269,6 +279,10 @@ void Read_Control_File() {
             Read_Twin_Laws(Control_Unit);
             if (State.Twin.UB_Given && s.Wavelength_Given)
                 State.Twin.Twin_Wavelength = s.Wavelength;
+        } else if (line.find_first_not_of(' ') != std::string::npos) {
+            // A line that matches no keyword is left, as the format has it, but named: a
+            // misspelt keyword would otherwise leave its default in force without a word.
+            Warn_Unread_Line(line);
         }
     }
     // The listing writes the propagation vector again once the matrix has transformed it.

@@ -136,6 +136,8 @@ void Read_Twin_Laws(int unit) {
             tw.SpG_Given = true;
         } else if (key == "TWIN_end") {
             break;
+        } else {
+            Warn_Unread_Line(line);
         }
     }
     // The listing writes the UB matrix transformed by the matrix of TWIN_trf and its inverse.

@@ -69,12 +69,21 @@ bool Refuse_Line(std::string_view reason, std::string_view line) {
     return false;
 }
 
+// Whether a line was refused for a character no reader takes (a NUL, a carriage return within
+// the line): the reading ends there as at the end of the file, and the run with it.
+bool Line_Refused = false;
+
 // The line read whole and left-adjusted, and its lower-case copy.
 bool Next_Line(std::string& adjusted, std::string& lower) {
     std::string line;
     if (rt::Read_Line(Input_Unit, line) != rt::IO_OK) return false;
     ++Line_Number;
-    fe::Blank_Tabs(line);
+    if (const std::string fault = fe::Blank_Separators(line, State.Input_File_Name, Line_Number);
+        !fault.empty()) {
+        Console_Line(fault);
+        Line_Refused = true;
+        return false;
+    }
     const std::size_t first = line.find_first_not_of(' ');
     adjusted = first == std::string::npos ? std::string() : line.substr(first);
     lower = quarnel::Lower_Case(adjusted);
@@ -280,6 +289,42 @@ bool Read_Cell() {
     return true;
 }
 
+// Whether the line is one of a keyword file's structure (its title, space group, atoms and the
+// other items of the structure reader, by the start of the first word), which the other programs
+// that read the file take and this one passes by.
+bool Structure_Line(std::string_view lower) {
+    static constexpr std::string_view keywords[] = {
+        "phase_", "spgr", "spaceg", "subg", "gen",   "symm",  "atom", "u_ij",
+        "b_ij",   "beta", "trans",  "wave", "rngsl", "title", "cmdl", "patt_"};
+    for (const std::string_view k : keywords)
+        if (lower.starts_with(k)) return true;
+    return false;
+}
+
+// Names each line of the input that no reader took (a misspelt keyword): neither a line of a
+// molecule's block, nor a frame or a cell line, a blank or a comment line, nor a line of the
+// structure, which other programs read.
+void Name_Unread_Lines() {
+    const Converter_State& s = State;
+    std::vector<int> taken;
+    for (int n = 1; n <= s.Molecule_Count; ++n) {
+        const quarnel::Molecule_Block_Lines& b = s.Block_Lines(n);
+        taken.push_back(s.XYZ_Frame_Line(n));
+        taken.insert(taken.end(), b.Taken.begin(), b.Taken.end());
+    }
+    rt::Rewind_Unit(Input_Unit);
+    Line_Number = 0;
+    std::string adjusted, lower;
+    while (Next_Line(adjusted, lower)) {
+        if (adjusted.empty() || adjusted[0] == '!' || lower.rfind("cel", 0) == 0 ||
+            Structure_Line(lower) ||
+            std::find(taken.begin(), taken.end(), Line_Number) != taken.end())
+            continue;
+        Console_Line(
+            fe::Unread_Line_Text(s.Input_File_Name, Line_Number, fe::First_Word(adjusted)));
+    }
+}
+
 }  // namespace
 
 void Read_File_Names(const std::vector<std::string>& args) {
@@ -317,7 +362,9 @@ bool Read_Input_File() {
         return false;
     }
     Line_Number = 0;
-    const bool read = Read_Molecules() && Read_Cell();
+    Line_Refused = false;
+    const bool read = Read_Molecules() && !Line_Refused && Read_Cell() && !Line_Refused;
+    if (read) Name_Unread_Lines();
     rt::Close_Unit(Input_Unit);
     return read && Check_Frames();
 }

@@ -123,6 +123,8 @@ constexpr int Coord_Calc_Slot = 3;
 constexpr int Coord_Expected_Slot = 4;
 
 void Readn_Set_CostFunctPars(const quarnel::File_Lines& lines);
+// Whether Readn_Set_CostFunctPars takes the line (coor, opti, dmax, tol, radi, wave, damin).
+bool Cost_Directive_Line(std::string_view line);
 void List_Cost_Terms(int unit);
 void List_Final_Costs(int unit);
 

@@ -114,6 +114,13 @@ bool Term_Weights(std::string_view text, float* w, int count) {
 
 }  // namespace
 
+bool Cost_Directive_Line(std::string_view line) {
+    const std::string l = Lower_Case(quarnel::Trimmed_Left(line));
+    const std::string k = Padded(l, 4);
+    return l.starts_with("damin ") || k == "coor" || k == "opti" || k == "dmax" || k == "tol " ||
+           k == "radi" || k == "wave";
+}
+
 void Readn_Set_CostFunctPars(const File_Lines& lines) {
     Cost.active.fill(0);
     Cost.weight.fill(0.0f);

@@ -11,6 +11,7 @@
 #include "frontend/keyword_values.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
+#include "numerics/strings_core.h"
 #include "numerics/strings_numbers.h"
 #include "stochar.h"
 
@@ -114,7 +115,16 @@ bool Read_Observation_Lines(const std::string& file, std::vector<std::string>& l
         return false;
     }
     std::string line;
-    while (runtime::Read_Line(unit, line) == runtime::IO_OK) lines.push_back(line);
+    while (runtime::Read_Line(unit, line) == runtime::IO_OK) {
+        // A tab, a form feed, a vertical tab or a no-break space parts the values as a blank
+        // does; a NUL or a carriage return within the line is no text of an observation file.
+        if (const Line_Fault fault = Blank_Line_Separators(line); fault != Line_Fault::None) {
+            runtime::Close_Unit(unit);
+            Bad_Record(file, lines.size() + 1, "The line " + Line_Fault_Description(fault));
+            return false;
+        }
+        lines.push_back(line);
+    }
     runtime::Close_Unit(unit);
     return true;
 }

@@ -15,6 +15,7 @@
 #include "crystal/structure_checks.h"
 #include "formats/formats_cif_write.h"
 #include "formats/formats_loader.h"
+#include "formats/formats_qkf.h"
 #include "formats/formats_qkf_write.h"
 #include "frontend/console_io.h"
 #include "frontend/keyword_values.h"
@@ -87,11 +88,15 @@ const char* Credit =
 
 // The lines of the d-spacing cut, shown when the observations are read and listed later.
 std::vector<std::string> Cut_Lines;
+// The warnings of the lines no reader of the job takes, said when the job is read and listed
+// after the head of the listing.
+std::vector<std::string> Unread_Lines;
 // The name the PROFILE-OBS key gives, for the messages about its file.
 std::string Profile_Name;
 
 void Reset_Run() {
     Cut_Lines.clear();
+    Unread_Lines.clear();
     Profile_Name.clear();
     Job = Job_State{};
     Cost = Cost_Table{};
@@ -449,6 +454,33 @@ bool Read_Directives(const File_Lines& lines, const std::string& file) {
     return true;
 }
 
+// The driver's own keys, as Find_Key finds them (the start of the upper-cased, left-adjusted
+// line).
+bool Driver_Key_Line(std::string_view line) {
+    const std::string u(quarnel::Trimmed_Left(Upper_Case(line)));
+    for (const char* k :
+         {"RESTR_FILE", "QVS_CMD", "LOCAL_OPT", "HKL-OBS", "MIN-DSPACING", "PROFILE-OBS", "WEIGHT"})
+        if (u.starts_with(k)) return true;
+    return false;
+}
+
+// Names each line of the file that no reader of the job takes (a misspelt keyword) on the
+// console, and keeps the warning for the listing: the lines of the job file are the structure's,
+// the directives', the cost terms', the annealing conditions' and the driver's keys; those of a
+// restraint file are directives alone.
+void Name_Unread_Lines(const File_Lines& lines, const std::string& file, bool job_file) {
+    for (int i = 1; i <= lines.Number_Of_Lines; ++i) {
+        const std::string& line = lines.Lines(i);
+        const std::string_view text = quarnel::Trimmed_Both(line);
+        if (text.empty() || text[0] == '!' || text[0] == '#' || Atom_Directive_Line(line)) continue;
+        if (job_file && (QKF_Structure_Line(line) || Cost_Directive_Line(line) ||
+                         Annealing_Condition_Line(line) || Driver_Key_Line(line)))
+            continue;
+        Unread_Lines.push_back(fe::Unread_Line_Text(file, i, fe::First_Word(line)));
+        Console(Unread_Lines.back());
+    }
+}
+
 // Everything the run reads, before it writes: the structure and the job lines, the cost terms,
 // the restraint file, the refinement directives, the driver's keys, the observations and the
 // annealing conditions. False, after the message, when the job cannot be run.
@@ -460,6 +492,9 @@ bool Read_Job(const std::string& code, Annealing_Conditions& cond) {
     Format_Error_State.Clear();
     Load_Crystal_Structure(code + ".qkf", Job.cell, Job.group, Job.atoms, "QKF", std::nullopt,
                            nullptr, &Job.job_lines);
+    // Named before the structure is judged: a misspelt cell or atom is the likely reason of a
+    // structure the loader cannot build.
+    Name_Unread_Lines(Job.job_lines, code + ".qkf", true);
     if (Format_Error) {
         Console(Format_Error_Text);
         // A symbol the loader cannot build is named with its line.
@@ -490,6 +525,7 @@ bool Read_Job(const std::string& code, Annealing_Conditions& cond) {
             if (Format_Error) return Refuse(Format_Error_Text, l);
             Job.restraint_file = true;
             restraint_name = name;
+            Name_Unread_Lines(Job.restraint_lines, name, false);
         }
         Allocate_Restraint_Lists(Job.restraint_file ? Job.restraint_lines : Job.job_lines);
     }
@@ -622,6 +658,7 @@ int Run(const std::vector<std::string>& args) {
         return Stop_After_Enter(1);
     }
     Write_Listing_Head();
+    for (const std::string& line : Unread_Lines) Listing(line);
     for (const std::string& line : Cut_Lines) Listing(line);
     const bool observed =
         Cost.active[0] || Cost.active[1] || Cost.active[7] || Cost.active[10] || Cost.active[11];

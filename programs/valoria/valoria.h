@@ -69,6 +69,9 @@ struct Valoria_Settings {
     int dmax_line = 0;  // of the last DMAX or map line read, for messages (0: none)
     int map_line = 0;
     std::vector<int> bvelpar_line_numbers;  // of the BVELPAR entries, for messages
+    // The warnings of the keyword file's lines that neither valoria nor the structure reader
+    // takes (a misspelt keyword), said on the console and listed after the file's content.
+    std::vector<std::string> unread_lines;
 };
 
 inline Valoria_Settings Settings;
@@ -117,6 +120,10 @@ std::string Code_From_Argument(std::string_view argument);
 // hold, a distance of 0 or less, a map beyond Max_Map_Points); words that are no numbers fall
 // back to the defaults.
 bool Read_Valoria_Keywords(const quarnel::File_Lines& lines, std::string& error);
+// Names on the console, and keeps in Settings.unread_lines, each line of the keyword file
+// `file` that neither a keyword of Read_Valoria_Keywords (by its prefix, from the line's first
+// character) nor the structure reader takes, blank and comment lines aside.
+void Name_Unread_Lines(const quarnel::File_Lines& lines, const std::string& file);
 
 // The banner lines (without the framing empty lines).
 std::vector<std::string> Banner_Lines();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "formats/formats_qkf.h"
 #include "frontend/console_io.h"
 #include "frontend/keyword_values.h"
 #include "numerics/fixed_text.h"
@@ -293,6 +294,25 @@ bool Read_Valoria_Keywords(const quarnel::File_Lines& lines, std::string& error)
     }
     if (s.bvs_map) s.soft = true;
     return true;
+}
+
+void Name_Unread_Lines(const quarnel::File_Lines& lines, const std::string& file) {
+    Settings.unread_lines.clear();
+    for (int i = 1; i <= lines.Number_Of_Lines; ++i) {
+        const std::string& line = lines.Lines(i);
+        const std::string_view text = quarnel::Trimmed_Both(line);
+        if (text.empty() || text[0] == '!' || text[0] == '#' || quarnel::QKF_Structure_Line(line))
+            continue;
+        const std::string upper = quarnel::Upper_Case(quarnel::Trimmed(line)) + "    ";
+        bool taken = false;
+        for (const char* key : {"TITL", "BVPAR", "QVS_CMD", "BVELPAR", "DMAX", "SOFTBVS", "TOL",
+                                "DISTAN", "RESTR", "OUTMAP", "MAP ", "BVEL", "VDIST"})
+            taken = taken || Starts(upper, key);
+        if (taken) continue;
+        Settings.unread_lines.push_back(
+            quarnel::frontend::Unread_Line_Text(file, i, quarnel::frontend::First_Word(line)));
+        quarnel::frontend::Console_Line(Settings.unread_lines.back());
+    }
 }
 
 }  // namespace valoria

@@ -431,6 +431,8 @@ int Run_With_Listing(double cpu_start, quarnel::Bv_Config_List_Record& config) {
         Listing("");
         for (int i = 1; i <= Structure.lines.Number_Of_Lines; ++i)
             Listing(std::string(10, ' ') + std::string(quarnel::Trimmed(Structure.lines.Lines(i))));
+        if (!s.unread_lines.empty()) Listing("");
+        for (const std::string& warning : s.unread_lines) Listing(warning);
     }
     Listing(" ");
     Listing("");
@@ -642,6 +644,9 @@ int Run_Valoria(const std::vector<std::string>& args) {
     quarnel::Load_Crystal_Structure(input, Structure.cell, Structure.group, Structure.atoms,
                                     quarnel::Structure_Kind_Of_File(input)->Mode, std::nullopt,
                                     nullptr, &Structure.lines);
+    // Named before the structure is judged: a misspelt cell or atom is the likely reason of a
+    // structure the loader cannot build.
+    if (qkf) Name_Unread_Lines(Structure.lines, input);
     if (quarnel::Format_Error) {
         Console_Line(std::string(quarnel::Trimmed_Both(quarnel::Format_Error_Text)));
         Console_Line(" => Input file: " + code + (qkf ? ".qkf" : ".cif"));

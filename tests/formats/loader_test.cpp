@@ -257,3 +257,95 @@ TEST(Structure_Loader, A_Symbol_With_Runs_Of_Blanks_Or_Tabs_Is_Read_Whole) {
                 }
     }
 }
+
+namespace {
+
+// A small CIF whose atom loop writes one row to a line, rows from line 10 on.
+std::vector<std::string> Cif_Lines() {
+    return {"data_test",
+            "_cell_length_a 5.0",
+            "_cell_length_b 6.0",
+            "_cell_length_c 7.0",
+            "_cell_angle_alpha 90",
+            "_cell_angle_beta 90",
+            "_cell_angle_gamma 90",
+            "_symmetry_space_group_name_H-M 'P 1'",
+            "loop_",
+            "_atom_site_label",
+            "_atom_site_type_symbol",
+            "_atom_site_fract_x",
+            "_atom_site_fract_y",
+            "_atom_site_fract_z",
+            "Fe1 Fe 0.1 0.2 0.3",
+            "O1 O 0.4 0.5 0.6",
+            "O2 O 0.7 0.8 0.9",
+            "_atom_site_occupancy_note done"};
+}
+
+}  // namespace
+
+// An atom row of a CIF, or an atom line of a keyword file, holding a no-break space (UTF-8 or
+// Latin-1), a form feed or a vertical tab where blanks part its values reads as with blanks; one
+// holding a NUL or a carriage return within it is refused naming its own line (the CIF reader
+// named the loop's end, line 18, where the row joined two values into one and came up short).
+TEST(Structure_Loader,
+     A_Row_With_Separators_Reads_As_With_Blanks_And_One_With_A_Nul_Names_Its_Line) {
+    const std::vector<std::string> plain = Cif_Lines();
+    const auto read = [](const std::vector<std::string>& lines, const char* name,
+                         const char* mode) {
+        Scratch_File file(name, Text_Of(lines));
+        formats_test::Structure s;
+        Load_Crystal_Structure(file.Name(), s.cell, s.group, s.atoms, mode);
+        return std::pair{s, file.Name()};
+    };
+    for (const std::size_t row : {14u, 15u, 16u}) {
+        for (const std::string separator : {"\xC2\xA0", "\xA0", "\f", "\v", "\t\xC2\xA0"}) {
+            std::vector<std::string> lines = plain;
+            std::string& l = lines[row];
+            for (std::size_t at; (at = l.find(' ')) != std::string::npos;)
+                l.replace(at, 1, separator);
+            SCOPED_TRACE(l);
+            const auto [s, name] = read(lines, "loader_row.cif", "CIF");
+            ASSERT_FALSE(Format_Error) << Format_Error_Text;
+            ASSERT_EQ(s.atoms.Atom_Count, 3);
+            const std::size_t a = row - 13;
+            EXPECT_EQ(s.atoms.Atoms(static_cast<int>(a)).Label,
+                      plain[row].substr(0, plain[row].find(' ')));
+            EXPECT_FLOAT_EQ(s.atoms.Atoms(static_cast<int>(a)).Position(3),
+                            0.3f * static_cast<float>(a));
+        }
+        for (const std::string& fault : {std::string(1, '\0'), std::string("\r")}) {
+            std::vector<std::string> lines = plain;
+            lines[row].replace(lines[row].rfind(' '), 1, fault);
+            const auto [s, name] = read(lines, "loader_row.cif", "CIF");
+            EXPECT_TRUE(Format_Error);
+            EXPECT_NE(Format_Error_Text.find(name + ", line " + std::to_string(row + 1) + ":"),
+                      std::string::npos)
+                << Format_Error_Text;
+        }
+    }
+    // A row short of a value: the loop's end, and the row's own line.
+    std::vector<std::string> short_row = plain;
+    short_row[15] = "O1 O 0.4 0.5";
+    read(short_row, "loader_row.cif", "CIF");
+    EXPECT_TRUE(Format_Error);
+    EXPECT_NE(Format_Error_Text.find("the row of line 16 holds 4 values"), std::string::npos)
+        << Format_Error_Text;
+    // The keyword file's atom line the same way.
+    const std::vector<std::string> qkf = {"title a row", "cell 5 6 7 90 90 90", "spgr P 1",
+                                          "atom Fe1 Fe 0.1 0.2 0.3", "atom O1 O 0.4 0.5 0.6"};
+    for (const std::string separator : {"\xC2\xA0", "\xA0", "\f", "\v"}) {
+        std::vector<std::string> lines = qkf;
+        for (std::size_t at; (at = lines[4].find(' ')) != std::string::npos;)
+            lines[4].replace(at, 1, separator);
+        const auto [s, name] = read(lines, "loader_row.qkf", "QKF");
+        ASSERT_FALSE(Format_Error) << Format_Error_Text;
+        ASSERT_EQ(s.atoms.Atom_Count, 2);
+        EXPECT_FLOAT_EQ(s.atoms.Atoms(2).Position(3), 0.6f);
+    }
+    std::vector<std::string> nul = qkf;
+    nul[3].insert(4, 1, '\0');
+    const auto [s, name] = read(nul, "loader_row.qkf", "QKF");
+    EXPECT_TRUE(Format_Error);
+    EXPECT_NE(Format_Error_Text.find(name + ", line 4:"), std::string::npos) << Format_Error_Text;
+}

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
@@ -142,9 +143,9 @@ class FindFMTFile : public ::testing::Test {
                  "_" + std::to_string(::getpid()) + ".dat"))
                    .string();
     }
-    void write(const char* text) {
+    void write(const std::string& text) {
         std::FILE* f = std::fopen(path.c_str(), "wb");
-        std::fputs(text, f);
+        std::fwrite(text.data(), 1, text.size(), f);
         std::fclose(f);
         ASSERT_EQ(runtime::Open_Unit(31, path, {.status = runtime::File_Status::Old}), 0);
     }
@@ -204,6 +205,53 @@ TEST_F(FindFMTFile, TabsAsBlanksWhereTheCallerAsksForThem) {
     ASSERT_EQ(FindFMT_Error_Code, 0);
     ASSERT_EQ(runtime::Read_Formatted(line, format, ncy, eps, r), 0);
     EXPECT_EQ(eps, 0.0f);
+}
+
+// The other characters that stand where a blank was meant part the fields as a tab does, each
+// one column as it shows; a NUL or a carriage return within the line is refused (code 2) with
+// the line's number, where it would have ended or joined a field without a word.
+TEST_F(FindFMTFile, SeparatorsAsBlanksAndALineOfNoTextRefused) {
+    struct Case {
+        std::string line;
+        int code;
+        std::string read;  // the line as the fields are read from it
+    };
+    const Case cases[] = {
+        {"50\xC2\xA0"
+         "0.10\f1.00",
+         0, "50 0.10 1.00"},
+        {"50\v\v0.10\xA0"
+         "1.00",
+         0, "50  0.10 1.00"},
+        {std::string("50 0.10") + '\0' + " 1.00", 2, ""},
+        {"50 0.10\r1.00", 2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        write("! a comment\n" + c.line + "\n");
+        Reset_FindFMT();
+        std::string line, format;
+        FindFMT(31, line, "IFF", format, std::nullopt, 512, 512, true);
+        EXPECT_EQ(FindFMT_Error_Code, c.code);
+        if (c.code == 0) {
+            EXPECT_EQ(line, c.read);
+            int ncy = 0;
+            float eps = 0, r = 0;
+            ASSERT_EQ(runtime::Read_Formatted(line, format, ncy, eps, r), 0);
+            EXPECT_EQ(ncy, 50);
+            EXPECT_FLOAT_EQ(eps, 0.10f);
+            EXPECT_FLOAT_EQ(r, 1.00f);
+        } else {
+            ASSERT_GE(FindFMT_Messages.nlines, 2);
+            std::string said;
+            for (int k = 1; k <= FindFMT_Messages.nlines; ++k) said += FindFMT_Messages.lines(k);
+            EXPECT_NE(said.find(c.line.find('\r') != std::string::npos ? "carriage return" : "NUL"),
+                      std::string::npos)
+                << said;
+            EXPECT_NE(said.find("at line:      2 !"), std::string::npos) << said;
+        }
+        runtime::Close_Unit(31);
+    }
 }
 
 TEST_F(FindFMTFile, EndOfFileAfterReset) {

@@ -80,3 +80,58 @@ TEST(StringsCore, SameTextSets) {
     EXPECT_TRUE(Same_Text_Sets(a, 0, b, 0));
     EXPECT_FALSE(Same_Text_Sets(a, 3, b, 3));  // counts beyond the lists
 }
+
+// Each character a writer meant as a blank is one blank, as many columns as it shows in; the
+// other bytes of UTF-8 text stay; a NUL or a carriage return within the line is the fault the
+// caller refuses, whatever stands around it.
+TEST(StringsCore, LineSeparatorsAreBlanksAndNulOrInnerCarriageReturnIsTheFault) {
+    struct Case {
+        std::string line, blanked;
+        Line_Fault fault;
+    };
+    const std::string nul(1, '\0');
+    const Case cases[] = {
+        {"CELL\t5 5", "CELL 5 5", Line_Fault::None},
+        {"CELL\f5\v5", "CELL 5 5", Line_Fault::None},
+        {"LAMBDA\xC2\xA0"
+         "1.5406",
+         "LAMBDA 1.5406", Line_Fault::None},
+        {"a\xC2\xA0\xC2\xA0"
+         "b",
+         "a  b", Line_Fault::None},
+        {"a\xA0"
+         "b",
+         "a b", Line_Fault::None},  // Latin-1
+        // Characters whose bytes hold A0 but are no blank: a-grave, a dagger, a emoji.
+        {"\xC3\xA0 \xE2\x80\xA0 \xF0\x9F\x98\xA0", "\xC3\xA0 \xE2\x80\xA0 \xF0\x9F\x98\xA0",
+         Line_Fault::None},
+        // A lead byte whose character is cut: its A0 reads as Latin-1.
+        {"x\xC3", "x\xC3", Line_Fault::None},
+        {"\xE2\xA0", "\xE2 ", Line_Fault::None},
+        {"TITLE A\xC5"
+         "ngstr\xC3\xB6m",
+         "TITLE A\xC5ngstr\xC3\xB6m", Line_Fault::None},
+        {"CELL 5 5\r", "CELL 5 5\r", Line_Fault::None},
+        {"CELL" + nul + "5", "CELL" + nul + "5", Line_Fault::Nul},
+        {nul, nul, Line_Fault::Nul},
+        {"CELL\r5", "CELL\r5", Line_Fault::Carriage_Return},
+        {"A 1\rB 2\rC 3", "A 1\rB 2\rC 3", Line_Fault::Carriage_Return},
+        {"A\r\r", "A\r\r", Line_Fault::Carriage_Return},
+        {"A\t\r" + nul, "A \r" + nul, Line_Fault::Carriage_Return},
+        {"", "", Line_Fault::None},
+    };
+    for (const Case& c : cases) {
+        std::string line = c.line;
+        EXPECT_EQ(Blank_Line_Separators(line), c.fault) << c.line;
+        EXPECT_EQ(line, c.blanked) << c.line;
+    }
+}
+
+TEST(StringsCore, LineFaultNamesTheFileAndTheLine) {
+    const std::string nul = Line_Fault_Text("job.v2/x.qkf", 7, Line_Fault::Nul);
+    EXPECT_EQ(nul.find(" => job.v2/x.qkf, line 7: "), 0u) << nul;
+    EXPECT_NE(nul.find("NUL"), std::string::npos) << nul;
+    const std::string cr = Line_Fault_Text("x.sat", 1, Line_Fault::Carriage_Return);
+    EXPECT_EQ(cr.find(" => x.sat, line 1: "), 0u) << cr;
+    EXPECT_NE(cr.find("carriage return"), std::string::npos) << cr;
+}

@@ -29,6 +29,7 @@
 #include "support/failed_runs.h"
 #include "support/number_fields.h"
 #include "support/number_forms.h"
+#include "support/sanitized_stride.h"
 
 namespace number_inventory {
 
@@ -484,17 +485,7 @@ inline void Expect_Extreme(const Program& p, const Field& f, const Extreme_Case&
 // extremes of every field of a large job would outlast a test's time: there they take every
 // Sanitized_Field_Stride-th field only. The release build takes every one; the sanitizers watch
 // the readers' memory and arithmetic, which those fields reach as well.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr std::size_t Sanitized_Field_Stride = 5;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr std::size_t Sanitized_Field_Stride = 5;
-#else
-inline constexpr std::size_t Sanitized_Field_Stride = 1;
-#endif
-#else
-inline constexpr std::size_t Sanitized_Field_Stride = 1;
-#endif
+inline constexpr std::size_t Sanitized_Field_Stride = sanitized_stride::Sanitized_Stride;
 
 // One part of a large job's fields, that the parts of one check run side by side as tests of
 // their own: the fields whose place in the list is `part` counted by `parts` (and under the

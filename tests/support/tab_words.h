@@ -10,12 +10,23 @@
 // a tab, a blank and a tab, and two tabs, and then every line at once has every blank written
 // as a tab; each run must end as the same job with a blank for each tab does, with the same
 // outputs (lines of times and dates aside), or be refused with the file and the line.
+//
+// The other characters that stand where a blank was meant, as a line copied from a web page or a
+// document holds them, follow the same rule (Check_Separators): a no-break space (U+00A0, in
+// UTF-8 and in Latin-1), a form feed and a vertical tab before and between the words of every
+// line. A NUL and a carriage return within a line (a file whose lines end in CR alone) are no
+// text of a line: beside the keyword and between two values of every line, they are refused
+// with the file and the line (Check_Line_Faults). A misspelt keyword (the first two letters of a
+// line's first word swapped) is named with the file, the line and the word, on the console and
+// in the listing where the program writes one, or its line refused (Check_Misspelt_Keywords).
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <regex>
 #include <string>
@@ -24,6 +35,7 @@
 #include "support/console_files.h"
 #include "support/failed_runs.h"
 #include "support/number_inventory.h"
+#include "support/sanitized_stride.h"
 
 namespace tab_words {
 
@@ -47,9 +59,9 @@ inline std::string Tabbed(const std::string& line, const std::string& tab) {
 }
 
 // What an output says, line by line, with the lines of times and dates left out (a second run
-// takes another time).
+// takes another time; ganterix's listing writes its T O T A L   CALCULATION TIME).
 inline std::vector<std::string> Steady(const std::string& text) {
-    static const std::regex clock(R"(CPU|[Tt]ime|[Dd]ate|\d\d?:\d\d|\d{4}-\d\d-\d\d)");
+    static const std::regex clock(R"(CPU|[Tt]ime|TIME|[Dd]ate|DATE|\d\d?:\d\d|\d{4}-\d\d-\d\d)");
     std::vector<std::string> lines;
     for (const std::string& l : console_test::Console_Capture::split_lines(text)) {
         if (std::regex_search(l, clock)) continue;
@@ -191,6 +203,236 @@ inline void Check_Same_As_Good(const number_inventory::Program& p, const std::st
         detail::Expect_As(p, detail::Without_Echoes(good, echoes),
                           detail::Without_Echoes(detail::Run_With(p, file, text), echoes), file, 0,
                           file + " written as:\n" + text);
+    }
+    number_inventory::Write_Job(p);
+}
+
+// The characters of Check_Separators, each standing for a run of blanks.
+inline const std::vector<std::pair<std::string, std::string>> Separators = {
+    {"a no-break space (UTF-8)", "\xC2\xA0"},
+    {"a no-break space (Latin-1)", "\xA0"},
+    {"a form feed", "\f"},
+    {"a vertical tab", "\v"},
+};
+
+// What a check of the lines of a job's keyword files takes besides the program and the files.
+struct Line_Options {
+    // The output that is the program's listing, which holds a warning as the console does
+    // (job.out, or job1.out of a program that numbers its outputs); empty for a program that
+    // writes none.
+    std::string listing = {};
+    // Whether the line (from 1) of the file is one whose first word is a keyword, which a
+    // misspelling of it must name; none: every line whose first word begins with a letter. A
+    // free text (a title line, a heading of data) and a line read by its columns are none.
+    std::function<bool(const std::string& file, int line, const std::string& text)> keyword_line =
+        nullptr;
+};
+
+namespace detail {
+
+inline std::string Joined(const std::vector<std::string>& lines, std::size_t k,
+                          const std::string& instead) {
+    std::string text;
+    for (std::size_t j = 0; j < lines.size(); ++j) text += (j == k ? instead : lines[j]) + "\n";
+    return text;
+}
+
+// The warnings a good job must not give, the texts of a line a reader passes by: the lines of
+// what it said that hold them.
+inline std::string Warnings(const std::string& said) {
+    std::string warnings;
+    for (const std::string& l : console_test::Console_Capture::split_lines(said))
+        if (l.find("is no keyword here") != std::string::npos ||
+            l.find("Unknown keyword") != std::string::npos)
+            warnings += "\n    | " + l;
+    return warnings;
+}
+
+inline Run Good_Run(const number_inventory::Program& p, const std::string& file) {
+    const auto job = p.job.find(file);
+    EXPECT_NE(job, p.job.end()) << file;
+    if (job == p.job.end()) return {1, "", {}};
+    const Run good = Run_With(p, file, job->second);
+    EXPECT_EQ(good.status, 0) << good.said;
+    EXPECT_EQ(Warnings(good.said), "") << "the good job warns";
+    return good;
+}
+
+// The place of the first word of the line and its end, npos for a line of blanks.
+inline std::pair<std::size_t, std::size_t> First_Word_Span(const std::string& line) {
+    const std::size_t at = line.find_first_not_of(' ');
+    if (at == std::string::npos) return {at, at};
+    return {at, std::min(line.find(' ', at), line.size())};
+}
+
+// The job with the line written `text` refused: status 1, the file and the line named, no
+// output of the run before changed.
+inline void Expect_Line_Refused(const number_inventory::Program& p, const std::string& file,
+                                const std::vector<std::string>& lines, std::size_t k,
+                                const std::string& text, const std::string& what) {
+    number_inventory::Write_Job(p);
+    console_test::Write_File(file, Joined(lines, k, text));
+    const auto before = number_inventory::Outputs(p);
+    const number_inventory::Outcome o = p.run();
+    std::string faults;
+    if (o.status != 1) faults += " status " + std::to_string(o.status) + ";";
+    if (!p.names(o.said, file, static_cast<int>(k) + 1)) faults += " the line not named;";
+    for (const std::string& name : failed_runs::Differences(before, number_inventory::Outputs(p)))
+        faults += " " + name + " changed;";
+    if (!faults.empty())
+        ADD_FAILURE() << file << ", line " << k + 1 << " with " << what << " ->" << faults << "\n"
+                      << number_inventory::Ending(o.said);
+}
+
+}  // namespace detail
+
+// Every run of blanks before and between the words of each line of the keyword files written as
+// each character of Separators, and each character after the line's last word (a keyword alone
+// followed by one, K_COMMENSURATE and a no-break space), then every blank of a file at once:
+// each run must end as the same job with a blank for each character does, or be refused with
+// the file and the line.
+inline void Check_Separators(const number_inventory::Program& p,
+                             const std::vector<std::string>& files) {
+    failed_runs::Dotted_Folder folder;
+    for (const std::string& file : files) {
+        const detail::Run good = detail::Good_Run(p, file);
+        if (good.status != 0) continue;
+        const std::vector<std::string> lines =
+            console_test::Console_Capture::split_lines(p.job.at(file));
+        for (std::size_t k = 0; k < lines.size(); k += sanitized_stride::Sanitized_Stride) {
+            if (lines[k].find_first_not_of(' ') == std::string::npos) continue;
+            const std::string blanked = detail::Tabbed(lines[k], " ");
+            const detail::Run want =
+                blanked == lines[k] ? good
+                                    : detail::Run_With(p, file, detail::Joined(lines, k, blanked));
+            const std::string trimmed = lines[k].substr(0, lines[k].find_last_not_of(' ') + 1);
+            const detail::Run want_end =
+                detail::Run_With(p, file, detail::Joined(lines, k, trimmed + " "));
+            const std::string where = file + ", line " + std::to_string(k + 1) + " with ";
+            // Under the sanitizers each line takes one of the characters, in turn.
+            for (std::size_t s = 0; s < Separators.size(); ++s) {
+                if (sanitized_stride::Sanitized_Stride > 1 &&
+                    s != (k / sanitized_stride::Sanitized_Stride) % Separators.size())
+                    continue;
+                const auto& [what, separator] = Separators[s];
+                const std::string written = detail::Tabbed(lines[k], separator);
+                if (written != lines[k])
+                    detail::Expect_As(p, want,
+                                      detail::Run_With(p, file, detail::Joined(lines, k, written)),
+                                      file, static_cast<int>(k) + 1, where + what);
+                detail::Expect_As(
+                    p, want_end,
+                    detail::Run_With(p, file, detail::Joined(lines, k, trimmed + separator)), file,
+                    static_cast<int>(k) + 1, where + what + " after its last word");
+            }
+        }
+        for (const auto& [what, separator] : Separators) {
+            std::string every;
+            for (const char c : p.job.at(file)) every += c == ' ' ? separator : std::string(1, c);
+            detail::Expect_As(p, good, detail::Run_With(p, file, every), file, 0,
+                              file + " with every blank " + what);
+        }
+    }
+    number_inventory::Write_Job(p);
+}
+
+// A NUL, and a carriage return, right after the first word of each line of the files (at its
+// end for a line of one word: a carriage return there is the line's end) and in place of the
+// last run of blanks between two of its words: each refused with the file and the line.
+inline void Check_Line_Faults(const number_inventory::Program& p,
+                              const std::vector<std::string>& files) {
+    failed_runs::Dotted_Folder folder;
+    for (const std::string& file : files) {
+        if (detail::Good_Run(p, file).status != 0) continue;
+        const std::vector<std::string> lines =
+            console_test::Console_Capture::split_lines(p.job.at(file));
+        for (std::size_t k = 0; k < lines.size(); k += sanitized_stride::Sanitized_Stride) {
+            const std::string& line = lines[k];
+            const auto [at, end] = detail::First_Word_Span(line);
+            if (at == std::string::npos) continue;
+            const std::size_t last = line.find_last_not_of(' ');
+            const std::size_t gap_end = line.find_last_of(' ', last);
+            for (const auto& [what, c] :
+                 {std::pair<const char*, char>{"a NUL", '\0'},
+                  std::pair<const char*, char>{"a carriage return", '\r'}}) {
+                const std::string mark(1, c);
+                if (end < line.size() || c == '\0')
+                    detail::Expect_Line_Refused(p, file, lines, k,
+                                                line.substr(0, end) + mark + line.substr(end),
+                                                std::string(what) + " beside its first word");
+                if (gap_end != std::string::npos && gap_end >= end) {
+                    const std::size_t gap = line.find_last_not_of(' ', gap_end) + 1;
+                    detail::Expect_Line_Refused(
+                        p, file, lines, k, line.substr(0, gap) + mark + line.substr(gap_end + 1),
+                        std::string(what) + " between its last two words");
+                }
+            }
+        }
+    }
+    number_inventory::Write_Job(p);
+}
+
+// The first two letters of the first word of each keyword line of the files swapped: the run
+// names the file, the line and the word so written on its console (and in its listing), its
+// status 0, or refuses the line with the file and the line.
+inline void Check_Misspelt_Keywords(const number_inventory::Program& p,
+                                    const std::vector<std::string>& files,
+                                    const Line_Options& options = {}) {
+    failed_runs::Dotted_Folder folder;
+    for (const std::string& file : files) {
+        if (detail::Good_Run(p, file).status != 0) continue;
+        const std::vector<std::string> lines =
+            console_test::Console_Capture::split_lines(p.job.at(file));
+        for (std::size_t k = 0; k < lines.size(); k += sanitized_stride::Sanitized_Stride) {
+            const std::string& line = lines[k];
+            const auto [at, end] = detail::First_Word_Span(line);
+            if (at == std::string::npos || end - at < 2 ||
+                !std::isalpha(static_cast<unsigned char>(line[at])) || line[at] == line[at + 1])
+                continue;
+            const int number = static_cast<int>(k) + 1;
+            if (options.keyword_line && !options.keyword_line(file, number, line)) continue;
+            std::string misspelt = line;
+            std::swap(misspelt[at], misspelt[at + 1]);
+            const std::string word = misspelt.substr(at, end - at);
+            number_inventory::Write_Job(p);
+            console_test::Write_File(file, detail::Joined(lines, k, misspelt));
+            const auto before = number_inventory::Outputs(p);
+            const number_inventory::Outcome o = p.run();
+            const auto after = number_inventory::Outputs(p);
+            const std::string what =
+                file + ", line " + std::to_string(number) + " as \"" + misspelt + "\"";
+            if (o.status == 1) {
+                if (!p.names(o.said, file, number) ||
+                    !failed_runs::Differences(before, after).empty())
+                    ADD_FAILURE() << what << " -> refused, but not naming the line or with an "
+                                  << "output changed\n"
+                                  << number_inventory::Ending(o.said);
+                continue;
+            }
+            if (o.status != 0) {
+                ADD_FAILURE() << what << " -> status " << o.status << "\n"
+                              << number_inventory::Ending(o.said);
+                continue;
+            }
+            const auto names = [&](const std::string& text) {
+                return p.names(text, file, number) && text.find(word) != std::string::npos;
+            };
+            if (!names(o.said))
+                ADD_FAILURE() << what << " -> status 0 without a word of the line on the console\n"
+                              << number_inventory::Ending(o.said);
+            if (options.listing.empty()) continue;
+            const std::filesystem::path listing(options.listing);
+            const std::regex numbered(std::regex_replace(listing.stem().string(),
+                                                         std::regex(R"([.^$|()\[\]{}*+?\\])"),
+                                                         R"(\$&)") +
+                                      "[0-9]*" + "\\" + listing.extension().string());
+            bool held = false;
+            for (const auto& [name, bytes] : after)
+                held = held || (std::regex_match(name, numbered) && names(bytes));
+            if (!held)
+                ADD_FAILURE() << what << " -> status 0 without a word of the line in "
+                              << options.listing;
+        }
     }
     number_inventory::Write_Job(p);
 }

@@ -165,10 +165,10 @@ TEST(Read_ZID_File_Bad_Input, ControlCharactersAndLineEnds) {
         if (c == '\n') crlf += '\r';
         crlf += c;
     }
-    // CR LF line ends, a tab between fields, a NUL and bytes above 127 in the phase name.
+    // CR LF line ends, a tab between fields and bytes above 127 in the phase name (a NUL, which
+    // no line of text holds, is refused with its line: see the table of the separators).
     crlf = Edited(crlf, "  20  0.10  1.00", "  20\t0.10\t1.00");
-    crlf =
-        Edited(crlf, "Y3(Fe,Al)5O12 garnet\r\n!", std::string("Y3(Fe,Al)5O12\0\xff\xfe\r\n!", 19));
+    crlf = Edited(crlf, "Y3(Fe,Al)5O12 garnet\r\n!", std::string("Y3(Fe,Al)5O12\xff\xfe\r\n!", 18));
     Read_Garnet_Job(crlf);
     ASSERT_EQ(quarnel::FindFMT_Error_Code, 0) << Reader_Messages()[0];
     EXPECT_EQ(engine::Run_Controls.NCY, 20);

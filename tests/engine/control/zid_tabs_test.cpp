@@ -6,11 +6,15 @@
 // alone), with phase blocks of every symmetry mode besides: the records read through FindFMT,
 // the lines read list-directed, the lines split into words and the lines read by their columns.
 // Each form keeps the columns of the line, so the job it gives is compared member by member with
-// the job of the file as written.
+// the job of the file as written. The other characters that stand where a blank was meant (a
+// form feed, a vertical tab, a no-break space in UTF-8 or in Latin-1, each as many columns as it
+// shows in) read the same way; a NUL or a carriage return within a line is refused with the
+// file and the line, whichever reader takes the line.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,6 +22,7 @@
 #include "engine/output/output_test_support.h"
 #include "engine/storage/member_probe.h"
 #include "numerics/findfmt.h"
+#include "support/sanitized_stride.h"
 #include "zid_field_rows.h"
 
 namespace {
@@ -36,6 +41,20 @@ const Tab_Form Tab_Forms[] = {
     {"two tabs",
      [](std::size_t n) { return n < 2 ? std::string("\t") : std::string(n - 2, ' ') + "\t\t"; }},
     {"tabs alone", [](std::size_t n) { return std::string(n, '\t'); }},
+};
+
+// The other characters that stand where a blank was meant, in as many columns as they show in.
+const Tab_Form Other_Separator_Forms[] = {
+    {"form feeds alone", [](std::size_t n) { return std::string(n, '\f'); }},
+    {"a vertical tab and blanks", [](std::size_t n) { return "\v" + std::string(n - 1, ' '); }},
+    {"no-break spaces (UTF-8)",
+     [](std::size_t n) {
+         std::string s;
+         for (std::size_t k = 0; k < n; ++k) s += "\xC2\xA0";
+         return s;
+     }},
+    {"blanks and a no-break space (Latin-1)",
+     [](std::size_t n) { return std::string(n - 1, ' ') + "\xA0"; }},
 };
 
 // The line with every run of blanks before a word written in the form; trailing blanks stay.
@@ -190,7 +209,8 @@ std::string Not_Same(const Read_Job_State& written, const Job_Folder::Reading& t
 
 // Each job with each form on every line at once, and where it reads otherwise, line by line to
 // name the line.
-void Expect_Tabs_Read_As_Blanks(const std::vector<Tab_Job>& jobs) {
+void Expect_Tabs_Read_As_Blanks(const std::vector<Tab_Job>& jobs,
+                                std::span<const Tab_Form> forms = Tab_Forms) {
     for (const Tab_Job& job : jobs) {
         SCOPED_TRACE(job.name);
         Job_Folder folder;
@@ -210,7 +230,7 @@ void Expect_Tabs_Read_As_Blanks(const std::vector<Tab_Job>& jobs) {
             continue;
         }
         const std::vector<std::string> lines = Split_Lines(job.text);
-        for (const Tab_Form& form : Tab_Forms) {
+        for (const Tab_Form& form : forms) {
             SCOPED_TRACE(form.what);
             std::vector<std::string> tabbed;
             for (const std::string& l : lines) tabbed.push_back(With_Tabs(l, form));
@@ -240,6 +260,56 @@ TEST(Tabs, EveryLineOfTheReadersRowsReadsAsWithBlanks) {
 
 TEST(Tabs, EveryLineOfThePhaseBlocksOfEachSymmetryModeReadsAsWithBlanks) {
     Expect_Tabs_Read_As_Blanks(Phase_Jobs());
+}
+
+TEST(Tabs, EveryLineOfTheTreesControlFilesReadsWithItsOtherSeparatorsAsWithBlanks) {
+    Expect_Tabs_Read_As_Blanks(Tree_Jobs(), Other_Separator_Forms);
+}
+
+TEST(Tabs, EveryLineOfTheReadersRowsReadsWithItsOtherSeparatorsAsWithBlanks) {
+    Expect_Tabs_Read_As_Blanks(Row_Jobs(), Other_Separator_Forms);
+}
+
+TEST(Tabs, EveryLineOfThePhaseBlocksReadsWithItsOtherSeparatorsAsWithBlanks) {
+    Expect_Tabs_Read_As_Blanks(Phase_Jobs(), Other_Separator_Forms);
+}
+
+// A NUL before the first word of a line, and a carriage return between its words (of a file
+// whose lines end in CR alone), refuse the file naming the line, on every line of the control
+// files of the examples: the records read through FindFMT, the lines the readers take
+// themselves, comment lines too.
+TEST(Tabs, ANulOrACarriageReturnWithinALineIsRefusedWithItsLine) {
+    int read = 0;
+    for (const Tab_Job& job : Tree_Jobs()) {
+        if (job.section || !job.name.starts_with("examples")) continue;
+        SCOPED_TRACE(job.name);
+        Job_Folder folder;
+        for (const auto& [name, text] : job.files) folder.Add(name, text);
+        if (folder.Read(job.text).code != 0) continue;
+        ++read;
+        const std::vector<std::string> lines = Split_Lines(job.text);
+        for (std::size_t n = 0; n < lines.size(); n += sanitized_stride::Sanitized_Stride) {
+            const std::size_t first = lines[n].find_first_not_of(' ');
+            if (first == std::string::npos) continue;
+            const std::size_t gap = lines[n].find(' ', first);
+            std::vector<std::string> forms = {lines[n].substr(0, first) + std::string(1, '\0') +
+                                              lines[n].substr(first)};
+            if (gap != std::string::npos)
+                forms.push_back(lines[n].substr(0, gap) + "\r" + lines[n].substr(gap));
+            for (const std::string& form : forms) {
+                std::vector<std::string> one = lines;
+                one[n] = form;
+                const Job_Folder::Reading r = folder.Read(Joined(one));
+                const std::string said = Joined_Lines(r);
+                EXPECT_NE(r.code, 0) << "line " << n + 1 << ": " << lines[n];
+                EXPECT_TRUE(said.find("line " + std::to_string(n + 1)) != std::string::npos &&
+                            said.find("job.zid") != std::string::npos)
+                    << "line " << n + 1 << ": " << lines[n] << "\n"
+                    << said;
+            }
+        }
+    }
+    EXPECT_GE(read, 3);
 }
 
 // The example of the user: garnet's NCY line with a blank and a tab, or two tabs, after the

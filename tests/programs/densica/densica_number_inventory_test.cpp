@@ -36,9 +36,8 @@ inv::Program Job() {
     return p;
 }
 
-// A tab between the words of a line reads as the blank it stands for (f000<tab>12<tab>0.5 was
-// an unknown command), in every line of the directives, the reflection and the atom files.
-TEST(Densica_Number_Inventory, ATabReadsAsTheBlankItStandsFor) {
+// The job with every directive, the reflection file and an atom file.
+inv::Program Every_Directive_Job() {
     inv::Program p = Job();
     p.job["job.inp"] =
         "titl inventory map\ncell 6 6 6 90 90 90\nspgr P 1\nfile fou job.fou\n"
@@ -46,7 +45,29 @@ TEST(Densica_Number_Inventory, ATabReadsAsTheBlankItStandsFor) {
         "refl sigm 0\nform h k l fo fc ph\ngrid 16 16 16\nscan 3\nlist dist 3.0 1.5 2.0\n"
         "list atom\nfile atom job.atm\nfile bin job.bin\nend\n";
     p.job["job.atm"] = "O1 0.1 0.2 0.3\nO2 0.5 0.5 0.5 1.0\n";
-    tab_words::Check_Tabs(p, {"job.inp", "job.fou", "job.atm"});
+    return p;
+}
+
+// A tab between the words of a line reads as the blank it stands for (f000<tab>12<tab>0.5 was
+// an unknown command), in every line of the directives, the reflection and the atom files.
+TEST(Densica_Number_Inventory, ATabReadsAsTheBlankItStandsFor) {
+    tab_words::Check_Tabs(Every_Directive_Job(), {"job.inp", "job.fou", "job.atm"});
+}
+
+// So do a no-break space, a form feed and a vertical tab: f000 and a no-break space before its
+// 12 read F000 = 0.5 and the scale 1, spgr and one before P 1 another setting.
+TEST(Densica_Number_Inventory, NoBreakSpacesFormFeedsAndVerticalTabsReadAsBlanks) {
+    tab_words::Check_Separators(Every_Directive_Job(), {"job.inp", "job.fou", "job.atm"});
+}
+
+TEST(Densica_Number_Inventory, ANulOrACarriageReturnWithinALineIsRefusedWithItsLine) {
+    tab_words::Check_Line_Faults(Every_Directive_Job(), {"job.inp", "job.fou", "job.atm"});
+}
+
+// A misspelt directive is refused with its line (the reflection and atom files hold no
+// keywords: their lines begin with numbers and labels).
+TEST(Densica_Number_Inventory, AMisspeltDirectiveIsRefusedWithItsLine) {
+    tab_words::Check_Misspelt_Keywords(Every_Directive_Job(), {"job.inp"});
 }
 
 // The space group's symbol with a long run of blanks between its words gives the group of its

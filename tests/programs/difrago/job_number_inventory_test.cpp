@@ -10,6 +10,7 @@
 
 #include "powder_job.h"
 #include "support/number_inventory_window.h"
+#include "support/tab_words.h"
 
 namespace {
 
@@ -127,6 +128,37 @@ TEST(Difrago_Number_Inventory, EveryNumericFieldOfTheJobFileIsReadWholeOrRefused
         {"job.qkf", "SUPCEL 2 {} 2 N", "2", inv::Integer},
     };
     inv::Check_Inventory(p, fields);
+}
+
+// The job with a keyword on each line whose default differs from its value (neutrons where
+// X-rays are the default, a wavelength other than 1.56), read and calculated.
+inv::Program Every_Keyword_Job() {
+    inv::Program p;
+    p.job = {{"job.qkf",
+              "TITLE every keyword\nCell 3.9 3.9 3.9 90 90 90\nSpgr P m -3 m\nJOBTYPE neutrons\n"
+              "LAMBDA 1.5406\nUVWX 0.1 -0.1 0.2 0.01\nPATTERN 5 0.025 90\nBACKGD 55\n"
+              "SIZE_LG 1000 2000\nREFLIST\nAtom Sr Sr 0.5 0.5 0.5 0.44 1.0\n"
+              "Atom Ti Ti 0 0 0 0.34 1.0\n"}};
+    p.run = Read_And_Calculate;
+    return p;
+}
+
+// A no-break space, a form feed or a vertical tab between the words of a line reads as the
+// blank it stands for (JOBTYPE and a no-break space before xrays, LAMBDA and one before 1.5406,
+// were no keywords: a pattern of the radiation and the wavelength of the job before), and a
+// NUL or a carriage return within a line is refused with it.
+TEST(Difrago_Number_Inventory, NoBreakSpacesFormFeedsAndVerticalTabsReadAsBlanks) {
+    tab_words::Check_Separators(Every_Keyword_Job(), {"job.qkf"});
+}
+
+TEST(Difrago_Number_Inventory, ANulOrACarriageReturnWithinALineIsRefusedWithItsLine) {
+    tab_words::Check_Line_Faults(Every_Keyword_Job(), {"job.qkf"});
+}
+
+// A misspelt keyword (JOBTYP xrays), the program's or the structure's, is named in the box of
+// the reading and in the listing with its line and word.
+TEST(Difrago_Number_Inventory, AMisspeltKeywordIsNamedWithItsLine) {
+    tab_words::Check_Misspelt_Keywords(Every_Keyword_Job(), {"job.qkf"}, {.listing = "job.powder"});
 }
 
 }  // namespace

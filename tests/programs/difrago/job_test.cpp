@@ -6,6 +6,8 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "powder_job.h"
 #include "support/console_files.h"
@@ -68,6 +70,9 @@ TEST(Powder_Job_File, KeywordTable) {
     struct Row {
         const char* keywords;
         std::function<void()> check;
+        // The lines the reader takes nothing from, named in its box: " => Warning! b.qkf, line
+        // <n>: <word> ...".
+        std::vector<std::string> unread = {};
     };
     const Row rows[] = {
         // No LAMBDA: the wavelength shown before stays.
@@ -96,12 +101,15 @@ TEST(Powder_Job_File, KeywordTable) {
              EXPECT_EQ(Powder_Job.Calc.Radiation, 0);
              EXPECT_FLOAT_EQ(Powder_Job.Calc.Lambda, 1.5406f);
          }},
-        // A keyword that only begins like one is none.
+        // A keyword that only begins like one is none of the program's: its line is named, and
+        // the run goes on; TITLED begins as the title line of a structure's job, which the
+        // structure reader takes.
         {"TITLED Y\nLAMBDAS 3\n",
          [] {
              EXPECT_EQ(Powder_Job.Calc.Title, "X");
              EXPECT_FLOAT_EQ(Powder_Job.Calc.Lambda, 1.5406f);
-         }},
+         },
+         {"b.qkf, line 4: LAMBDAS"}},
         {"POWFILE\n", [] { EXPECT_EQ(Powder_Job.Output_File, "abc_powcalc.dat"); }},
         {"SUPCEL 2 3 4 y\n",
          [] {
@@ -131,9 +139,16 @@ TEST(Powder_Job_File, KeywordTable) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.keywords);
         Powder_Job.Supercell_On = false;
+        const std::size_t before = boxes.seen.size();
         Read("b.qkf", Structure + r.keywords + Atoms);
         ASSERT_EQ(Powder_Job.Command_State, 0);
         r.check();
+        std::string said;
+        for (std::size_t k = before; k < boxes.seen.size(); ++k) said += boxes.seen[k].text;
+        boxes.seen.resize(before);
+        EXPECT_EQ(said.empty(), r.unread.empty()) << said;
+        for (const std::string& place : r.unread)
+            EXPECT_NE(said.find(place), std::string::npos) << said;
     }
 
     // Keywords after the atom lines are read as before them: the file's X-rays and 1.5406 A,
@@ -327,8 +342,15 @@ TEST(Powder_Job_File, GarbledStructuresAreNamedWithTheirFileAndLine) {
         boxes.seen.clear();
         Read(r.name, r.text);
         EXPECT_EQ(Powder_Job.Command_State, 1);
-        ASSERT_EQ(boxes.seen.size(), 1u);
-        EXPECT_EQ(boxes.seen[0].text, r.message);
+        // The refusal in the last box; the lines of the file no reader takes, where there are
+        // any, named in one before it, each with the file and its line.
+        ASSERT_GE(boxes.seen.size(), 1u);
+        ASSERT_LE(boxes.seen.size(), 2u);
+        if (boxes.seen.size() == 2) {
+            EXPECT_NE(boxes.seen[0].text.find(r.name + ", line 1: "), std::string::npos)
+                << boxes.seen[0].text;
+        }
+        EXPECT_EQ(boxes.seen.back().text, r.message);
         EXPECT_FLOAT_EQ(Powder_Job.Calc.Lambda, 0.7093f);
         EXPECT_FLOAT_EQ(Powder_Job.Cell.Lengths(1), 3.9f);
     }

@@ -271,10 +271,10 @@ TEST_F(Powder_Window_Test, AGarbledFileIsRefusedWithItsLineAndTheFormIsKept) {
 }
 
 // The fluorapatite job of the fixture holds more digits than the form shows (a cell of
-// 9.371724 shown as 9.3717, x 0.24198 as 0.24198 but its Biso 0.5270), an uncertainty, a D_MIN
-// line and a comment that difrago does not read. Every command that reads the form and writes
-// or prints the job, with nothing changed, leaves the file byte for byte as it was, and the job
-// it calculates keeps every digit.
+// 9.371724 shown as 9.3717, x 0.24198 as 0.24198 but its Biso 0.5270), an uncertainty and
+// comments (one of them the visualiser's D_MIN line) that difrago does not read. Every command
+// that reads the form and writes or prints the job, with nothing changed, leaves the file byte
+// for byte as it was, and the job it calculates keeps every digit.
 TEST_F(Powder_Window_Test, AJobLeftAloneIsWrittenAsItsFileHadIt) {
     const std::string fap = Read_File(fs::path(TEST_DATA_DIR) / "fap.qkf");
     const fs::path file = dir / "work" / "fap.qkf";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,49 @@ TEST_F(Files, SettingsFileIsReadRewrittenAndReadsBackTheSame) {
     } catch (const ganterix::Program_Stop&) {
     }
     EXPECT_EQ(Read("ganterix04.ini"), written);
+}
+
+// The settings file's lines: a no-break space, a form feed or a vertical tab stands for a
+// blank; a line that holds a NUL or a carriage return within it (a file whose lines end in CR
+// alone read as one comment line, every setting dropped without a word) refuses the run with
+// the file and the line before anything is written; a line of no key (a misspelt one) is named
+// and the run goes on.
+TEST_F(Files, SettingsLinesReadAsLinesOrAreRefusedWithTheFileAndTheLine) {
+    struct Case {
+        std::string settings;
+        int status;        // of the run
+        std::string said;  // a text the console holds
+        bool zid_choice;   // the create_ZID_input_file line read
+    };
+    const std::string nul(1, '\0');
+    const Case cases[] = {
+        {"! settings\r[MARLINDE]\rcreate_ZID_input_file=n\r", 1,
+         "ganterix04.ini, line 1: holds a carriage return", false},
+        {"! settings\n[MARLINDE]\ncreate_ZID_input_file=n" + nul + "\n", 1,
+         "ganterix04.ini, line 3: holds a NUL", false},
+        {"! settings\n[MARLINDE]\ncreate_ZID_input_file\xC2\xA0=\xC2\xA0n\n", 0, "", true},
+        {"! settings\n[MARLINDE]\n\fcreate_ZID_input_file =\vn\n", 0, "", true},
+        {"! settings\n[MARLINDE]\ncreate_ZID_inptu_file=n\n", 0,
+         "ganterix04.ini, line 3: create_ZID_inptu_file is no keyword here", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        Write("ganterix04.ini", c.settings);
+        Write("silicon.gnx", Read_File(golden + "silicon.gnx"));
+        ganterix::Reset_Run_State();
+        ::testing::internal::CaptureStdout();
+        const int status = ganterix::Main_Dichotomy_Indexing({"silicon.gnx"});
+        const std::string console = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(status, c.status) << console;
+        EXPECT_NE(console.find(c.said), std::string::npos) << console;
+        if (c.status == 1) {
+            EXPECT_EQ(Read("ganterix04.ini"), c.settings) << "the settings were rewritten";
+            EXPECT_FALSE(exists(directory / "silicon.ind"));
+        } else {
+            EXPECT_EQ(ganterix::settings.zid_choice_given, c.zid_choice);
+        }
+        std::filesystem::remove(directory / "silicon.ind");
+    }
 }
 
 TEST_F(Files, SettingsFileOfTheInstallationDirectoryIsJoinedWithTheSeparator) {

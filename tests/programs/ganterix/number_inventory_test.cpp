@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ganterix.h"
+#include "support/tab_words.h"
 
 namespace {
 
@@ -174,6 +175,30 @@ TEST(Ganterix_Number_Inventory, EveryFieldAtItsExtremesEndsWellOrIsRefused) {
             if (!f.line.starts_with("! ")) fields.push_back(f);
         inv::Check_Extremes(v, fields);
     }
+}
+
+// The job without its "#" line at the top, whose lines the program numbers as the file does.
+inv::Program Counted_Job() {
+    inv::Program p = Job();
+    p.job["job.gnx"] = Job_Text.substr(Job_Text.find('\n') + 1);
+    p.names = [](const std::string& said, const std::string& file, int line) {
+        const std::string n = std::to_string(line);
+        return said.find(file + " FILE AT LINE " + std::string(line < 10 ? " " : "") + n) !=
+                   std::string::npos ||
+               said.find("line " + n + " of the " + file + " file") != std::string::npos;
+    };
+    return p;
+}
+
+// A no-break space, a form feed or a vertical tab between the values of a line reads as the
+// blank it stands for, and a NUL or a carriage return within a line is refused with it, in the
+// input file and in the settings file.
+TEST(Ganterix_Number_Inventory, NoBreakSpacesFormFeedsAndVerticalTabsReadAsBlanks) {
+    tab_words::Check_Separators(Counted_Job(), {"job.gnx"});
+}
+
+TEST(Ganterix_Number_Inventory, ANulOrACarriageReturnWithinALineIsRefusedWithItsLine) {
+    tab_words::Check_Line_Faults(Counted_Job(), {"job.gnx"});
 }
 
 }  // namespace

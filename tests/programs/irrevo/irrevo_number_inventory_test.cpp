@@ -134,4 +134,28 @@ TEST(Irrevo_Number_Inventory, ATabPartsTheWordsOfEveryLineAsABlankDoes) {
     tab_words::Check_Tabs(Block_Job(), {"job.smb"});
 }
 
+// So do a no-break space, a form feed and a vertical tab (ATOM and a no-break space lost the
+// site), and a NUL or a carriage return within a line is refused with the line.
+TEST(Irrevo_Number_Inventory, NoBreakSpacesFormFeedsAndVerticalTabsReadAsBlanks) {
+    tab_words::Check_Separators(Site_Job(), {"job.smb"});
+    tab_words::Check_Separators(Block_Job(), {"job.smb"});
+}
+
+TEST(Irrevo_Number_Inventory, ANulOrACarriageReturnWithinALineIsRefusedWithItsLine) {
+    tab_words::Check_Line_Faults(Site_Job(), {"job.smb"});
+    tab_words::Check_Line_Faults(Block_Job(), {"job.smb"});
+}
+
+// A misspelt keyword is named on the console and in the report with its line; the lines of a
+// block (an operator, a matrix, a position), which the block reads from their columns after the
+// first word, hold none.
+TEST(Irrevo_Number_Inventory, AMisspeltKeywordIsNamedWithItsLine) {
+    const tab_words::Line_Options options{
+        .listing = "job.zbk", .keyword_line = [](const std::string&, int, const std::string& l) {
+            return !l.starts_with("At ") && !l.starts_with("SG_SYMM") && !l.starts_with("IRREPR");
+        }};
+    tab_words::Check_Misspelt_Keywords(Site_Job(), {"job.smb"}, options);
+    tab_words::Check_Misspelt_Keywords(Block_Job(), {"job.smb"}, options);
+}
+
 }  // namespace

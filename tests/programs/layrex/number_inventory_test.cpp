@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <map>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -361,6 +362,46 @@ TEST(Layrex_Number_Inventory, ANumberAcrossASlashIsRefusedWhereNoFractionIsRead)
 // gives with blanks.
 TEST(Layrex_Number_Inventory, ATabPartsTheWordsOfEveryLineAsABlankDoes) {
     for (const auto& [p, fields] : Jobs()) tab_words::Check_Tabs(p, {"job.lrx"});
+}
+
+// So do a no-break space, a form feed and a vertical tab (BCKG_LEVEL and a no-break space took
+// the default background), and a NUL or a carriage return within a line is refused with it.
+TEST(Layrex_Number_Inventory, NoBreakSpacesFormFeedsAndVerticalTabsReadAsBlanks) {
+    for (const auto& [p, fields] : Jobs()) tab_words::Check_Separators(p, {"job.lrx"});
+}
+
+TEST(Layrex_Number_Inventory, ANulOrACarriageReturnWithinALineIsRefusedWithItsLine) {
+    for (const auto& [p, fields] : Jobs()) tab_words::Check_Line_Faults(p, {"job.lrx"});
+}
+
+// A misspelt keyword is named on the console and in the listing with its line. The title, a
+// free text, holds no keyword; a misspelt section keyword leaves its section missing, which is
+// refused naming the keyword that no line begins with.
+TEST(Layrex_Number_Inventory, AMisspeltKeywordIsNamedWithItsLine) {
+    const tab_words::Line_Options options{
+        .listing = "job.out", .keyword_line = [](const std::string&, int n, const std::string& l) {
+            static const std::regex section(
+                "^(TITLE|INSTRUMENTAL|STRUCTURAL|LAYER|STACKING|TRANSITIONS|CALCULATION|"
+                "EXPERIMENTAL)\\b");
+            return n != 2 && !std::regex_search(l, section);
+        }};
+    for (const auto& [p, fields] : Jobs())
+        tab_words::Check_Misspelt_Keywords(p, {"job.lrx"}, options);
+}
+
+// The words a POWDER line takes after its range are SCALEF and BCKG_LEVEL with their values:
+// another word there, a misspelt one, is named with its line, where its value was passed by.
+TEST(Layrex_Number_Inventory, AMisspeltWordOfThePowderLineIsNamed) {
+    failed_runs::Dotted_Folder folder;
+    inv::Program p = Powder_Job();
+    std::string& text = p.job["job.lrx"];
+    text.replace(text.find("BCKG_LEVEL 20"), 13, "BCKG_LEVL 20");
+    inv::Write_Job(p);
+    const inv::Outcome o = p.run();
+    ASSERT_EQ(o.status, 0) << o.said;
+    EXPECT_TRUE(inv::Holds(o.said, "Unknown keyword: BCKG_LEVL") &&
+                Names_Line(o.said, "job.lrx", 28))
+        << inv::Ending(o.said, 8);
 }
 
 // A cell edge far from the other, which the point group does not take, is said on the console

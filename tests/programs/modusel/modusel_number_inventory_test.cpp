@@ -187,6 +187,34 @@ TEST(Modusel_Number_Inventory, ATabReadsAsTheBlankItStandsFor) {
     tab_words::Check_Tabs(p, {"job.sat"});
 }
 
+// The job of the tab test, whose every keyword stands in a line of its own.
+inv::Program Every_Keyword_Job() {
+    inv::Program p = Job();
+    p.job["job.sat"] =
+        "TITLE half along a\nSPGR P\nCELL 5 5 5 90 90 90\nCWTOL 1.5406 0.2\nNSOL 5\n"
+        "HARMONIC 1\nK_RANGE 0 0.5 0 0.5 0 0.5\nK_DIV 4 4 4\nSHORT-OUTPUT\nK_COMMENSURATE\n"
+        "D*_LIST 3\n0.1\n0.2236\n0.3\n";
+    return p;
+}
+
+// A no-break space, a form feed or a vertical tab between the words of a line reads as the
+// blank it stands for (K_COMMENSURATE followed by a no-break space was no keyword, and the
+// incommensurate search ran), in every line of the file.
+TEST(Modusel_Number_Inventory, NoBreakSpacesFormFeedsAndVerticalTabsReadAsBlanks) {
+    tab_words::Check_Separators(Every_Keyword_Job(), {"job.sat"});
+}
+
+TEST(Modusel_Number_Inventory, ANulOrACarriageReturnWithinALineIsRefusedWithItsLine) {
+    tab_words::Check_Line_Faults(Every_Keyword_Job(), {"job.sat"});
+}
+
+// A misspelt keyword, a line the format passes by, is named on the console and in the result
+// file with its line and word: K_COMENSURATE left the incommensurate search in force without a
+// word.
+TEST(Modusel_Number_Inventory, AMisspeltKeywordIsNamedWithItsLine) {
+    tab_words::Check_Misspelt_Keywords(Every_Keyword_Job(), {"job.sat"}, {.listing = "job.kup"});
+}
+
 // What the format designs: a CWTOL tolerance that cannot be read takes 0.3 degrees.
 TEST(Modusel_Number_Inventory, AnUnreadableToleranceTakesItsDefault) {
     failed_runs::Dotted_Folder folder;

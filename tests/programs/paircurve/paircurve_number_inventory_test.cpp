@@ -44,11 +44,33 @@ inv::Program Nickel_Job(const std::string& text = Nickel) {
 
 // A tab between the words of a line reads as the blank it stands for, in every line of the
 // file (JOBTYPE<tab>X-rays was an unknown radiation, PDF_RANGE<tab>... an unknown keyword).
-TEST(Paircurve_Number_Inventory, ATabReadsAsTheBlankItStandsFor) {
+// The nickel job with a title and a pairs file besides.
+inv::Program Every_Line_Job() {
     std::string text = Nickel;
     text.replace(text.find("SUPCEL 1 1 1 N"), 14, "SUPCEL 1 1 1 N\nPAIRFILE job_pairs.lst");
     text.replace(text.find("PATTERN_1"), 9, "TITLE nickel at room temperature\nPATTERN_1");
-    tab_words::Check_Tabs(Nickel_Job(text), {"job.qkf"});
+    return Nickel_Job(text);
+}
+
+TEST(Paircurve_Number_Inventory, ATabReadsAsTheBlankItStandsFor) {
+    tab_words::Check_Tabs(Every_Line_Job(), {"job.qkf"});
+}
+
+// So do a no-break space, a form feed and a vertical tab (JOBTYPE and a no-break space left
+// the radiation as it was, PDF_RANGE and one gave 1991 points for 551), and a NUL or a carriage
+// return within a line is refused with it.
+TEST(Paircurve_Number_Inventory, NoBreakSpacesFormFeedsAndVerticalTabsReadAsBlanks) {
+    tab_words::Check_Separators(Every_Line_Job(), {"job.qkf"});
+}
+
+TEST(Paircurve_Number_Inventory, ANulOrACarriageReturnWithinALineIsRefusedWithItsLine) {
+    tab_words::Check_Line_Faults(Every_Line_Job(), {"job.qkf"});
+}
+
+// A misspelt keyword, of the program's or of the structure's, is named on the console and in
+// the report with its line.
+TEST(Paircurve_Number_Inventory, AMisspeltKeywordIsNamedWithItsLine) {
+    tab_words::Check_Misspelt_Keywords(Every_Line_Job(), {"job.qkf"}, {.listing = "job_pdf.out"});
 }
 
 // The space group's symbol with a long run of blanks between its words, or tabs, gives the

@@ -51,12 +51,37 @@ double Cell(int i) {
 // A tab between the words of a line reads as the blank it stands for (OUTFIL<tab>redumo named
 // the outputs <tab>redumo.int), in every line of the control file and its twin block and of the
 // free-format reflection file.
-TEST(Redumo_Number_Inventory, ATabReadsAsTheBlankItStandsFor) {
+// The job with every kind of keyword line, its twin block and a free-format reflection file.
+inv::Program Every_Keyword_Job() {
     const std::string keywords =
         "CELL 5 6 7 90 90 90\nWAVE 1.5406\nSPGR P 2 2 2\nSCALE 1.0\nEPSIL 0.01\nWARN 0.25\n"
         "TRANSF 1 0 0 0 1 0 0 0 1\nSTATI\nTWIN\nTWIN_nam two domains\nTWIN_typ 1\n"
         "TWIN_mat 1 0 0 0 1 0 0 0 1\nTWIN_mat -1 0 0 0 -1 0 0 0 1\nTWIN_spg P 2 2 2\nTWIN_end\n";
-    tab_words::Check_Tabs(Job(keywords, "1", Free_Data), {"x.red", "x.hkl"});
+    return Job(keywords, "1", Free_Data);
+}
+
+TEST(Redumo_Number_Inventory, ATabReadsAsTheBlankItStandsFor) {
+    tab_words::Check_Tabs(Every_Keyword_Job(), {"x.red", "x.hkl"});
+}
+
+// So do a no-break space, a form feed and a vertical tab, and a NUL or a carriage return within
+// a line is refused with it.
+TEST(Redumo_Number_Inventory, NoBreakSpacesFormFeedsAndVerticalTabsReadAsBlanks) {
+    tab_words::Check_Separators(Every_Keyword_Job(), {"x.red", "x.hkl"});
+}
+
+TEST(Redumo_Number_Inventory, ANulOrACarriageReturnWithinALineIsRefusedWithItsLine) {
+    tab_words::Check_Line_Faults(Every_Keyword_Job(), {"x.red", "x.hkl"});
+}
+
+// A misspelt keyword of the control file or of its twin block is named on the console and in
+// the listing with its line. The title and the two lines of the files' names (read from their
+// seventh column) hold none.
+TEST(Redumo_Number_Inventory, AMisspeltKeywordIsNamedWithItsLine) {
+    tab_words::Check_Misspelt_Keywords(
+        Every_Keyword_Job(), {"x.red"},
+        {.listing = "x.out",
+         .keyword_line = [](const std::string&, int n, const std::string&) { return n > 3; }});
 }
 
 // The space group's symbol with a long run of blanks between its words gives the group of its

@@ -38,6 +38,26 @@ TEST(Rigidor_Number_Inventory, ATabReadsAsTheBlankItStandsFor) {
     tab_words::Check_Tabs(Job(), {"job.qkf"});
 }
 
+// So do a no-break space, a form feed and a vertical tab, and a NUL or a carriage return within
+// a line is refused with it.
+TEST(Rigidor_Number_Inventory, NoBreakSpacesFormFeedsAndVerticalTabsReadAsBlanks) {
+    tab_words::Check_Separators(Job(), {"job.qkf"});
+}
+
+TEST(Rigidor_Number_Inventory, ANulOrACarriageReturnWithinALineIsRefusedWithItsLine) {
+    tab_words::Check_Line_Faults(Job(), {"job.qkf"});
+}
+
+// A misspelt keyword (of a cell, a frame or a molecule's head) is named with its line, or its
+// line refused; an atom line of a block begins with its label.
+TEST(Rigidor_Number_Inventory, AMisspeltKeywordIsNamedWithItsLine) {
+    const std::regex keyword(R"(^\s*(CELL|SPGR|TITLE|MOLE|xyz_|XYZ_))");
+    tab_words::Check_Misspelt_Keywords(
+        Job(), {"job.qkf"}, {.keyword_line = [&](const std::string&, int, const std::string& l) {
+            return std::regex_search(l, keyword);
+        }});
+}
+
 TEST(Rigidor_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
     inv::Program p = Job();
     const auto edge = [](double v) { return v > 0; };

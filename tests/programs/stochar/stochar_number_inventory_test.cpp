@@ -376,6 +376,28 @@ TEST(Stochar_Words, ATabPartsTheWordsOfEveryLineAsABlankDoes) {
     tab_words::Check_Tabs(Restraint_Job(), {"job.qkf", "restr.txt", "obs.int"});
 }
 
+// So do a no-break space, a form feed and a vertical tab (DFIX and a no-break space made a
+// restraint of 0.01 angstrom of the sigma), and a NUL or a carriage return within a line is
+// refused with it.
+TEST(Stochar_Words, NoBreakSpacesFormFeedsAndVerticalTabsReadAsBlanks) {
+    tab_words::Check_Separators(Job(), {"job.qkf", "obs.hkl"});
+    tab_words::Check_Separators(Restraint_Job(), {"job.qkf", "restr.txt", "obs.int"});
+}
+
+TEST(Stochar_Words, ANulOrACarriageReturnWithinALineIsRefusedWithItsLine) {
+    tab_words::Check_Line_Faults(Job(), {"job.qkf", "obs.hkl"});
+    tab_words::Check_Line_Faults(Restraint_Job(), {"job.qkf", "restr.txt", "obs.int"});
+}
+
+// A misspelt keyword of the job (of the structure, a directive, a cost term's, the driver's,
+// the annealing block's) or of a restraint file is named on the console and in the listing with
+// its line. The observations hold none.
+TEST(Stochar_Words, AMisspeltKeywordIsNamedWithItsLine) {
+    tab_words::Check_Misspelt_Keywords(Job(), {"job.qkf"}, {.listing = "job.out"});
+    tab_words::Check_Misspelt_Keywords(Restraint_Job(), {"job.qkf", "restr.txt"},
+                                       {.listing = "job.out"});
+}
+
 // The columns around the width at which the splitter of the refinement directives cut the text
 // after the keyword (150 characters: a vary step from column 153 on read as 0.0000), and one far
 // beyond: every numeric field of both jobs, its good number written from each, is read whole.

@@ -139,6 +139,27 @@ TEST(Valoria_Number_Inventory, ATabReadsAsTheBlankItStandsFor) {
                           {"job.qkf"});
 }
 
+// So do a no-break space, a form feed and a vertical tab (Atom and a no-break space shifted the
+// atom's words), and a NUL or a carriage return within a line is refused with it.
+TEST(Valoria_Number_Inventory, NoBreakSpacesFormFeedsAndVerticalTabsReadAsBlanks) {
+    tab_words::Check_Separators(
+        Job("DISTANCE\nDMAX 3.2 0.5\nTOL 20\nBVPAR TI+4 O-2 1.815 0.37\nSOFTBVS\nRESTRAINTS\n"),
+        {"job.qkf"});
+}
+
+TEST(Valoria_Number_Inventory, ANulOrACarriageReturnWithinALineIsRefusedWithItsLine) {
+    tab_words::Check_Line_Faults(Job("DISTANCE\nDMAX 3.2 0.5\nTOL 20\nBVPAR TI+4 O-2 1.815 0.37\n"),
+                                 {"job.qkf"});
+}
+
+// A misspelt keyword, of valoria's or of the structure's, is named on the console and in the
+// listing with its line.
+TEST(Valoria_Number_Inventory, AMisspeltKeywordIsNamedWithItsLine) {
+    tab_words::Check_Misspelt_Keywords(
+        Job("DISTANCE\nDMAX 3.2 0.5\nTOL 20\nBVPAR TI+4 O-2 1.815 0.37\nSOFTBVS\nRESTRAINTS\n"),
+        {"job.qkf"}, {.listing = "job.bvs"});
+}
+
 // The space group's symbol with a long run of blanks between its words, or tabs, gives the
 // group of its plain form: F m -3 with seven blanks before its m wrote group 202 (F m -3) into
 // the listing and the CIF in place of 225.
