@@ -98,6 +98,13 @@ constexpr std::initializer_list<int> First_Scales = {Scale_Factor_Slot(1), Scale
                                                      Scale_Factor_Slot(3), Scale_Factor_Slot(4),
                                                      Scale_Factor_Slot(5), Scale_Factor_Slot(6)};
 
+// The writer closes a phase's domain fractions with the last, which the others give (1 less their
+// sum): the seventh figure of the values line whose six end with the domain before it, which the
+// reader takes as such.
+void Take_Closing_Fraction(const Phase_Pattern& pp, int seventh) {
+    if (Phase_Flags.N_Domains(pp.n) == seventh) zid::Keep_Untaken_Values(1);
+}
+
 bool Scale_Record(const Phase_Pattern& pp, bool scale_form) {
     const int n = pp.n;
     const int npr = Pattern_Block.Phase_Npr(n, pp.p);
@@ -105,6 +112,7 @@ bool Scale_Record(const Phase_Pattern& pp, bool scale_form) {
         Phase_Flags.Strain_Model(n) = 0;
         if (Phase_Flags.N_Domains(n) != 0) {
             if (!pp.Values("ffffff", First_Scales)) return false;
+            Take_Closing_Fraction(pp, 6);
         } else if (!Values_And_Integer(pp, "ffffffi", First_Scales,
                                        Pattern_Block.Num_ScaleFact(n, pp.p))) {
             return false;
@@ -129,13 +137,19 @@ bool Further_Scale_Factors(const Phase_Pattern& pp) {
     const int scales = Pattern_Block.Num_ScaleFact(pp.n, pp.p);
     const int domains = Phase_Flags.N_Domains(pp.n);
     const bool integrated = std::abs(Pattern_Block.Irf(pp.n, pp.p)) == 4;
-    if ((scales > 6 || (domains > 6 && integrated)) && !pp.Pair("ffffff", Scale_Factor_Slot(7), 6))
-        return false;
-    if ((scales > 12 || domains > 12) && !pp.Pair("ffffff", Scale_Factor_Slot(13), 6)) return false;
-    if ((scales > 18 || domains > 18) &&
-        !pp.Pair("ffffff", {Scale_Factor_Slot(19), Scale_Factor_Slot(20), Scale_Factor_Slot(21),
-                            Scale_Factor_Slot(22), Scale_Factor_Slot(23), Scale_Factor_Slot(24)}))
-        return false;
+    // Six scale factors, or domain fractions, from Sc(first): values, then codes.
+    const auto row = [&](int first) {
+        const std::initializer_list<int> slots = {
+            Scale_Factor_Slot(first),     Scale_Factor_Slot(first + 1),
+            Scale_Factor_Slot(first + 2), Scale_Factor_Slot(first + 3),
+            Scale_Factor_Slot(first + 4), Scale_Factor_Slot(first + 5)};
+        if (!pp.Values("ffffff", slots)) return false;
+        Take_Closing_Fraction(pp, first + 5);
+        return pp.Codes("ffffff", slots);
+    };
+    if ((scales > 6 || (domains > 6 && integrated)) && !row(7)) return false;
+    if ((scales > 12 || domains > 12) && !row(13)) return false;
+    if ((scales > 18 || domains > 18) && !row(19)) return false;
     return true;
 }
 

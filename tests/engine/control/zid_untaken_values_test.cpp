@@ -563,4 +563,51 @@ TEST(Untaken_Values, FiguresOfAnotherCodeAreWrittenBackAsRead) {
     }
 }
 
+// The writer closes the domain fractions of a phase with the last, which the others give (1 less
+// their sum), as the seventh figure of a line where six before it fill the line: read back, it
+// is taken as such, without a word. Six domains close on the scale's line, twelve and eighteen on
+// the last row of six the reader takes after it.
+TEST(Untaken_Values, TheClosingDomainFractionIsTakenAsSuch) {
+    const std::string sxtal = Test_File("intensities/sxtal_neutron/sxtal.zid");
+    const std::string flags = "   3   0   0 0.0 0.0 1.0   0   4   0   0   0         0.000   0   0   0";
+    const std::string scales = "  2.2000  0.0000  0.0000  0.0000  0.0000  0.0000   1\n"
+                               "   11.00    0.00    0.00    0.00    0.00    0.00\n";
+    for (const int domains : {6, 12, 18}) {
+        SCOPED_TRACE(std::to_string(domains) + " domains");
+        const double fraction = 1.0 / domains;
+        const std::string zero_codes = "    0.00    0.00    0.00    0.00    0.00    0.00\n";
+        // The user gives every fraction but the last: Dom1 to Dom5 after the scale, then rows of
+        // six from Dom6, each row the reader takes (Dom6 up to Dom23) with its codes.
+        std::string rows = "  2.2000";
+        for (int k = 1; k <= 5; ++k) rows += "  " + std::to_string(fraction);
+        rows += "\n   11.00    0.00    0.00    0.00    0.00    0.00\n";
+        for (int first = 6; first < domains; first += 6) {
+            for (int k = first; k < first + 6; ++k) rows += "  " + std::to_string(fraction);
+            rows += "\n" + zero_codes;
+        }
+        std::string text = Edited(sxtal, flags,
+                                  flags.substr(0, flags.size() - 1) + "1\n" +
+                                      "   0   0   0   0   0   0 1.0 0.0 0.0 0.0   0   0   0  " +
+                                      std::to_string(domains));
+        text = Edited(text, scales, rows);
+        Job_Folder folder;
+        folder.Add("sxtal.int", Test_File("intensities/sxtal_neutron/sxtal.int"));
+        const Job_Folder::Reading first = Read_Whole(folder, text);
+        ASSERT_EQ(first.code, 0) << Joined_Lines(first) << text;
+        EXPECT_EQ(Joined_Said(Untaken_Warnings(first)), "");
+        ASSERT_EQ(engine::Phase_Flags.N_Domains(1), domains);
+        const std::string written = engine::Build_ZID_Text();
+        const Job_Folder::Reading again = Read_Whole(folder, written);
+        ASSERT_EQ(again.code, 0) << Joined_Lines(again) << written;
+        EXPECT_EQ(Joined_Said(Untaken_Warnings(again)), "") << written;
+        // The closing fraction stands where the writer puts it: 1 less the others, as given.
+        const std::string last_row = domains == 6    ? "!    Scale"
+                                     : domains == 12 ? "!       Dom 6"
+                                                     : "!       Dom" + std::to_string(domains - 6);
+        const std::vector<std::string> words = Words_Below(written, last_row, 1);
+        ASSERT_EQ(words.size(), 7u) << written;
+        EXPECT_NEAR(std::stod(words[6]), fraction, 1e-5) << written;
+    }
+}
+
 }  // namespace
