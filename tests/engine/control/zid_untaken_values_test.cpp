@@ -335,6 +335,14 @@ std::vector<Named_Row> Named_Rows() {
         {"a time reversal after the operators",
          "ph\n" + Phase_Flags_Line(10, 0) + "P 1 2/m 1            Mag\n1 -1 1 1\n", "1 -1 1 1",
          "the value 1 after", Section(Phase_Head)},
+        {"a value after the population and its code of a magnetic domain, before its TWIN",
+         "ph\nCOMMANDS\nMAGDOM -u,-v,w,0.0 : 0.5 1.0 0.25 TWIN\nEND\n" + Phase_Flags_Line(1, 0) +
+             "P 1\n",
+         "MAGDOM", "the value 0.25 after", Section(Phase_Head)},
+        {"values after the populations and codes of a magnetic domain with chirality",
+         "ph\nCOMMANDS\nMAGDOM u,-v,-w,0.25 : 0.3 0.7 21.0 0.0 1.0 2.0\nEND\n" +
+             Phase_Flags_Line(1, 0) + "P 1\n",
+         "MAGDOM", "the values 1.0 2.0 after", Section(Phase_Head)},
         {"a kind of basis function after their count",
          "ph\n" + Phase_Flags_Line(1, -2) +
              "P 1\n1 1 1 1 2\n0 1 1\nSYMM x,y,z\nBASR 1 0 0  0 1 0\n",
