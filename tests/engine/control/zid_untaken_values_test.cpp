@@ -261,6 +261,9 @@ std::vector<Named_Row> Named_Rows() {
     const std::string laue_dir = "intensities/laue_sets/";
     const std::string coefficients = "    3.25650     2.66710     3.93620";
     const std::string pattern_2 = "   0   9   0   0   0\n! Pr1";
+    const std::string sxtal = Test_File("intensities/sxtal_neutron/sxtal.zid");
+    const std::string sxtal_flags =
+        "   3   0   0 0.0 0.0 1.0   0   4   0   0   0         0.000   0   0   0";
     std::vector<std::pair<std::string, std::string>> laue_files;
     for (const char* f : {"set1.dat", "set2.dat", "set3.dat"})
         laue_files.emplace_back(f, Test_File(laue_dir + f));
@@ -293,6 +296,16 @@ std::vector<Named_Row> Named_Rows() {
         {"a value after the range of a time-of-flight pattern and its PSD and Sent0",
          Edited(cw_tof, "18000.0000   0.000   0.000", "18000.0000   0.000   0.000   4.0"),
          "  2000.0000", "the value 4.0 after"},
+        {"the Jtyp of a phase in a pattern, which takes the pattern's Job",
+         Edited(cw_tof, "   0   7   0   0   0\n! Pr1", "   0   7   2   0   0\n! Pr1"), "   0   7   2",
+         "the Jtyp 2 is not read"},
+        {"the Jtyp of the More record of the single-pattern form",
+         Edited(sxtal, sxtal_flags,
+                sxtal_flags.substr(0, sxtal_flags.size() - 1) +
+                    "1\n   0   0   0   0   0   0 1.0 0.0 0.0 0.0   3   0   0   0"),
+         "   0   0   0   0   0   0 1.0", "the Jtyp 3 is not read",
+         {},
+         {{"sxtal.int", Test_File("intensities/sxtal_neutron/sxtal.int")}}},
         {"the range of a single-crystal pattern",
          Edited(Test_File(laue_dir + "laue.zid"), "0.0000     0.0000     0.0000   0.000   0.000",
                 "0.0000     0.0000     0.0000   0.000   0.500"),
