@@ -80,7 +80,12 @@ bool read_time_of_flight_values(int t) {
     const int res = pb.Res(t);
     float v = value(global_slot::TOF_2Theta, t);
     if (res == 1 || res == 5 || res == 6) {
-        v = ir.TwoThetaBank(t);
+        // The record gives the angle in degrees, or as 2 sin(theta) when at most 2.
+        const float bank = ir.TwoThetaBank(t);
+        if (v != 0.0f && std::fabs((v > 2.0f ? bank : 2.0f * quarnel::Sin_Deg(bank / 2.0f)) - v) >
+                             1.0e-5f * std::fabs(v))
+            Name_Resolution_Override("2ThetaBank", 7, v, bank);
+        v = bank;
         value(global_slot::TOF_2Theta, t) = v;
     }
     if (v > 2.0f) {

@@ -384,6 +384,13 @@ void Name_Value_Not_Taken(std::string_view what) {
     warn(quarnel::FindFMT_Line_Number, Reading_Section, what);
 }
 
+void Name_Resolution_Override(std::string_view name, int field, float given, float held) {
+    if (given == 0.0f || given == held) return;
+    Name_Value_Not_Taken("the " + std::string(name) + " " + Record_Field_Text(field) +
+                         " is not read: the resolution file gives " +
+                         std::string(quarnel::Trimmed_Both(rt::Format_Text("(g14.6)", held))));
+}
+
 void Name_Untaken_List_Values(std::string_view text, int taken, int line) {
     std::vector<std::string> values;
     quarnel::For_Each_List_Value(text, [&](const quarnel::List_Value& v) {

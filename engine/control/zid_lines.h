@@ -106,6 +106,11 @@ std::string Record_Field_Text(int field);
 // it: named with the file and the line, `what` saying which value it is and why.
 void Name_Value_Not_Taken(std::string_view what);
 
+// Field `field` of the record just read, named `name` and read as `given`, which the pattern's
+// resolution file overrides with `held`: named, as the rewritten control file holds the file's
+// value, unless it is 0 (not given) or the file's value itself.
+void Name_Resolution_Override(std::string_view name, int field, float given, float held);
+
 // The record just read is one the job takes nothing of: its values are named, `why` saying why.
 void Name_Record_Not_Taken(std::string_view why);
 

@@ -261,6 +261,16 @@ std::vector<Named_Row> Named_Rows() {
     const std::string laue_dir = "intensities/laue_sets/";
     const std::string coefficients = "    3.25650     2.66710     3.93620";
     const std::string pattern_2 = "   0   9   0   0   0\n! Pr1";
+    // The wavelength record of minimal_cw.zid: 1.540560 1.544390 0.50000, Cthm 0.8000.
+    const std::string with_resolution_file =
+        Edited(Fixture("minimal_cw.zid"),
+               "   0   7   1   0   2   0   0   0   0   0   0   0   0   0   0   0   0   1   1\n",
+               "   0   7   1   0   2   0   0   0   0   0   0   1   0   0   0   0   0   1   1\n"
+               "! resolution file\n  inst.irf\n");
+    const auto resolution = [](const std::string& lines) {
+        return "Resolution of the test\n" + lines +
+               "THRG 5.0 0.05 130.0\n 0.01 -0.02 0.03 0.001 0.002 0.0\n";
+    };
     const std::string sxtal = Test_File("intensities/sxtal_neutron/sxtal.zid");
     const std::string sxtal_flags =
         "   3   0   0 0.0 0.0 1.0   0   4   0   0   0         0.000   0   0   0";
@@ -297,15 +307,36 @@ std::vector<Named_Row> Named_Rows() {
          Edited(cw_tof, "18000.0000   0.000   0.000", "18000.0000   0.000   0.000   4.0"),
          "  2000.0000", "the value 4.0 after"},
         {"the Jtyp of a phase in a pattern, which takes the pattern's Job",
-         Edited(cw_tof, "   0   7   0   0   0\n! Pr1", "   0   7   2   0   0\n! Pr1"), "   0   7   2",
-         "the Jtyp 2 is not read"},
+         Edited(cw_tof, "   0   7   0   0   0\n! Pr1", "   0   7   2   0   0\n! Pr1"),
+         "   0   7   2", "the Jtyp 2 is not read"},
         {"the Jtyp of the More record of the single-pattern form",
          Edited(sxtal, sxtal_flags,
                 sxtal_flags.substr(0, sxtal_flags.size() - 1) +
                     "1\n   0   0   0   0   0   0 1.0 0.0 0.0 0.0   3   0   0   0"),
-         "   0   0   0   0   0   0 1.0", "the Jtyp 3 is not read",
+         "   0   0   0   0   0   0 1.0",
+         "the Jtyp 3 is not read",
          {},
          {{"sxtal.int", Test_File("intensities/sxtal_neutron/sxtal.int")}}},
+        {"a ratio of the instrument record that the resolution file overrides",
+         with_resolution_file,
+         " 1.540560",
+         "the Ratio 0.50000 is not read: the resolution file gives 0.4",
+         {},
+         {{"inst.irf", resolution("WAVE 1.54056 1.54439 0.4\nCTHM 0.8\n")}}},
+        {"a Cthm of the instrument record that the resolution file overrides",
+         with_resolution_file,
+         " 1.540560",
+         "the Cthm 0.8000 is not read: the resolution file gives 0.7",
+         {},
+         {{"inst.irf", resolution("WAVE 1.54056 1.54439 0.5\nCTHM 0.7\n")}}},
+        {"a bank's angle that the resolution file overrides",
+         Edited(Edited(cw_tof, "  -1   9   0   0   0   0   0   0   0   0   1   0   0   0\n",
+                       "  -1   9   0   0   0   0   0   0   5   0   1   0   0   0\n"),
+                "cw.xy\ntof\n", "cw.xy\ntof\n! resolution file of pattern 2\ntof.irf\n"),
+         "   -3.500",
+         "the 2ThetaBank 145.000 is not read: the resolution file gives 90",
+         {},
+         {{"tof.irf", "Backscattering bank\nTWOTH 90.0\n"}}},
         {"the range of a single-crystal pattern",
          Edited(Test_File(laue_dir + "laue.zid"), "0.0000     0.0000     0.0000   0.000   0.000",
                 "0.0000     0.0000     0.0000   0.000   0.500"),
@@ -590,9 +621,11 @@ TEST(Untaken_Values, FiguresOfAnotherCodeAreWrittenBackAsRead) {
 // the last row of six the reader takes after it.
 TEST(Untaken_Values, TheClosingDomainFractionIsTakenAsSuch) {
     const std::string sxtal = Test_File("intensities/sxtal_neutron/sxtal.zid");
-    const std::string flags = "   3   0   0 0.0 0.0 1.0   0   4   0   0   0         0.000   0   0   0";
-    const std::string scales = "  2.2000  0.0000  0.0000  0.0000  0.0000  0.0000   1\n"
-                               "   11.00    0.00    0.00    0.00    0.00    0.00\n";
+    const std::string flags =
+        "   3   0   0 0.0 0.0 1.0   0   4   0   0   0         0.000   0   0   0";
+    const std::string scales =
+        "  2.2000  0.0000  0.0000  0.0000  0.0000  0.0000   1\n"
+        "   11.00    0.00    0.00    0.00    0.00    0.00\n";
     for (const int domains : {6, 12, 18}) {
         SCOPED_TRACE(std::to_string(domains) + " domains");
         const double fraction = 1.0 / domains;
