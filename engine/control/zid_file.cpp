@@ -1,10 +1,13 @@
 // Read_ZID_File: the order of the reader's steps, the state it sets between the records, the final
 // plot record and the settings made after everything was read.
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "engine/control/constraints.h"
 #include "engine/control/phase_atom_reading.h"
@@ -165,8 +168,21 @@ bool check_pattern_counts() {
             return false;
         }
         if (pb.Res(t) != 0) {
+            // The file's job, geometry and profile replace the record's, and the rewritten
+            // control file holds them: a record's own that differs would be lost without a word.
+            const std::array<std::pair<const char*, std::int32_t*>, 3> chosen = {
+                {{"Job", &pb.Job(t)}, {"Ilo", &pb.Ilo(t)}, {"Npr", &pb.Npr(t)}}};
+            std::array<std::int32_t, 3> given{};
+            for (std::size_t k = 0; k < chosen.size(); ++k) given[k] = *chosen[k].second;
             Read_Resolution_File(t);
             if (Engine_Error) return false;
+            for (std::size_t k = 0; k < chosen.size(); ++k)
+                if (*chosen[k].second != given[k])
+                    Name_Value_Not_Taken(
+                        std::string("the ") + chosen[k].first + " " + std::to_string(given[k]) +
+                            " is not read: the resolution file gives " +
+                            std::to_string(*chosen[k].second),
+                        Job_Record_Line(t), "the job record of pattern " + std::to_string(t));
         }
     }
     return true;

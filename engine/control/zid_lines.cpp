@@ -384,6 +384,10 @@ void Name_Value_Not_Taken(std::string_view what) {
     warn(quarnel::FindFMT_Line_Number, Reading_Section, what);
 }
 
+void Name_Value_Not_Taken(std::string_view what, int line, const std::string& record) {
+    warn(line, record, what);
+}
+
 void Name_Resolution_Override(std::string_view name, int field, float given, float held) {
     if (given == 0.0f || given == held) return;
     Name_Value_Not_Taken("the " + std::string(name) + " " + Record_Field_Text(field) +

@@ -105,6 +105,9 @@ std::string Record_Field_Text(int field);
 // A value of the record just read that the reader reads and sets aside, as the job has no use for
 // it: named with the file and the line, `what` saying which value it is and why.
 void Name_Value_Not_Taken(std::string_view what);
+// The same for a value of the record read on line `line`, before the line just read, named by
+// `record` ("the job record of pattern 1"), as the section being read is another's.
+void Name_Value_Not_Taken(std::string_view what, int line, const std::string& record);
 
 // Field `field` of the record just read, named `name` and read as `given`, which the pattern's
 // resolution file overrides with `held`: named, as the rewritten control file holds the file's
