@@ -228,6 +228,7 @@ bool Read_SASH_Records(int atom) {
     std::array<int, 36> v{};
     if (!Read_Record(std::string(36, 'i'), std::span<int>(v))) return false;
     const int per_function = triples ? 3 : 2;
+    zid::Take_Fields(std::max(functions, 0) * per_function);
     for (int t = 1; t <= functions; ++t)
         for (int i = 1; i <= per_function; ++i)
             Atom_Arrays.SASH_Terms(i, t, r) = v[(t - 1) * per_function + i - 1];
@@ -374,8 +375,12 @@ void Read_Nuclear_Atom_Records(int n, int count, int first_atom) {
             if (Atom_Arrays.Atom_Type(iat) == "SASH" && !Read_SASH_Records(iat)) return;
             if (nt == 5 && !Read_Anisotropic_Record(iat)) return;
         }
+        // A profile-matching phase refines none of its atoms; their codes go back to the file.
         if (std::abs(Phase_Flags.Jbt(n)) == 2)
-            for (int slot = 1; slot <= NAT_P; ++slot) Atom_Arrays.xl_Code(iat, slot) = 0.0f;
+            for (int slot = 1; slot <= NAT_P; ++slot) {
+                Atom_Arrays.Unused_Atom_Codes(iat, slot) = Atom_Arrays.xl_Code(iat, slot);
+                Atom_Arrays.xl_Code(iat, slot) = 0.0f;
+            }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "engine/control/phase_atom_reading.h"
 #include "engine/control/phase_reading.h"
 #include "engine/control/phase_records.h"
+#include "engine/control/zid_lines.h"
 #include "engine/storage/data_model.h"
 #include "numerics/fixed_text.h"
 
@@ -48,6 +49,16 @@ bool Read_Moment_Atom_Line(std::string_view mask, int n, int iat, std::array<int
     return Coordinates_Usable(n, iat) && Biso_And_Occupancy_Usable(n, iat);
 }
 
+// A phase without propagation vectors takes no atom's vector number: one given is named.
+void Clear_Vector_Without_Vectors(int n, int iat) {
+    if (Phase_Flags.Nvk(n) != 0) return;
+    if (const int vek = Atom_Arrays.Vek(iat); vek != 0)
+        zid::Name_Value_Not_Taken("the propagation vector " + std::to_string(vek) + " of atom " +
+                                  std::string(quarnel::Trimmed(Atom_Arrays.Atom_Label(iat))) +
+                                  " is not read: the phase has no propagation vectors");
+    Atom_Arrays.Vek(iat) = 0;
+}
+
 // The seven moment values Rx Ry Rz Ix Iy Iz MagPh and their codewords.
 bool Read_Moment_Lines(int iat) {
     return Read_Atom_Slot_Range("fffffff", Table::Values, iat, moment_slot::Rx, 7) &&
@@ -67,7 +78,7 @@ void Read_Magnetic_Atom_Records(int n, int count, int first_atom) {
         std::array<int, 0> none{};
         if (!Read_Moment_Atom_Line<8>("44iiffffffff", n, iat, none)) return;
         if (!Check_Label_Unique(n, first_atom, iat)) return;
-        if (Phase_Flags.Nvk(n) == 0) Atom_Arrays.Vek(iat) = 0;
+        Clear_Vector_Without_Vectors(n, iat);
         if (!Check_Vector_Number(n, iat, Atom_Arrays.Vek(iat))) return;
         // X Y Z Biso Occ Rx Ry Rz, then Ix Iy Iz B11 B22 B33 MagPh.
         namespace as = atom_slot;
@@ -99,7 +110,7 @@ void Read_Mixed_Atom_Records(int n, int count, int first_atom) {
         if (!Read_Moment_Atom_Line<5>("44iifffffii", n, iat, tail)) return;
         Atom_Arrays.N_t(iat) = tail[0];
         Atom_Arrays.Spc(iat) = tail[1];
-        if (Phase_Flags.Nvk(n) == 0) Atom_Arrays.Vek(iat) = 0;
+        Clear_Vector_Without_Vectors(n, iat);
         if (!Check_Vector_Number(n, iat, Atom_Arrays.Vek(iat))) return;
         Warn_Atom_Values(n, iat, Sanity_Form::Mixed);
         if (!Read_Atom_Slot_Range("fffff", Table::Codes, iat, atom_slot::X, 5)) return;

@@ -145,6 +145,7 @@ void Read_Amplitude_Bound(int n) {
     const std::string_view rest = std::string_view(line).substr(at + 13);
     if (zid::Refused_List_Words(rest, "f", line)) return;
     Phase_Flags.Max_Amplitude(n) = rt::Read_List(rest, bound) == 0 ? bound : 2.0f;
+    zid::Name_Untaken_List_Values(rest, 1, quarnel::FindFMT_Line_Number);
     Phase_Flags.Max_Amplitude_Given(n) = true;
 }
 

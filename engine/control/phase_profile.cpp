@@ -1,14 +1,17 @@
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "engine/control/codes.h"
 #include "engine/control/phase_profile_reading.h"
 #include "engine/control/phase_reading.h"
 #include "engine/control/phase_records.h"
+#include "engine/control/zid_lines.h"
 #include "engine/data/free_numbers.h"
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
@@ -95,6 +98,13 @@ constexpr std::initializer_list<int> First_Scales = {Scale_Factor_Slot(1), Scale
                                                      Scale_Factor_Slot(3), Scale_Factor_Slot(4),
                                                      Scale_Factor_Slot(5), Scale_Factor_Slot(6)};
 
+// The writer closes a phase's domain fractions with the last, which the others give (1 less their
+// sum): the seventh figure of the values line whose six end with the domain before it, which the
+// reader takes as such.
+void Take_Closing_Fraction(const Phase_Pattern& pp, int seventh) {
+    if (Phase_Flags.N_Domains(pp.n) == seventh) zid::Keep_Untaken_Values(1);
+}
+
 bool Scale_Record(const Phase_Pattern& pp, bool scale_form) {
     const int n = pp.n;
     const int npr = Pattern_Block.Phase_Npr(n, pp.p);
@@ -102,6 +112,7 @@ bool Scale_Record(const Phase_Pattern& pp, bool scale_form) {
         Phase_Flags.Strain_Model(n) = 0;
         if (Phase_Flags.N_Domains(n) != 0) {
             if (!pp.Values("ffffff", First_Scales)) return false;
+            Take_Closing_Fraction(pp, 6);
         } else if (!Values_And_Integer(pp, "ffffffi", First_Scales,
                                        Pattern_Block.Num_ScaleFact(n, pp.p))) {
             return false;
@@ -126,13 +137,19 @@ bool Further_Scale_Factors(const Phase_Pattern& pp) {
     const int scales = Pattern_Block.Num_ScaleFact(pp.n, pp.p);
     const int domains = Phase_Flags.N_Domains(pp.n);
     const bool integrated = std::abs(Pattern_Block.Irf(pp.n, pp.p)) == 4;
-    if ((scales > 6 || (domains > 6 && integrated)) && !pp.Pair("ffffff", Scale_Factor_Slot(7), 6))
-        return false;
-    if ((scales > 12 || domains > 12) && !pp.Pair("ffffff", Scale_Factor_Slot(13), 6)) return false;
-    if ((scales > 18 || domains > 18) &&
-        !pp.Pair("ffffff", {Scale_Factor_Slot(19), Scale_Factor_Slot(20), Scale_Factor_Slot(21),
-                            Scale_Factor_Slot(22), Scale_Factor_Slot(23), Scale_Factor_Slot(24)}))
-        return false;
+    // Six scale factors, or domain fractions, from Sc(first): values, then codes.
+    const auto row = [&](int first) {
+        const std::initializer_list<int> slots = {
+            Scale_Factor_Slot(first),     Scale_Factor_Slot(first + 1),
+            Scale_Factor_Slot(first + 2), Scale_Factor_Slot(first + 3),
+            Scale_Factor_Slot(first + 4), Scale_Factor_Slot(first + 5)};
+        if (!pp.Values("ffffff", slots)) return false;
+        Take_Closing_Fraction(pp, first + 5);
+        return pp.Codes("ffffff", slots);
+    };
+    if ((scales > 6 || (domains > 6 && integrated)) && !row(7)) return false;
+    if ((scales > 12 || domains > 12) && !row(13)) return false;
+    if ((scales > 18 || domains > 18) && !row(19)) return false;
     return true;
 }
 
@@ -278,8 +295,23 @@ bool Orientation_And_Asymmetry(const Phase_Pattern& pp) {
     const std::initializer_list<int> listed = {phase_slot::Pref1, phase_slot::Pref2,
                                                phase_slot::Asy1,  phase_slot::Asy2,
                                                phase_slot::Asy3,  phase_slot::Asy4};
-    if (npr != 7)
-        return pp.Values("ffffff", listed) && Values_Held(pp, listed) && pp.Codes("ffffff", listed);
+    if (npr != 7) {
+        // The S_L and D_L (or absorption) figures of code 7 after them are kept as read for
+        // the writer, in case the phase returns to that code.
+        auto& t = Phase_Pattern_Params;
+        const auto keep = [&](Member<float, 3>& kept) {
+            const std::vector<float> v = zid::Keep_Untaken_Values(t.Unread_Asymmetry_Room);
+            for (std::size_t k = 0; k < v.size(); ++k)
+                kept(pp.n, static_cast<int>(k) + 1, pp.p) = v[k];
+            std::int32_t& count = t.Unread_Asymmetry_Count(pp.n, pp.p);
+            count = std::max(count, static_cast<std::int32_t>(v.size()));
+        };
+        if (!pp.Values("ffffff", listed) || !Values_Held(pp, listed)) return false;
+        keep(t.Unread_Asymmetry_Values);
+        if (!pp.Codes("ffffff", listed)) return false;
+        keep(t.Unread_Asymmetry_Codes);
+        return true;
+    }
     const std::initializer_list<int> slots = {
         phase_slot::Pref1, phase_slot::Pref2, phase_slot::Asy1, phase_slot::Asy2,
         phase_slot::Asy3,  phase_slot::Asy4,  phase_slot::S_L,  phase_slot::D_L};

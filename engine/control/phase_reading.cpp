@@ -53,11 +53,20 @@ bool Parse_Line_Again(std::string_view mask) {
     // FindFMT counts every call as a line; parsing the buffer again reads no new line.
     quarnel::FindFMT(0, Line, mask, Format, std::nullopt, Line_Length, Format_Length);
     quarnel::Add_FindFMT_Lines(-1);
-    return !Failed();
+    if (Failed()) return false;
+    zid::Note_Record(Line, Format);
+    return true;
 }
 
 bool Read_Line_Items_Impl(std::span<const quarnel::runtime::detail::In_Item> items) {
-    if (quarnel::runtime::detail::read_text(Line, Format, items) == 0) return true;
+    if (quarnel::runtime::detail::read_text(Line, Format, items) == 0) {
+        int fields = 0;
+        for (const auto& i : items)
+            fields +=
+                i.kind == quarnel::runtime::detail::Elem::Char ? 1 : static_cast<int>(i.count);
+        zid::Take_Fields(fields);
+        return true;
+    }
     FindFMT_Error_Code = 100;
     FindFMT_Messages.nlines = 0;
     Add_Message_Line(" Error converting a value of the line:");
@@ -72,6 +81,7 @@ bool Read_Reals(std::string_view mask, std::span<float> out) {
     std::span<float> all(buffer.data(), std::min<std::size_t>(mask.size(), buffer.size()));
     if (!Next_Line(mask) || !Read_Line_Items(all)) return false;
     std::copy_n(buffer.begin(), std::min(out.size(), all.size()), out.begin());
+    zid::Take_Fields(static_cast<int>(std::min(out.size(), all.size())));
     return true;
 }
 
@@ -137,6 +147,7 @@ bool Read_Atom_Slot_Range(std::string_view mask, Table t, int atom, int first, i
 }
 
 bool Read_Plain_Line(std::string& line) {
+    zid::Name_Untaken_Values();
     do {
         if (quarnel::runtime::Read_Line(ZID_Unit, line) != quarnel::runtime::IO_OK) return false;
         zid::Tabs_To_Blanks(line);

@@ -2,6 +2,7 @@
 // global-optimisation records (Monte Carlo search, simulated annealing), the
 // single-crystal calculation record and the global linear restraints.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -83,10 +84,12 @@ bool read_annealing_records() {
     rc.Accept = std::abs(rc.Accept);
     if (!Read_Record("iiiii", rc.NCyclM, rc.Nsolu, rc.Num_Ref, rc.Nscalef, rc.NAlgor)) return false;
     if (!Read_Record("iiiii", rc.ISwap, rc.Var_Real_Imag, more, more, more)) return false;
+    Take_Fields(2);
     if (rc.Var_Real_Imag != 0 && Phase_Flags.Isy(1) == -2) {
         std::array<std::int32_t, 12> c{};
         if (!Read_Record("iiiiiiiiiiii", c)) return false;
         const int n = std::clamp(rc.Var_Real_Imag, 0, 12);
+        Take_Fields(n);
         for (int k = 1; k <= n; ++k) rc.Real_Imag_Switch_Coeffs(k) = c[k - 1];
     }
     const int ipr = Pattern_Block.Ipr(1);
@@ -147,6 +150,7 @@ bool read_linear_restraints() {
                          coeff[6], param[6], coeff[7], param[7], coeff[8], param[8], coeff[9],
                          param[9]))
             return linear_restraints_failure();
+        Take_Fields(2 * n);
         for (int k = 1; k <= n; ++k) {
             // A term names a refined parameter: a number beyond the parameter tables names none.
             if (param[k - 1] < 1 || param[k - 1] > max_param()) {
@@ -174,6 +178,8 @@ bool read_search_record() {
     if (quarnel::runtime::Read_List(Record_Line, n[0], n[1], n[2], n[3], seed) !=
         quarnel::runtime::IO_OK)
         seed = 0;
+    // The fifth integer, the seed, is the record's too.
+    Keep_Untaken_Values(1);
     rc.Annealing_Seeds =
         quarnel::Vec<std::int32_t, 8>{{seed, seed, seed, seed, seed, seed, seed, seed}};
     return true;

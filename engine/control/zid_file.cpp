@@ -1,10 +1,13 @@
 // Read_ZID_File: the order of the reader's steps, the state it sets between the records, the final
 // plot record and the settings made after everything was read.
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "engine/control/constraints.h"
 #include "engine/control/phase_atom_reading.h"
@@ -165,8 +168,21 @@ bool check_pattern_counts() {
             return false;
         }
         if (pb.Res(t) != 0) {
+            // The file's job, geometry and profile replace the record's, and the rewritten
+            // control file holds them: a record's own that differs would be lost without a word.
+            const std::array<std::pair<const char*, std::int32_t*>, 3> chosen = {
+                {{"Job", &pb.Job(t)}, {"Ilo", &pb.Ilo(t)}, {"Npr", &pb.Npr(t)}}};
+            std::array<std::int32_t, 3> given{};
+            for (std::size_t k = 0; k < chosen.size(); ++k) given[k] = *chosen[k].second;
             Read_Resolution_File(t);
             if (Engine_Error) return false;
+            for (std::size_t k = 0; k < chosen.size(); ++k)
+                if (*chosen[k].second != given[k])
+                    Name_Value_Not_Taken(
+                        std::string("the ") + chosen[k].first + " " + std::to_string(given[k]) +
+                            " is not read: the resolution file gives " +
+                            std::to_string(*chosen[k].second),
+                        Job_Record_Line(t), "the job record of pattern " + std::to_string(t));
         }
     }
     return true;
@@ -199,6 +215,7 @@ bool read_plot_record() {
     int pattern = 0;
     if (Refused_List_Words(line, "ffi", line)) return false;
     if (rt::Read_List(line, start, end, pattern) != rt::IO_OK) return true;
+    Name_Untaken_List_Values(line, 3, quarnel::FindFMT_Line_Number);
     // A pattern the job does not have is no plot request.
     if (pattern < 1 || pattern > npatt()) return true;
     rc.Plot_Pattern = pattern;
@@ -273,16 +290,19 @@ void Read_ZID_File(std::optional<int> Plot_Request) {
     Forget_Record_Lines();
     Faulty_Line = 0;
     phase_reading::Forget_Beta_Record_Lines();
+    Name_Untaken_Values(false);
     const bool read = read_file(Plot_Request);
     // A line that holds a NUL or a carriage return within it is no line of a control file,
     // whatever its reader took of it (a file whose lines end in CR alone is one line): the file
     // is refused with it.
     if (Faulty_Line > 0 && !Engine_Error) {
+        Name_Untaken_Values(false);
         Set_Error(quarnel::Line_Fault_Text(rt::Unit_File_Name(Control_Unit), Faulty_Line,
                                            Faulty_Line_Fault));
         Refused_Line = Faulty_Line;
         return;
     }
+    Name_Untaken_Values(read);
     if (!read && quarnel::FindFMT_Error_Code != 0 && !Engine_Error && !Reading_Section.empty())
         Add_Reading_Place();
 }

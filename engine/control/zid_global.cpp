@@ -3,6 +3,7 @@
 // microabsorption, background profiles and coefficients), the phase loop and
 // the records after the phases.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <initializer_list>
@@ -79,7 +80,12 @@ bool read_time_of_flight_values(int t) {
     const int res = pb.Res(t);
     float v = value(global_slot::TOF_2Theta, t);
     if (res == 1 || res == 5 || res == 6) {
-        v = ir.TwoThetaBank(t);
+        // The record gives the angle in degrees, or as 2 sin(theta) when at most 2.
+        const float bank = ir.TwoThetaBank(t);
+        if (v != 0.0f && std::fabs((v > 2.0f ? bank : 2.0f * quarnel::Sin_Deg(bank / 2.0f)) - v) >
+                             1.0e-5f * std::fabs(v))
+            Name_Resolution_Override("2ThetaBank", 7, v, bank);
+        v = bank;
         value(global_slot::TOF_2Theta, t) = v;
     }
     if (v > 2.0f) {
@@ -88,6 +94,10 @@ bool read_time_of_flight_values(int t) {
     } else {
         pb.TwoTheta_Bank(t) = 2.0f * quarnel::Arcsin_Deg(v / 2.0f);
     }
+    // The bank's angle is the instrument's, not refined.
+    if (code(global_slot::TOF_2Theta, t) != 0.0f)
+        Name_Value_Not_Taken("the code " + Record_Field_Text(8) +
+                             " of 2ThetaBank is not read: the angle of the bank is not refined");
     code(global_slot::TOF_2Theta, t) = 0.0f;
     if (pb.Uni(t) == 2 && res == 0 && pb.Dtt1_Total(t) <= 1.0e-6f &&
         value(global_slot::TOF_2Theta, t) >= 0.001f) {
@@ -133,9 +143,11 @@ bool read_background_profiles(int t) {
         return false;
     }
     pb.Bkg_Profile_Count(t) = n;
+    Take_Fields(1 + std::max(n, 0));
     for (int k = 1; k <= n; ++k) value(Background_Profile_Slot(k), t) = v[k - 1];
     std::array<float, Max_Bkg_Profiles> c{};
     if (!Read_Record("ffffffffff", c)) return false;
+    Take_Fields(std::max(n, 0));
     for (int k = 1; k <= n; ++k) code(Background_Profile_Slot(k), t) = c[k - 1];
     if (n >= 1 && !codes_held(t, Background_Profile_Slot(1), Background_Profile_Slot(n)))
         return false;

@@ -65,6 +65,7 @@ bool read_npatt_line(std::string_view line) {
         return false;
     if (rt::Read_List(from_column(line, 15), flags) != rt::IO_OK)
         for (std::int32_t& f : flags) f = 1;
+    Name_Untaken_List_Values(from_column(line, 15), n, quarnel::FindFMT_Line_Number);
     // A pattern is refined (1) or excluded (0): another flag would be read as neither.
     for (std::size_t k = 0; k < flags.size(); ++k) {
         if (flags[k] == 0 || flags[k] == 1) continue;
@@ -91,6 +92,7 @@ bool read_w_pat_line() {
         return false;
     if (rt::Read_List(from_column(line, 6), weights) != rt::IO_OK)
         for (float& w : weights) w = 1.0f;
+    Name_Untaken_List_Values(from_column(line, 6), npatt(), quarnel::FindFMT_Line_Number);
     return true;
 }
 
@@ -323,6 +325,7 @@ bool Read_WGHT_Lines() {
             std::string word;
             if (Refused_List_Words(from_column(line, 5), "ffffffa", line)) return false;
             if (rt::Read_List(from_column(line, 5), c, word) == rt::IO_OK) {
+                Name_Untaken_List_Values(from_column(line, 5), 7, quarnel::FindFMT_Line_Number);
                 w.Coefficients = c;
                 if (quarnel::Fixed_Text(word, 6) == "refine") w.Refine = true;
             } else {

@@ -6,11 +6,14 @@
 #include <string>
 
 #include "engine/data/free_numbers.h"
+#include "engine/io/listing_fields.h"
+#include "engine/io/run_io.h"
 #include "engine/storage/engine_limits.h"
 #include "engine/storage/record_lines.h"
 #include "engine/storage/run_controls.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
+#include "numerics/strings_numbers.h"
 
 namespace engine::zid {
 
@@ -33,7 +36,9 @@ void Tabs_To_Blanks(std::string& line) {
 
 void Find_Record(int unit, std::string& line, std::string_view mask, std::string& format,
                  std::optional<int> echo_unit, int line_length, int format_length) {
+    Name_Untaken_Values();
     quarnel::FindFMT(unit, line, mask, format, echo_unit, line_length, format_length, true);
+    if (quarnel::FindFMT_Error_Code == 0) Note_Record(line, format);
 }
 
 bool Next_Record(std::string_view mask) {
@@ -99,6 +104,7 @@ bool Selector_Held(std::string_view what, long value, bool taken, std::string_vi
 }
 
 Line_Status Read_Own_Line(std::string& line, int length) {
+    Name_Untaken_Values();
     const int status = rt::Read_Line(Control_Unit, line);
     if (status != rt::IO_OK) {
         last_read_status = status;
@@ -209,6 +215,196 @@ void Add_Reading_Place() {
                   ", while reading " + Reading_Section;
     m.nlines = std::clamp(m.nlines + 1, 1, 5);
     quarnel::Set_FindFMT_Message_Line(m.nlines, place);
+}
+
+}  // namespace engine::zid
+
+namespace engine::zid {
+
+namespace {
+
+// The record last taken through FindFMT, whose untaken values are still to be named.
+struct Noted_Record {
+    int line = 0;  // 0: none
+    std::string text, format, section;
+    int taken = -1;  // fields of the format its reader takes; -1 all of them
+    int kept = 0;    // untaken values its reader keeps
+};
+Noted_Record noted;
+
+// Where each field of a line stands, as the format FindFMT built for it reads the line: "iW"
+// and "fW.0" a number of W columns (its blanks before it among them), "trW,aN" a text of N
+// columns after W blanks. A field the line does not hold (FindFMT reads it as 0 or blank)
+// begins past the line's end.
+struct Field_Columns {
+    std::size_t start, end;
+};
+std::vector<Field_Columns> fields_of(std::string_view format) {
+    std::vector<Field_Columns> fields;
+    if (format.starts_with('(')) format.remove_prefix(1);
+    if (format.ends_with(')')) format.remove_suffix(1);
+    std::size_t column = 0;
+    while (!format.empty()) {
+        const std::size_t comma = format.find(',');
+        std::string_view d = format.substr(0, comma);
+        format = comma == std::string_view::npos ? std::string_view() : format.substr(comma + 1);
+        const bool skip = d.starts_with("tr");
+        d.remove_prefix(skip ? 2 : 1);
+        std::size_t width = 0;
+        for (std::size_t k = 0; k < d.size() && d[k] >= '0' && d[k] <= '9'; ++k)
+            width = 10 * width + static_cast<std::size_t>(d[k] - '0');
+        if (!skip) fields.push_back({column, column + width});
+        column += width;
+    }
+    return fields;
+}
+
+// A word that stands for a value: it begins as a number does.
+bool value_word(std::string_view word) {
+    std::size_t k = 0;
+    if (k < word.size() && (word[k] == '+' || word[k] == '-')) ++k;
+    if (k < word.size() && word[k] == '.') ++k;
+    return k < word.size() && word[k] >= '0' && word[k] <= '9';
+}
+
+// The values of the text, up to its first word that is no value.
+std::vector<std::string> leading_values(std::string_view text) {
+    std::vector<std::string> values;
+    for (std::size_t at = 0;;) {
+        const std::size_t first = text.find_first_not_of(' ', at);
+        if (first == std::string_view::npos) break;
+        const std::size_t last = std::min(text.find(' ', first), text.size());
+        const std::string_view word = text.substr(first, last - first);
+        if (!value_word(word)) break;
+        values.emplace_back(word);
+        at = last;
+    }
+    return values;
+}
+
+// The values of the noted record after the fields its reader takes.
+std::vector<std::string> untaken_values(const Noted_Record& r) {
+    const std::vector<Field_Columns> fields = fields_of(r.format);
+    const std::size_t length = static_cast<std::size_t>(quarnel::Len_Trim(r.text));
+    const std::size_t taken =
+        r.taken < 0 ? fields.size() : std::min(fields.size(), static_cast<std::size_t>(r.taken));
+    const std::size_t from = taken < fields.size() ? fields[taken].start
+                             : fields.empty()      ? 0
+                                                   : fields.back().end;
+    if (from >= length) return {};
+    std::string_view rest = std::string_view(r.text).substr(from, length - from);
+    // A text field ends where its width does: the rest of a longer word is the text's, no value.
+    if (from > 0 && r.text[from - 1] != ' ' && rest.front() != ' ')
+        rest.remove_prefix(std::min(rest.find(' '), rest.size()));
+    return leading_values(rest);
+}
+
+// " Warning!!, job.zid, line 57, phase 1 (NaCl): the profile and cell records: " and what,
+// on the console and in the listing.
+void warn(int line, const std::string& section, std::string_view what) {
+    const std::string text = " Warning!!, " + rt::Unit_File_Name(Control_Unit) + ", line " +
+                             std::to_string(line) + (section.empty() ? "" : ", " + section) + ": " +
+                             std::string(what);
+    Write_Message(text);
+    if (rt::Unit_Is_Open(7)) Write_Listing(7, "(a)", text);
+}
+
+// "... the value 0.5 after those the record takes is not read".
+void name_values(int line, const std::string& section, const std::vector<std::string>& values) {
+    std::string words;
+    for (const std::string& v : values) words += (words.empty() ? "" : " ") + v;
+    const bool one = values.size() == 1;
+    warn(line, section,
+         (one ? "the value " : "the values ") + words + " after those the record takes " +
+             (one ? "is" : "are") + " not read");
+}
+
+}  // namespace
+
+void Note_Record(std::string_view line, std::string_view format) {
+    noted.line = quarnel::FindFMT_Line_Number;
+    noted.text = line;
+    noted.format = format;
+    noted.section = Reading_Section;
+    noted.taken = -1;
+    noted.kept = 0;
+}
+
+void Take_Fields(int count) {
+    if (noted.line > 0) noted.taken = count;
+}
+
+std::vector<float> Keep_Untaken_Values(int count) {
+    std::vector<float> kept;
+    if (noted.line <= 0) return kept;
+    const std::vector<std::string> values = untaken_values(noted);
+    for (std::size_t k = static_cast<std::size_t>(noted.kept);
+         k < values.size() && static_cast<int>(kept.size()) < count; ++k) {
+        float v = 0.0f;
+        if (!free_numbers::List_Refusal(values[k], "f", {}, values[k]).empty() ||
+            rt::Read_List(values[k], v) != rt::IO_OK)
+            break;
+        kept.push_back(v);
+    }
+    noted.kept += static_cast<int>(kept.size());
+    return kept;
+}
+
+void Name_Untaken_Values(bool name) {
+    if (noted.line <= 0) return;
+    const Noted_Record r = std::move(noted);
+    noted = {};
+    if (!name) return;
+    const std::vector<std::string> values = untaken_values(r);
+    if (static_cast<int>(values.size()) <= r.kept) return;
+    name_values(r.line, r.section, std::vector<std::string>(values.begin() + r.kept, values.end()));
+}
+
+std::string Record_Field_Text(int field) {
+    const std::vector<Field_Columns> fields = fields_of(noted.format);
+    if (noted.line <= 0 || field < 1 || field > static_cast<int>(fields.size())) return {};
+    const Field_Columns& f = fields[static_cast<std::size_t>(field - 1)];
+    if (f.start >= noted.text.size()) return {};
+    return std::string(
+        quarnel::Trimmed_Both(std::string_view(noted.text)
+                                  .substr(f.start, std::min(f.end, noted.text.size()) - f.start)));
+}
+
+void Name_Record_Not_Taken(std::string_view why) {
+    if (noted.line <= 0) return;
+    Noted_Record r = std::move(noted);
+    noted = {};
+    r.taken = 0;
+    std::string words;
+    for (const std::string& v : untaken_values(r)) words += (words.empty() ? "" : " ") + v;
+    warn(r.line, r.section, "the values " + words + " are not read: " + std::string(why));
+}
+
+void Name_Value_Not_Taken(std::string_view what) {
+    warn(quarnel::FindFMT_Line_Number, Reading_Section, what);
+}
+
+void Name_Value_Not_Taken(std::string_view what, int line, const std::string& record) {
+    warn(line, record, what);
+}
+
+void Name_Resolution_Override(std::string_view name, int field, float given, float held) {
+    if (given == 0.0f || given == held) return;
+    Name_Value_Not_Taken("the " + std::string(name) + " " + Record_Field_Text(field) +
+                         " is not read: the resolution file gives " +
+                         std::string(quarnel::Trimmed_Both(rt::Format_Text("(g14.6)", held))));
+}
+
+void Name_Untaken_List_Values(std::string_view text, int taken, int line) {
+    std::vector<std::string> values;
+    quarnel::For_Each_List_Value(text, [&](const quarnel::List_Value& v) {
+        if (v.item < taken) return true;
+        if (v.null) return true;
+        if (!value_word(v.word)) return false;
+        values.emplace_back(v.word);
+        return true;
+    });
+    if (!values.empty()) name_values(line, Reading_Section, values);
 }
 
 }  // namespace engine::zid

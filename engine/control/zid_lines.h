@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "numerics/findfmt.h"
 #include "numerics/runtime_format.h"
@@ -70,6 +71,62 @@ void Append_Error(std::string_view line);
 // run time's account of the value, as FindFMT reports a data string it cannot read.
 void Report_Undecodable_Record();
 
+// Values a record line holds that its reader does not take: a value standing after every field
+// the record has for the job, or one a field of the record's mask reads that the job leaves (a
+// list longer than its count). The reader would pass over them without a word, and a rewritten
+// control file would lose them; they are named instead (Name_Untaken_Values), with the file, the
+// line and the values, as a warning on the console and in the listing, unless the reader keeps
+// them for the writer (Keep_Untaken_Values). A value is a word that begins as a number does (a
+// digit, or a sign or a point before one); the first word that does not, a remark such as the
+// writer's "<- Betas" or "Propagation Vector 1" or a user's "# 24c", ends the values, and what
+// follows it is no value either.
+//
+// Every record taken from the control file through FindFMT is noted as it is read (its line, the
+// format FindFMT built, the section read), every field of its mask taken, until its reader says
+// otherwise; the values untaken are named when the next line is read, or when the file ends.
+void Note_Record(std::string_view line, std::string_view format);
+// The reader takes only the first `count` fields of the record just read.
+void Take_Fields(int count);
+// The untaken values of the record just read that read whole as numbers, up to `count` of them
+// (those a field of the record's layout holds for another profile code or kind of data): they
+// are kept by the reader, and named no more. Those after the first that is no number read whole
+// stay to be named.
+std::vector<float> Keep_Untaken_Values(int count);
+// Names the untaken values of the record last read, if any, and forgets the record; with
+// `name` false (the reading failed) only forgets it.
+void Name_Untaken_Values(bool name = true);
+// The values of `text` after the first `taken` of those a list-directed read takes (blanks and
+// commas part them, a slash ends the read), up to a word that is no value: named at once, with
+// the line `line`. For the lines a reader takes itself.
+void Name_Untaken_List_Values(std::string_view text, int taken, int line);
+
+// The text of field `field` (from 1) of the record just read, as the file has it.
+std::string Record_Field_Text(int field);
+// A value of the record just read that the reader reads and sets aside, as the job has no use for
+// it: named with the file and the line, `what` saying which value it is and why.
+void Name_Value_Not_Taken(std::string_view what);
+// The same for a value of the record read on line `line`, before the line just read, named by
+// `record` ("the job record of pattern 1"), as the section being read is another's.
+void Name_Value_Not_Taken(std::string_view what, int line, const std::string& record);
+
+// Field `field` of the record just read, named `name` and read as `given`, which the pattern's
+// resolution file overrides with `held`: named, as the rewritten control file holds the file's
+// value, unless it is 0 (not given) or the file's value itself.
+void Name_Resolution_Override(std::string_view name, int field, float given, float held);
+
+// The record just read is one the job takes nothing of: its values are named, `why` saying why.
+void Name_Record_Not_Taken(std::string_view why);
+
+// The fields a formatted read of the items fills: one for each number or text, each element of
+// an array or span.
+template <class... Items>
+int Field_Count(Items&&... items) {
+    int n = 0;
+    for (const quarnel::runtime::detail::In_Item& i : {quarnel::runtime::detail::make_in(items)...})
+        n += i.kind == quarnel::runtime::detail::Elem::Char ? 1 : static_cast<int>(i.count);
+    return n;
+}
+
 // Reads the next record through FindFMT with the mask, then its fields into the items. False
 // when either failed; FindFMT_Error_Code and FindFMT_Messages then hold the report.
 template <class... Items>
@@ -80,6 +137,7 @@ bool Read_Record(std::string_view mask, Items&&... items) {
         Report_Undecodable_Record();
         return false;
     }
+    Take_Fields(Field_Count(items...));
     return true;
 }
 

@@ -114,14 +114,24 @@ bool read_wavelength_record(int t) {
     Record_Lines.Instrument[static_cast<std::size_t>(t)] = quarnel::FindFMT_Line_Number;
     const bool from_file = pb.Res(t) != 0;
     if (from_file && Instrument_Resolution.Irf_Wave(t)) {
+        Name_Resolution_Override("Lambda1", 1, lambda1, pb.Lambda(1, t));
+        Name_Resolution_Override("Lambda2", 2, lambda2, pb.Lambda(2, t));
+        // A negative ratio of the record (separate widths of the second wavelength) is lost too.
+        Name_Resolution_Override("Ratio", 3, ratio, pb.Lambda_Weights(2, t));
         ratio = pb.Lambda_Weights(2, t);
     } else {
         if (!wavelengths_usable(t, lambda1, lambda2, ratio)) return false;
         pb.Lambda(1, t) = lambda1;
         pb.Lambda(2, t) = lambda2;
     }
-    if (!(from_file && Instrument_Resolution.Irf_Cthm(t))) pb.Cthm(t) = cthm;
-    if (!(from_file && Instrument_Resolution.Irf_Rpolarz(t))) pb.Rpolarz(t) = rpolarz;
+    if (!(from_file && Instrument_Resolution.Irf_Cthm(t)))
+        pb.Cthm(t) = cthm;
+    else
+        Name_Resolution_Override("Cthm", 6, cthm, pb.Cthm(t));
+    if (!(from_file && Instrument_Resolution.Irf_Rpolarz(t)))
+        pb.Rpolarz(t) = rpolarz;
+    else
+        Name_Resolution_Override("Rpolarz", 9, rpolarz, pb.Rpolarz(t));
     if (mur < 0.0f) {
         pb.Iabscor(t) = 4;
         mur = -mur;
@@ -234,6 +244,9 @@ bool read_scattering_entry(int t, int k) {
             Set_Error(" Too many scattering factor entries ");
             return false;
         }
+        Name_Record_Not_Taken(
+            "a pair before the coefficients of a scattering factor, which the "
+            "run does not use");
         pb.Scatt_Extra_Pairs(1, pairs, t) = c[0];
         pb.Scatt_Extra_Pairs(2, pairs, t) = c[1];
     }
@@ -293,7 +306,11 @@ bool Read_Cycle_And_Range_Records() {
             return false;
         if (!cycles_count_valid()) return false;
         Record_Lines.Range[1] = quarnel::FindFMT_Line_Number;
-        if (pb.Uni(1) != 10) store_range(1, r);
+        // A single-crystal or Laue pattern has no range: values given for it are named.
+        if (pb.Uni(1) != 10)
+            store_range(1, r);
+        else if (std::any_of(r.begin(), r.end(), [](float v) { return v != 0.0f; }))
+            Take_Fields(6);
     } else {
         Reading("the cycle record (NCY Eps R_at ...)");
         if (!Read_Record("ifffff", rc.NCY, rc.Eps, rc.R_at, rc.R_an, rc.R_pr, rc.R_gl))

@@ -19,6 +19,17 @@ namespace engine::zid {
 
 namespace {
 
+// The phase takes the kind of data of the pattern whatever its Jtyp field says, and the writer
+// writes the pattern's Job there: a Jtyp other than that Job would be lost without a word. A
+// Jtyp of 0 stands for the pattern's Job, as the phase's records without one read it.
+void name_jtyp_not_taken(int n, int k, int field) {
+    const int jtyp = Pattern_Block.Jtyp(n, k);
+    if (jtyp == 0 || jtyp == Pattern_Block.Job(k)) return;
+    Name_Value_Not_Taken("the Jtyp " + Record_Field_Text(field) +
+                         " is not read: the phase takes the Job " +
+                         std::to_string(Pattern_Block.Job(k)) + " of pattern " + std::to_string(k));
+}
+
 int npatt() {
     return Dimensions.Number_of_Patterns;
 }
@@ -135,6 +146,7 @@ bool read_single_pattern_records(int n) {
             return false;
         if (pf.N_Domains(n) != 0)
             Run_Controls.Domains_Present = Run_Controls.Twin_Domains_Present = true;
+        name_jtyp_not_taken(n, 1, 11);
         pb.Jtyp(n, 1) = pb.Job(1);
     }
     pb.Phase_Contribution(n, 1) = 1;
@@ -166,6 +178,7 @@ bool read_multi_pattern_records(int n) {
             !phase_pattern_record_held(n, k, quarnel::FindFMT_Line_Number))
             return false;
         if (!intensity_check(n, k, false)) return false;
+        name_jtyp_not_taken(n, k, 3);
         pb.Jtyp(n, k) = pb.Job(k);
         if (!Read_Record("fffffff", pref(n, 1, k), pref(n, 2, k), pref(n, 3, k), pb.Brind(n, k),
                          pb.Rmua(n, k), pb.Rmub(n, k), pb.Rmuc(n, k)))

@@ -154,6 +154,10 @@ bool read_magdom(int n, const Command_Line& c, int set, int k) {
         Set_Error(" Error reading population of magnetic domains. Phase: " + I_Field(n, 3));
         return false;
     }
+    // The writer builds the populations anew from those read: a value after them would be lost.
+    if (colon != std::string::npos)
+        Name_Untaken_List_Values(quarnel::Trimmed_Left(c.written).substr(colon + 1),
+                                 s.Chirality ? 4 : 2, quarnel::FindFMT_Line_Number);
     if (Code_Refused(c1) || Code_Refused(c2)) return false;
     return true;
 }

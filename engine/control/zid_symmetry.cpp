@@ -4,6 +4,7 @@
 // lines with time inversion (Isy 2). Each operator is kept as the signed number of its rotation
 // in the list of 36 reference rotations and its translation.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <span>
@@ -225,6 +226,7 @@ bool read_head_record(Block& b) {
         }
         std::array<std::int32_t, NBASIS> kinds{};
         if (!Read_Record("iiiiiiiiiiii", kinds)) return false;
+        Take_Fields(pf.N_Bas(n));
         for (int k = 1; k <= pf.N_Bas(n); ++k) pf.Basis_Coeff_Kind(n, k) = kinds[k - 1];
         return true;
     }
@@ -552,6 +554,7 @@ bool read_time_reversal(Block& b) {
     const int k = pf.Cen(n) == 1 ? nsym : nsym + 1;
     std::array<std::int32_t, 25> given{};
     if (!Read_Record("iiiiiiiiiiiiiiiiiiiiiiiii", given)) return false;
+    Take_Fields(std::min(k, 25));
     for (int i = 1; i <= std::min(k, 25); ++i) pf.Phase_Op_Time_Reversal(n, i) = given[i - 1];
     for (int i = 1; i <= k; ++i) {
         // A time reversal is +1 or -1: another value would scale the rotation's number past

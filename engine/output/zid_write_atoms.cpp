@@ -29,7 +29,7 @@ float xv(int a, int slot) {
     return Atom_Arrays.xl(a, slot);
 }
 float xc(int a, int slot) {
-    return Atom_Arrays.xl_Code(a, slot);
+    return Written_Atom_Code(a, slot);
 }
 std::string label(int a) {
     return quarnel::Padded(Atom_Arrays.Atom_Label(a), 6);

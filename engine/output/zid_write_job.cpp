@@ -294,6 +294,13 @@ void write_single_crystal_block(Zid_Text& out, int p) {
 // ---------------------------------------------------------------------------------------------
 // Cycle and background records
 
+// The range record of every kind of pattern has PSD and Sent0 after the range, which the reader
+// takes; those of a time-of-flight or energy-dispersive pattern, which its peaks do not use, are
+// written back where the file gave them.
+bool detector_terms_given(int p) {
+    return Pattern_Block.PSD(p) != 0.0f || Pattern_Block.Sent0(p) != 0.0f;
+}
+
 void write_cycle_record_one_pattern(Zid_Text& out) {
     const auto& rc = Run_Controls;
     const auto& pb = Pattern_Block;
@@ -306,13 +313,23 @@ void write_cycle_record_one_pattern(Zid_Text& out) {
             break;
         case 1:
             out.line(std::string(cycle) + "    TOF-min      <Step>       TOF-max ");
-            out.put("(I3,1X,5(F5.2,1X),3f12.4)", rc.NCY, rc.Eps, rc.R_at, rc.R_an, rc.R_pr, rc.R_gl,
-                    pb.Thmin(1), pb.Step(1), pb.Thmax(1));
+            if (detector_terms_given(1))
+                out.put("(I3,1X,5(F5.2,1X),3f12.4,2F8.3)", rc.NCY, rc.Eps, rc.R_at, rc.R_an,
+                        rc.R_pr, rc.R_gl, pb.Thmin(1), pb.Step(1), pb.Thmax(1), pb.PSD(1),
+                        pb.Sent0(1));
+            else
+                out.put("(I3,1X,5(F5.2,1X),3f12.4)", rc.NCY, rc.Eps, rc.R_at, rc.R_an, rc.R_pr,
+                        rc.R_gl, pb.Thmin(1), pb.Step(1), pb.Thmax(1));
             break;
         case 2:
             out.line(std::string(cycle) + "      Emin       <Step>       Emax    ");
-            out.put("(I3,1X,5(F5.2,1X),f11.4,f11.6,f11.4)", rc.NCY, rc.Eps, rc.R_at, rc.R_an,
-                    rc.R_pr, rc.R_gl, pb.Thmin(1), pb.Step(1), pb.Thmax(1));
+            if (detector_terms_given(1))
+                out.put("(I3,1X,5(F5.2,1X),f11.4,f11.6,f11.4,2F8.3)", rc.NCY, rc.Eps, rc.R_at,
+                        rc.R_an, rc.R_pr, rc.R_gl, pb.Thmin(1), pb.Step(1), pb.Thmax(1), pb.PSD(1),
+                        pb.Sent0(1));
+            else
+                out.put("(I3,1X,5(F5.2,1X),f11.4,f11.6,f11.4)", rc.NCY, rc.Eps, rc.R_at, rc.R_an,
+                        rc.R_pr, rc.R_gl, pb.Thmin(1), pb.Step(1), pb.Thmax(1));
             break;
         case 10:
             out.line(cycle);
@@ -340,11 +357,19 @@ void write_cycle_records_multi_pattern(Zid_Text& out) {
                 break;
             case 1:
                 out.put("(a,i2)", "!    TOF-min      <Step>       TOF-max  -> Patt#:", p);
-                out.put("(3f12.4)", pb.Thmin(p), pb.Step(p), pb.Thmax(p));
+                if (detector_terms_given(p))
+                    out.put("(3f12.4,2f8.3)", pb.Thmin(p), pb.Step(p), pb.Thmax(p), pb.PSD(p),
+                            pb.Sent0(p));
+                else
+                    out.put("(3f12.4)", pb.Thmin(p), pb.Step(p), pb.Thmax(p));
                 break;
             case 2:
                 out.put("(a,i2)", "!      Emin      <Step>       Emax    -> Patt#:", p);
-                out.put("(f11.4,f11.6,f11.4,2f8.3)", pb.Thmin(p), pb.Step(p), pb.Thmax(p));
+                if (detector_terms_given(p))
+                    out.put("(f11.4,f11.6,f11.4,2f8.3)", pb.Thmin(p), pb.Step(p), pb.Thmax(p),
+                            pb.PSD(p), pb.Sent0(p));
+                else
+                    out.put("(f11.4,f11.6,f11.4)", pb.Thmin(p), pb.Step(p), pb.Thmax(p));
                 break;
             default:
                 break;

@@ -116,6 +116,23 @@ void put_slots(Zid_Text& out, std::string_view format, int n, int p,
     out.put(format, v);
 }
 
+// The six figures of the asymmetry record of a profile code other than 7, values then codes with
+// their edit descriptors, and after them the S_L and D_L (or absorption) figures the file gave
+// there, which only code 7 reads: written back as they were read.
+void put_asymmetry_slots(Zid_Text& out, std::string_view values, std::string_view codes, int n,
+                         int p, std::initializer_list<int> slots) {
+    const auto& t = Phase_Pattern_Params;
+    const int kept = std::clamp<int>(t.Unread_Asymmetry_Count(n, p), 0, t.Unread_Asymmetry_Room);
+    const int count = static_cast<int>(slots.size()) + kept;
+    std::vector<float> v;
+    for (int s : slots) v.push_back(sv(n, s, p));
+    for (int k = 1; k <= kept; ++k) v.push_back(t.Unread_Asymmetry_Values(n, k, p));
+    for (int s : slots) v.push_back(sc(n, s, p));
+    for (int k = 1; k <= kept; ++k) v.push_back(t.Unread_Asymmetry_Codes(n, k, p));
+    const std::string c = std::to_string(count);
+    out.put("(" + c + std::string(values) + ",/," + c + std::string(codes) + ")", v);
+}
+
 // Values and codes of `count` consecutive slots from `first`.
 void put_run(Zid_Text& out, std::string_view format, int n, int p, int first, int count) {
     std::vector<float> v;
@@ -322,11 +339,15 @@ void write_time_of_flight_asymmetry(Zid_Text& out, int n, int p) {
     const auto& ir = Instrument_Resolution;
     const bool res = Pattern_Block.Res(p) != 0;
     const int npr = Pattern_Block.Phase_Npr(n, p);
-    // The reader takes eight figures with code 7, the two of the absorption after the others.
-    out.line(npr == 13  ? "!      Pref1      Pref2        alph0       beta0       alph1       Kappa"
-             : npr == 7 ? "!      Pref1      Pref2        alph0       beta0       alph1       beta1"
-                          "        abs1        abs2"
-                        : "!      Pref1      Pref2        alph0       beta0       alph1       beta1");
+    // The reader takes eight figures with code 7, the two of the absorption after the others;
+    // the file's absorption figures are given back under another code too.
+    const std::string absorption = npr == 7 || Phase_Pattern_Params.Unread_Asymmetry_Count(n, p) > 0
+                                       ? "        abs1        abs2"
+                                       : "";
+    out.line((npr == 13
+                  ? "!      Pref1      Pref2        alph0       beta0       alph1       Kappa"
+                  : "!      Pref1      Pref2        alph0       beta0       alph1       beta1") +
+             absorption);
     if (res) {
         if (ir.Irf_AlfBet_Table(p))
             out.line(
@@ -345,9 +366,9 @@ void write_time_of_flight_asymmetry(Zid_Text& out, int n, int p) {
                    phase_slot::Alpha1, phase_slot::Beta1, phase_slot::TOF_Abs1,
                    phase_slot::TOF_Abs2});
     else
-        put_slots(out, "(6f12.6,/,6f12.2)", n, p,
-                  {phase_slot::Pref1, phase_slot::Pref2, phase_slot::Alpha0, phase_slot::Beta0,
-                   phase_slot::Alpha1, phase_slot::Beta1});
+        put_asymmetry_slots(out, "f12.6", "f12.2", n, p,
+                            {phase_slot::Pref1, phase_slot::Pref2, phase_slot::Alpha0,
+                             phase_slot::Beta0, phase_slot::Alpha1, phase_slot::Beta1});
     if (npr != 10) return;
     out.line("!     alph0t      beta0t      alph1t      beta1t");
     if (res)
@@ -412,10 +433,12 @@ void write_powder_profile_block(Zid_Text& out, int n, int p) {
                   {phase_slot::Pref1, phase_slot::Pref2, phase_slot::Asy1, phase_slot::Asy2,
                    phase_slot::Asy3, phase_slot::Asy4, phase_slot::S_L, phase_slot::D_L});
     } else {
-        out.line("!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4  ");
-        put_slots(out, "(6f9.5,/,6f9.2)", n, p,
-                  {phase_slot::Pref1, phase_slot::Pref2, phase_slot::Asy1, phase_slot::Asy2,
-                   phase_slot::Asy3, phase_slot::Asy4});
+        out.line(Phase_Pattern_Params.Unread_Asymmetry_Count(n, p) > 0
+                     ? "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L"
+                     : "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4  ");
+        put_asymmetry_slots(out, "f9.5", "f9.2", n, p,
+                            {phase_slot::Pref1, phase_slot::Pref2, phase_slot::Asy1,
+                             phase_slot::Asy2, phase_slot::Asy3, phase_slot::Asy4});
     }
     if (Pattern_Block.Ph_Shift(n, p) != 0) {
         out.line("!      Zero_ph      SyCos_ph      SySin_ph ");

@@ -53,6 +53,11 @@ struct Engine_Atom_Arrays : Fixed_Block, Atom_Arrays_Counts {
     Member<float, 2> xl_Code{this, "xl_Code", {Per_Atom, NAT_P}, Step_Texts};
     // refinable-parameter numbers, 0 fixed
     Member<std::int32_t, 2> xl_Number{this, "xl_Number", {Per_Atom, NAT_P}, Step_Texts};
+    // The codewords of an atom of a profile-matching phase (|Jbt| 2), which refines none of its
+    // atoms: the control-file reader clears them in xl_Code and keeps them here as the file gave
+    // them, for the control-file writer (Written_Atom_Code), so that a return to a structure
+    // refinement finds them.
+    Member<float, 2> Unused_Atom_Codes{this, "Unused_Atom_Codes", {Per_Atom, NAT_P}, Step_Texts};
     // 6 characters
     Member<std::string, 1> Atom_Label{this, "Atom_Label", {Per_Atom}, Step_Texts};
     // 4 characters
@@ -112,5 +117,10 @@ struct Engine_Atom_Arrays : Fixed_Block, Atom_Arrays_Counts {
 // Defined in atom_arrays.cpp: one definition keeps the constructor of the block out of the
 // translation units that use it.
 extern Engine_Atom_Arrays Atom_Arrays;
+
+// The codeword the control-file writer writes for slot `slot` of atom `atom`: the one the file
+// gave, where the atom's phase is of profile matching and the table still holds the 0 the reader
+// left (an editor that set a code there has its own written), otherwise the table's.
+float Written_Atom_Code(int atom, int slot);
 
 }  // namespace engine

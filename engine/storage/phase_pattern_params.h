@@ -92,6 +92,22 @@ struct Engine_Phase_Pattern_Params : Fixed_Block {
         this, "Unused_Slot_Values", {Per_Phase, Unused_Slot_Range, Per_Pattern}, Step_Texts};
     Member<float, 3> Unused_Slot_Codes{
         this, "Unused_Slot_Codes", {Per_Phase, Unused_Slot_Range, Per_Pattern}, Step_Texts};
+    // The figures after Asy4 on the asymmetry record (S_L and D_L; in time of flight the
+    // absorption) where the phase's profile code in the pattern is not 7, which alone reads
+    // them: how many the file gave (0 to Unread_Asymmetry_Room), their values and codewords, so
+    // that the control-file writer gives them back and a return to code 7 finds them. The run
+    // takes nothing of them.
+    static constexpr int Unread_Asymmetry_Room = 2;
+    Member<std::int32_t, 2> Unread_Asymmetry_Count{
+        this, "Unread_Asymmetry_Count", {Per_Phase, Per_Pattern}, Step_Texts};
+    Member<float, 3> Unread_Asymmetry_Values{this,
+                                             "Unread_Asymmetry_Values",
+                                             {Per_Phase, Unread_Asymmetry_Room, Per_Pattern},
+                                             Step_Texts};
+    Member<float, 3> Unread_Asymmetry_Codes{this,
+                                            "Unread_Asymmetry_Codes",
+                                            {Per_Phase, Unread_Asymmetry_Room, Per_Pattern},
+                                            Step_Texts};
 };
 
 // Defined in phase_pattern_params.cpp: one definition keeps the constructor of the block out of the

@@ -736,6 +736,81 @@ TEST_F(Marl_Runs, AShapeTheProfileDoesNotUseIsNamedAndWrittenBackAsRead) {
     }
 }
 
+// The lab6 example switched from profile code 7 to 5 keeps S_L and D_L, which only code 7 reads,
+// on its asymmetry record with their codes as the user gave them; switched back to 7, the run
+// refines them again from there. A value after the cell's six, which no record takes, is named
+// with the file and its line on the console and in the listing, and the run goes on.
+TEST_F(Marl_Runs, FiguresOnlyCode7ReadsComeBackAndAValueNoRecordTakesIsNamed) {
+    const std::string lab6 = Read_File(fs::path(EXAMPLES_DIR) / "lab6" / "lab6.zid");
+    const std::string gsas = Read_File(fs::path(EXAMPLES_DIR) / "lab6" / "NIST660CBI.gsas");
+    ASSERT_FALSE(lab6.empty());
+    ASSERT_FALSE(gsas.empty());
+    const std::string asymmetry = "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4";
+    // The words of the line `offset` lines below the first line of `text` that begins with `start`.
+    const auto words_below = [](const std::string& text, const std::string& start, int offset) {
+        std::vector<std::string> words;
+        const std::vector<std::string> lines = Lines_Of(text);
+        for (std::size_t i = 0; i + offset < lines.size(); ++i)
+            if (lines[i].rfind(start, 0) == 0) {
+                std::istringstream in(lines[i + static_cast<std::size_t>(offset)]);
+                for (std::string w; in >> w;) words.push_back(w);
+                break;
+            }
+        return words;
+    };
+    // Numbered afresh (Aut 1) and rewritten in place (Zid 1); under code 5 S_L and D_L, which
+    // code 7 refines as one parameter, leave 19.
+    std::string zid = Edited(lab6, "   1   0   1   0   0   0   0", "   1   0   1   0   0   0   1");
+    zid = Edited(zid, "   0   2   0   0   0   0", "   0   1   0   0   0   0");
+    zid =
+        Edited(zid, "!Number of refined parameters\n   20", "!Number of refined parameters\n   19");
+    zid = Edited(zid, "   0   7  -5   1", "   0   5  -5   1");
+    zid = Edited(zid, "   0   7   0   0   0\n", "   0   5   0   0   0\n");
+    zid =
+        Edited(zid, "90.000000  90.000000  90.000000\n", "90.000000  90.000000  90.000000  5.0\n");
+    Write_File(dir_ / "lab6.zid", zid);
+    Write_File(dir_ / "NIST660CBI.gsas", gsas);
+    const Outcome five = Run_Marl({"lab6"});
+    EXPECT_EQ(five.status, 0) << five.output;
+    const std::string named = "lab6.zid, line " + std::to_string(Line_Of(zid, "   4.156830")) + ",";
+    const std::string value = "the value 5.0 after those the record takes is not read";
+    EXPECT_NE(five.output.find(named), std::string::npos) << five.output;
+    EXPECT_NE(five.output.find(value), std::string::npos) << five.output;
+    const std::string listing = Read_File(dir_ / "lab6.out");
+    EXPECT_NE(listing.find(named), std::string::npos) << listing;
+    EXPECT_NE(listing.find(value), std::string::npos) << listing;
+
+    const std::string written = Read_File(dir_ / "lab6.zid");
+    const std::vector<std::string> values = words_below(written, asymmetry, 1);
+    const std::vector<std::string> codes = words_below(written, asymmetry, 2);
+    ASSERT_EQ(values.size(), 8u) << written;
+    ASSERT_EQ(codes.size(), 8u) << written;
+    EXPECT_EQ(std::stod(values[6]), 0.015) << written;
+    EXPECT_EQ(std::stod(values[7]), 0.015) << written;
+    EXPECT_EQ(std::stod(codes[6]), 201.0) << written;
+    EXPECT_EQ(std::stod(codes[7]), 201.0) << written;
+
+    // Back to code 7, with S_L and D_L refined again as parameter 20.
+    std::string back = Edited(written, "   0   5  -5   1", "   0   7  -5   1");
+    std::vector<std::string> lines = Lines_Of(back);
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i].rfind("!Irf Npr Jtyp", 0) == 0) lines[i + 1] = "   0   7   0   0   0";
+    back.clear();
+    for (const std::string& l : lines) back += l + "\n";
+    back = Edited(back, "      19    !Number of refined parameters",
+                  "      20    !Number of refined parameters");
+    Write_File(dir_ / "lab6.zid", back);
+    const Outcome seven = Run_Marl({"lab6"});
+    EXPECT_EQ(seven.status, 0) << seven.output;
+    EXPECT_EQ(seven.output.find("after those the record takes"), std::string::npos) << seven.output;
+    EXPECT_NE(Read_File(dir_ / "lab6.out").find("SL_asym_ph1_pat1"), std::string::npos);
+    const std::string refined = Read_File(dir_ / "lab6.zid");
+    const std::vector<std::string> after = words_below(refined, asymmetry, 1);
+    ASSERT_EQ(after.size(), 8u) << refined;
+    EXPECT_GT(std::stod(after[6]), 0.0) << refined;
+    EXPECT_NE(std::stod(words_below(refined, asymmetry, 2)[6]), 0.0) << refined;
+}
+
 // The lab6 refinement is interrupted once its second cycle begins. Its output from there to
 // its convergence is several times the pipe's one page, and the test reads the start of a run
 // in small pieces: when the signal is sent, the run has written at most a page and a piece
