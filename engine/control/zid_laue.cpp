@@ -105,7 +105,12 @@ bool read_histogram_file_name(int t) {
             return false;
         }
         const std::size_t at = line.find("W_HISTOGRAM");
-        if (at == std::string::npos) continue;
+        if (at == std::string::npos) {
+            // The reading looks on for the keyword's line; a line it passes over is said.
+            Name_Value_Not_Taken("the line holds no W_HISTOGRAM and the histogram file's name "
+                                 "only follows it: the line is not read");
+            continue;
+        }
         const std::string name(quarnel::Trimmed_Both(std::string_view(line).substr(at + 11)));
         Pattern_Block.Flux_Histogram_File(t) = name;
         if (!rt::File_Exists(name)) {

@@ -412,6 +412,11 @@ std::vector<Named_Row> Named_Rows() {
              engine::Phase_Flags.Nat(1) = 1;
              engine::Read_Atom_Records(1, 1);
          })},
+        {"a line the histogram file's reading passes over",
+         "1 2 0 0 0.0 0.9 0.01\nlaue.int\nspectrum of the run\nW_HISTOGRAM spectrum.dat\n",
+         "spectrum of the run", "holds no W_HISTOGRAM",
+         Section([] { engine::Read_SXtal_Laue_Block(1); }),
+         {{"laue.int", ""}, {"spectrum.dat", ""}}},
         {"a value after the bound of the mode amplitudes", Mode_Phase("Max_Amplitude 1.5 2.5\n"),
          "Max_Amplitude", "the value 2.5 after", Section([] {
              engine::Phase_Flags.Nph = 1;
