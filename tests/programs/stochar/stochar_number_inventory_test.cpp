@@ -398,6 +398,12 @@ TEST(Stochar_Words, AMisspeltKeywordIsNamedWithItsLine) {
                                        {.listing = "job.out"});
 }
 
+// A cell line written after another word is the structure's, as its reader takes it, and is
+// not named; the cell's own line after such a line is named as read from it.
+TEST(Stochar_Words, TheStructuresLinesAreNamedAsItsReaderTakesThem) {
+    tab_words::Check_Structure_Lines(Job(), "job.qkf", {.listing = "job.out"});
+}
+
 // The columns around the width at which the splitter of the refinement directives cut the text
 // after the keyword (150 characters: a vary step from column 153 on read as 0.0000), and one far
 // beyond: every numeric field of both jobs, its good number written from each, is read whole.
