@@ -480,6 +480,13 @@ void Name_Unread_Lines(const File_Lines& lines, const std::string& file, bool jo
             Console(Unread_Lines.back());
             continue;
         }
+        if (job_file)
+            for (const std::string& word : Unread_Cost_Words(line)) {
+                Unread_Lines.push_back(" => Warning! " + file + ", line " + std::to_string(i) +
+                                       ": " + word +
+                                       " is no cost term of the opti line; it is not read");
+                Console(Unread_Lines.back());
+            }
         if (job_file && (structure[std::size_t(i - 1)].taken || Cost_Directive_Line(line) ||
                          Annealing_Condition_Line(line) || Driver_Key_Line(line)))
             continue;
