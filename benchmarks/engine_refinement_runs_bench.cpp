@@ -4,8 +4,8 @@
 //   LaB6 with windows that follow the peaks (Ias 1) and with fixed ones (Ias 0).
 // - LaMnO3 with its wavelength 2 % above the truth (1.5711 for 1.5403 angstrom): a fit the cell
 //   and the zero can only partly make up for, which ends far from a fit.
-// - LaMnO3 and PbSO4 X-ray with U, V, W = 1000, -1000, 1000: peaks that cover the pattern, which
-//   the run gives up on in a few cycles.
+// - LaMnO3 (both phases), PbSO4 X-ray and fluoroapatite with U, V, W = 1000, -1000, 1000: peaks
+//   that cover the pattern, which the run gives up on in a few cycles.
 // Each iteration copies the job into a new scratch folder (not timed), as the run rewrites its
 // control file. The counters give the cycles run, the whole calculations (with derivatives), how
 // many of them were of a trial once more in the windows of the accepted point (Ias 0), and the
@@ -58,6 +58,8 @@ const Example_Run Runs[] = {
      "  0.132918 -0.165357  0.100257", "  1000.000 -1000.000  1000.000"},
     {"pbso4", "pbso4_x", "PBSO4.XRA", ", peaks that cover the pattern",
      "0.00110904 -0.00110904 0.00277259", "1000.00000 -1000.0000 1000.00000"},
+    {"fap", "fap", "FAP.XRA", ", peaks that cover the pattern", "  0.001109 -0.001109  0.002773",
+     "  1000.0000 -1000.0000  1000.0000"},
 };
 
 void copy_job(const Example_Run& r) {

@@ -81,7 +81,7 @@ struct Step_Range {
     Kept_Range range;
     float Growth = std::numeric_limits<float>::infinity();
 };
-inline constexpr float Axial_Ratio_Growth = 10.0f, Axial_Ratio_Separate = 1.0e-6f;
+inline constexpr float Axial_Ratio_Growth = 3.0f, Axial_Ratio_Separate = 1.0e-6f;
 Step_Range Profile_Step_Range(int pattern, int phase, int slot);
 // The edge of the ratio of slot S_L or D_L in a pattern: 0 less the smallest instrumental term of
 // its reflections (none counted above 0), and for D/L Axial_Ratio_Separate above that.

@@ -185,42 +185,14 @@ double predicted_fall(const std::vector<float>& normal, const std::vector<float>
     return 2.0 * gs - sns;
 }
 
-// The widths (FWHM) of every reflection of the refined profile patterns, in their order, as the
-// last calculation left them.
-Window_Widths window_widths_now() {
-    const auto& pb = Pattern_Block;
-    const auto& ra = Reflection_Arrays;
-    Window_Widths w;
-    for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p) {
-        if (!refined(p) || pb.Int_Flag(p)) continue;
-        int count = 0;
-        for (int ph = 1; ph <= Phase_Flags.Nph; ++ph) count += pb.Phase_Refl_Count(ph, p);
-        count = std::clamp(count, 0, std::min(Dimensions.MaxREFLX, ra.IREFS.extent(1)));
-        for (int j = 1; j <= count; ++j) {
-            w.order.push_back(ra.IREFS(j, p));
-            w.fwhm.push_back(ra.REFS(j, refs_column::profile::FWHM, p));
-        }
-    }
-    return w;
-}
-
-// Whether some width moved by more than `change` of itself since the windows were made (or the
-// reflections are in another order).
-bool widths_moved(const Window_Widths& then, const Window_Widths& now, float change) {
-    if (then.order != now.order || then.fwhm.size() != now.fwhm.size()) return true;
-    for (std::size_t k = 0; k < now.fwhm.size(); ++k)
-        if (!(std::fabs(now.fwhm[k] - then.fwhm[k]) <= change * then.fwhm[k])) return true;
-    return false;
-}
-
 void make_windows() {
     const auto& pb = Pattern_Block;
     for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p)
         if (refined(p) && !pb.Int_Flag(p)) Set_Contributing_Reflections(p, pb.NPTS(p));
 }
 
-Held_Windows windows_in_place(const Window_Widths& widths) {
-    return {Reflection_Windows, windows_now(), widths};
+Held_Windows windows_in_place() {
+    return {Reflection_Windows, windows_now()};
 }
 
 // The windows back in place (the reflections in the order they were made for).
@@ -236,23 +208,29 @@ void put_windows(const Held_Windows& held) {
     }
 }
 
+// Whether the windows of every refined profile pattern are those its peaks need, within `change`
+// of half of each (Windows_Fit_Peaks).
+bool windows_fit_peaks(float change) {
+    const auto& pb = Pattern_Block;
+    for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p)
+        if (refined(p) && !pb.Int_Flag(p) && !Windows_Fit_Peaks(p, change)) return false;
+    return true;
+}
+
 // The windows of the point being calculated, chosen from its peaks (run_cycles.h): made for them
-// with Ias 1, and with Ias 0 in the first calculation and where a width moved by more than
-// Window_Width_Change of itself since those in place were made (which are otherwise kept).
+// with Ias 1, and with Ias 0 in the first calculation and
+// where those in place are no longer the ones the peaks need (which are otherwise kept).
 void choose_windows(Cycle_Memory& m) {
     m.trial_windows_made = false;
-    const Window_Widths widths = window_widths_now();
     bool none = false;
     for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p)
         if (refined(p) && !Pattern_Block.Int_Flag(p) &&
             Reflection_Windows[static_cast<std::size_t>(p)].empty())
             none = true;
-    if (!none && Run_Controls.Ias != 1 &&
-        !widths_moved(m.window_widths, widths, Window_Width_Change))
+    if (!none && Run_Controls.Ias != 1 && windows_fit_peaks(Window_Width_Change))
         return;
     const Peak_Windows before = Current_Peak_Windows();
     make_windows();
-    m.window_widths = widths;
     m.trial_windows_made = !none;
     if (none || Current_Peak_Windows() != before)
         Write_Message(" Peak windows made for the peaks of the point");
@@ -266,7 +244,6 @@ bool back_to_accepted_windows(Cycle_Memory& m) {
     if (!m.compare_sums || !m.accepted) return false;
     if (windows_now().order != m.accepted_windows.points.order) return false;
     put_windows(m.accepted_windows);
-    m.window_widths = m.accepted_windows.widths;
     return true;
 }
 
@@ -335,12 +312,72 @@ bool foretells_little(const Cycle_Memory& m) {
     return m.plain_fall <= Minimum_Plain_Fall && m.foretold <= Minimum_Fall;
 }
 
+// A step across the floor of the peak widths from the accepted point, in VX for the report to
+// apply there, with the model back at the point, whose memory is kept aside (`floor_point`).
+void take_floor_step(Cycle_Memory& m, int n, const Floor_Probe& probe, const std::string& what) {
+    auto& pa = Parameter_Arrays;
+    m.floor_point.reset();
+    m.probe_next = false;
+    m.end = Rule_End::None;
+    auto point = std::make_shared<Cycle_Memory>(m);
+    Restore_Model_Snapshot(m.accepted_model);
+    back_to_accepted_windows(m);
+    for (int j = 1; j <= n; ++j) pa.VX(j) = static_cast<float>(probe.step[j - 1]);
+    restore_matrix(n, m.covariance);
+    m.floor_point = std::move(point);
+    m.going_back = true;
+    m.trying = probe;
+    const std::string name{quarnel::Trimmed(pa.NAMPAR(probe.parameter))};
+    const std::string line =
+        Listing_Text("(a,i3,a,a,a,a,g12.4)", "Peak widths of pattern", probe.pattern,
+                     " stand at their floor at the best accepted point: ", what, name, " by",
+                     probe.step[probe.parameter - 1]);
+    Write_Message(" " + line);
+    Write_Listing(7, "(/,a)", " => " + line);
+}
+
+// The next step across the floor from the accepted point (Floor_Probe_Steps), its point the next
+// trial; false where none is left, or no cycle for it, or the cycles already go on from one.
+bool next_floor_probe(Cycle_Memory& m, int n, int cycle) {
+    if (!m.floor_probes_made) {
+        m.floor_probes = Floor_Probe_Steps(m, n);
+        m.floor_probes_made = true;
+        m.probe_sums.clear();
+    }
+    if (m.floor_probes.empty() || cycle >= Run_Controls.NCY || m.floor_point) return false;
+    const Floor_Probe probe = m.floor_probes.front();
+    m.floor_probes.erase(m.floor_probes.begin());
+    take_floor_step(m, n, probe, "a step across it, ");
+    m.probing = true;
+    return true;
+}
+
+// Where no step across the floor lowered the sum by itself: the cycles go on from the one whose
+// point came lowest, as from a start (Floor_Branch_Cycles); false where none came to a number,
+// or no cycle is left for it.
+bool branch_from_lowest_probe(Cycle_Memory& m, int n, int cycle) {
+    const auto lowest = std::min_element(m.probe_sums.begin(), m.probe_sums.end(),
+                                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (lowest == m.probe_sums.end() || !std::isfinite(lowest->first) ||
+        cycle >= Run_Controls.NCY)
+        return false;
+    const Floor_Probe probe = lowest->second;
+    m.probe_sums.clear();
+    take_floor_step(m, n, probe, "the cycles go on from the lowest step across it, ");
+    m.branch_start = true;
+    return true;
+}
+
 // The cycles end at the accepted point, from which no step lowers the sum (`how` says why): it is
 // shown a minimum only where the rule of the end finds it one (Judge_End); otherwise they end
-// there unconverged, and the line names what the rule found.
+// there unconverged, and the line names what the rule found. Where its widths stood at their
+// floor and `can_probe`, a step across the floor is tried first (next_floor_probe), and the
+// cycles go on.
 void end_where_no_step_lowers(Cycle_Memory& m, int n, const std::string& how,
-                              const std::string& minimum_text) {
+                              const std::string& minimum_text, int cycle, bool can_probe) {
     m.verdict = Judge_End(m, n, false);
+    if (m.verdict.fault == End_Fault::Floor_Untried && can_probe && next_floor_probe(m, n, cycle))
+        return;
     const bool minimum = m.verdict.fault == End_Fault::None;
     m.end = minimum ? Rule_End::Minimum : Rule_End::Stuck;
     const std::string line =
@@ -358,7 +395,7 @@ void end_where_no_step_moves(Cycle_Memory& m, int n) {
     if (!m.going_back || m.back_to_best || !Model_Equals_Snapshot(m.accepted_model)) return;
     const std::string how = "No step of the accepted point changes it";
     if (foretells_little(m)) {
-        end_where_no_step_lowers(m, n, how, "the accepted point is a minimum");
+        end_where_no_step_lowers(m, n, how, "the accepted point is a minimum", 0, false);
     } else {
         m.end = Rule_End::Stuck;
         Write_Message(" " + how + ": the cycles end there");
@@ -432,13 +469,16 @@ double accept_point(int n, Cycle_Memory& m, double sum) {
     m.accepted_sum = sum;
     m.accepted_chi2 = Run_Controls.Global_Chi2;
     m.accepted_floored = Floored_Width_Pattern;
+    m.accepted_floored_widths = profile::Floored_Widths;
+    m.floor_probes.clear();
+    m.floor_probes_made = m.floor_probed = false;
     m.accepted_explained = least_explained(n);
     m.accepted_broad = broad_peaks();
     m.acting.resize(static_cast<std::size_t>(n));
     for (int j = 1; j <= n; ++j) m.acting[j - 1] = pa.RJAC(j, j) >= 1.0e-30f;
     Take_Model_Snapshot(m.accepted_model);
     if (m.compare_sums) {
-        m.accepted_windows = windows_in_place(m.window_widths);
+        m.accepted_windows = windows_in_place();
         m.gaussian_widths = Positive_Gaussian_Widths();
     }
     m.best_sums.push_back(sum);
@@ -468,10 +508,75 @@ Rated_Point rate_point(float chi2, int n, const Cycle_Memory& m) {
     return r;
 }
 
+// Back at the point at the floor that the cycles left for a step across it: the next such step is
+// tried, or the cycles go on from the lowest of them, or once those did not lead lower either, the
+// point is judged (Judge_End) and the cycles end there.
+bool back_to_floor_point(int cycle, int n, Cycle_Memory& m, bool branched) {
+    auto sums = std::move(m.probe_sums);
+    const Cycle_Memory point = *m.floor_point;
+    m = point;
+    m.probe_sums = std::move(sums);
+    Restore_Model_Snapshot(m.accepted_model);
+    back_to_accepted_windows(m);
+    if (branched) {
+        const std::string line =
+            "The cycles from the step across the floor stay above the point at the floor: back to "
+            "it";
+        Write_Message(" " + line);
+        Write_Listing(7, "(/,a)", " => " + line);
+    } else if (next_floor_probe(m, n, cycle) || branch_from_lowest_probe(m, n, cycle)) {
+        return true;
+    }
+    m.floor_probed = branched || m.floor_probes.empty();
+    end_where_no_step_lowers(m, n, "No step across the floor of the peak widths lowers the sum",
+                             "the best point is a minimum", cycle, false);
+    go_to_best(n, m);
+    return true;
+}
+
+// The point of a step across the floor: accepted where it lowers the sum by more than
+// Minimum_Fall of it (its step is no solution of the equations, which foretell nothing there),
+// the cycles going on from it with a Gauss-Newton step; otherwise its sum is kept and the cycles
+// go back to the point at the floor.
+bool judge_floor_probe(float chi2, int cycle, int n, Cycle_Memory& m) {
+    m.probing = false;
+    const Rated_Point r = rate_point(chi2, n, m);
+    Write_Listing(7, "(a,g14.7,a,g14.7,a)", " => Sum{w(yobs-ycal)**2}:", r.sum, " against",
+                  m.accepted_sum, " of the point at the floor, across it");
+    if (r.finite && r.lost == 0 && r.sum < m.accepted_sum * (1.0 - Minimum_Fall)) {
+        Write_Message(" A step across the floor of the peak widths lowers the sum: the cycles go on");
+        accept_point(n, m, r.sum);
+        m.floor_point.reset();
+        m.end = Rule_End::None;
+        m.radius = m.marquardt = 0.0;
+        return false;
+    }
+    m.probe_sums.emplace_back(r.finite && r.lost == 0 ? r.sum
+                                                      : std::numeric_limits<double>::infinity(),
+                              m.trying);
+    return back_to_floor_point(cycle, n, m, false);
+}
+
+// The lowest point across the floor: the cycles go on from it as from a start (its sum lies above
+// the point at the floor it left), with a Gauss-Newton step.
+bool start_floor_branch(float chi2, int cycle, int n, Cycle_Memory& m) {
+    m.branch_start = false;
+    const Rated_Point r = rate_point(chi2, n, m);
+    Write_Listing(7, "(a,g14.7,a,g14.7,a)", " => Sum{w(yobs-ycal)**2}:", r.sum, " against",
+                  m.accepted_sum,
+                  " of the point at the floor, across it: the cycles go on from there");
+    if (!r.finite || r.lost != 0) return back_to_floor_point(cycle, n, m, true);
+    accept_point(n, m, r.sum);
+    m.end = Rule_End::None;
+    m.radius = m.marquardt = 0.0;
+    m.branch_cycles = 0;
+    return false;
+}
+
 // The step rule (run_cycles.h), after the point of the cycle was calculated. True when the point
 // is refused (VX and RJAC are then set for the report: a new step from the accepted point, or
 // none where the cycles end there).
-bool refuse_point(float chi2, int cycle, int n, Cycle_Memory& m) {
+bool judge_point(float chi2, int cycle, int n, Cycle_Memory& m) {
     auto& pa = Parameter_Arrays;
     m.going_back = m.back_to_best = m.at_point = false;
     if (!m.check_steps) return false;
@@ -479,6 +584,8 @@ bool refuse_point(float chi2, int cycle, int n, Cycle_Memory& m) {
         accept_point(n, m, Weighted_Sum_Of_Squares());
         return false;
     }
+    if (m.probing) return judge_floor_probe(chi2, cycle, n, m);
+    if (m.branch_start) return start_floor_branch(chi2, cycle, n, m);
     Rated_Point r = rate_point(chi2, n, m);
     // With Ias 0, a point calculated in windows made for it that is not below the accepted point
     // is judged once more in the windows of the accepted point, on the function its step was
@@ -515,8 +622,13 @@ bool refuse_point(float chi2, int cycle, int n, Cycle_Memory& m) {
     }
     m.best_sums.push_back(m.accepted_sum);
     if (m.end == Rule_End::Minimum)
-        end_where_no_step_lowers(m, n, "The sum cannot fall further",
-                                 "the best point is a minimum");
+        end_where_no_step_lowers(m, n, "The sum cannot fall further", "the best point is a minimum",
+                                 cycle, true);
+    if ((m.floor_point && (m.probing || m.branch_start)) ||
+        (m.probe_next && m.accepted_floored != 0 && next_floor_probe(m, n, cycle))) {
+        refusal_line(sum, m.accepted_sum, lost, "across the floor of the peak widths from it");
+        return true;
+    }
     if (m.end == Rule_End::Minimum || m.end == Rule_End::Stuck || cycle >= Run_Controls.NCY) {
         refusal_line(sum, m.accepted_sum, lost, "back to the best accepted point");
         Write_Message(" Step not accepted: back to the best accepted point");
@@ -539,6 +651,28 @@ bool refuse_point(float chi2, int cycle, int n, Cycle_Memory& m) {
     restore_matrix(n, m.covariance);
     m.going_back = true;
     return true;
+}
+
+// The step rule with the cycles from a step across the floor (judge_point): they go on where they
+// reached a sum below the point at the floor they left, and go back to it where they did not
+// within Floor_Branch_Cycles cycles, or would end.
+bool refuse_point(float chi2, int cycle, int n, Cycle_Memory& m) {
+    const bool branch = m.floor_point != nullptr && !m.probing && !m.branch_start;
+    const bool refused = judge_point(chi2, cycle, n, m);
+    if (!branch || m.floor_point == nullptr) return refused;
+    if (m.accepted_sum < m.floor_point->accepted_sum * (1.0 - Minimum_Fall)) {
+        const std::string line =
+            "The cycles from the step across the floor reach a sum below the point at the floor: "
+            "they go on from there";
+        Write_Message(" " + line);
+        Write_Listing(7, "(/,a)", " => " + line);
+        m.floor_point.reset();
+        return refused;
+    }
+    if (++m.branch_cycles < Floor_Branch_Cycles && m.end == Rule_End::None &&
+        cycle < Run_Controls.NCY)
+        return refused;
+    return back_to_floor_point(cycle, n, m, true);
 }
 
 // Holds every parameter whose derivatives are all zero (its diagonal below 1e-30): its row and
@@ -567,7 +701,7 @@ int hold_parameters(int n, std::vector<int>& held) {
 // step, RJAC their covariance): the Gauss-Newton step damped where it oscillates while there is
 // no Marquardt factor, the step of the kept equations with it otherwise; none where the cycles end
 // at the point.
-void take_step(int n, Cycle_Memory& m) {
+void take_step(int n, int cycle, Cycle_Memory& m) {
     auto& pa = Parameter_Arrays;
     m.scales.resize(static_cast<std::size_t>(n), 0.0);
     for (std::size_t j = 0; j < static_cast<std::size_t>(n); ++j)
@@ -581,13 +715,15 @@ void take_step(int n, Cycle_Memory& m) {
     m.plain_fall = fall / std::max(m.accepted_sum, 1.0e-300);
     if (m.end == Rule_End::Minimum) {
         // The point is where the cycles end, a minimum or not by the rule of the end: it is
-        // reported as it was calculated.
-        end_where_no_step_lowers(m, n, "The sum cannot fall further",
-                                 "the best point is a minimum");
+        // reported as it was calculated, unless a step across the floor of its widths is tried.
+        end_where_no_step_lowers(m, n, "The sum cannot fall further", "the best point is a minimum",
+                                 cycle, true);
+        if (m.floor_point) return;
         for (int j = 1; j <= n; ++j) pa.VX(j) = 0.0f;
         m.at_point = true;
         return;
     }
+    if (m.probe_next && m.accepted_floored != 0 && next_floor_probe(m, n, cycle)) return;
     std::vector<double> step(m.gauss_newton.begin(), m.gauss_newton.end());
     if (!m.compare_sums) {
         // Every point is accepted: the plain cycles' step.
@@ -768,7 +904,7 @@ bool Solve_Cycle(int cycle, int n, Cycle_Memory& memory, int& abnormal_end) {
         Damp_Oscillating_Shifts(pa.VX, memory.previous_shifts, n);
         return true;
     }
-    take_step(n, memory);
+    take_step(n, cycle, memory);
     return true;
 }
 
@@ -831,6 +967,7 @@ void Calculate_Patterns(int, int n, bool make_windows, bool& negative_widths,
     }
     ++Run_Controls.Model_Calculation;
     Floored_Width_Pattern = 0;
+    profile::Floored_Widths.clear();
     for (int j = 1; j <= n; ++j) {
         pa.VX(j) = 0.0f;
         for (int i = 1; i <= n; ++i) pa.RJAC(i, j) = 0.0f;
@@ -859,7 +996,9 @@ void Calculate_Patterns(int, int n, bool make_windows, bool& negative_widths,
         if (!refined(p) || pb.Int_Flag(p)) continue;
         Write_Message_Num(" Calculation for pattern:", p, 0.0f, 1);
         int gauss = 0, lorentz = 0;
+        profile::Recording_Floored_Widths = true;
         calculate_pattern(p, gauss, lorentz);
+        profile::Recording_Floored_Widths = false;
         if (Floored_Width_Pattern == 0 && (gauss != 0 || lorentz != 0)) Floored_Width_Pattern = p;
         width_warnings(p, gauss, lorentz, negative_widths);
     }
@@ -880,13 +1019,19 @@ void check_end_point(int n, int status) {
     if (Check_End_Point != nullptr) Check_End_Point(n, status == Cycle_End_Code);
 }
 
+// The point where the cycles end, calculated in windows made for its peaks whatever Ias is (its
+// peaks found first): what the final report and the end of the run list and write is then what a
+// calculation of the point they write gives.
+void calculate_end_point(int cycle, int n, bool& negative_widths) {
+    Calculate_Patterns(cycle, n, false, negative_widths, [] { make_windows(); });
+    if (Run_Controls.Integrated_Data_Present) integrated_step(n);
+}
+
 void finish_at_best(int cycle, int n, Cycle_Memory& m, bool& negative_widths, int status = 0) {
     auto& pa = Parameter_Arrays;
     Write_Message(" Calculation at the best accepted point...");
     Restore_Model_Snapshot(m.accepted_model);
-    back_to_accepted_windows(m);
-    Calculate_Patterns(cycle, n, false, negative_widths, windows_chooser(m));
-    if (Run_Controls.Integrated_Data_Present) integrated_step(n);
+    calculate_end_point(cycle, n, negative_widths);
     Calc_Global_Chi2(cycle, n, true, Cycle_End_Code);
     check_end_point(n, status);
     for (int j = 1; j <= n; ++j) pa.VX(j) = 0.0f;
@@ -907,6 +1052,17 @@ void end_cycles(int cycle, int n, Cycle_Memory& m, bool& negative_widths, int st
         return;
     }
     if (m.at_point) {
+        if ((status == Cycle_End_Code || status == Cycle_Final_Code) &&
+            !windows_fit_peaks(0.0f)) {
+            // Calculated in windows held for earlier peaks (Ias 0): once more in those it needs.
+            calculate_end_point(cycle, n, negative_widths);
+            Calc_Global_Chi2(cycle, n, true, Cycle_End_Code);
+            check_end_point(n, status);
+            for (int j = 1; j <= n; ++j) pa.VX(j) = 0.0f;
+            restore_matrix(n, m.covariance);
+            Write_Cycle_Report(cycle, status);
+            return;
+        }
         if (status == Cycle_End_Code || status == Cycle_Final_Code) {
             Calc_Global_Chi2(cycle, n, false, Cycle_End_Code);
             // The point's equations, as this cycle solved them, for the check.
@@ -935,6 +1091,10 @@ void end_cycles(int cycle, int n, Cycle_Memory& m, bool& negative_widths, int st
         return;
     }
     accept_point(n, m, sum);
+    if (!windows_fit_peaks(0.0f)) {
+        finish_at_best(cycle, n, m, negative_widths, status);
+        return;
+    }
     Calc_Global_Chi2(cycle, n, true, Cycle_End_Code);
     check_end_point(n, status);
     for (int j = 1; j <= n; ++j) pa.VX(j) = 0.0f;
@@ -953,8 +1113,7 @@ void converged_at_written_point(int cycle, int n, bool& negative_widths) {
     std::vector<float> covariance;
     keep_matrix(n, covariance);
     Write_Message(" Calculation at the converged point...");
-    Calculate_Patterns(cycle, n, rc.Ias == 1, negative_widths);
-    if (rc.Integrated_Data_Present) integrated_step(n);
+    calculate_end_point(cycle, n, negative_widths);
     const float chi2 = Calc_Global_Chi2(cycle, n, true, Cycle_End_Code);
     if (rc.Soft_Constraints_Present) Apply_Distance_Angle_Restraints(chi2);
     if (rc.NLI >= 1) Apply_Linear_Restraints(chi2);
@@ -971,9 +1130,9 @@ void report_where_stopped(int cycle, int n, bool& negative_widths) {
     std::vector<float> covariance;
     keep_matrix(n, covariance);
     Write_Message(" Calculation at the point of the last step...");
-    Calculate_Patterns(cycle, n, false, negative_widths);
-    if (Run_Controls.Integrated_Data_Present) integrated_step(n);
+    calculate_end_point(cycle, n, negative_widths);
     Calc_Global_Chi2(cycle, n, true, Cycle_End_Code);
+    check_end_point(n, Cycle_Final_Code);
     for (int j = 1; j <= n; ++j) pa.VX(j) = 0.0f;
     restore_matrix(n, covariance);
     Write_Cycle_Report(cycle, Cycle_Final_Code);
@@ -1000,6 +1159,16 @@ void not_converged_line(const Cycle_Memory& m) {
                 ")/(eps*Sigma)=" + Listing_Text("(f8.2)", m.last_ratio.ratio);
     else if (m.tested)
         line += ": last change of Chi2 =" + Listing_Text("(g12.4)", m.last_chi2_change);
+    Write_Message(" " + line);
+    for (int unit : {7, 8}) Write_Listing(unit, "(/,a)", " => " + line);
+}
+
+// A claim where peak widths stood at their floor says so.
+void floor_claim_line(const Cycle_Memory& m) {
+    const std::string line =
+        Listing_Text("(a,i3,a)", "Peak widths stand at their floor at the best point in pattern",
+                     m.verdict.pattern,
+                     ": no step across the floor lowers the sum, and the point is a minimum");
     Write_Message(" " + line);
     for (int unit : {7, 8}) Write_Listing(unit, "(/,a)", " => " + line);
 }
@@ -1106,26 +1275,33 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
                 report_where_stopped(c, n, negative_widths);
             break;
         }
-        end_where_no_step_moves(memory, n);
+        if (!memory.floor_point) end_where_no_step_moves(memory, n);
         // The cycles end: converged (a minimum shown, or the shift test of the accepted point),
         // unable to move, or in their last cycle.
         bool converged_now = memory.end == Rule_End::Minimum;
-        if (!memory.going_back && !converged_now && Test_Convergence(c, n, memory)) {
-            // The shift test holds; with the rule, a parameter held for want of a derivative
-            // keeps it from showing convergence (the plain cycles are the test's alone).
+        if (!memory.going_back && memory.end == Rule_End::None && !memory.floor_point &&
+            Test_Convergence(c, n, memory)) {
+            // The shift test holds; with the rule, the point must be one it can show (Judge_End;
+            // the plain cycles are the test's alone). Widths at their floor are looked across
+            // from the next accepted point first; a singular matrix leaves the cycles to find
+            // where no step lowers the sum.
             converged_now = true;
             if (memory.check_steps) {
                 memory.verdict = Judge_End(memory, n, true);
                 converged_now = memory.verdict.fault == End_Fault::None;
-                if (!converged_now) memory.end = Rule_End::Stuck;
+                if (memory.verdict.fault == End_Fault::Floor_Untried)
+                    memory.probe_next = true;
+                else if (!converged_now && memory.verdict.fault != End_Fault::Singular)
+                    memory.end = Rule_End::Stuck;
             }
         }
         if (!converged_now && memory.end == Rule_End::None && memory.check_steps &&
-            memory.compare_sums && memory.accepted_broad &&
+            memory.compare_sums && !memory.floor_point && memory.accepted_broad &&
             memory.accepted_explained < Explained_Far && stalled(memory, Broad_Settled_Cycles))
             memory.end = Rule_End::Settled;
         if (!converged_now && memory.end == Rule_End::None && !last) continue;
         converged = converged_now;
+        if (converged && memory.check_steps && memory.verdict.pattern != 0) floor_claim_line(memory);
         if (converged) {
             rc.Current_Cycle = rc.NCY;
             if (memory.end == Rule_End::None) memory.end = Rule_End::Converged;

@@ -6,12 +6,14 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/cycle/lsq_solver.h"
 #include "engine/cycle/model_snapshot.h"
 #include "engine/storage/run_arrays.h"
+#include "engine/sums/profile_common.h"
 #include "engine/sums/profile_point.h"
 #include "numerics/array.h"
 
@@ -65,18 +67,11 @@ struct Peak_Windows {
 };
 Peak_Windows Current_Peak_Windows();
 
-// The widths (FWHM) of the reflections in their order (IREFS), that windows of Ias 0 were made for.
-struct Window_Widths {
-    std::vector<int> order;
-    std::vector<float> fwhm;
-};
-
-// The windows in place: each reflection's (Reflection_Windows), the reflections of each point
-// (KR, listed as Current_Peak_Windows lists them) and the widths they were made for.
+// The windows in place: each reflection's (Reflection_Windows) and the reflections of each point
+// (KR, listed as Current_Peak_Windows lists them).
 struct Held_Windows {
     std::array<std::vector<Reflection_Window>, NPATT + 1> reflections;
     Peak_Windows points;
-    Window_Widths widths;
 };
 
 // The step rule (Solve_Cycle with `check_steps` set; the cycles set it from Step_Rule_On).
@@ -84,9 +79,11 @@ struct Held_Windows {
 // The function. A point is judged by the weighted sum of squares (Weighted_Sum_Of_Squares), the
 // function the normal equations minimise, in the windows its calculation chose from its own peaks
 // (found first, before its points): with Ias 1 windows made for them, so that the sum is a
-// function of the point; with Ias 0 the windows held, made anew only where a width moved by more
-// than Window_Width_Change of itself since they were made (a start far from its widths does not
-// end fitting peaks cut to the widths it started with). One calculation with its equations a
+// function of the point; with Ias 0 the windows held while the peaks move, made anew where their
+// widths are no longer those the peaks need (Windows_Fit_Peaks): a width that moved by more than
+// Window_Width_Change of itself (a start far from its widths does not end fitting peaks cut to
+// the widths it started with), or another quadrature order of the axial divergence (a growing S_L
+// or D_L widens the asymmetric tail without moving the width). One calculation with its equations a
 // trial: an accepted trial's equations are the next step's. Where the sum is not the function the
 // cycles minimise (restraints, integrated data, a Fourier-filtered background: `compare_sums`
 // off) every point with a finite sum is accepted and the steps are the plain cycles'.
@@ -112,8 +109,9 @@ struct Held_Windows {
 // foretold on, and judged there (the windows alone may have raised its sum); accepted there, it
 // keeps them.
 //
-// The end. The cycles end at the accepted point (the model back there, calculated once more,
-// reported with its own covariance and no shift):
+// The end. The cycles end at the accepted point (the model back there, calculated once more in
+// windows made for its peaks, whatever Ias is, so that every figure of the end of the run is that
+// of a calculation of the point it writes; reported with its own covariance and no shift):
 // - converged, by the shift test of its Gauss-Newton step (Test_Convergence), or shown a minimum:
 //   that step foretells a fall of at most Minimum_Fall of the sum, and the point a step from it
 //   reached changed the sum by at most Minimum_Fall of it (the one below it is then the point);
@@ -131,6 +129,9 @@ struct Held_Windows {
 // Lorentzian may lose its Gaussian part, as the peaks at high angles often do.
 inline constexpr float Gaussian_Share = 0.5f;
 inline constexpr double Minimum_Ratio = 1.0e-4, Poor_Ratio = 0.25, Good_Ratio = 0.75;
+// The cycles from a step across the floor of the peak widths (Floor_Probe_Steps) that may pass
+// before they reach a sum below that of the point at the floor they started from.
+inline constexpr int Floor_Branch_Cycles = 3;
 // Two points whose sums differ by this part of themselves or less are the same to the rule's
 // tests; it stands three orders of magnitude above the rounding of the sum (its single-precision
 // calculated counts), so that no test decides on rounding.
@@ -169,26 +170,54 @@ inline constexpr float Explained_Far = 0.75f, Chi2_Misfit = 10.0f;
 enum class Rule_End { None, Converged, Minimum, Stuck, Settled, Last_Cycle };
 
 // The end of the cycles claims a minimum ("Convergence reached") at one kind of point only, by
-// one rule (Judge_End): one where the shift test holds, or one from which no step lowers the sum
-// further while
-// - every refined parameter had derivatives there (none held for want of one),
-// - no width of a peak of a refined pattern stood at its floor there (beyond it a width has no
-//   derivative, and the equations say nothing of what crossing it does to the sum),
-// - every slot the steps keep within a range stands inside it (Profile_Step_Range,
-//   Global_Slot_Range), and
-// - the gradient is small: the Gauss-Newton step of the point foretells a fall of the sum of at
-//   most one unit of the chi-square (the sum's own scale of one standard deviation).
-// Where one of them fails, the cycles end there unconverged, and the ending names it. A held
-// parameter also keeps the shift test from claiming convergence: its shift of 0 says nothing; and
-// so do widths at their floor where the chi-square is above Chi2_Misfit: the test's standard
-// deviations, scaled by the chi-square as if the misfit were noise, say nothing there either.
-enum class End_Fault { None, Held, Floored, Out_Of_Range, Gradient };
+// one rule (Judge_End, End_Verdict_Of): one where every refined parameter had derivatives (none
+// held for want of one) and every slot the steps keep within a range stands inside it
+// (Profile_Step_Range, Global_Slot_Range), and where
+// - the shift test holds on the Gauss-Newton step of a normal matrix that is positive definite
+//   (the test's standard deviations are those of that matrix: where it is singular they mean
+//   nothing, and any shift passes), or
+// - no step lowers the sum further and that step foretells a fall of at most one unit of the
+//   chi-square (the sum's own scale of one standard deviation).
+// Where a width of a peak stood at its floor there, its derivatives are gone, and the equations
+// say nothing of what lifting it does to the sum: the point is a minimum only where, besides, its
+// normal matrix is positive definite and no step across the floor (Floor_Probe_Steps) leads to a
+// lower sum. Those are tried first: the point of each step, which the cycles go on from where it
+// lowers the sum; then, where none did, the cycles go on from the lowest of them as from a start,
+// and keep going where they reach a sum below the point's within Floor_Branch_Cycles cycles;
+// otherwise they go back to the point, and it is judged. Anywhere else the cycles end there unconverged, and the ending names what the rule
+// found.
+enum class End_Fault { None, Held, Out_Of_Range, Floored, Floor_Untried, Singular, Gradient };
 struct End_Verdict {
     End_Fault fault = End_Fault::None;
     int parameter = 0;        // the held parameter, or the one whose slot stands out of its range
     int pattern = 0;          // the first pattern whose widths stood at their floor
     double fall = 0.0;        // the fall of the sum the Gauss-Newton step foretells, relative to it
     bool shift_test = false;  // judged where the shift test held
+};
+
+// What the rule judges a point by.
+struct End_Facts {
+    int held = 0;                // the first parameter held for want of a derivative (0: none)
+    int out_of_range = 0;        // the first parameter whose ranged slot stands outside (0: none)
+    int floored = 0;             // the first pattern whose widths stood at their floor (0: none)
+    bool floor_untried = false;  // steps across the floor remain to be tried from the point
+    bool positive_definite = true;
+    bool shift_test = false;
+    double fall = 0.0;           // the fall the Gauss-Newton step foretells, relative to the sum
+    double sum = 0.0, chi2 = 0.0;
+};
+End_Verdict End_Verdict_Of(const End_Facts& f);
+
+// Whether the normal matrix (n by n, by columns) is positive definite: its Cholesky factor, in
+// double precision and scaled to a unit diagonal, has every pivot above Singular_Pivot.
+inline constexpr double Singular_Pivot = 1.0e-6;
+bool Positive_Definite(const std::vector<float>& normal, int n);
+
+// A step across the floor of the peak widths (Floor_Probe_Steps): the pattern whose widths it
+// lifts and the one parameter it moves.
+struct Floor_Probe {
+    int pattern = 0, parameter = 0;
+    std::vector<double> step;
 };
 
 struct Cycle_Memory {
@@ -207,6 +236,24 @@ struct Cycle_Memory {
     // parameter the last solution held for want of a derivative (0: none).
     End_Verdict verdict;
     int held = 0;
+    // The widths the accepted point's calculation held at their floor, the steps across the floor
+    // from it still to try (Floor_Probe_Steps, the next first), whether the point last calculated
+    // is the trial of one, whether all were tried without a lower sum, and whether the next
+    // accepted point is to be looked at across the floor before any other step (the shift test
+    // held where its widths stood at their floor).
+    std::vector<profile::Floored_Width> accepted_floored_widths;
+    std::vector<Floor_Probe> floor_probes;
+    bool floor_probes_made = false, probing = false, floor_probed = false, probe_next = false;
+    // The memory of the point at the floor while the cycles look across it (its steps across the
+    // floor still to try among it), the step tried, the sums of the points of those tried, whether
+    // the next trial is the lowest of them, from which the cycles go on as from a start, and the
+    // cycles they went on so far: back to the point unless they reach a sum below its own within
+    // Floor_Branch_Cycles cycles.
+    std::shared_ptr<const Cycle_Memory> floor_point;
+    Floor_Probe trying;
+    std::vector<std::pair<double, Floor_Probe>> probe_sums;
+    bool branch_start = false;
+    int branch_cycles = 0;
     // Marquardt's factor of the last step and the trust radius of the next (0 before the first
     // step), in standard deviations of the normal equations.
     double marquardt = 0.0, radius = 0.0;
@@ -235,9 +282,7 @@ struct Cycle_Memory {
     // derivatives have faded where it stands is not sent as far as its faded scale allows.
     std::vector<double> scales;
     Model_Snapshot accepted_model;
-    // The widths the windows in place were made for, and the windows the accepted point was
-    // calculated in.
-    Window_Widths window_widths;
+    // The windows the accepted point was calculated in.
     Held_Windows accepted_windows;
     // The Gaussian widths of the accepted point that the steps keep above 0: each reflection of a
     // constant-wavelength pattern whose peak is mostly Gaussian there, with its squared Gaussian

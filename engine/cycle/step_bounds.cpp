@@ -5,10 +5,12 @@
 #include "engine/cycle/step_bounds.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/cycle/cycle_step.h"
@@ -298,6 +300,97 @@ double Scaled_Length(const Cycle_Memory& m, const std::vector<double>& step, int
     for (std::size_t j = 0; j < static_cast<std::size_t>(n); ++j)
         sum += m.scales[j] * m.scales[j] * step[j] * step[j];
     return std::sqrt(sum);
+}
+
+std::vector<Floor_Probe> Floor_Probe_Steps(const Cycle_Memory& m, int n) {
+    const auto& pp = Phase_Pattern_Params;
+    const auto& pb = Pattern_Block;
+    // Each candidate with the spread of the lifts its widths ask for (the largest over the
+    // least): the most even first, for it lifts them all alike.
+    std::vector<std::pair<double, Floor_Probe>> candidates;
+    std::vector<std::array<int, 3>> groups;
+    for (const profile::Floored_Width& w : m.accepted_floored_widths) {
+        const std::array<int, 3> g{w.pattern, w.phase, w.lorentzian ? 1 : 0};
+        if (std::find(groups.begin(), groups.end(), g) == groups.end()) groups.push_back(g);
+    }
+    for (const auto& [p, f, lorentzian] : groups) {
+        if (p < 1 || p > NPATT || f < 1 || f > NPHT) continue;
+        // The slots whose parameters reach the widths, and how: a Gaussian width's square goes
+        // as W + V tan + U tan^2 + GauSiz / cos^2, a Lorentzian width as Y / cos + X tan.
+        const auto reach = [&](const profile::Floored_Width& w, int k, int& slot) -> float {
+            const int ws = Width_Slot(w.wave, p);
+            const float t = w.tan_t, c = std::max(w.cos_t, 1.0e-6f);
+            if (lorentzian) {
+                slot = k == 0 ? phase_slot::Y : phase_slot::X;
+                return k == 0 ? 1.0f / c : t;
+            }
+            switch (k) {
+                case 0: slot = ws + 2; return 1.0f;
+                case 1: slot = ws + 1; return t;
+                case 2: slot = ws; return t * t;
+                default: slot = phase_slot::GauSiz; return 1.0f / (c * c);
+            }
+        };
+        const int choices = lorentzian ? 2 : 4;
+        const double relax = Run_Controls.R_pr > 0.0f ? Run_Controls.R_pr : 1.0;
+        const double floor_width = 2.0 * std::fabs(pb.Step(p));
+        // No step lifts a width beyond a tenth of the pattern: peaks that broad are one with the
+        // background, a run far from any fit, and each cycle over them costs many ordinary ones.
+        const auto& tx = Point_Arrays.TXV;
+        const int points = std::min(pb.NPTS(p), tx.extent(1));
+        const double broadest =
+            points >= 2 ? Broad_Peak_Share * std::fabs(tx(points, p) - tx(1, p)) : 0.0;
+        for (int k = 0; k < choices; ++k) {
+            int parameter = 0;
+            double most = 0.0, least = std::numeric_limits<double>::infinity();
+            bool lifts_all = true;
+            std::vector<std::pair<double, double>> lifted;  // each width's formed value and rate
+            for (const profile::Floored_Width& w : m.accepted_floored_widths) {
+                if (w.pattern != p || w.phase != f || (w.lorentzian ? 1 : 0) != lorentzian)
+                    continue;
+                int slot = 0;
+                const float coefficient = reach(w, k, slot);
+                const int j = pp.Phase_Param_Numbers(f, slot, p);
+                const float mult = pp.Phase_Param_Codes(f, slot, p);
+                const double rate = static_cast<double>(mult) * coefficient * relax;
+                if (j < 1 || j > n || (parameter != 0 && j != parameter) || !(rate > 0.0)) {
+                    lifts_all = false;
+                    break;
+                }
+                parameter = j;
+                const double width = std::max(static_cast<double>(w.other), floor_width);
+                const double lift = ((lorentzian ? width : width * width) - w.formed) / rate;
+                most = std::max(most, lift);
+                least = std::min(least, lift);
+                lifted.emplace_back(w.formed, rate);
+            }
+            if (!lifts_all || parameter == 0 || !(most > 0.0) || !std::isfinite(most)) continue;
+            const bool too_broad = std::any_of(lifted.begin(), lifted.end(), [&](const auto& x) {
+                const double width = x.first + most * x.second;
+                return (lorentzian ? width : std::sqrt(std::max(width, 0.0))) > broadest;
+            });
+            if (too_broad) continue;
+            // Phases that share the parameter share one step, long enough for all of them.
+            const auto j = static_cast<std::size_t>(parameter - 1);
+            const auto same = std::find_if(candidates.begin(), candidates.end(), [&](const auto& c) {
+                return c.second.parameter == parameter;
+            });
+            const double spread = least > 0.0 ? most / least : std::numeric_limits<double>::max();
+            if (same != candidates.end()) {
+                same->second.step[j] = std::max(same->second.step[j], most);
+                same->first = std::max(same->first, spread);
+            } else {
+                Floor_Probe probe{p, parameter, std::vector<double>(static_cast<std::size_t>(n), 0.0)};
+                probe.step[j] = most;
+                candidates.emplace_back(spread, std::move(probe));
+            }
+        }
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Floor_Probe> probes;
+    for (auto& c : candidates) probes.push_back(std::move(c.second));
+    return probes;
 }
 
 std::vector<double> Step_From_Accepted(const Cycle_Memory& m, int n, double radius,

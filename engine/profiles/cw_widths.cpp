@@ -32,6 +32,7 @@ CW_Widths Calc_CW_Widths(const CW_Width_Terms& t, float tan_t, float cos2, float
     w.HG2 += t.side2;
     w.HG_fixed = !(w.HG2 >= 0.0f);
     w.HG = w.HG_fixed ? Fixed_Width : std::sqrt(w.HG2);
+    w.HL_Formed = w.HL;
     w.HL_fixed = !(w.HL >= 0.0f);
     if (w.HL_fixed) w.HL = Fixed_Width;
     if (t.split) {

@@ -47,6 +47,7 @@ inline constexpr float Fixed_Width = 1.0e-10f;
 // derivatives.
 struct CW_Widths {
     float HG2 = 0.0f, HG = 0.0f, HL = 0.0f, HR2 = 0.0f, HR = 0.0f;
+    float HL_Formed = 0.0f;  // HL as formed, before a negative one is fixed
     bool HG_fixed = false, HL_fixed = false, HR_fixed = false;
     float Up = 0.0f, Xp = 0.0f, Yp = 0.0f;
 };

@@ -110,6 +110,23 @@ void Write_Fixed_Width_Line(const char* what, float position, int phase, const c
 // the lines of widths fixed at 1.0e-10 are written once, by the calculation of the points.
 inline bool Peak_Lines_Quiet = false;
 
+// A width of a constant-wavelength reflection that the calculation of the points held at its floor
+// (Fixed_Width): the squared Gaussian width, or the Lorentzian width, as it came out (below 0),
+// with the functions of the angle through which its phase's width parameters reach it, and the
+// peak's other width. What the end of the cycles looks across the floor with (run_cycles.h).
+struct Floored_Width {
+    int pattern = 0, phase = 0, wave = 1;
+    bool lorentzian = false;
+    float formed = 0.0f, other = 0.0f, tan_t = 0.0f, cos_t = 1.0f;
+};
+// The widths at their floor of the calculation that Calculate_Patterns made last, while it
+// records them (Recording_Floored_Widths); each reflection once, by its points' pass.
+inline std::vector<Floored_Width> Floored_Widths;
+inline bool Recording_Floored_Widths = false;
+inline void Note_Floored_Width(const Floored_Width& w) {
+    if (Recording_Floored_Widths && !Peak_Lines_Quiet) Floored_Widths.push_back(w);
+}
+
 // The atoms of the phases before `phase`.
 inline int Atom_Offset(int phase) {
     int offset = 0;

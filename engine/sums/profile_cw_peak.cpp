@@ -332,6 +332,8 @@ void Form_Peak_Widths(CW_Peak& k, CW_Slot_Terms& st, int& flag_gauss, int& flag_
         Write_Fixed_Width_Line(" => Square of FWHM(G) < 0 at 2theta: ", k.P, p,
                                " -> Fixing to HG=1.0e-10");
         flag_gauss = -1;
+        Note_Floored_Width({pat, p, k.t, false, widths.HG2, code == 7 ? widths.HL : 0.0f, k.tan_t,
+                            k.cos_t});
     }
     ra.HALFG(refl, pat) = widths.HG;
     st.hg_fixed = widths.HG_fixed;
@@ -345,6 +347,8 @@ void Form_Peak_Widths(CW_Peak& k, CW_Slot_Terms& st, int& flag_gauss, int& flag_
             Write_Fixed_Width_Line(" => Lorentzian FWHM < 0 at 2theta: ", k.P, p,
                                    " -> Fixing to HL=1.0e-10");
             flag_lorentz = -1;
+            Note_Floored_Width(
+                {pat, p, k.t, true, widths.HL_Formed, widths.HG, k.tan_t, k.cos_t});
         }
         st.hl_fixed = widths.HL_fixed;
         ra.HALFL(refl, pat) = HL;

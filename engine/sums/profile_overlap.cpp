@@ -120,6 +120,79 @@ void excessive_overlap(int pat, int point, int m) {
 
 }  // namespace
 
+Reflection_Window Fresh_Window(int j, int pat) {
+    const auto& pb = Pattern_Block;
+    const auto& ra = Reflection_Arrays;
+    const int uni = pb.Uni(pat);
+    const float wdt = pb.Wdt(pat);
+    const Reflection_Code c = Decode_Reflection(ra.IREFS(j, pat));
+    const int p = std::clamp(c.phase, 1, NPHT);
+    const int code = pb.Phase_Npr(p, pat);
+    const float H = ra.REFS(j, refs_column::profile::FWHM, pat),
+                P = ra.REFS(j, refs_column::profile::Position, pat),
+                d = ra.REFS(j, refs_column::profile::D_Spacing, pat);
+    float wl = wdt * H;
+    float wr = code == 11 ? wdt * ra.HALFL(j, pat) : wl;
+    float z = 0.0f;
+    if (uni == 0) {
+        z = Global_Value(global_slot::Zero, pat) + Phase_Value(p, phase_slot::phZero, pat) +
+            (Global_Value(global_slot::SySin, pat) + Phase_Value(p, phase_slot::phSySin, pat)) *
+                std::sin(P * Rad) +
+            (Global_Value(global_slot::SyCos, pat) + Phase_Value(p, phase_slot::phSyCos, pat)) *
+                std::cos(P * Rad / 2.0f);
+    } else if (uni == 1) {
+        // The position of code 10 holds its own zeros and conversion terms: the window is
+        // centred on the peak itself.
+        if (code != 10)
+            z = Global_Value(global_slot::Zero, pat) + Instrument_Resolution.Zero_i(pat) +
+                pb.Dtt2_Total(pat) * d * d;
+        if (code != 7) {
+            const float alpha = ra.REFS(j, refs_column::profile::Alpha, pat),
+                        beta = ra.REFS(j, refs_column::profile::Beta, pat);
+            if (alpha > 0.0f) wl = wdt * (H + 1.3862944f / alpha);
+            if (beta > 0.0f) wr = wdt * (H + 1.3862944f / beta);
+        }
+    } else if (uni == 2) {
+        z = Global_Value(global_slot::Zero, pat) +
+            (d != 0.0f ? pb.Dtt2_Total(pat) / (d * d) : 0.0f);
+    }
+    int order = 0;
+    if (uni == 0 && (code == 7 || code == 12) && pb.AsyLim(pat) >= P) {
+        const float a1 = ra.SL_I(j, pat) + Phase_Value(p, phase_slot::S_L, pat),
+                    a2 = ra.DL_I(j, pat) + Phase_Value(p, phase_slot::D_L, pat);
+        order = Axial_Asym_Order(P + z, a1, a2, a2 < 1.0e-6f);
+    }
+    return {P - wl + z, P + wr + z, pb.AsyLim(pat) >= P ? 1 : 0, order};
+}
+
+bool Windows_Fit_Peaks(int pat, float change) {
+    const auto& pb = Pattern_Block;
+    const auto& ra = Reflection_Arrays;
+    const std::vector<Reflection_Window>& held = Reflection_Windows[static_cast<std::size_t>(pat)];
+    int n = 0;
+    for (int p = 1; p <= Phase_Flags.Nph; ++p) n += pb.Phase_Refl_Count(p, pat);
+    n = std::clamp(n, 0, Dimensions.MaxREFLX);
+    if (held.size() != static_cast<std::size_t>(n)) return false;
+    for (int j = 1; j <= n; ++j) {
+        // The windows are made with the reflections sorted by position where there are phases
+        // to interleave: an order the positions left would be sorted anew.
+        if (Phase_Flags.Nph > 1 && j > 1 &&
+            ra.REFS(j, refs_column::profile::Position, pat) <
+                ra.REFS(j - 1, refs_column::profile::Position, pat))
+            return false;
+        const Reflection_Window& h = held[static_cast<std::size_t>(j - 1)];
+        const Reflection_Window w = Fresh_Window(j, pat);
+        if (h.Asym != w.Asym || h.Asym_Order != w.Asym_Order) return false;
+        if (change == 0.0f) {
+            if (h.Low != w.Low || h.High != w.High) return false;
+            continue;
+        }
+        const float span = std::fabs(w.High - w.Low);
+        if (!(std::fabs(std::fabs(h.High - h.Low) - span) <= change * span)) return false;
+    }
+    return true;
+}
+
 void Set_Contributing_Reflections(int pat, int npoints) {
     auto& pb = Pattern_Block;
     auto& ra = Reflection_Arrays;
@@ -136,52 +209,13 @@ void Set_Contributing_Reflections(int pat, int npoints) {
     std::vector<int> last(static_cast<std::size_t>(npoints) + 1, 0);
     if (pb.Ls3(pat) != 0) list_reflections(pat, n);
 
-    const int uni = pb.Uni(pat);
-    const float wdt = pb.Wdt(pat);
     std::vector<Reflection_Window>& windows = Reflection_Windows[static_cast<std::size_t>(pat)];
     windows.assign(static_cast<std::size_t>(n), {});
     for (int j = 1; j <= n; ++j) {
-        const Reflection_Code c = Decode_Reflection(ra.IREFS(j, pat));
-        const int p = std::clamp(c.phase, 1, NPHT);
-        const int code = pb.Phase_Npr(p, pat);
-        const float H = ra.REFS(j, refs_column::profile::FWHM, pat),
-                    P = ra.REFS(j, refs_column::profile::Position, pat),
-                    d = ra.REFS(j, refs_column::profile::D_Spacing, pat);
-        float wl = wdt * H;
-        float wr = code == 11 ? wdt * ra.HALFL(j, pat) : wl;
-        float z = 0.0f;
-        if (uni == 0) {
-            z = Global_Value(global_slot::Zero, pat) + Phase_Value(p, phase_slot::phZero, pat) +
-                (Global_Value(global_slot::SySin, pat) + Phase_Value(p, phase_slot::phSySin, pat)) *
-                    std::sin(P * Rad) +
-                (Global_Value(global_slot::SyCos, pat) + Phase_Value(p, phase_slot::phSyCos, pat)) *
-                    std::cos(P * Rad / 2.0f);
-        } else if (uni == 1) {
-            // The position of code 10 holds its own zeros and conversion terms: the window is
-            // centred on the peak itself.
-            if (code != 10)
-                z = Global_Value(global_slot::Zero, pat) + Instrument_Resolution.Zero_i(pat) +
-                    pb.Dtt2_Total(pat) * d * d;
-            if (code != 7) {
-                const float alpha = ra.REFS(j, refs_column::profile::Alpha, pat),
-                            beta = ra.REFS(j, refs_column::profile::Beta, pat);
-                if (alpha > 0.0f) wl = wdt * (H + 1.3862944f / alpha);
-                if (beta > 0.0f) wr = wdt * (H + 1.3862944f / beta);
-            }
-        } else if (uni == 2) {
-            z = Global_Value(global_slot::Zero, pat) +
-                (d != 0.0f ? pb.Dtt2_Total(pat) / (d * d) : 0.0f);
-        }
-        const float low = P - wl + z, high = P + wr + z;
-        const int a = std::clamp(point_index(pat, npoints, low), 1, std::max(npoints, 1));
-        const int b = std::min(point_index(pat, npoints, high), npoints);
-        int order = 0;
-        if (uni == 0 && (code == 7 || code == 12) && pb.AsyLim(pat) >= P) {
-            const float a1 = ra.SL_I(j, pat) + Phase_Value(p, phase_slot::S_L, pat),
-                        a2 = ra.DL_I(j, pat) + Phase_Value(p, phase_slot::D_L, pat);
-            order = Axial_Asym_Order(P + z, a1, a2, a2 < 1.0e-6f);
-        }
-        windows[static_cast<std::size_t>(j - 1)] = {low, high, pb.AsyLim(pat) >= P ? 1 : 0, order};
+        const Reflection_Window w = Fresh_Window(j, pat);
+        const int a = std::clamp(point_index(pat, npoints, w.Low), 1, std::max(npoints, 1));
+        const int b = std::min(point_index(pat, npoints, w.High), npoints);
+        windows[static_cast<std::size_t>(j - 1)] = w;
         for (int i = a; i <= b; ++i) {
             last[static_cast<std::size_t>(i)] = j;
             if (first[static_cast<std::size_t>(i)] == 0) first[static_cast<std::size_t>(i)] = j;
@@ -227,7 +261,8 @@ void Set_Contributing_Reflections(int pat, int npoints) {
     }
 
     const int r = first[static_cast<std::size_t>(first_with)];
-    if (uni == 0 && r >= 1 && ra.REFS(r, refs_column::profile::Position, pat) >= pb.AsyLim(pat) &&
+    if (pb.Uni(pat) == 0 && r >= 1 &&
+        ra.REFS(r, refs_column::profile::Position, pat) >= pb.AsyLim(pat) &&
         Phase_Number(1, phase_slot::Asy1, pat) > 0) {
         quarnel::runtime::Write_Formatted(Listing, "(a)",
                                           " => Asymmetry parameters usage invalid !!");

@@ -14,6 +14,16 @@ namespace engine {
 // a reflection, or when the asymmetry or preferred-orientation parameters cannot act.
 void Set_Contributing_Reflections(int pat, int npoints);
 
+// The window Set_Contributing_Reflections makes for reflection j of pattern `pat` from its peak
+// as the last calculation left it (position, widths, decay terms, asymmetry).
+Reflection_Window Fresh_Window(int j, int pat);
+
+// Whether the windows of pattern `pat` in place are those Set_Contributing_Reflections would make
+// from the peaks of the last calculation: the same asymmetry and quadrature order, the reflections
+// in the order it would keep, and with `change` 0 the same edges; otherwise a width within
+// `change` of the fresh one wherever the window stands (windows held while the peaks move).
+bool Windows_Fit_Peaks(int pat, float change);
+
 // Whether the asymmetry corrections apply to reflection j of pattern `pat` at position P (2theta):
 // as they did when its window was made (P within AsyLim then), else by P now.
 bool Asymmetry_Applies(int j, int pat, float P);

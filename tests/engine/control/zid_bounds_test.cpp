@@ -289,7 +289,9 @@ const std::vector<Bound>& Bounds() {
          "0 to MaxPARAM",
          "the parameter tables of the run",
          0,
-         double(engine::Dimensions.MaxPARAM),
+         // The table is built once, whenever its first test runs: the standard dimension the
+         // jobs are read with, not the one a job read before left behind.
+         double(engine::Standard_MaxPARAM),
          [] { return Values{double(Run_Controls.Num_Refined_Params)}; },
          {"35", "23", "44", "0", "11", "0", "30"}},
         {"Number of atoms of phase",

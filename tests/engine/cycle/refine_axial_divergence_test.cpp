@@ -252,7 +252,10 @@ TEST(Axial_Divergence, StartsAtTheEdgeOfTheModelReachTheShippedStartsFit) {
 // A second run from the file that a run of LaMnO3 with its zero 1 degree off wrote after 50
 // cycles without converging (its U -4.8 and V -2.8: the normal equations of the point have no
 // Gauss-Newton step). The run starts with the steepest-descent step and goes on to a lower sum;
-// it does not end at once saying that no step lowers the sum.
+// it does not end at once saying that no step lowers the sum. There it settles with U far below
+// 0, every Gaussian width above 18 degrees at its floor and a normal matrix that is singular: no
+// step across the floor leads lower, and it ends without claiming convergence, or it reaches the
+// fit of the shipped start.
 TEST(Axial_Divergence, ASecondRunFromAnUnfinishedRunsFileGoesOn) {
     console_test::Console_Capture console;
     console_test::Scratch_Directory scratch;
@@ -267,8 +270,23 @@ TEST(Axial_Divergence, ASecondRunFromAnUnfinishedRunsFileGoesOn) {
     const std::size_t shown = console.text().size();
     const Outcome r = Run_Here(console, LaMnO3);
     ASSERT_EQ(r.stop, "");
-    EXPECT_EQ(console.text().find("no step lowers the sum", shown), std::string::npos);
+    const std::string said = console.text().substr(shown);
+    // The cycles before the first that says no step lowers the sum.
+    const std::string before = said.substr(0, said.find("no step lowers the sum"));
+    int cycles = 0;
+    for (std::size_t at = before.find(">>> CYCLE:"); at != std::string::npos;
+         at = before.find(">>> CYCLE:", at + 1))
+        ++cycles;
+    EXPECT_GE(cycles, 5);
     EXPECT_LT(r.chi2, written);
+    if (r.converged) {
+        Put_Example(LaMnO3);
+        const Outcome shipped = Run_Here(console, LaMnO3);
+        EXPECT_LE(r.chi2, 1.005f * shipped.chi2);
+    } else {
+        EXPECT_NE(said.find("No convergence"), std::string::npos);
+        EXPECT_NE(said.find("peak widths stand at their floor"), std::string::npos);
+    }
 }
 
 // Each example's cell lengths, and LaMnO3's wavelengths, 0.3 to 1 % off, every other parameter as

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/cycle/run_cycles.h"
 #include "engine/cycle/run_job.h"
 #include "engine/intensities/reliability_factors.h"
 #include "engine/io/run_io.h"
@@ -130,7 +131,8 @@ Outcome Run_Here(console_test::Console_Capture& console, const Job& job) {
             r.refusals.push_back(line);
     r.minimum = said.find(" The sum cannot fall further") != std::string::npos ||
                 said.find(" the accepted point is a minimum") != std::string::npos ||
-                cycle_test::Ended_At_Floored_Widths(said);
+                cycle_test::Ended_At_Floored_Widths(said) ||
+                cycle_test::Converged_At_Floored_Widths(said);
     r.rwp = Pattern_Reliability[1].All.Rwp;
     r.chi2 = Run_Controls.Global_Chi2;
     for (int j = 1; j <= Run_Controls.Num_Refined_Params; ++j) {
@@ -160,7 +162,10 @@ TEST(Refine_Convergence, EveryJobConvergesAtItsMinimumAndASecondRunFindsNothingL
         EXPECT_TRUE(job.floored ? first.settled : first.converged) << what;
         // The listing's Rwp, to the two decimals the summary prints.
         EXPECT_LE(first.rwp, job.rwp + 0.005f) << what;
-        EXPECT_LE(first.cycles, edits.empty() ? job.cycles : job.cycles_ias0) << what;
+        // At floored widths the run looks across the floor from its best point: a cycle for the
+        // step of each of U, V and W, and Floor_Branch_Cycles from the lowest, after its first.
+        const int look = job.floored ? 3 + 1 + Floor_Branch_Cycles : 0;
+        EXPECT_LE(first.cycles, (edits.empty() ? job.cycles : job.cycles_ias0) + look) << what;
         Take_Written_File(job.code);
         const Outcome second = Run_Here(console, job);
         ASSERT_EQ(second.stop, "") << what;
@@ -361,8 +366,8 @@ INSTANTIATE_TEST_SUITE_P(Refine_Convergence, Fits_That_Cannot_Be_Had,
                          ::testing::ValuesIn(Failed_Fits),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The jobs run once on each vector path the processor has: the same Rwp to the digits the summary
-// prints. Runs that end by the shift test on both paths end with every refined value within a
+// The jobs run once on each vector path the processor has: the same Rwp within half the last digit
+// the summary prints. Runs that end by the shift test on both paths end with every refined value within a
 // tenth of its standard deviation of the widest path's; a run shown a minimum where its shifts
 // stay large ends on the flat bottom the fall test allows, its chi-square within 0.5 % of the
 // other's (the second-run test's measure of one minimum), its values within half a standard
@@ -392,7 +397,9 @@ TEST(Refine_Convergence, EveryVectorPathEndsAtTheSameFit) {
             } else {
                 EXPECT_TRUE(r.converged && top.converged) << what;
             }
-            EXPECT_EQ(std::lround(100.0f * r.rwp), std::lround(100.0f * top.rwp)) << what;
+            // Within half the last digit the summary prints: two paths a few 1e-6 apart may round
+            // to two sides of it.
+            EXPECT_NEAR(r.rwp, top.rwp, 0.005f) << what;
             const bool by_shifts = !r.minimum && !top.minimum;
             if (!by_shifts) {
                 EXPECT_NEAR(r.chi2, top.chi2, 0.005f * top.chi2) << what;

@@ -42,9 +42,11 @@ struct Refinement {
     unsigned items = (1u << Items) - 1;
     double eps = 0.001;
     double fourier_window = 0.0;
-    // The pattern: up to `thmax` degrees, with the K-alpha doublet or K-alpha1 alone.
+    // The pattern: up to `thmax` degrees, with the K-alpha doublet or K-alpha1 alone; of NaCl or
+    // of ceria, CeO2 (fluorite: Ce at the origin, O at 1/4 1/4 1/4, the B items theirs).
     double thmax = 120.0;
     bool doublet = true;
+    bool ceria = false;
 };
 
 // The job: Job 2 simulates the pattern from the model; Job 0 refines the model against nacl.dat.
@@ -88,15 +90,18 @@ std::string Control_File(int job, const Model& m, const Refinement& r = {}) {
         s += F(v.v[Bck0]) + F(v.v[Bck1]) + "  10.0000   0.0000   0.0000   0.0000\n";
         s += c(Bck0) + c(Bck1) + "     0.00     0.00     0.00     0.00\n";
     }
-    s += One_Phase_Head("NaCl", 2);
+    s += One_Phase_Head(r.ceria ? "CeO2" : "NaCl", 2);
     s += "F m -3 m                 <--Space group symbol\n";
     s += "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n";
-    // Occupancies: multiplicity 4 of the general 192.
-    s += "Na     NA      0.00000  0.00000  0.00000" + F(v.v[B_Na]) +
-         "   0.0208333   0   0   0    0\n";
+    // Occupancies: multiplicity 4 of the general 192 (ceria's oxygen 8).
+    s += (r.ceria ? "Ce     CE      0.00000  0.00000  0.00000"
+                  : "Na     NA      0.00000  0.00000  0.00000") +
+         F(v.v[B_Na]) + "   0.0208333   0   0   0    0\n";
     s += "                  0.00     0.00     0.00" + c(B_Na) + "     0.00\n";
-    s += "Cl     CL      0.50000  0.50000  0.50000" + F(v.v[B_Cl]) +
-         "   0.0208333   0   0   0    0\n";
+    s += (r.ceria ? "O      O       0.25000  0.25000  0.25000" + F(v.v[B_Cl]) +
+                        "   0.0416667   0   0   0    0\n"
+                  : "Cl     CL      0.50000  0.50000  0.50000" + F(v.v[B_Cl]) +
+                        "   0.0208333   0   0   0    0\n");
     s += "                  0.00     0.00     0.00" + c(B_Cl) + "     0.00\n";
     s += "!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model\n";
     s += F(v.v[Scale], "%12.8f") + "   0.0000   0.0000   0.0000   0.0000   0.0000       0\n";
@@ -349,29 +354,42 @@ TEST(Refine_Simulation, CellsUpToThreeTenthsOfAPercentOffReachTheTrueMinimum) {
 
 // The same strong pattern out to 140 degrees, of K-alpha1 alone with the seven parameters and of
 // the doublet with nine (the zero, the background, the scale, U, W, X, Y and the cell), from cells
-// 0.2 and 0.3 % off each way: each run either reaches the minimum that the run from the true cell
-// reaches (its sum and its cell), or ends without claiming convergence (at 140 degrees a cell 0.3 %
-// long brings in reflection 48, whose tail the simulation never made, and from cells this far off
-// the widths of the broadened peaks may end at their floor). No run claims convergence at a point
-// that is none: the check of every run's end (engine/support/end_point_check.cpp) holds that.
-TEST(Refine_Simulation, CellsOffOutToHundredFortyDegreesReachTheMinimumOrClaimNone) {
+// 0.2 and 0.3 % off each way, and a pattern of ceria with the doublet from its cell 0.2 % long:
+// each run reaches the minimum that the run from the true cell reaches (its sum and its cell). At
+// 140 degrees a cell 0.2 % long brings in reflection 48 of NaCl, whose tail the simulation never
+// made, so that its minimum lies some 1e-3 of the sum above. From cells this
+// far off the first steps, solved while the peaks miss theirs, broaden them, and the Gaussian
+// widths of most peaks may end at their floor, U or W far below 0: the run looks across the floor
+// from there and goes on to the fit.
+TEST(Refine_Simulation, CellsOffOutToHundredFortyDegreesReachTheMinimum) {
     console_test::Console_Capture console;
     console_test::Scratch_Directory scratch;
     struct Case {
         const char* what;
-        bool doublet;
+        bool doublet, ceria;
         unsigned items;
+        std::vector<double> offs;
     };
     const unsigned seven =
         1u << Zero | 1u << Bck0 | 1u << Bck1 | 1u << Scale | 1u << U | 1u << W | 1u << Cell;
-    const Case cases[] = {{"K-alpha1", false, seven},
-                          {"K-alpha1 and 2", true, seven | 1u << X | 1u << Y}};
+    const Case cases[] = {
+        {"NaCl, K-alpha1", false, false, seven, {-0.003, -0.002, 0.002, 0.003}},
+        {"NaCl, K-alpha1 and 2", true, false, seven | 1u << X | 1u << Y,
+         {-0.003, -0.002, 0.002, 0.003}},
+        {"CeO2, K-alpha1 and 2", true, true, seven | 1u << X | 1u << Y, {0.002}},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Refinement pattern{.thmax = 140.0, .doublet = c.doublet};
+        const Refinement pattern{.thmax = 140.0, .doublet = c.doublet, .ceria = c.ceria};
         Model truth = Truth;
         truth.v[Scale] *= 100.0;
         truth.v[Bck0] *= 100.0;
+        if (c.ceria) {
+            truth.v[Zero] = 0.05, truth.v[Scale] = 0.2, truth.v[Bck0] = 3000.0;
+            truth.v[Bck1] = -600.0, truth.v[U] = 0.006, truth.v[W] = 0.004;
+            truth.v[X] = 0.03, truth.v[Y] = 0.02, truth.v[Cell] = 5.4113;
+            truth.v[B_Na] = 0.4, truth.v[B_Cl] = 0.9;
+        }
         std::vector<std::pair<double, double>> points;
         ASSERT_NO_THROW(points = Simulate(truth, pattern));
         Write_Data(With_Poisson_Noise(points, 20270102), points);
@@ -383,6 +401,7 @@ TEST(Refine_Simulation, CellsOffOutToHundredFortyDegreesReachTheMinimumOrClaimNo
             Model model{};
             float chi2 = 0.0f;
             bool converged = false;
+            int reflections = 0;
         };
         const auto refine = [&](double off) {
             Model start = truth;
@@ -391,7 +410,8 @@ TEST(Refine_Simulation, CellsOffOutToHundredFortyDegreesReachTheMinimumOrClaimNo
             const std::size_t shown = console.text().size();
             Run_Code("fit");
             return Run{Refined(), Pattern_Block.Pattern_Chi2(1),
-                       console.text().find("Convergence reached", shown) != std::string::npos};
+                       console.text().find("Convergence reached", shown) != std::string::npos,
+                       Pattern_Block.Phase_Refl_Count(1, 1)};
         };
         Run best;
         ASSERT_NO_THROW(best = refine(0.0));
@@ -399,14 +419,15 @@ TEST(Refine_Simulation, CellsOffOutToHundredFortyDegreesReachTheMinimumOrClaimNo
         ASSERT_NEAR(best.chi2, 1.0, 0.1);
         const double sigma_cell = Parameter_Arrays.SVALX(number(Cell));
         ASSERT_GT(sigma_cell, 0.0);
-        for (const double off : {-0.003, -0.002, 0.002, 0.003}) {
+        for (const double off : c.offs) {
             SCOPED_TRACE(off);
             Run got;
             ASSERT_NO_THROW(got = refine(off));
-            if (!got.converged) continue;
-            // Starts 0.2 and 0.3 % long generate reflection 48 as well, whose tail reaches the
-            // last points: their minimum lies some 1e-3 of the sum above.
-            EXPECT_NEAR(got.chi2, best.chi2, (off > 0.0 ? 2.0e-3 : 1.0e-4) * best.chi2);
+            EXPECT_TRUE(got.converged);
+            // A start that generated reflections beyond the true cell's (48 of NaCl, from cells
+            // long enough) reaches the minimum of that model.
+            EXPECT_NEAR(got.chi2, best.chi2,
+                        (got.reflections != best.reflections ? 2.0e-3 : 1.0e-4) * best.chi2);
             EXPECT_NEAR(got.model.v[Cell], best.model.v[Cell], 0.1 * sigma_cell);
         }
     }

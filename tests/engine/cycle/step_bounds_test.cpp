@@ -72,10 +72,10 @@ class Step_Bounds : public cycle_test::Cycle_Job {
 
 // A ratio moves up at most Axial_Ratio_Growth times as far from its edge as it stands, and one
 // that a step would take below the edge goes half way to it: from S_L = 0.001 (edge 0) the
-// Gauss-Newton steps of +1 and -1 end at 0.01 and 0.0005; from D_L = 0.001 (edge 1e-6, below
+// Gauss-Newton steps of +1 and -1 end at 0.003 and 0.0005; from D_L = 0.001 (edge 1e-6, below
 // which the profile reads the pair as a sum and a difference) the step of -1 ends half way to
 // 1e-6.
-TEST_F(Step_Bounds, RatiosKeepTheirRangeAndGrowTenfoldAtMost) {
+TEST_F(Step_Bounds, RatiosKeepTheirRangeAndGrowThreefoldAtMost) {
     struct Case {
         const char* what;
         int slot;
@@ -83,10 +83,10 @@ TEST_F(Step_Bounds, RatiosKeepTheirRangeAndGrowTenfoldAtMost) {
         double end;
     };
     const Case cases[] = {
-        {"S_L up", ps::S_L, 1.0f, 10.0 * 0.001},
+        {"S_L up", ps::S_L, 1.0f, 3.0 * 0.001},
         {"S_L down", ps::S_L, -1.0f, 0.5 * 0.001},
         {"D_L down", ps::D_L, -1.0f, 1.0e-6 + 0.5 * (0.001 - 1.0e-6)},
-        {"D_L up", ps::D_L, 1.0f, 1.0e-6 + 10.0 * (0.001 - 1.0e-6)},
+        {"D_L up", ps::D_L, 1.0f, 1.0e-6 + 3.0 * (0.001 - 1.0e-6)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -150,7 +150,7 @@ TEST_F(Step_Bounds, TheSteepestDescentStepKeepsTheRanges) {
 
 // After a refusal the step is solved again from the accepted point, and its ranges are judged
 // there, not at the refused trial's values the model holds: from S_L = 0.001 the step of +1 ends
-// at 0.01 (ten times as far from the edge), not at the tenfold of the trial's 0.5; the model is
+// at 0.003 (three times as far from the edge), not at three times the trial's 0.5; the model is
 // the accepted point's again.
 TEST_F(Step_Bounds, AStepSolvedAgainAfterARefusalIsBoundedAtTheAcceptedPoint) {
     Refine(ps::S_L, 1, 0.001f);
@@ -160,7 +160,7 @@ TEST_F(Step_Bounds, AStepSolvedAgainAfterARefusalIsBoundedAtTheAcceptedPoint) {
     double lambda = 0.0;
     const std::vector<double> s = Step_From_Accepted(m, 1, 10.0, lambda);
     EXPECT_FLOAT_EQ(Value(ps::S_L), 0.001f);
-    EXPECT_NEAR(0.001 + s[0], 0.01, 1.0e-9);
+    EXPECT_NEAR(0.001 + s[0], 0.003, 1.0e-9);
 }
 
 // Refined ratios that a control file starts where they have no meaning as axial divergence (below

@@ -1,14 +1,17 @@
-// The check of every refinement the tests run: a run that claims convergence ("Convergence
-// reached") does so only at a point that is one. Linked into every test executable that runs the
-// engine, it is called where the cycles end, once the point they end at is calculated and its
-// normal equations are in RJAC (upper triangle) and VX, and fails the running test where the
-// claim is made at a point that
-// - holds a refined parameter with no derivative,
-// - keeps a ranged slot (the axial-divergence ratios, the shapes, the scales) outside its range,
-// - or is neither shown converged by the shift test on its own Gauss-Newton step (at a chi-square
-//   above Chi2_Misfit with every peak width above its floor), nor a point from which the equations
-//   foretell no fall of more than one unit of the chi-square with every peak width above its
-//   floor.
+// The check of every refinement the tests run: the figures of the end of a run are those of a
+// calculation of the point it writes, and a run that claims convergence ("Convergence reached")
+// does so only at a point that is one. Linked into every test executable that runs the engine, it
+// is called where the cycles end, once the point they end at is calculated and its normal
+// equations are in RJAC (upper triangle) and VX, and fails the running test
+// - where that calculation was made in peak windows other than those a calculation of the point
+//   from its written values makes (the first cycle of a run from the written file), whatever Ias
+//   is;
+// - where the claim is made at a point that holds a refined parameter with no derivative, keeps a
+//   ranged slot (the axial-divergence ratios, the shapes, the scales) outside its range, or has
+//   peak widths at their floor with a normal matrix that is not positive definite;
+// - or, with every width above its floor, at a point that is neither shown converged by the shift
+//   test on its own Gauss-Newton step (of a positive definite matrix) nor a point from which the
+//   equations foretell no fall of more than one unit of the chi-square.
 // The Gauss-Newton step is solved here on its own, by a Cholesky factor of the equilibrated
 // equations in double precision, not by the engine's solver; its bounds stand a little above the
 // rule's, so that no claim fails on the rounding of one solver against the other.
@@ -24,6 +27,7 @@
 #include "engine/cycle/cycle_step.h"
 #include "engine/cycle/run_cycles.h"
 #include "engine/storage/data_model.h"
+#include "engine/sums/profile_overlap.h"
 #include "numerics/fixed_text.h"
 
 namespace {
@@ -66,6 +70,7 @@ std::string slot_out_of_range(int n) {
 struct Plain_Step {
     std::vector<double> s, inverse_diagonal;
     double fall = 0.0;  // g.s, the fall of the sum the step foretells
+    bool dropped = false;  // some direction was dropped: the matrix is not positive definite
 };
 
 Plain_Step plain_step(int n) {
@@ -84,11 +89,13 @@ Plain_Step plain_step(int n) {
     }
     // L L' = A, in the lower triangle of a.
     std::vector<char> dropped(nn, 0);
+    bool any_dropped = false;
     for (std::size_t j = 0; j < nn; ++j) {
         double pivot = a[j * nn + j];
         for (std::size_t k = 0; k < j; ++k) pivot -= a[j * nn + k] * a[j * nn + k];
         if (!(pivot > 1.0e-10)) {
             dropped[j] = 1;
+            any_dropped = true;
             for (std::size_t i = j; i < nn; ++i) a[i * nn + j] = 0.0;
             continue;
         }
@@ -120,6 +127,7 @@ Plain_Step plain_step(int n) {
         return b;
     };
     Plain_Step r;
+    r.dropped = any_dropped;
     const std::vector<double> y = solve(g);
     r.s.resize(nn);
     r.inverse_diagonal.resize(nn);
@@ -133,7 +141,19 @@ Plain_Step plain_step(int n) {
     return r;
 }
 
+// The windows of the calculation against those a calculation of the point makes afresh.
+void check_windows() {
+    for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p) {
+        if (Pattern_Block.Pattern_Flags(p) == 0 || Pattern_Block.Int_Flag(p)) continue;
+        if (Reflection_Windows[static_cast<std::size_t>(p)].empty()) continue;
+        if (!Windows_Fit_Peaks(p, 0.0f))
+            ADD_FAILURE() << "The end of the run was calculated in peak windows of pattern " << p
+                          << " that a calculation of its point would not make";
+    }
+}
+
 void check_claim(int n, bool claimed) {
+    if (Run_Controls.Cry == 0) check_windows();
     if (!claimed || n < 1) return;
     const auto& pa = Parameter_Arrays;
     const auto& rc = Run_Controls;
@@ -157,16 +177,18 @@ void check_claim(int n, bool claimed) {
             std::fabs(step.s[j - 1]) / std::max(eps * sigma, static_cast<double>(1.0e-7f));
         if (ratio > largest) largest = ratio, worst = j;
     }
-    // Widths at their floor at a misfit make the chi-square's scale of the deviations no
-    // measure of the point.
-    if (largest <= 1.1 && !(Floored_Width_Pattern != 0 && chi2 > Chi2_Misfit)) return;
+    // Widths at their floor: a minimum bounded by the floor, which the equations cannot see, but
+    // only where they determine every direction.
+    if (Floored_Width_Pattern != 0) {
+        if (step.dropped)
+            ADD_FAILURE() << "The run claims convergence where the peak widths of pattern "
+                          << Floored_Width_Pattern
+                          << " stand at their floor and the normal matrix is singular";
+        return;
+    }
+    if (largest <= 1.1 && !step.dropped) return;
     // Not shown by the shift test: a point from which no step lowers the sum, whose equations
-    // foretell a fall of at most one unit of the chi-square (twice, for the margin), every width
-    // above its floor.
-    if (Floored_Width_Pattern != 0)
-        ADD_FAILURE() << "The run claims convergence where the peak widths of pattern "
-                      << Floored_Width_Pattern << " stand at their floor and the shift of "
-                      << name_of(worst) << " is " << largest << " of its test";
+    // foretell a fall of at most one unit of the chi-square (twice, for the margin).
     if (step.fall > 2.0 * std::max(static_cast<double>(chi2), 1.0e-30))
         ADD_FAILURE() << "The run claims convergence where its Gauss-Newton step foretells a fall "
                       << step.fall << " of the sum, " << step.fall / chi2

@@ -66,7 +66,8 @@ TEST_P(Unchanged_Save, GivesBackTheFileByteForByte) {
             Write_File(entry.path().stem().string() + ".dat", "");
     }
     for (const char* data :
-         {"cw.xy", "tof.dat", "garnet.raw", "FAP.XRA", "nacl.dat", "LaMnO3_50k.gsas"})
+         {"cw.xy", "tof.dat", "garnet.raw", "FAP.XRA", "nacl.dat", "LaMnO3_50k.gsas",
+          "NIST660CBI.gsas"})
         if (!fs::exists(data)) Write_File(data, "");
     const std::string code = file.stem().string();
     const std::string original = Read_File(file);
