@@ -373,6 +373,11 @@ bool Read_BV_Job_File() {
         std::error_code ec;
         own_file = fs::absolute(std::string(quarnel::Trimmed(BV_Job.Code)) + ".qkf", ec).string();
         Show_BV_Job_Dialog();
+        // The lines the job takes nothing from, named in one box.
+        std::string unread;
+        for (const std::string& line : BV_Job.Unread_Lines)
+            unread += (unread.empty() ? "" : "\n") + line;
+        if (!unread.empty()) Error_Box(unread);
     }
     return taken;
 }
