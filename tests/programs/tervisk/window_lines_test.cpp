@@ -1,16 +1,19 @@
 // The files the workbench reads with readers of its own, in one table: the resolution file of
-// the fitting dialogs, the calculated-pattern file, a generic graph's file and the preferences
-// file. A tab, a no-break space, a form feed or a vertical tab reads as the blank it stands for;
-// a NUL or a carriage return within a line is refused with the file and the line, the
-// preferences read before kept; a misspelt keyword of the resolution file is named with its
-// line and word.
+// the fitting dialogs, the calculated-pattern file, a generic graph's file, the peak-fitting file
+// and the preferences file. A tab, a no-break space, a form feed or a vertical tab reads as the
+// blank it stands for; a NUL or a carriage return within a line is refused with the file and the
+// line, the preferences read before kept; a misspelt keyword of the resolution file is named
+// with its line and word.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
 #include "base/tvsk_preferences.h"
+#include "fitting/tvsk_peak_fit.h"
+#include "fitting/tvsk_pik_file.h"
 #include "plot/tvsk_generic.h"
+#include "profiles/tvsk_fitting.h"
 #include "profiles/tvsk_irf_file.h"
 #include "profiles/tvsk_prf.h"
 #include "programs/tervisk/tervisk_test_support.h"
@@ -85,6 +88,30 @@ class Workbench_Lines : public tervisk_test::Workbench_Test {
                 r.values += " " + F(g.Gen_X(i, k)) + "," + F(g.Gen_Y(i, k));
             r.values += "\n";
         }
+        return r;
+    }
+
+    wr::Reading Peaks(const std::string& file) {
+        wr::Reading r;
+        Clear_Fitting_Data();
+        bool error = false;
+        r.said = Boxes_While([&] { Read_PIK_File((fs::current_path() / file).string(), error); });
+        r.read = !error;
+        const Fitting_Tables& t = Fitting();
+        const Peak_Fit_Data& d = Peak_Fit();
+        r.values = "title " + d.Fit_Title + "\nrange " + F(t.Fit_Range_Low_X) + " " +
+                   F(t.Fit_Range_High_X) + "\ncycles " + std::to_string(d.Fit_Conditions.ncyc) +
+                   "\nlambda " + F(t.Fit_Lambda[1]) + " " + F(t.Fit_Lambda[2]) + "\nratio " +
+                   F(t.Fit_Ka_Ratio) + "\n";
+        for (std::size_t i = 1; i <= 6; ++i)
+            r.values += F(t.Fit_Global_Params[i]) + " " + std::to_string(t.Fit_Global_Flags[i]) + "\n";
+        for (int i = 1; i <= d.N_Fit_Background; ++i)
+            r.values += "background " + F(t.Background_Points[std::size_t(i)].Position) + " " +
+                        F(t.Background_Points[std::size_t(i)].Value) + "\n";
+        for (int j = 1; j <= t.N_Fit_Peaks; ++j)
+            r.values += "peak " + F(t.Fit_Peaks[std::size_t(j)].Position) + " " +
+                        F(t.Fit_Peaks[std::size_t(j)].Intensity) + " " +
+                        std::to_string(t.Fit_Peaks[std::size_t(j)].Flags[3]) + "\n";
         return r;
     }
 
@@ -168,6 +195,35 @@ TEST_F(Workbench_Lines, AGenericGraphFile) {
     const wr::Reader gdf = [this](const std::string& f) { return Graph(f); };
     wr::Check_Separators(gdf, "cell.v1.gdf", Graph_File);
     wr::Check_Line_Faults(gdf, "cell.v1.gdf", Graph_File);
+}
+
+const std::string Peaks_File =
+    "FAP window\n"
+    "! Ang_init   Ang_fin  Nbac Npeak  Ncyc   Inte  Inst  Jobt  Cont Weight Corr Constr   Percent\n"
+    "   10.0000   20.0000     2     2    30     0     0     0     0    60     0     0\n"
+    "    1.540560    1.544390  <=  Lambda1 & Lambda2\n"
+    "!  Global Profile Parameters:\n"
+    "      0.500000     0     <= Kalph2/Kalph1 ratio  &  Flag\n"
+    "      0.020000     1     <= Asymmetry-1(S_L)     &    '\n"
+    "      0.010000     0     <= Asymmetry-2(D_L)     &    '\n"
+    "      0.010000     0     <= Parameter  U         &    '\n"
+    "     -0.005000     0     <= Parameter  V         &    '\n"
+    "      0.003000     1     <= Parameter  W         &    '\n"
+    "      0.000000     0     <= Parameter  Z         &    '\n"
+    "      0.400000     1     <= Parameter Eta0       &    '\n"
+    "      0.001000     0     <= Parameter  X         &    '\n"
+    "!  Background Parameters:\n"
+    "        9.5000      200.0000     1\n"
+    "       21.0000      201.0000     0\n"
+    "!  Reflection Parameters:\n"
+    "     12.000000      1000.000      0.010000      0.000000  1  1  1  0\n"
+    "     17.000000      2000.000     -0.010000      0.050000  1  1  0  0\n"
+    "!  Chi2 =       1.234000\n";
+
+TEST_F(Workbench_Lines, ThePeakFittingFile) {
+    const wr::Reader pik = [this](const std::string& f) { return Peaks(f); };
+    wr::Check_Separators(pik, "fap.v1.pik", Peaks_File);
+    wr::Check_Line_Faults(pik, "fap.v1.pik", Peaks_File);
 }
 
 TEST_F(Workbench_Lines, ThePreferencesFile) {
