@@ -250,7 +250,8 @@ void Read_VESTA_Path() {
     // Its lines as the launcher reads them; one that holds a NUL or a carriage return within it
     // is said with its place and not read.
     std::vector<std::string> faults;
-    for (const std::string& line : quarnel::frontend::Settings_Lines(text, s.Settings_Path, faults)) {
+    for (const std::string& line :
+         quarnel::frontend::Settings_Lines(text, s.Settings_Path, faults)) {
         if (line.empty()) continue;
         if (line.rfind("VESTA", 0) != 0) continue;
         if (line.find('=') != std::string::npos)

@@ -1,9 +1,9 @@
 // The files the workbench reads with readers of its own, in one table: the resolution file of
-// the fitting dialogs, the calculated-pattern file, a generic graph's file, the peak-fitting file
-// and the preferences file. A tab, a no-break space, a form feed or a vertical tab reads as the
-// blank it stands for; a NUL or a carriage return within a line is refused with the file and the
-// line, the preferences read before kept; a misspelt keyword of the resolution file is named
-// with its line and word.
+// the fitting dialogs, the calculated-pattern file, a generic graph's file, the peak-fitting file,
+// an efficiency file and the preferences file. A tab, a no-break space, a form feed or a vertical
+// tab reads as the blank it stands for; a NUL or a carriage return within a line is refused with
+// the file and the line, the preferences read before kept; a misspelt keyword of the resolution
+// file is named with its line and word.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,6 +16,7 @@
 #include "profiles/tvsk_fitting.h"
 #include "profiles/tvsk_irf_file.h"
 #include "profiles/tvsk_prf.h"
+#include "profiles/tvsk_profile_tools.h"
 #include "programs/tervisk/tervisk_test_support.h"
 #include "support/window_readers.h"
 
@@ -104,7 +105,8 @@ class Workbench_Lines : public tervisk_test::Workbench_Test {
                    "\nlambda " + F(t.Fit_Lambda[1]) + " " + F(t.Fit_Lambda[2]) + "\nratio " +
                    F(t.Fit_Ka_Ratio) + "\n";
         for (std::size_t i = 1; i <= 6; ++i)
-            r.values += F(t.Fit_Global_Params[i]) + " " + std::to_string(t.Fit_Global_Flags[i]) + "\n";
+            r.values +=
+                F(t.Fit_Global_Params[i]) + " " + std::to_string(t.Fit_Global_Flags[i]) + "\n";
         for (int i = 1; i <= d.N_Fit_Background; ++i)
             r.values += "background " + F(t.Background_Points[std::size_t(i)].Position) + " " +
                         F(t.Background_Points[std::size_t(i)].Value) + "\n";
@@ -112,6 +114,17 @@ class Workbench_Lines : public tervisk_test::Workbench_Test {
             r.values += "peak " + F(t.Fit_Peaks[std::size_t(j)].Position) + " " +
                         F(t.Fit_Peaks[std::size_t(j)].Intensity) + " " +
                         std::to_string(t.Fit_Peaks[std::size_t(j)].Flags[3]) + "\n";
+        return r;
+    }
+
+    wr::Reading Efficiency(const std::string& file) {
+        wr::Reading r;
+        std::vector<float> shift, eff;
+        std::string message;
+        r.read = Read_Efficiency_File(file, 3, shift, eff, message);
+        r.said = message;
+        for (std::size_t i = 0; i < eff.size(); ++i)
+            r.values += F(i < shift.size() ? shift[i] : 0.0f) + " " + F(eff[i]) + "\n";
         return r;
     }
 
@@ -130,15 +143,16 @@ class Workbench_Lines : public tervisk_test::Workbench_Test {
     }
 };
 
-const std::string Resolution_File = "laboratory x-rays\n"
-                                    "! a comment\n"
-                                    "JOBT NEUT\n"
-                                    "WAVE 1.54056 1.54439 0.5\n"
-                                    "ASYM 0.03 0.02\n"
-                                    "THRG 10 0.02 120\n"
-                                    "RKK 0.8\n"
-                                    "GEOM SYNC  0.95\n"
-                                    "  0.01 -0.005 0.003 0.001 0.4 0.0\n";
+const std::string Resolution_File =
+    "laboratory x-rays\n"
+    "! a comment\n"
+    "JOBT NEUT\n"
+    "WAVE 1.54056 1.54439 0.5\n"
+    "ASYM 0.03 0.02\n"
+    "THRG 10 0.02 120\n"
+    "RKK 0.8\n"
+    "GEOM SYNC  0.95\n"
+    "  0.01 -0.005 0.003 0.001 0.4 0.0\n";
 
 TEST_F(Workbench_Lines, TheResolutionFile) {
     const wr::Reader irf = [this](const std::string& f) { return Resolution(f); };
@@ -156,17 +170,18 @@ TEST_F(Workbench_Lines, TheResolutionFile) {
     EXPECT_NE(got.said.find("WAVELENGTH"), std::string::npos) << got.said;
 }
 
-const std::string Calculated_File = "Title: alumina at 300 K\n"
-                                    "3111   1.0000   0.0000\n"
-                                    "  12.000  10.000 1.00000       8       0\n"
-                                    "  1      3   1.54060   1.54060   0.00000   0.00000   0.00000\n"
-                                    "    1    0\n"
-                                    "10.0000 20.0000 30.0000\n"
-                                    " 9.0000 19.0000 31.0000\n"
-                                    " 159547777\n"
-                                    "  11.000\n"
-                                    "       1\n"
-                                    "   11.50   12.00\n";
+const std::string Calculated_File =
+    "Title: alumina at 300 K\n"
+    "3111   1.0000   0.0000\n"
+    "  12.000  10.000 1.00000       8       0\n"
+    "  1      3   1.54060   1.54060   0.00000   0.00000   0.00000\n"
+    "    1    0\n"
+    "10.0000 20.0000 30.0000\n"
+    " 9.0000 19.0000 31.0000\n"
+    " 159547777\n"
+    "  11.000\n"
+    "       1\n"
+    "   11.50   12.00\n";
 
 TEST_F(Workbench_Lines, TheCalculatedPatternFile) {
     const wr::Reader prf = [this](const std::string& f) { return Calculated(f); };
@@ -174,22 +189,23 @@ TEST_F(Workbench_Lines, TheCalculatedPatternFile) {
     wr::Check_Line_Faults(prf, "alumina.v1.prf", Calculated_File);
 }
 
-const std::string Graph_File = "! a hand-written file\n"
-                               "TITLE  Cell volume against temperature\n"
-                               "N_PLOTS 2\n"
-                               "LEGEND_X Temperature (K)\n"
-                               "LEGEND_Y Volume\n"
-                               "{/ heating run\n"
-                               "N_POINTS 3\n"
-                               "10 100 2\n"
-                               "20 110\n"
-                               "30 120\n"
-                               "/}\n"
-                               "{/ cooling run\n"
-                               "N_POINTS 2\n"
-                               "15 105 1\n"
-                               "25 115 1\n"
-                               "/}\n";
+const std::string Graph_File =
+    "! a hand-written file\n"
+    "TITLE  Cell volume against temperature\n"
+    "N_PLOTS 2\n"
+    "LEGEND_X Temperature (K)\n"
+    "LEGEND_Y Volume\n"
+    "{/ heating run\n"
+    "N_POINTS 3\n"
+    "10 100 2\n"
+    "20 110\n"
+    "30 120\n"
+    "/}\n"
+    "{/ cooling run\n"
+    "N_POINTS 2\n"
+    "15 105 1\n"
+    "25 115 1\n"
+    "/}\n";
 
 TEST_F(Workbench_Lines, AGenericGraphFile) {
     const wr::Reader gdf = [this](const std::string& f) { return Graph(f); };
@@ -226,6 +242,16 @@ TEST_F(Workbench_Lines, ThePeakFittingFile) {
     wr::Check_Line_Faults(pik, "fap.v1.pik", Peaks_File);
 }
 
+TEST_F(Workbench_Lines, AnEfficiencyFile) {
+    const wr::Reader eff = [this](const std::string& f) { return Efficiency(f); };
+    // As many lines as the reading takes (three entries), which stops there.
+    const std::string good =
+        "    1       0.00000       2.00000\n    2       0.50000       1.50000\n"
+        "    3       0.25000       2.50000\n";
+    wr::Check_Separators(eff, "d1b.v1.eff", good);
+    wr::Check_Line_Faults(eff, "d1b.v1.eff", good);
+}
+
 TEST_F(Workbench_Lines, ThePreferencesFile) {
     setenv("HOME", scratch.path().c_str(), 1);
     Pref().MainWin_Width = 900;
@@ -234,8 +260,7 @@ TEST_F(Workbench_Lines, ThePreferencesFile) {
     Pref().PRF_Calc_Colour = 255;
     std::string message;
     ASSERT_TRUE(Write_Preferences("global", message)) << message;
-    const std::string good =
-        console_test::Read_File(scratch.path() / ".mlds" / "tvsp050.set");
+    const std::string good = console_test::Read_File(scratch.path() / ".mlds" / "tvsp050.set");
     Set_Default_Preferences();
     const wr::Reader set = [this](const std::string& f) { return Preferences(f); };
     wr::Check_Separators(set, "tvsp050.set", good);

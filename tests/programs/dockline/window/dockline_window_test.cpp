@@ -182,8 +182,9 @@ TEST_F(Launcher_Window, Window_Status_Bar_And_Tools) {
 // A settings line of no key and one that holds a carriage return within it are each named in a
 // box when the window stands, with the file and the line; the other lines are read.
 TEST_F(Launcher_Window, Settings_Lines_Not_Read_Are_Named) {
-    Write_Settings("Tools Defined = gnuplot Text= Plot\n  Edtior = kate\nTools Defined = xcalc\rx"
-                   " Text= Calc\n");
+    Write_Settings(
+        "Tools Defined = gnuplot Text= Plot\n  Edtior = kate\nTools Defined = xcalc\rx"
+        " Text= Calc\n");
     boxes.clear();
     Start_Launcher({}, System_Environment());
     const std::string file = (dir / ".mlds" / "tmld.set").string();

@@ -318,8 +318,9 @@ TEST_F(Window_Test, RunVestaWithThePathOfTheSettingsFile) {
     wk::Close_Dialog_Window();
     // A no-break space and a form feed too; a line that holds a carriage return within it is
     // named with the file and the line, and not read.
-    write(dir / ".mlds" / "tmld.set", "! launcher settings\n  VES\rTA = /elsewhere/vesta\n"
-                                      "\xc2\xa0VESTA\f=\xc2\xa0/opt/vesta.d/VESTA\n");
+    write(dir / ".mlds" / "tmld.set",
+          "! launcher settings\n  VES\rTA = /elsewhere/vesta\n"
+          "\xc2\xa0VESTA\f=\xc2\xa0/opt/vesta.d/VESTA\n");
     boxes.clear();
     Start_BV_Window({});
     EXPECT_EQ(BV_Settings.VESTA_Path, "/opt/vesta.d/VESTA");
