@@ -4,9 +4,13 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <tuple>
 #include <type_traits>
+#include <vector>
 
 #include "engine/data/free_numbers.h"
 #include "engine/io/run_io.h"
@@ -14,6 +18,7 @@
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
+#include "numerics/strings_core.h"
 
 namespace engine {
 
@@ -22,6 +27,7 @@ namespace rt = quarnel::runtime;
 namespace {
 
 constexpr int Line_Length = 132;
+constexpr int Listing_Unit = 7;
 
 // Lines read from the resolution unit since it was opened, and the file open on it.
 int Irf_Line_Number = 0;
@@ -31,14 +37,8 @@ std::string file_name(int n) {
     return std::string(quarnel::Trimmed(Resolution_File_Names(n)));
 }
 
-// Reads the next line, cut to 132 characters and left-adjusted; false at the end of the file.
-bool next_line(std::string& line) {
-    if (rt::Read_Line(Resolution_Unit, line) != rt::IO_OK) return false;
-    ++Irf_Line_Number;
-    if (line.size() > Line_Length) line.resize(Line_Length);
-    const std::size_t first = line.find_first_not_of(' ');
-    line.erase(0, first == std::string::npos ? line.size() : first);
-    return true;
+bool note(std::string_view adjusted) {
+    return adjusted.empty() || adjusted[0] == '!' || adjusted[0] == '#';
 }
 
 [[noreturn]] void stop_read_error(std::string_view what) {
@@ -47,6 +47,46 @@ bool next_line(std::string& line) {
                                 std::string(what);
     Show_Stop_Warning(message, 1);
     throw Run_Stop(message);
+}
+
+std::string trimmed(std::string_view line) {
+    return std::string(quarnel::Trimmed_Both(line));
+}
+
+// A line the reader takes nothing from, though it is no note: named on the console and in the
+// listing, as the run goes on without it.
+void passed_over(std::string_view line, std::string_view why) {
+    const std::string text = " => Instrumental resolution file " + Irf_Open_Name + ", line " +
+                             std::to_string(Irf_Line_Number) + ": " + std::string(why) +
+                             "; the line is passed over: " + trimmed(line);
+    Write_Message(text);
+    if (rt::Unit_Is_Open(Listing_Unit)) rt::Write_Line(Listing_Unit, text);
+}
+
+// The characters of the line that stand where a blank was meant (a tab, a form feed, a vertical
+// tab, a no-break space) made blanks; a NUL or a carriage return within it, which no line of a
+// resolution file holds, stops the run.
+void blank_separators(std::string& line) {
+    if (const quarnel::Line_Fault fault = quarnel::Blank_Line_Separators(line);
+        fault != quarnel::Line_Fault::None)
+        stop_read_error("the line " + quarnel::Line_Fault_Description(fault));
+}
+
+// Reads the next line, left-adjusted, with blanks where blanks were meant; false at the end of
+// the file. A line is 132 characters: one whose text runs past them is refused rather than read
+// cut there (blanks past them, a note and the title are harmless).
+bool next_line(std::string& line) {
+    if (rt::Read_Line(Resolution_Unit, line) != rt::IO_OK) return false;
+    ++Irf_Line_Number;
+    blank_separators(line);
+    const bool beyond =
+        line.size() > Line_Length && line.find_first_not_of(' ', Line_Length) != std::string::npos;
+    const std::size_t first = line.find_first_not_of(' ');
+    line.erase(0, first == std::string::npos ? line.size() : first);
+    if (beyond && !note(line))
+        stop_read_error("the line runs beyond the " + std::to_string(Line_Length) +
+                        " characters of a line of a resolution file");
+    return true;
 }
 
 bool begins(std::string_view line, std::string_view key) {
@@ -65,23 +105,53 @@ void check_words(std::string_view text, std::string_view kinds, std::string_view
     if (!refusal.empty()) stop_read_error(refusal);
 }
 
-// The keyword's values from the text right after it; false (nothing stored) when they cannot
-// all be read.
-template <class... T>
-bool values(std::string_view line, std::string_view key, T&... items) {
-    check_words(after(line, key.size()), std::string{(std::is_integral_v<T> ? 'i' : 'f')...}, line);
-    std::tuple<T...> v{};
-    const int status =
-        std::apply([&](auto&... e) { return rt::Read_List(after(line, key.size()), e...); }, v);
-    if (status != rt::IO_OK) return false;
-    std::tie(items...) = v;
-    return true;
+std::string numbers_text(std::size_t n) {
+    return std::to_string(n) + (n == 1 ? " number" : " numbers");
 }
 
-// One word of up to 6 characters after the keyword; empty when none.
-std::string word_after(std::string_view line, std::string_view key) {
-    std::string w;
-    if (rt::Read_List(after(line, key.size()), w) != rt::IO_OK) return {};
+// The items from `text`, each read whole, or the run stops naming the line: when a word is no
+// number read whole, when the text holds fewer values than `what` takes (the instrument would
+// keep another value than the file gives), and when a number follows them (a decimal comma,
+// read as two numbers, shifts every value after it).
+template <class... T>
+void read_whole(std::string_view text, std::string_view what, std::string_view line, T&... items) {
+    check_words(text, std::string{(std::is_integral_v<T> ? 'i' : 'f')...}, line);
+    std::tuple<T...> v{};
+    const auto read = [&](auto&... more) {
+        return std::apply([&](auto&... e) { return rt::Read_List(text, e..., more...); }, v);
+    };
+    if (read() != rt::IO_OK)
+        stop_read_error(std::string(what) + " takes " + numbers_text(sizeof...(T)) + ": " +
+                        trimmed(line));
+    std::string next;
+    {
+        std::tuple<T...> kept = v;
+        const int status = read(next);
+        v = kept;
+        if (status == rt::IO_OK && free_numbers::Taken_For_Number(next))
+            stop_read_error(
+                std::string(what) + " takes " + numbers_text(sizeof...(T)) + ", and " + next +
+                " follows them (a decimal comma reads as two numbers): " + trimmed(line));
+    }
+    std::tie(items...) = v;
+}
+
+// The keyword's values from the text right after it.
+template <class... T>
+void values(std::string_view line, std::string_view key, T&... items) {
+    read_whole(after(line, key.size()), "the " + std::string(key) + " line", line, items...);
+}
+
+// One word of up to 6 characters after the keyword, which it takes; the run stops when there is
+// none, or, unless a value may follow it, when a number follows it.
+std::string word_after(std::string_view line, std::string_view key, bool value_follows = false) {
+    std::string w, next;
+    if (rt::Read_List(after(line, key.size()), w) != rt::IO_OK || w.empty())
+        stop_read_error("the " + std::string(key) + " line takes a word: " + trimmed(line));
+    if (!value_follows && rt::Read_List(after(line, key.size()), w, next) == rt::IO_OK &&
+        free_numbers::Taken_For_Number(next))
+        stop_read_error("the " + std::string(key) +
+                        " line takes a word and no number: " + trimmed(line));
     return w.substr(0, 6);
 }
 
@@ -91,25 +161,32 @@ bool first_is(std::string_view word, std::size_t k, std::string_view lower,
     return head == lower || (!upper.empty() && head == upper);
 }
 
-void set_job_word(int n, std::string_view word) {
+void set_job_word(int n, std::string_view line, std::string_view word, bool time_of_flight) {
     std::int32_t& job = Pattern_Block.Job(n);
-    if (first_is(word, 4, "neuc", "NEUC")) job = 3;
-    if (first_is(word, 4, "neut")) job = 1;
-    if (first_is(word, 4, "NEUT") && job != 3) job = 1;
-    if (first_is(word, 2, "xr")) job = 0;
-    if (first_is(word, 2, "XR") && job != 2) job = 0;
-    if (first_is(word, 3, "xrc", "XRC")) job = 2;
+    if (const std::optional<int> given = Resolution_Job_Word(word, job, time_of_flight)) {
+        job = *given;
+        return;
+    }
+    stop_read_error(std::string("the word of the JOBT line begins with none of ") +
+                    (time_of_flight ? "TOF and TOFC" : "XR, XRC, NEUT and NEUC") +
+                    " (in capitals or in small letters): " + trimmed(line));
 }
 
-void set_tof_job_word(int n, std::string_view word) {
-    std::int32_t& job = Pattern_Block.Job(n);
-    if (first_is(word, 3, "tof")) job = -1;
-    if (first_is(word, 3, "TOF") && job != -3) job = -1;
-    if (first_is(word, 4, "tofc", "TOFC")) job = -3;
+// The words of a text parted by blanks.
+std::vector<std::string_view> blank_words(std::string_view text) {
+    std::vector<std::string_view> words;
+    for (std::size_t b = text.find_first_not_of(' '); b != std::string_view::npos;) {
+        const std::size_t e = std::min(text.find(' ', b), text.size());
+        words.push_back(text.substr(b, e - b));
+        b = text.find_first_not_of(' ', e);
+    }
+    return words;
 }
 
 // The real right after the first occurrence of `lower` in the line (of `upper` when `lower`
-// does not occur); false when there is none.
+// does not occur); false when there is none there. A number further on, which the read there
+// would leave (GEOM synchrotron 0.91: its value is read right after the letters sync), stops
+// the run.
 bool value_after_word(std::string_view line, std::string_view lower, std::string_view upper,
                       float& value) {
     std::size_t at = line.find(lower);
@@ -118,43 +195,57 @@ bool value_after_word(std::string_view line, std::string_view lower, std::string
         at = line.find(upper);
         len = upper.size();
     }
-    if (at == std::string_view::npos) return false;
-    float v = 0.0f;
-    check_words(after(line, at + len), "f", line);
-    if (rt::Read_List(after(line, at + len), v) != rt::IO_OK) return false;
-    value = v;
-    return true;
+    const std::string_view text =
+        at == std::string_view::npos ? std::string_view{} : after(line, at + len);
+    const std::vector<std::string_view> words = blank_words(text);
+    if (!words.empty() && free_numbers::Taken_For_Number(words[0])) {
+        read_whole(text, "the GEOM line", line, value);
+        return true;
+    }
+    for (const std::string_view w : words)
+        if (free_numbers::Taken_For_Number(w))
+            stop_read_error("the number " + std::string(w) +
+                            " of the GEOM line is not read: a geometry's value stands right "
+                            "after its letters SYNC, PSD or TRMF (GEOM SYNC 0.91): " +
+                            trimmed(line));
+    return false;
 }
 
 void set_geometry(int n, std::string_view line) {
     auto& pb = Pattern_Block;
     auto& ir = Instrument_Resolution;
-    const std::string word = word_after(line, "GEOM");
-    if (word.empty()) return;
+    const std::string word = word_after(line, "GEOM", true);
+    const std::optional<int> code = Resolution_Geometry_Word(word);
+    if (!code)
+        stop_read_error(
+            "the word of the GEOM line begins with none of BRAG, DEBY, SYNC, PSD, "
+            "TRMB and TRMF (in capitals or in small letters): " +
+            trimmed(line));
+    pb.Ilo(n) = *code;
     float v = 0.0f;
-    if (first_is(word, 4, "brag", "BRAG")) pb.Ilo(n) = 0;
-    if (first_is(word, 4, "deby", "DEBY")) pb.Ilo(n) = -2;
-    if (first_is(word, 4, "sync", "SYNC")) {
-        pb.Ilo(n) = 3;
-        if (value_after_word(line, "sync", "SYNC", v)) {
-            pb.Rpolarz(n) = v;
-            ir.Irf_Rpolarz(n) = true;
-        }
-    }
-    if (first_is(word, 3, "psd", "PSD")) {
-        pb.Ilo(n) = 1;
-        if (value_after_word(line, "psd", "PSD", v)) pb.PSD(n) = v;
-    }
-    if (first_is(word, 4, "trmb", "TRMB")) pb.Ilo(n) = 2;
-    if (first_is(word, 4, "trmf", "TRMF")) {
-        pb.Ilo(n) = 4;
-        if (value_after_word(line, "trmf", "TRMF", v)) pb.PSD(n) = v;
+    switch (*code) {
+        case 3:
+            if (value_after_word(line, "sync", "SYNC", v)) {
+                pb.Rpolarz(n) = v;
+                ir.Irf_Rpolarz(n) = true;
+            }
+            break;
+        case 1:
+            if (value_after_word(line, "psd", "PSD", v)) pb.PSD(n) = v;
+            break;
+        case 4:
+            if (value_after_word(line, "trmf", "TRMF", v)) pb.PSD(n) = v;
+            break;
+        default:
+            // The geometries that take no value: a number after their word is read by nothing.
+            word_after(line, "GEOM");
+            break;
     }
 }
 
-bool read_wave(int n, std::string_view line) {
+void read_wave(int n, std::string_view line) {
     float l1 = 0.0f, l2 = 0.0f, ratio = 0.0f;
-    if (!values(line, "WAVE", l1, l2, ratio)) return false;
+    values(line, "WAVE", l1, l2, ratio);
     // As the programs' instrument lines are judged: a wavelength above 0, and a second one (where
     // there is one) within a tenth of the first, as the two lines of a tube are; anything else
     // tells of a decimal comma (1,5406 is 1 and 5406) or of numbers run together.
@@ -163,28 +254,33 @@ bool read_wave(int n, std::string_view line) {
         stop_read_error(
             "the wavelengths of a WAVE line are one above 0 and a second (where the "
             "ratio is not 0) within a tenth of it: " +
-            std::string(quarnel::Trimmed(line)));
+            trimmed(line));
     auto& pb = Pattern_Block;
     pb.Lambda(1, n) = l1;
     pb.Lambda(2, n) = l2;
     pb.Lambda_Weights(1, n) = 1.0f;
     pb.Lambda_Weights(2, n) = ratio;
     Instrument_Resolution.Irf_Wave(n) = true;
-    return true;
 }
 
 void read_s2enrg(int n, std::string_view line) {
     auto& ir = Instrument_Resolution;
     float e1 = 0.0f, e2 = 0.0f, zero = 0.0f;
-    if (!values(line, "S2ENRG", e1, e2, zero)) return;
+    values(line, "S2ENRG", e1, e2, zero);
     ir.Dtt1_i(n) = e1;
     ir.Dtt2_i(n) = e2;
     ir.Zero_i(n) = zero;
 }
 
-bool six_numbers(std::string_view line, std::array<float, 6>& v) {
-    check_words(line, "ffffff", line);
-    return rt::Read_List(line, v[0], v[1], v[2], v[3], v[4], v[5]) == rt::IO_OK;
+constexpr std::string_view Widths_Line = "a line of widths (U V W X Y Z)";
+
+void read_widths(std::string_view line, std::array<float, 6>& v) {
+    read_whole(line, Widths_Line, line, v[0], v[1], v[2], v[3], v[4], v[5]);
+}
+
+bool begins_as_number(std::string_view line) {
+    const std::vector<std::string_view> words = blank_words(line);
+    return !words.empty() && free_numbers::Taken_For_Number(words[0]);
 }
 
 void store_widths(int n, int wavelength, const std::array<float, 6>& v) {
@@ -203,94 +299,100 @@ void read_constant_wavelength_section(int n) {
     std::string line;
     while (next_line(line)) {
         float v = 0.0f;
+        if (note(line)) continue;
         if (begins(line, "JOBT")) {
-            const std::string word = word_after(line, "JOBT");
-            if (!word.empty()) set_job_word(n, word);
+            set_job_word(n, line, word_after(line, "JOBT"), false);
         } else if (begins(line, "WAVE")) {
             read_wave(n, line);
         } else if (begins(line, "THRG") || begins(line, "ENRG")) {
             float a = 0.0f, b = 0.0f, c = 0.0f;
-            if (values(line, "THRG", a, b, c)) {
-                pb.Thmin(n) = a;
-                pb.Step(n) = b;
-                pb.Thmax(n) = c;
-                ir.Irf_Range(n) = true;
-            }
+            values(line, line.substr(0, 4), a, b, c);
+            pb.Thmin(n) = a;
+            pb.Step(n) = b;
+            pb.Thmax(n) = c;
+            ir.Irf_Range(n) = true;
         } else if (begins(line, "S2ENRG")) {
             read_s2enrg(n, line);
         } else if (begins(line, "TWOTH")) {
-            if (values(line, "TWOTH", v)) ir.TwoThetaBank(n) = v;
+            values(line, "TWOTH", v);
+            ir.TwoThetaBank(n) = v;
         } else if (begins(line, "CTHM")) {
-            if (values(line, "CTHM", v)) {
-                pb.Cthm(n) = v;
-                ir.Irf_Cthm(n) = true;
-            }
+            values(line, "CTHM", v);
+            pb.Cthm(n) = v;
+            ir.Irf_Cthm(n) = true;
         } else if (begins(line, "RKK")) {
-            if (values(line, "RKK", v)) {
-                pb.Rpolarz(n) = v;
-                ir.Irf_Rpolarz(n) = true;
-            }
+            values(line, "RKK", v);
+            pb.Rpolarz(n) = v;
+            ir.Irf_Rpolarz(n) = true;
         } else if (begins(line, "GEOM")) {
             set_geometry(n, line);
         } else if (begins(line, "PROF")) {
             std::int32_t npr = 0;
             float shape = 0.0f, x = 0.0f, y = 0.0f;
-            if (values(line, "PROF", npr, shape, x, y)) {
-                pb.Npr(n) = npr;
-                if (npr != 7) {
-                    auto& values_ = Phase_Pattern_Params.Phase_Param_Values;
-                    for (int k = 1; k <= Phase_Flags.Nph; ++k) {
-                        values_(k, phase_slot::Shape1, n) = shape;
-                        values_(k, phase_slot::X, n) = x;
-                        values_(k, phase_slot::Y, n) = y;
-                    }
+            values(line, "PROF", npr, shape, x, y);
+            pb.Npr(n) = npr;
+            if (npr != 7) {
+                auto& values_ = Phase_Pattern_Params.Phase_Param_Values;
+                for (int k = 1; k <= Phase_Flags.Nph; ++k) {
+                    values_(k, phase_slot::Shape1, n) = shape;
+                    values_(k, phase_slot::X, n) = x;
+                    values_(k, phase_slot::Y, n) = y;
                 }
             }
         } else if (begins(line, "ASYM")) {
             float sl = 0.0f, dl = 0.0f;
-            if (values(line, "ASYM", sl, dl)) {
-                ir.Tab_SL(1, n) = sl;
-                ir.Tab_DL(1, n) = dl;
-                ir.Table_Points(n) = 1;
-                ir.Irf_Asym(n) = true;
-            }
-        } else if (begins(line, "!") || begins(line, "#")) {
-            continue;
+            values(line, "ASYM", sl, dl);
+            ir.Tab_SL(1, n) = sl;
+            ir.Tab_DL(1, n) = dl;
+            ir.Table_Points(n) = 1;
+            ir.Irf_Asym(n) = true;
         } else {
+            // A misspelt keyword would be taken for the widths: it is named as what it is.
+            if (!begins_as_number(line))
+                stop_read_error(
+                    "no keyword of a resolution file, nor the six numbers U V W X Y Z of its "
+                    "widths: " +
+                    trimmed(line));
             std::array<float, 6> first{};
-            if (!six_numbers(line, first)) stop_read_error("six numbers U V W X Y Z expected");
+            read_widths(line, first);
             store_widths(n, 1, first);
-            std::array<float, 6> second{};
-            store_widths(n, 2, next_line(line) && six_numbers(line, second) ? second : first);
+            // The line after the first widths is consumed whatever it holds: the second
+            // wavelength's widths when it begins as a number (then whole), or else nothing, the
+            // second wavelength taking the first one's.
+            std::array<float, 6> second = first;
+            if (next_line(line)) {
+                if (begins_as_number(line))
+                    read_widths(line, second);
+                else if (!note(line))
+                    passed_over(line,
+                                "no second line of widths U V W X Y Z follows the first, whose "
+                                "widths the second wavelength takes");
+            }
+            store_widths(n, 2, second);
             return;
         }
     }
 }
 
-// Free-format reals over as many lines of the resolution unit as needed; false when the file
-// ends or an item is no number.
-bool read_free_values(float* out, int count) {
-    std::string line;
-    int k = 0;
-    while (k < count) {
-        if (!next_line(line)) return false;
-        std::string_view rest = line;
-        while (k < count) {
-            const std::size_t b = rest.find_first_not_of(" \t,");
-            if (b == std::string_view::npos) break;
-            const std::size_t e = rest.find_first_of(" \t,", b);
-            const std::string_view item = rest.substr(b, e == std::string_view::npos ? e : e - b);
-            check_words(item, "f", line);
-            if (rt::Read_List(item, out[k]) != rt::IO_OK) return false;
-            ++k;
-            rest = e == std::string_view::npos ? std::string_view{} : rest.substr(e);
-        }
-    }
-    return true;
+// `count` reals in free format from the next line of the resolution unit on, over as many
+// lines as they take; the run stops where they cannot be read whole.
+void read_free_values(float* out, int count, const std::string& what) {
+    int line_number = Irf_Line_Number;
+    const std::string refusal = Read_Free_Resolution_Values(
+        [](std::string& line, int& number) {
+            if (!next_line(line)) return false;
+            number = Irf_Line_Number;
+            return true;
+        },
+        std::span<float>(out, static_cast<std::size_t>(count)), what, line_number);
+    if (refusal.empty()) return;
+    Irf_Line_Number = line_number;
+    stop_read_error(refusal);
 }
 
-// The count of a table or list, within the table's 400 rows.
-int table_count(std::int32_t count) {
+// The count of a table or list: from 0 to the table's 400 rows.
+int table_count(std::int32_t count, std::string_view line) {
+    if (count < 0) stop_read_error("the count of a table is below 0: " + trimmed(line));
     if (count > Max_Table_Points)
         stop_read_error("a table of more than " + std::to_string(Max_Table_Points) + " rows");
     return count;
@@ -301,7 +403,7 @@ void read_lookup_section(int n, int res) {
     std::string line;
     for (;;) {
         if (!next_line(line)) stop_read_error("the lookup table is missing");
-        if (begins(line, "!") || begins(line, "#")) continue;
+        if (note(line)) continue;
         if (begins(line, "WAVE")) {
             read_wave(n, line);
             continue;
@@ -311,14 +413,11 @@ void read_lookup_section(int n, int res) {
             continue;
         }
         std::int32_t count = 0;
-        check_words(line, "i", line);
-        if (rt::Read_List(line, count) != rt::IO_OK || count < 0)
-            stop_read_error("the count line of the lookup table cannot be read");
-        ir.Table_Points(n) = table_count(count);
+        read_whole(line, "the count line of the lookup table", line, count);
+        ir.Table_Points(n) = table_count(count, line);
         const int columns = res == 8 ? 5 : 3;
         std::array<float, 5 * Max_Table_Points> v{};
-        if (!read_free_values(v.data(), columns * count))
-            stop_read_error("the lookup table cannot be read");
+        read_free_values(v.data(), columns * count, "the lookup table");
         for (int i = 1; i <= count; ++i) {
             const float* row = v.data() + columns * (i - 1);
             ir.Tab_X(i, n) = row[0];
@@ -336,11 +435,12 @@ void read_lookup_section(int n, int res) {
 void read_row_list(int n, std::string_view line, std::string_view key, bool with_shift) {
     auto& ir = Instrument_Resolution;
     std::int32_t count = 0;
-    if (!values(line, key, count)) return;
-    ir.Table_Points(n) = table_count(count);
+    values(line, key, count);
+    ir.Table_Points(n) = table_count(count, line);
     const bool echo = Run_Controls.Debug_Listing && Run_Controls.Debug_Unit > 0;
     if (echo) rt::Write_Line(Run_Controls.Debug_Unit, quarnel::Trimmed(line));
     std::string row;
+    const std::string what = "a row of the " + std::string(key) + " list";
     for (int i = 1; i <= count; ++i) {
         if (!next_line(row)) {
             const std::string message =
@@ -359,10 +459,10 @@ void read_row_list(int n, std::string_view line, std::string_view key, bool with
             rt::Write_Line(Run_Controls.Debug_Unit,
                            rt::Format_Text("(i8,2x,a)", i, quarnel::Trimmed(row)));
         float x = 0.0f, hg = 0.0f, hl = 0.0f, alpha = 0.0f, beta = 0.0f, shift = 0.0f;
-        check_words(row, with_shift ? "ffffff" : "fffff", row);
-        const int status = with_shift ? rt::Read_List(row, x, hg, hl, alpha, beta, shift)
-                                      : rt::Read_List(row, x, hg, hl, alpha, beta);
-        if (status != rt::IO_OK) stop_read_error("a row of the lookup table cannot be read");
+        if (with_shift)
+            read_whole(row, what, row, x, hg, hl, alpha, beta, shift);
+        else
+            read_whole(row, what, row, x, hg, hl, alpha, beta);
         ir.Tab_X(i, n) = x;
         ir.Tab_HG(i, n) = hg;
         ir.Tab_HL(i, n) = hl;
@@ -375,59 +475,25 @@ void read_row_list(int n, std::string_view line, std::string_view key, bool with
     if (with_shift) ir.Irf_Shift_Table(n) = true;
 }
 
-// The lists of triplets or pairs: Tab_X and the two (or one) columns given.
+// The lists of triplets or pairs: Tab_X and the two (or one) columns given. A list of no rows
+// reads no line: the one after it is the section's next line.
 void read_free_list(int n, std::string_view line, std::string_view key, Member<float, 2>* c1,
                     Member<float, 2>* c2, Member<bool, 1>& flag) {
     auto& ir = Instrument_Resolution;
     std::int32_t count = 0;
-    if (!values(line, key, count)) return;
-    ir.Table_Points(n) = table_count(count);
-    if (count < 1) {
-        std::string passed;
-        next_line(passed);
-        return;
-    }
+    values(line, key, count);
+    ir.Table_Points(n) = table_count(count, line);
     const int columns = c2 ? 3 : 2;
     std::array<float, 3 * Max_Table_Points> v{};
-    v.fill(0.0f);
-    // What a failed read took stays: a list read halfway keeps its first values.
-    std::string text;
-    int k = 0;
-    const int total = columns * count;
-    bool complete = true;
-    while (k < total) {
-        if (!next_line(text)) {
-            complete = false;
-            break;
-        }
-        std::string_view rest = text;
-        bool bad = false;
-        while (k < total) {
-            const std::size_t b = rest.find_first_not_of(" \t,");
-            if (b == std::string_view::npos) break;
-            const std::size_t e = rest.find_first_of(" \t,", b);
-            const std::string_view item = rest.substr(b, e == std::string_view::npos ? e : e - b);
-            check_words(item, "f", text);
-            if (rt::Read_List(item, v[k]) != rt::IO_OK) {
-                bad = true;
-                break;
-            }
-            ++k;
-            rest = e == std::string_view::npos ? std::string_view{} : rest.substr(e);
-        }
-        if (bad) {
-            complete = false;
-            break;
-        }
-    }
-    for (int j = 0; j < k; ++j) {
+    read_free_values(v.data(), columns * count, "the " + std::string(key) + " list");
+    for (int j = 0; j < columns * count; ++j) {
         const int i = j / columns + 1;
         const int c = j % columns;
         if (c == 0) ir.Tab_X(i, n) = v[j];
         if (c == 1) (*c1)(i, n) = v[j];
         if (c == 2) (*c2)(i, n) = v[j];
     }
-    if (complete) flag(n) = true;
+    if (count > 0) flag(n) = true;
 }
 
 void read_time_of_flight_section(int n) {
@@ -435,97 +501,103 @@ void read_time_of_flight_section(int n) {
     auto& ir = Instrument_Resolution;
     const int res = pb.Res(n);
     std::string line;
+    const auto other_types = [&](std::string_view key) {
+        passed_over(line, "the " + std::string(key) +
+                              " line is read for the resolution types 5 and 6, not for " +
+                              std::to_string(res));
+    };
     while (next_line(line)) {
         if (begins(line, "END")) return;
-        if (quarnel::Trimmed(line).empty() || begins(line, "!") || begins(line, "#")) continue;
+        if (note(line)) continue;
         float a = 0.0f, b = 0.0f, c = 0.0f, d = 0.0f, e = 0.0f;
         if (begins(line, "JOBT")) {
-            const std::string word = word_after(line, "JOBT");
-            if (!word.empty()) set_tof_job_word(n, word);
+            set_job_word(n, line, word_after(line, "JOBT"), true);
         } else if (begins(line, "NPROF") || begins(line, "PROF")) {
             std::int32_t npr = 0;
-            check_words(after(line, 5), "i", line);
-            if (rt::Read_List(after(line, 5), npr) == rt::IO_OK) pb.Npr(n) = npr;
+            read_whole(after(line, 5), begins(line, "NPROF") ? "the NPROF line" : "the PROF line",
+                       line, npr);
+            pb.Npr(n) = npr;
         } else if (begins(line, "ZD2TOF")) {
-            if (res == 5 && values(line, "ZD2TOF", a, b, c)) {
+            if (res == 5) {
+                values(line, "ZD2TOF", a, b, c);
                 ir.Zero_i(n) = a;
                 ir.Dtt1_i(n) = b;
                 ir.Dtt2_i(n) = c;
-            } else if (res == 6 && values(line, "ZD2TOF", a, b)) {
+            } else if (res == 6) {
+                values(line, "ZD2TOF", a, b);
                 ir.Zero_i(n) = a;
                 ir.Dtt1_i(n) = b;
                 ir.Dtt2_i(n) = 0.0f;
+            } else {
+                other_types("ZD2TOF");
             }
         } else if (begins(line, "D2TOF")) {
             if (res == 5) {
                 // The 127 columns after the keyword, blanks included.
                 const std::string text = quarnel::Padded(after(line, 5).substr(0, 127), 127);
                 if (Count_Separated_Items(text) == 3) {
-                    if (values(line, "D2TOF", a, b, c)) {
-                        ir.Dtt1_i(n) = a;
-                        ir.Dtt2_i(n) = b;
-                        ir.Zero_i(n) = c;
-                    }
-                } else if (values(line, "D2TOF", a, b)) {
+                    values(line, "D2TOF", a, b, c);
+                    ir.Dtt1_i(n) = a;
+                    ir.Dtt2_i(n) = b;
+                    ir.Zero_i(n) = c;
+                } else {
+                    values(line, "D2TOF", a, b);
                     ir.Dtt1_i(n) = a;
                     ir.Dtt2_i(n) = b;
                 }
             } else if (res == 6) {
                 pb.Npr(n) = 10;
-                if (values(line, "D2TOF", a)) ir.Dtt1_i(n) = a;
+                values(line, "D2TOF", a);
+                ir.Dtt1_i(n) = a;
+            } else {
+                other_types("D2TOF");
             }
         } else if (begins(line, "TOFRG")) {
-            if (values(line, "TOFRG", a, b, c)) {
-                pb.Thmin(n) = a;
-                pb.Step(n) = b;
-                pb.Thmax(n) = c;
-                ir.Tof_Min_i(n) = a;
-                ir.Tof_Max_i(n) = c;
-                ir.Irf_Range(n) = true;
-            }
+            values(line, "TOFRG", a, b, c);
+            pb.Thmin(n) = a;
+            pb.Step(n) = b;
+            pb.Thmax(n) = c;
+            ir.Tof_Min_i(n) = a;
+            ir.Tof_Max_i(n) = c;
+            ir.Irf_Range(n) = true;
         } else if (begins(line, "D2TOT")) {
-            if (values(line, "D2TOT", a, b, c, d)) {
-                ir.Dtt1t_i(n) = a;
-                ir.Dtt2t_i(n) = b;
-                ir.xcross_i(n) = c;
-                ir.wcross_i(n) = d;
-            }
+            values(line, "D2TOT", a, b, c, d);
+            ir.Dtt1t_i(n) = a;
+            ir.Dtt2t_i(n) = b;
+            ir.xcross_i(n) = c;
+            ir.wcross_i(n) = d;
         } else if (begins(line, "ZD2TOT")) {
-            if (values(line, "ZD2TOT", a, b, c, d, e)) {
-                ir.Zerot_i(n) = a;
-                ir.Dtt1t_i(n) = b;
-                ir.Dtt2t_i(n) = c;
-                ir.xcross_i(n) = d;
-                ir.wcross_i(n) = e;
-            }
+            values(line, "ZD2TOT", a, b, c, d, e);
+            ir.Zerot_i(n) = a;
+            ir.Dtt1t_i(n) = b;
+            ir.Dtt2t_i(n) = c;
+            ir.xcross_i(n) = d;
+            ir.wcross_i(n) = e;
         } else if (begins(line, "TWOTH")) {
-            if (values(line, "TWOTH", a)) ir.TwoThetaBank(n) = a;
+            values(line, "TWOTH", a);
+            ir.TwoThetaBank(n) = a;
         } else if (begins(line, "SIGMA")) {
-            if (values(line, "SIGMA", a, b, c)) {
-                ir.Sig2_i(n) = a;
-                ir.Sig1_i(n) = b;
-                ir.Sig0_i(n) = c;
-            }
+            values(line, "SIGMA", a, b, c);
+            ir.Sig2_i(n) = a;
+            ir.Sig1_i(n) = b;
+            ir.Sig0_i(n) = c;
         } else if (begins(line, "GAMMA")) {
-            if (values(line, "GAMMA", a, b, c)) {
-                ir.Gamma2_i(n) = a;
-                ir.Gamma1_i(n) = b;
-                ir.Gamma0_i(n) = c;
-            }
+            values(line, "GAMMA", a, b, c);
+            ir.Gamma2_i(n) = a;
+            ir.Gamma1_i(n) = b;
+            ir.Gamma0_i(n) = c;
         } else if (begins(line, "ALFBE")) {
-            if (values(line, "ALFBE", a, b, c, d)) {
-                ir.Alpha0_i(n) = a;
-                ir.Beta0_i(n) = b;
-                ir.Alpha1_i(n) = c;
-                ir.Beta1_i(n) = d;
-            }
+            values(line, "ALFBE", a, b, c, d);
+            ir.Alpha0_i(n) = a;
+            ir.Beta0_i(n) = b;
+            ir.Alpha1_i(n) = c;
+            ir.Beta1_i(n) = d;
         } else if (begins(line, "ALFBT")) {
-            if (values(line, "ALFBT", a, b, c, d)) {
-                ir.Alpha0t_i(n) = a;
-                ir.Beta0t_i(n) = b;
-                ir.Alpha1t_i(n) = c;
-                ir.Beta1t_i(n) = d;
-            }
+            values(line, "ALFBT", a, b, c, d);
+            ir.Alpha0t_i(n) = a;
+            ir.Beta0t_i(n) = b;
+            ir.Alpha1t_i(n) = c;
+            ir.Beta1t_i(n) = d;
         } else if (begins(line, "LIST_SIG_GAM_ALF_BET_SHIFT")) {
             read_row_list(n, line, "LIST_SIG_GAM_ALF_BET_SHIFT", true);
         } else if (begins(line, "LIST_SIG_GAM_ALF_BET")) {
@@ -536,6 +608,8 @@ void read_time_of_flight_section(int n) {
             read_free_list(n, line, "LIST_SHIFT", &ir.Tab_Shift, nullptr, ir.Irf_Shift_Table);
         } else if (begins(line, "LISTSIGGAM")) {
             read_free_list(n, line, "LISTSIGGAM", &ir.Tab_HG, &ir.Tab_HL, ir.Irf_SigGam_Table);
+        } else {
+            passed_over(line, "no keyword of a time-of-flight section");
         }
     }
 }
@@ -547,6 +621,115 @@ void close_resolution_unit() {
 }
 
 }  // namespace
+
+std::string Read_Free_Resolution_Values(const std::function<bool(std::string&, int&)>& next,
+                                        std::span<float> out, std::string_view what,
+                                        int& line_number) {
+    const std::size_t count = out.size();
+    constexpr std::size_t Repeat_Bound = 100000;
+    const std::string takes = std::string(what) + " takes " + numbers_text(count);
+    std::string line;
+    std::size_t k = 0;
+    // The first line of the values with a number written with a decimal comma (1,5), which the
+    // read takes for two: where the values then run past the count, that line is the one to
+    // mend.
+    int comma_line = 0;
+    std::string comma_word;
+    const auto refusal = [&](const std::string& why) {
+        if (comma_line == 0 || comma_line == line_number) return takes + why;
+        const std::string later = std::to_string(line_number);
+        line_number = comma_line;
+        return takes + why + " (on line " + later + "), where " + comma_word +
+               " of this line reads as two numbers";
+    };
+    while (k < count) {
+        if (!next(line, line_number))
+            return refusal(", and the file ends after " + std::to_string(k) + " of them");
+        // A note among the values holds none (a table's column headings after its count).
+        if (note(line)) continue;
+        std::string_view rest = line;
+        for (;;) {
+            const std::size_t b = rest.find_first_not_of(" ,");
+            if (b == std::string_view::npos) break;
+            const std::size_t e = std::min(rest.find_first_of(" ,", b), rest.size());
+            const std::string_view item = rest.substr(b, e - b);
+            // The blank-parted word the item begins.
+            const std::string_view word =
+                blank_words(after(line, line.size() - rest.size() + b))[0];
+            rest = rest.substr(e);
+            if (k == count) {
+                if (free_numbers::Taken_For_Number(item))
+                    return refusal(", and " + std::string(item) +
+                                   " follows them: " + trimmed(line));
+                break;
+            }
+            // r*v: the value v r times.
+            std::string_view value_text = item;
+            std::size_t repeat = 1;
+            const std::size_t star = item.find('*');
+            if (star != std::string_view::npos && star > 0 &&
+                item.substr(0, star).find_first_not_of("0123456789") == std::string_view::npos) {
+                // Its digits alone, leading zeros and all; a count past any table's values is
+                // held at a bound past them, and the refusal then gives no count of its own.
+                repeat = 0;
+                for (const char d : item.substr(0, star))
+                    repeat =
+                        std::min<std::size_t>(repeat * 10 + std::size_t(d - '0'), Repeat_Bound);
+                value_text = item.substr(star + 1);
+            }
+            if (comma_line == 0 && free_numbers::Decimal_Comma_Word(word)) {
+                comma_line = line_number;
+                comma_word = std::string(word);
+            }
+            if (const std::string damaged = free_numbers::List_Refusal(value_text, "f", {}, line);
+                !damaged.empty())
+                return damaged;
+            float v = 0.0f;
+            if (repeat < 1 || !free_numbers::Taken_For_Number(value_text) ||
+                rt::Read_List(value_text, v) != rt::IO_OK)
+                return refusal(", and " + std::string(item) + " is none: " + trimmed(line));
+            if (k + repeat > count)
+                return refusal(", and " + std::string(item) + " gives " +
+                               (repeat == Repeat_Bound ? std::string("far")
+                                                       : std::to_string(k + repeat - count)) +
+                               " more: " + trimmed(line));
+            for (std::size_t r = 0; r < repeat; ++r) out[k++] = v;
+        }
+    }
+    return {};
+}
+
+std::optional<int> Resolution_Job_Word(std::string_view word, int job, bool time_of_flight) {
+    // The tests run in this order on the word, a later one changing what an earlier one gave.
+    bool known = false;
+    const auto test = [&](bool hit, int value, bool keep = false) {
+        known |= hit;
+        if (hit && !keep) job = value;
+    };
+    if (time_of_flight) {
+        test(first_is(word, 3, "tof"), -1);
+        test(first_is(word, 3, "TOF"), -1, job == -3);
+        test(first_is(word, 4, "tofc", "TOFC"), -3);
+    } else {
+        test(first_is(word, 4, "neuc", "NEUC"), 3);
+        test(first_is(word, 4, "neut"), 1);
+        test(first_is(word, 4, "NEUT"), 1, job == 3);
+        test(first_is(word, 2, "xr"), 0);
+        test(first_is(word, 2, "XR"), 0, job == 2);
+        test(first_is(word, 3, "xrc", "XRC"), 2);
+    }
+    return known ? std::optional<int>(job) : std::nullopt;
+}
+
+std::optional<int> Resolution_Geometry_Word(std::string_view word) {
+    if (first_is(word, 4, "brag", "BRAG")) return 0;
+    if (first_is(word, 4, "deby", "DEBY")) return -2;
+    if (first_is(word, 4, "sync", "SYNC")) return 3;
+    if (first_is(word, 3, "psd", "PSD")) return 1;
+    if (first_is(word, 4, "trmb", "TRMB")) return 2;
+    if (first_is(word, 4, "trmf", "TRMF")) return 4;
+    return std::nullopt;
+}
 
 int Count_Separated_Items(std::string_view text, char separator) {
     const int m = std::min<int>(quarnel::Len_Trim(text), static_cast<int>(text.size()) - 1);
@@ -584,7 +767,9 @@ void Read_Resolution_File(int n) {
         if (rt::Read_Line(Resolution_Unit, title) != rt::IO_OK)
             stop_read_error("the file has no title line");
         ++Irf_Line_Number;
-        quarnel::Set_Text(Irf_Title, title, Line_Length);
+        // The title is a text the report shows: kept whole, whatever its length.
+        blank_separators(title);
+        Irf_Title = title;
     }
     auto& ir = Instrument_Resolution;
     for (Member<bool, 1>* flag :

@@ -14,6 +14,7 @@
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
+#include "numerics/widened_records.h"
 #include "symmetry/symmetry_report.h"
 
 namespace engine {
@@ -185,26 +186,52 @@ Merge_Summary Merge_Entries(std::vector<Merge_Entry> e, int phase, const std::st
     return out;
 }
 
+bool Read_Merge_Record(std::string_view line, Merge_Entry& m) {
+    const std::vector<std::string_view> words = quarnel::Parted_Words(line);
+    if (words.size() < 8) return false;
+    Merge_Entry read;
+    int* const indices[] = {&read.h, &read.k, &read.l};
+    float* const values[] = {&read.Fcalc, &read.Phase, &read.I, &read.sigma, &read.s};
+    for (int c = 0; c < 3; ++c)
+        if (rt::Read_List(words[std::size_t(c)], *indices[c]) != rt::IO_OK) return false;
+    for (int c = 0; c < 5; ++c)
+        if (rt::Read_List(words[std::size_t(3 + c)], *values[c]) != rt::IO_OK ||
+            !std::isfinite(*values[c]))
+            return false;
+    m = read;
+    return true;
+}
+
 Merge_Summary Merge_Reflections(int unit, int phase) {
     rt::Flush_Unit(unit);
     rt::Rewind_Unit(unit);
     std::vector<Merge_Entry> entries;
     std::string line;
-    while (rt::Read_Line(unit, line) == rt::IO_OK) {
+    const std::string name = rt::Unit_File_Name(unit);
+    for (int number = 1; rt::Read_Line(unit, line) == rt::IO_OK; ++number) {
         Merge_Entry m;
-        if (rt::Read_Formatted(
-                std::string_view(line).substr(0, std::min<std::size_t>(line.size(), 82)),
-                "(3i4,5f14.6)", m.h, m.k, m.l, m.Fcalc, m.Phase, m.I, m.sigma, m.s) != rt::IO_OK)
-            continue;  // not a line of the layout the merge reads
-        entries.push_back(m);
+        if (Read_Merge_Record(line, m)) {
+            entries.push_back(m);
+            continue;
+        }
+        // A reflection whose observed value is no number (the root of a negative observed F^2)
+        // has no weight in a mean: it is left out, and said so.
+        const std::string text = " => Fourier file " + name + ", line " + std::to_string(number) +
+                                 ": no reflection the merge takes (h k l Fc phase Fobs sigma "
+                                 "sin(theta)/lambda, each a number); it is left out of the "
+                                 "merge: " +
+                                 std::string(quarnel::Trimmed_Both(line));
+        Write_Message(text);
+        if (rt::Unit_Is_Open(7)) rt::Write_Line(7, text);
     }
     const std::string code(quarnel::Trimmed(Run_File_Names(0)));
     Merge_Summary out = Merge_Entries(std::move(entries), phase, code + ".mrg");
-    // The file now holds the unique reflections alone.
-    const std::string name = rt::Unit_File_Name(unit);
+    // The file now holds the unique reflections alone, read by their words: a value too wide
+    // for its field is written whole, apart from the one before it.
     rt::Open_Unit(unit, name, {rt::File_Status::Replace, rt::File_Action::ReadWrite});
     for (const Merge_Entry& u : out.unique)
-        rt::Write_Formatted(unit, "(3i4,2f14.8,f12.4)", u.h, u.k, u.l, u.I, u.Fcalc, u.Phase);
+        rt::Write_Line(unit, rt::Format_Text_Whole("(3i4,2f14.8,f12.4)", u.h, u.k, u.l, u.I,
+                                                   u.Fcalc, u.Phase));
     return out;
 }
 

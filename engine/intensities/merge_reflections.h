@@ -5,6 +5,7 @@
 // the file replaced by the unique reflections.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -33,8 +34,16 @@ struct Merge_Summary {
 Merge_Summary Merge_Entries(std::vector<Merge_Entry> entries, int phase,
                             const std::string& listing);
 
+// A record of the Fourier file's layout 5 as the agreement passes write it, read by its words
+// (each value written apart from the one before it, one too wide for its field whole): h, k,
+// l, Fc, the phase, Fobs, sigma and sin(theta)/lambda, each a finite number; what follows them
+// (the record's marker) is not read. False for any other line.
+bool Read_Merge_Record(std::string_view line, Merge_Entry& entry);
+
 // The file on `unit` (open for reading and writing) merged and rewritten with the unique
-// reflections: h, k, l, the merged value, Fcalc and the phase; the listing is <code>.mrg.
+// reflections: h, k, l, the merged value, Fcalc and the phase; the listing is <code>.mrg. A
+// line that is no record of layout 5 (or whose values are not all finite) is left out of the
+// merge and named, with the file, on the console and in the listing.
 Merge_Summary Merge_Reflections(int unit, int phase);
 
 // The integrated intensities of phase `phase` in pattern `pattern` merged without symmetry

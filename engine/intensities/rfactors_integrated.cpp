@@ -87,10 +87,10 @@ std::array<float, 6> interaction_vector(int i, int ph, const float (&H)[3], floa
     return v;
 }
 
-// A record the suite's map calculator reads by its words: each value apart from the one before
-// it, and one too wide for its field whole (an observed F that filled its columns ran into the
-// value before it). The SHELX records (layout 2) and those the merge reads back by their
-// columns (layout 5) keep their format.
+// A record the suite's map calculator and the merge read by their words: each value apart from
+// the one before it, and one too wide for its field whole (an observed F that filled its
+// columns ran into the value before it, a sigma past fourteen columns was asterisks, which the
+// merge could not read). The SHELX records (layout 2) keep their format.
 template <class... Args>
 void write_apart(std::string_view format, const Args&... items) {
     rt::Write_Line(Fourier_Unit, rt::Format_Text_Whole(format, items...));
@@ -115,8 +115,7 @@ void write_fourier(int fou, const std::vector<Fourier_Record>& records, const st
                 write_apart("(3i4,3f12.4,a)", r.h, r.k, r.l, r.Fo, r.Fc, r.phase, M);
                 break;
             case 5:
-                rt::Write_Formatted(Fourier_Unit, "(3i4,5f14.6,a)", r.h, r.k, r.l, r.Fc, r.phase,
-                                    r.Fo, sF, r.x, M);
+                write_apart("(3i4,5f14.6,a)", r.h, r.k, r.l, r.Fc, r.phase, r.Fo, sF, r.x, M);
                 break;
             case 6: {
                 const float ph = r.phase / 57.29578f;

@@ -15,6 +15,7 @@
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
+#include "numerics/strings_core.h"
 
 namespace engine {
 
@@ -51,8 +52,9 @@ void set_spectrum_range(int p, float first, float last) {
     pb.Lambda_norm(p) = 0.5f * (first + last);
 }
 
-// The (wavelength, flux) lines of the histogram file, passing over comments, titles and column
-// headings and over lines that give no two numbers.
+// The (wavelength, flux) lines of the histogram file, each read whole, passing over comments,
+// titles and column headings (!, XY, TIT) and blank lines; a line that gives no two numbers
+// is passed over too, and named on the console and in the listing.
 void read_histogram_file(int p) {
     auto& pb = Pattern_Block;
     const std::string name(quarnel::Trimmed(pb.Flux_Histogram_File(p)));
@@ -86,13 +88,29 @@ void read_histogram_file(int p) {
         }
     }
     int n = 0;
-    while (rt::Read_Line(unit, line) == rt::IO_OK && n < lines) {
-        if (line.size() > 256) line.resize(256);
+    for (int number = 1; n < lines && rt::Read_Line(unit, line) == rt::IO_OK; ++number) {
+        const std::string place =
+            " => The F(L) histogram file " + name + ", line " + std::to_string(number) + ": ";
+        if (const quarnel::Line_Fault fault = quarnel::Blank_Line_Separators(line);
+            fault != quarnel::Line_Fault::None) {
+            rt::Close_Unit(unit);
+            List(place + "the line " + quarnel::Line_Fault_Description(fault));
+            Show_Stop_Warning(place + "the line " + quarnel::Line_Fault_Description(fault), 1);
+        }
         const std::string_view text = quarnel::Trimmed_Left(line);
         if (text.substr(0, 1) == "!" || text.substr(0, 2) == "XY" || text.substr(0, 3) == "TIT")
             continue;
         float pair[2] = {0.0f, 0.0f};
-        if (Read_Text_Reals(text, pair, 2) != rt::IO_OK) continue;
+        if (Read_Text_Reals(text, pair, 2) != rt::IO_OK) {
+            if (!quarnel::Trimmed(text).empty()) {
+                const std::string said = place +
+                                         "no wavelength and flux; the line is passed over: " +
+                                         std::string(quarnel::Trimmed(text));
+                Write_Message(said);
+                List(said);
+            }
+            continue;
+        }
         ++n;
         lambda(n, p) = pair[0];
         flux(n, p) = pair[1];

@@ -25,6 +25,28 @@ void Set_Format_Error(std::string_view message) {
     Format_Error_State.Set(message);
 }
 
+namespace {
+
+// A file chosen by mistake that is no text (a picture, a program, a packed archive) is refused
+// at its first byte no text holds (a control character that no reader takes as a blank, or DEL;
+// a NUL is refused as a fault of the line), naming the file: read as lines, its bytes would give
+// a structure of their garbage, or the readers' refusal of a cell with no word of the file.
+std::string Binary_Byte_Refusal(const std::string& name, int number, std::string_view line) {
+    static constexpr char digits[] = "0123456789abcdef";
+    for (std::size_t c = 0; c < line.size(); ++c) {
+        const auto b = static_cast<unsigned char>(line[c]);
+        if ((b >= 0x20 || b == '\0' || b == '\t' || b == '\v' || b == '\f' || b == '\r') &&
+            b != 0x7f)
+            continue;
+        return " => " + name + ", line " + std::to_string(number) + ": holds the byte 0x" +
+               digits[b >> 4] + digits[b & 15] + " (column " + std::to_string(c + 1) +
+               "), which no text holds: is it a binary file?";
+    }
+    return {};
+}
+
+}  // namespace
+
 void Load_File_Lines(std::string_view file_name, File_Lines& lines,
                      std::optional<std::string_view> stop) {
     lines.Number_Of_Lines = 0;
@@ -52,6 +74,10 @@ void Load_File_Lines(std::string_view file_name, File_Lines& lines,
         // reader can take.
         if (const Line_Fault fault = Blank_Line_Separators(read(i)); fault != Line_Fault::None) {
             Set_Format_Error(Line_Fault_Text(name, i, fault));
+            return;
+        }
+        if (const std::string refusal = Binary_Byte_Refusal(name, i, read(i)); !refusal.empty()) {
+            Set_Format_Error(refusal);
             return;
         }
     }

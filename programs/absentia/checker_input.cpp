@@ -106,9 +106,9 @@ bool Read_Checker_Keywords(const std::string& file_name) {
             x = v;
             return true;
         };
-        static constexpr std::string_view keys[] = {"TITL", "FILE", "SYST", "CENT",
-                                                     "THRE", "NSIG", "HKL_", "LAMB",
-                                                     "WAVE", "CELL", "POWD", "ANGM", "DFWH"};
+        static constexpr std::string_view keys[] = {"TITL", "FILE", "SYST", "CENT", "THRE",
+                                                    "NSIG", "HKL_", "LAMB", "WAVE", "CELL",
+                                                    "POWD", "ANGM", "DFWH"};
         if (std::find(std::begin(keys), std::end(keys), key) != std::end(keys)) keyed = true;
         if (key == "TITL") {
             job.Title = quarnel::Fixed_Text(quarnel::Trimmed_Both(from_column(line, 6)), 80);
@@ -149,9 +149,9 @@ bool Read_Checker_Keywords(const std::string& file_name) {
     if (!keyed) {
         quarnel::Report_Error(
             "The file " + file + " holds no line of a job (TITL, FILE, SYST, CELL, ...)" +
-            (lines.empty() ? std::string(": it is empty")
-                           : "; its line 1 reads: " +
-                                 std::string(Trimmed(lines[0].substr(0, 80)))));
+            (lines.empty()
+                 ? std::string(": it is empty")
+                 : "; its line 1 reads: " + std::string(Trimmed(lines[0].substr(0, 80)))));
         return false;
     }
     if (job.Crystal_System == ' ') {
@@ -203,7 +203,8 @@ void Get_CIF_Value(const std::vector<std::string>& lines, std::string_view key, 
                    int* line_number) {
     const std::string k = quarnel::Lower_Case(Trimmed(key));
     if (k != "wave" && k != "symmetry") return;
-    const std::string item = k == "wave" ? "_diffrn_radiation_wavelength" : "_symmetry_cell_setting";
+    const std::string item =
+        k == "wave" ? "_diffrn_radiation_wavelength" : "_symmetry_cell_setting";
     value.clear();
     if (line_number) *line_number = 0;
     for (std::size_t n = 0; n < lines.size(); ++n) {
@@ -265,10 +266,11 @@ bool Read_Checker_Reflections(const std::vector<std::string>& lines, bool powder
     // A line that begins as a reflection does (with a number) but cannot be read whole in its
     // layout is refused with its place: ending the list there would drop it and every
     // reflection after it without a word.
-    auto unreadable = [&](std::size_t n) {
+    auto unreadable = [&](std::size_t n, std::string_view why = {}) {
         quarnel::Report_Error("The line cannot be read as a reflection (the file " +
                               std::string(Trimmed(file_name)) + ", line " + std::to_string(n + 1) +
-                              ": " + std::string(Trimmed(lines[n])) + ")");
+                              ": " + std::string(Trimmed(lines[n])) + ")" +
+                              (why.empty() ? std::string() : ": " + std::string(why)));
         return false;
     };
     auto begins_as_reflection = [&](std::size_t n) {
@@ -331,11 +333,17 @@ bool Read_Checker_Reflections(const std::vector<std::string>& lines, bool powder
                 }
             } else {
                 if (Trimmed(line).empty()) continue;
+                // A number after the five would be read by nothing: a decimal comma (1,5 read
+                // as two numbers) or a line of another layout.
                 if (rt::Read_List(line, h, k, l, inten, sig) != rt::IO_OK ||
                     !std::isfinite(inten) || !std::isfinite(sig)) {
                     if (begins_as_reflection(n)) return unreadable(n);
                     break;
                 }
+                if (quarnel::frontend::Read_Whole_List(line, h, k, l, inten, sig) != rt::IO_OK)
+                    return unreadable(n,
+                                      "a number follows its five values h, k, l, intensity and "
+                                      "sigma (a decimal comma reads as two numbers)");
             }
             store(quarnel::IVec3{h, k, l}, inten, sig, 0.0f, 0.0f);
             t.Imax = std::max(t.Imax, inten);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <numeric>
+#include <vector>
 
 #include "crystal/reflection_generation.h"
 #include "formats/formats_core.h"
@@ -205,32 +206,60 @@ void Read_Psd_Block(const Array<std::string, 1>& lines, int n) {
     }
 }
 
-// Returns false on failure (already reported). `five_last` tells whether the file's last line
-// held five numbers.
+// Whether a line of a side file is a note, which holds no record: blank, or beginning with "!"
+// or "#".
+bool Note_Line(std::string_view line) {
+    const std::string_view text = quarnel::Trimmed_Left(line);
+    return text.empty() || text[0] == '!' || text[0] == '#';
+}
+
+// Returns false on failure (already reported). `five_last` tells whether the file's last
+// reflection held five numbers. Every line but a note is a reflection of five or six numbers,
+// its indices whole: a line of another count, kept as a record of zeros, would stand in the list
+// as a reflection 0 0 0, and an index 1.5 would be read as 1.
 bool Read_Reflection_File(const std::string& name, const std::string& named_at, bool& five_last) {
     Array<std::string, 1> lines;
     int n = 0;
     if (!Side_File_Lines(name, Reflection_Missing, named_at, lines, n)) return false;
     if (!Lines_Read_Whole(lines, n, name)) return false;
-    auto& list = Input.Reflections;
-    quarnel::Allocate_Reflection_List(list, n);
-    list.Count = n;
-    five_last = false;
+    std::vector<int> rows;
     for (int i = 1; i <= n; ++i) {
+        if (Note_Line(lines(i))) continue;
         const Numbers v = Read_Numbers(lines(i));
-        auto& r = list.Reflections(i);
+        if (v.count != 5 && v.count != 6)
+            return !Fail(Located("The reflection line holds " + std::to_string(v.count) +
+                                     (v.count == 1 ? " number" : " numbers") +
+                                     ", where a reflection has five (h k l |Fobs| sigma) or six "
+                                     "(h k l |Fobs| |Fc| sigma): " +
+                                     std::string(quarnel::Trimmed_Both(lines(i))),
+                                 name, i));
+        for (int k = 1; k <= 3; ++k)
+            if (v.reals(k) != static_cast<float>(v.integers(k)))
+                return !Fail(
+                    Located("An index h, k or l of the reflection is not a whole "
+                            "number: " +
+                                std::string(quarnel::Trimmed_Both(lines(i))),
+                            name, i));
+        rows.push_back(i);
+    }
+    auto& list = Input.Reflections;
+    quarnel::Allocate_Reflection_List(list, std::max<int>(static_cast<int>(rows.size()), 1));
+    list.Count = static_cast<int>(rows.size());
+    five_last = false;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const Numbers v = Read_Numbers(lines(rows[r]));
+        auto& record = list.Reflections(static_cast<int>(r) + 1);
         five_last = v.count == 5;
-        if (v.count != 5 && v.count != 6) continue;
-        r.Hkl = IVec3{{v.integers(1), v.integers(2), v.integers(3)}};
-        r.Fobs = v.reals(4);
+        record.Hkl = IVec3{{v.integers(1), v.integers(2), v.integers(3)}};
+        record.Fobs = v.reals(4);
         if (v.count == 5) {
-            r.Fc = 0.0f;
-            r.SFobs = v.reals(5);
+            record.Fc = 0.0f;
+            record.SFobs = v.reals(5);
         } else {
-            r.Fc = v.reals(5);
-            r.SFobs = v.reals(6);
+            record.Fc = v.reals(5);
+            record.SFobs = v.reals(6);
         }
-        r.Sinthl = quarnel::Calc_Sinthl(r.Hkl, Input.Cells[0]);
+        record.Sinthl = quarnel::Calc_Sinthl(record.Hkl, Input.Cells[0]);
     }
     return true;
 }
@@ -283,8 +312,21 @@ bool Read_Intensity_Points(const std::string& name, const std::string& named_at)
     if (!Side_File_Lines(name, Reflection_Missing, named_at, lines, n)) return false;
     if (!Lines_Read_Whole(lines, n, name)) return false;
     int valid = 0;
-    for (int i = 1; i <= n; ++i)
-        if (Read_Numbers(lines(i)).count == 4) ++valid;
+    for (int i = 1; i <= n; ++i) {
+        const int count = Read_Numbers(lines(i)).count;
+        if (count == 4) {
+            ++valid;
+        } else if (!Note_Line(lines(i))) {
+            // A line of another count is no point; the file goes on without it, and says so.
+            Write_Listing(" => " + Located("The line holds " + std::to_string(count) +
+                                               (count == 1 ? " number" : " numbers") +
+                                               ", where an intensity point has four (three "
+                                               "reciprocal coordinates and the intensity), and is "
+                                               "passed over: " +
+                                               std::string(quarnel::Trimmed_Both(lines(i))),
+                                           name, i));
+        }
+    }
     if (valid == 0) {
         Fail("No valid reflections information could be read for " + name);
         return false;
@@ -476,8 +518,8 @@ bool Read_Input_File() {
     Input.Detector_Distance = 0.0f;
     v = Keyword_Values(lines, n, "DETSAMP");
     if (v.count > 1)
-        return Fail(Located("Error reading the Distance between Detector and Sample", name,
-                            at("DETSAMP")));
+        return Fail(
+            Located("Error reading the Distance between Detector and Sample", name, at("DETSAMP")));
     if (v.count == 1) Input.Detector_Distance = v.reals(1);
     Input.Geometry = -1;
     v = Keyword_Values(lines, n, "DIFGEOM");
@@ -513,8 +555,9 @@ bool Read_Input_File() {
     const std::string angle_file = Keyword_Text(lines, n, "ANGFIL");
     if (!angle_file.empty() &&
         !Read_Angle_File(angle_file, named_at("ANGFIL"),
-                         at("DIFGEOM") > 0 ? named_at("DIFGEOM")
-                                           : Place(name, 0) + ": no DIFGEOM line for the angle file"))
+                         at("DIFGEOM") > 0
+                             ? named_at("DIFGEOM")
+                             : Place(name, 0) + ": no DIFGEOM line for the angle file"))
         return Input.Error;
     return Input.Error;
 }
@@ -526,8 +569,8 @@ namespace {
 
 // One plane line; false when it does not read as a plane. `place` names the file and line for
 // the listing.
-bool Read_Plane_Line(const std::string& line, int number, float& running_reference,
-                     ED_Plane& plane, const std::string& place) {
+bool Read_Plane_Line(const std::string& line, int number, float& running_reference, ED_Plane& plane,
+                     const std::string& place) {
     const auto bang = line.find('!');
     const std::string numbers = bang == std::string::npos ? line : line.substr(0, bang);
     plane.Name = bang == std::string::npos
@@ -575,8 +618,7 @@ bool Read_Plane_Line(const std::string& line, int number, float& running_referen
         plane.Centring_Letter = letter;
         if (letter != "P" && letter != "p")
             Write_Listing(" => Unknown centring letter " + letter + " of plane " +
-                          std::to_string(number) + ": its lengths are taken as primitive" +
-                          place);
+                          std::to_string(number) + ": its lengths are taken as primitive" + place);
     }
     return true;
 }
@@ -671,9 +713,10 @@ void Read_Input_ED(int unit) {
                 if (!Read_Plane_Line(plane_line, plane_number, running, plane, place())) break;
                 // A length of zero spans no lattice (and would be divided by later).
                 if (!(plane.U1_Length > 0.0f) || !(plane.U2_Length > 0.0f)) {
-                    Write_Listing(" => Plane with a reciprocal length that is not positive "
-                                  "refused, line-> " +
-                                  std::string(Trimmed(plane_line)) + place());
+                    Write_Listing(
+                        " => Plane with a reciprocal length that is not positive "
+                        "refused, line-> " +
+                        std::string(Trimmed(plane_line)) + place());
                     continue;
                 }
                 Input.Planes(plane_number) = plane;
@@ -696,8 +739,8 @@ void Read_Input_ED(int unit) {
             Write_Listing(" => Plane " + why + " refused, line-> " + line.second + " (" +
                           Place(file, line.first) + ")");
         };
-        if (!std::isfinite(p.U1_Length) || !std::isfinite(p.U2_Length) ||
-            !std::isfinite(p.Angle) || !std::isfinite(p.Reference_Angle)) {
+        if (!std::isfinite(p.U1_Length) || !std::isfinite(p.U2_Length) || !std::isfinite(p.Angle) ||
+            !std::isfinite(p.Reference_Angle)) {
             refused("with a length or an angle that is no finite number");
             continue;
         }
@@ -711,16 +754,14 @@ void Read_Input_ED(int unit) {
     Input.Plane_Count = n;
     std::vector<int> order(n);
     std::iota(order.begin(), order.end(), 1);
-    std::sort(order.begin(), order.end(), [](int a, int b) {
-        return Input.Planes(a).U1_Length < Input.Planes(b).U1_Length;
-    });
+    std::sort(order.begin(), order.end(),
+              [](int a, int b) { return Input.Planes(a).U1_Length < Input.Planes(b).U1_Length; });
     int run = n > 0 ? 1 : 0;
     while (run < n && std::abs(Input.Planes(order[run]).U1_Length -
                                Input.Planes(order[run - 1]).U1_Length) < 1.0e-5f)
         ++run;
-    std::sort(order.begin(), order.begin() + run, [](int a, int b) {
-        return Input.Planes(a).U2_Length < Input.Planes(b).U2_Length;
-    });
+    std::sort(order.begin(), order.begin() + run,
+              [](int a, int b) { return Input.Planes(a).U2_Length < Input.Planes(b).U2_Length; });
     Array<ED_Plane, 1> sorted(Max_ED_Planes);
     for (int i = 1; i <= n; ++i) {
         sorted(i) = Input.Planes(order[i - 1]);

@@ -291,12 +291,13 @@ std::string values_text(const std::vector<float>& values, const char* format) {
 //
 // A file is read as the engine's resolution reader reads the section of the first pattern that
 // names it (engine/data/resolution_file.cpp): keys known by the text they begin with, each
-// word of their values held to the grammar of a number, lines cut at the reader's 132
-// characters, the section of a constant-wavelength file ending with its U-V-W rows, that of a
-// time-of-flight file at END, the table after its points; what follows is another pattern's
-// and is kept as it stands by a save. Where the engine would stop the run, the template
-// refuses the file naming it and the line; it refuses too what the engine would pass over
-// unseen: a key of fewer values than it takes, a line longer than the reader reads.
+// word of their values held to the grammar of a number and the values of a line read whole
+// (none short, no number after them), the job and geometry words by the engine's rules, the
+// tables through the engine's own reading of them, lines of the reader's 132 characters, the
+// section of a constant-wavelength file ending with its U-V-W rows, that of a time-of-flight
+// file at END, the table after its points; what follows is another pattern's and is kept as it
+// stands by a save. Where the engine would stop the run, the template refuses the file naming
+// it and the line.
 
 constexpr std::size_t Reader_Line_Length = 132;
 using engine::Max_Table_Points;
@@ -324,25 +325,23 @@ class Irf_Reader {
         : path_(std::move(path)), lines_(lines) {}
 
     // The next line as the reader takes it: tabs, form feeds, vertical tabs and no-break spaces
-    // as blanks, left-adjusted; false at the end of the file or once the file is refused (a
-    // line that holds a NUL or a carriage return within it is).
+    // as blanks, left-adjusted; false at the end of the file or once the file is refused.
     bool next(std::string& line) {
         if (!refusal_.empty() || at_ >= lines_.size()) return false;
-        const std::string& raw = lines_[at_++];
-        line = raw;
+        line = lines_[at_++];
         if (const quarnel::Line_Fault fault = quarnel::Blank_Line_Separators(line);
             fault != quarnel::Line_Fault::None) {
             refuse("the line " + quarnel::Line_Fault_Description(fault));
             return false;
         }
+        const bool beyond = line.size() > Reader_Line_Length &&
+                            line.find_first_not_of(' ', Reader_Line_Length) != std::string::npos;
         const std::size_t first = line.find_first_not_of(' ');
         line.erase(0, first == std::string::npos ? line.size() : first);
         const bool note = line.empty() || line[0] == '!' || line[0] == '#';
-        if (!note && raw.size() > Reader_Line_Length &&
-            raw.find_first_not_of(" \t", Reader_Line_Length) != std::string::npos) {
+        if (!note && beyond) {
             refuse("the line runs beyond the " + std::to_string(Reader_Line_Length) +
-                   " characters that the resolution reader reads of a line, which would take "
-                   "its values cut there");
+                   " characters of a line of a resolution file");
             return false;
         }
         return true;
@@ -353,10 +352,11 @@ class Irf_Reader {
     }
     // The number of the next line in the file (that of the line after the one read last).
     std::size_t position() const { return at_; }
-    void refuse(const std::string& what) {
+    void refuse(const std::string& what) { refuse_at(at_, what); }
+    void refuse_at(std::size_t line, const std::string& what) {
         if (refusal_.empty())
             refusal_ =
-                "Error reading IRF File! " + path_ + ", line " + std::to_string(at_) + ": " + what;
+                "Error reading IRF File! " + path_ + ", line " + std::to_string(line) + ": " + what;
     }
     const std::string& refusal() const { return refusal_; }
 
@@ -436,9 +436,50 @@ bool read_values(Irf_Reader& r, std::string_view text, std::string_view line, st
             status = rt::IO_End;
             break;
     }
+    const std::string takes =
+        std::string(what) + " takes " + std::to_string(n) + (n == 1 ? " number" : " numbers");
     if (status != rt::IO_OK) {
-        r.refuse(std::string(what) + " takes " + std::to_string(n) +
-                 (n == 1 ? " number" : " numbers") + ": " +
+        r.refuse(takes + ": " + std::string(quarnel::Trimmed_Both(line)));
+        return false;
+    }
+    // A number after the values is read by nothing (a decimal comma, read as two numbers,
+    // shifts the values after it): the engine stops there.
+    std::string next;
+    std::array<float, 6> again = v;
+    int again_first = first;
+    const auto more = [&](auto&... items) { return rt::Read_List(text, items..., next); };
+    int further = rt::IO_End;
+    switch (integer_first ? 10 + n : n) {
+        case 1:
+            further = more(again[0]);
+            break;
+        case 2:
+            further = more(again[0], again[1]);
+            break;
+        case 3:
+            further = more(again[0], again[1], again[2]);
+            break;
+        case 4:
+            further = more(again[0], again[1], again[2], again[3]);
+            break;
+        case 5:
+            further = more(again[0], again[1], again[2], again[3], again[4]);
+            break;
+        case 6:
+            further = more(again[0], again[1], again[2], again[3], again[4], again[5]);
+            break;
+        case 14:
+            further = more(again_first, again[1], again[2], again[3]);
+            break;
+        case 11:
+            further = more(again_first);
+            break;
+        default:
+            break;
+    }
+    if (further == rt::IO_OK && engine::free_numbers::Taken_For_Number(next)) {
+        r.refuse(takes + ", and " + next +
+                 " follows them (a decimal comma reads as two numbers): " +
                  std::string(quarnel::Trimmed_Both(line)));
         return false;
     }
@@ -455,14 +496,46 @@ bool key_line(Irf_Reader& r, std::string_view line, std::string_view key, std::s
                        values, integer_first);
 }
 
-// The first word after the key, cut to four characters and upper-cased.
-std::string first_word(std::string_view text) {
-    const auto start = text.find_first_not_of(' ');
-    if (start == std::string_view::npos) return {};
-    const auto end = text.find(' ', start);
-    return quarnel::Upper_Case(text.substr(
-        start,
-        std::min<std::size_t>(4, (end == std::string_view::npos ? text.size() : end) - start)));
+std::string trimmed(std::string_view line) {
+    return std::string(quarnel::Trimmed_Both(line));
+}
+
+// The word after the key as the engine reads it (one item of the list, cut to six characters);
+// false, the file refused, where there is none, or, unless a value may follow it, where a
+// number follows it.
+bool word_after(Irf_Reader& r, std::string_view line, std::string_view key, std::string& word,
+                bool value_follows = false) {
+    const std::string_view text = after(line, key.size());
+    std::string w, next;
+    if (rt::Read_List(text, w) != rt::IO_OK || w.empty()) {
+        r.refuse("the " + std::string(key) + " line takes a word: " + trimmed(line));
+        return false;
+    }
+    if (!value_follows && rt::Read_List(text, w, next) == rt::IO_OK &&
+        engine::free_numbers::Taken_For_Number(next)) {
+        r.refuse("the " + std::string(key) + " line takes a word and no number: " + trimmed(line));
+        return false;
+    }
+    word = w.substr(0, 6);
+    return true;
+}
+
+// The job of a JOBT line, by the engine's rules for its words, as the item of the job list.
+bool job_line(Irf_Reader& r, std::string_view line, bool time_of_flight, Irf_Content& irf) {
+    std::string word;
+    if (!word_after(r, line, "JOBT", word)) return false;
+    const std::optional<int> job =
+        engine::Resolution_Job_Word(word, time_of_flight ? -1 : 0, time_of_flight);
+    if (!job) {
+        r.refuse(std::string("the word of the JOBT line begins with none of ") +
+                 (time_of_flight ? "TOF and TOFC" : "XR, XRC, NEUT and NEUC") +
+                 " (in capitals or in small letters): " + trimmed(line));
+        return false;
+    }
+    static constexpr std::array<int, 6> jobs = {0, 2, 1, 3, -1, -3};
+    irf.job = true;
+    irf.job_item = int(std::find(jobs.begin(), jobs.end(), *job) - jobs.begin()) + 1;
+    return true;
 }
 
 // The wavelengths of a WAVE line, held to the engine's rule: one above 0, and a second one
@@ -482,20 +555,48 @@ bool wave_line(Irf_Reader& r, std::string_view line, Irf_Content& irf) {
     return true;
 }
 
-// The geometry's word and, for SYNC, PSD and TRMF, the number after it where there is one.
+// The geometry's word by the engine's rules and, for SYNC, PSD and TRMF, the number right after
+// their letters where one stands there; a number elsewhere on the line is read by nothing.
 bool geometry_line(Irf_Reader& r, std::string_view line, Irf_Content& irf) {
-    const std::string word = first_word(after(line, 4));
-    for (std::size_t k = 0; k < Geometry_Keys.size(); ++k)
-        if (word == Geometry_Keys[k]) irf.geometry_item = int(k) + 1;
+    std::string word;
+    if (!word_after(r, line, "GEOM", word, true)) return false;
+    const std::optional<int> code = engine::Resolution_Geometry_Word(word);
+    if (!code) {
+        r.refuse(
+            "the word of the GEOM line begins with none of BRAG, DEBY, SYNC, PSD, TRMB and "
+            "TRMF (in capitals or in small letters): " +
+            trimmed(line));
+        return false;
+    }
+    static constexpr std::array<int, 6> codes = {0, -2, 3, 1, 2, 4};
+    static constexpr std::array<std::string_view, 6> letters = {"brag", "deby", "sync",
+                                                                "psd",  "trmb", "trmf"};
+    const std::size_t k = std::size_t(std::find(codes.begin(), codes.end(), *code) - codes.begin());
+    irf.geometry_item = int(k) + 1;
     const int g = irf.geometry_item;
-    if (g != 3 && g != 4 && g != 6) return true;
-    const std::size_t at = line.find(Geometry_Keys[std::size_t(g - 1)], 4);
+    if (g != 3 && g != 4 && g != 6) return word_after(r, line, "GEOM", word);
+    std::size_t at = line.find(letters[k]);
+    if (at == std::string_view::npos) at = line.find(Geometry_Keys[k]);
     const std::string_view rest =
-        at == std::string_view::npos ? std::string_view{} : after(line, at + word.size());
-    if (quarnel::Trimmed_Both(rest).empty()) return true;
-    std::vector<float> v(1);
-    if (!read_values(r, rest, line, "the geometry " + word, v)) return false;
-    irf.geometry_value = v[0];
+        at == std::string_view::npos ? std::string_view{} : after(line, at + letters[k].size());
+    const std::vector<quarnel::Line_Word> words = quarnel::Record_Words(rest, {});
+    const auto word_at = [&](const quarnel::Line_Word& w) {
+        return rest.substr(w.start, w.end - w.start);
+    };
+    if (!words.empty() && engine::free_numbers::Taken_For_Number(word_at(words[0]))) {
+        std::vector<float> v(1);
+        if (!read_values(r, rest, line, "the GEOM line", v)) return false;
+        irf.geometry_value = v[0];
+        return true;
+    }
+    for (const quarnel::Line_Word& w : words)
+        if (engine::free_numbers::Taken_For_Number(word_at(w))) {
+            r.refuse("the number " + std::string(word_at(w)) +
+                     " of the GEOM line is not read: a geometry's value stands right after its "
+                     "letters SYNC, PSD or TRMF (GEOM SYNC 0.91): " +
+                     trimmed(line));
+            return false;
+        }
     return true;
 }
 
@@ -511,10 +612,7 @@ void read_constant_wavelength(Irf_Reader& r, Irf_Content& irf) {
     while (r.next(line)) {
         if (line.empty() || line[0] == '!' || line[0] == '#') continue;
         if (begins(line, "JOBT")) {
-            irf.job = true;
-            const std::string word = first_word(after(line, 4));
-            for (std::size_t k = 0; k < Job_Keys.size(); ++k)
-                if (word == Job_Keys[k]) irf.job_item = int(k) + 1;
+            if (!job_line(r, line, false, irf)) return;
         } else if (begins(line, "WAVE")) {
             wave_line(r, line, irf);
         } else if (begins(line, "THRG") || begins(line, "ENRG")) {
@@ -539,13 +637,19 @@ void read_constant_wavelength(Irf_Reader& r, Irf_Content& irf) {
         } else {
             // The first U-V-W row ends the section, with the second where the next line holds
             // one; a line there that begins as a number holds the second row or is refused.
+            if (!is_number_start(line)) {
+                r.refuse(
+                    "no keyword of a resolution file, nor the six numbers U V W X Y Z of its "
+                    "widths: " +
+                    trimmed(line));
+                return;
+            }
             v.assign(6, 0.0f);
-            if (!read_values(r, line, line, "a U-V-W row (U V W X Y Z)", v)) return;
+            if (!read_values(r, line, line, "a line of widths (U V W X Y Z)", v)) return;
             irf.uvw.push_back({v[0], v[1], v[2], v[3], v[4], v[5]});
             if (r.next(line)) {
                 if (is_number_start(line)) {
-                    if (!read_values(r, line, line, "the second U-V-W row (U V W X Y Z)", v))
-                        return;
+                    if (!read_values(r, line, line, "a line of widths (U V W X Y Z)", v)) return;
                     irf.uvw.push_back({v[0], v[1], v[2], v[3], v[4], v[5]});
                 } else {
                     r.back();
@@ -554,6 +658,22 @@ void read_constant_wavelength(Irf_Reader& r, Irf_Content& irf) {
             return;
         }
     }
+}
+
+// The values of a table or list from the next line on, read as the engine reads them; false,
+// the file refused at the line the engine names, where they cannot be read whole.
+bool free_values(Irf_Reader& r, std::vector<float>& values, std::string_view what) {
+    int number = static_cast<int>(r.position());
+    const std::string refusal = engine::Read_Free_Resolution_Values(
+        [&r](std::string& line, int& at) {
+            if (!r.next(line)) return false;
+            at = static_cast<int>(r.position());
+            return true;
+        },
+        values, what, number);
+    if (refusal.empty()) return true;
+    r.refuse_at(std::size_t(number), refusal);
+    return false;
 }
 
 // The points of the table: their count, then three values each over as many lines as they take.
@@ -572,35 +692,19 @@ void read_table(Irf_Reader& r, Irf_Content& irf) {
             continue;
         }
         v.assign(1, 0.0f);
-        if (!read_values(r, line, line, "the count line of the table", v, true)) return;
+        if (!read_values(r, line, line, "the count line of the lookup table", v, true)) return;
         const int count = static_cast<int>(v[0]);
         if (count < 0) {
-            r.refuse("the count of the table's points is below 0: " +
-                     std::string(quarnel::Trimmed_Both(line)));
+            r.refuse("the count of a table is below 0: " + trimmed(line));
             return;
         }
         if (count > Max_Table_Points) {
-            r.refuse("a table of more than " + std::to_string(Max_Table_Points) + " points");
+            r.refuse("a table of more than " + std::to_string(Max_Table_Points) + " rows");
             return;
         }
         irf.points = count;
-        std::vector<float> values;
-        while (values.size() < std::size_t(3 * count)) {
-            if (!r.next(line)) {
-                if (r.refusal().empty())
-                    r.refuse("the file ends after " + std::to_string(values.size() / 3) +
-                             " of the table's " + std::to_string(count) + " points");
-                return;
-            }
-            std::replace(line.begin(), line.end(), ',', ' ');
-            for (const quarnel::Line_Word& w : quarnel::Record_Words(line, {})) {
-                if (values.size() == std::size_t(3 * count)) break;
-                std::vector<float> one(1);
-                const std::string_view word(line.data() + w.start, w.end - w.start);
-                if (!read_values(r, word, line, "a point of the table", one)) return;
-                values.push_back(one[0]);
-            }
-        }
+        std::vector<float> values(std::size_t(3 * count));
+        if (!free_values(r, values, "the lookup table")) return;
         for (int k = 0; k < count && k < Max_Points; ++k)
             irf.table.push_back({values[std::size_t(3 * k)], values[std::size_t(3 * k + 1)],
                                  values[std::size_t(3 * k + 2)]});
@@ -615,35 +719,29 @@ void pass_list(Irf_Reader& r, std::string_view line, std::string_view key, int p
     std::vector<float> v;
     if (!key_line(r, line, key, 1, v, true)) return;
     const int count = static_cast<int>(v[0]);
+    if (count < 0) {
+        r.refuse("the count of a table is below 0: " + trimmed(line));
+        return;
+    }
     if (count > Max_Table_Points) {
         r.refuse("a table of more than " + std::to_string(Max_Table_Points) + " rows");
         return;
     }
-    std::string row;
-    if (rows) {
-        for (int i = 1; i <= count; ++i) {
-            if (!r.next(row)) {
-                if (r.refusal().empty())
-                    r.refuse("the file ends before the " + std::to_string(count) +
-                             " rows the table announced");
-                return;
-            }
-            v.assign(std::size_t(per_row), 0.0f);
-            if (!read_values(r, row, row, "a row of the table", v)) return;
-        }
+    if (!rows) {
+        std::vector<float> values(std::size_t(per_row * count));
+        free_values(r, values, "the " + std::string(key) + " list");
         return;
     }
-    int k = 0;
-    while (k < per_row * count) {
-        if (!r.next(row)) return;
-        std::replace(row.begin(), row.end(), ',', ' ');
-        for (const quarnel::Line_Word& w : quarnel::Record_Words(row, {})) {
-            if (k == per_row * count) break;
-            std::vector<float> one(1);
-            const std::string_view word(row.data() + w.start, w.end - w.start);
-            if (!read_values(r, word, row, "a value of the list", one)) return;
-            ++k;
+    std::string row;
+    for (int i = 1; i <= count; ++i) {
+        if (!r.next(row)) {
+            if (r.refusal().empty())
+                r.refuse("the file ends before the " + std::to_string(count) +
+                         " rows the table announced");
+            return;
         }
+        v.assign(std::size_t(per_row), 0.0f);
+        if (!read_values(r, row, row, "a row of the " + std::string(key) + " list", v)) return;
     }
 }
 
@@ -660,13 +758,11 @@ void read_time_of_flight(Irf_Reader& r, int type, Irf_Content& irf) {
         }
         if (line.empty() || line[0] == '!' || line[0] == '#') continue;
         if (begins(line, "JOBT")) {
-            irf.job = true;
-            const std::string word = first_word(after(line, 4));
-            for (std::size_t k = 0; k < Job_Keys.size(); ++k)
-                if (word == Job_Keys[k]) irf.job_item = int(k) + 1;
+            if (!job_line(r, line, true, irf)) return;
         } else if (begins(line, "NPROF") || begins(line, "PROF")) {
             v.assign(1, 0.0f);
-            read_values(r, after(line, 5), line, "the PROF line", v, true);
+            read_values(r, after(line, 5), line,
+                        begins(line, "NPROF") ? "the NPROF line" : "the PROF line", v, true);
         } else if (begins(line, "ZD2TOF")) {
             key_line(r, line, "ZD2TOF", type == 5 ? 3 : 2, v);
         } else if (begins(line, "D2TOF")) {

@@ -118,6 +118,56 @@ TEST(Structure_Loader, File_Lines_Long_Lines_And_The_Error_State) {
     EXPECT_EQ(atoms.Atom_Count, 1);
 }
 
+// A file that is no text, chosen by mistake, is refused naming the file and the line of its
+// first byte that no text holds, whatever kind of structure file it was taken for: read as
+// lines, it gave the readers' refusal of a cell or a space group without a word of the file.
+TEST(Structure_Loader, A_File_That_Is_No_Text_Is_Refused_Naming_It) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        int line;
+        const char* said;  // what the line holds
+    } cases[] = {
+        {"a picture", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\n", 17), 2,
+         "holds the byte 0x1a (column 1), which no text holds"},
+        {"a program",
+         std::string("\x7f"
+                     "ELF\x02\x01\x01\0\0\ncell 5 5 5 90 90 90\n",
+                     30),
+         1, "holds a NUL character"},
+        {"a program's head alone",
+         "\x7f"
+         "ELF\ncell 5 5 5 90 90 90\n",
+         1, "holds the byte 0x7f (column 1)"},
+        {"zeros", std::string(100, '\0'), 1, "holds a NUL character"},
+        {"a text, then bytes", "title t\ncell 5 5 5 90 90 90\nspgr P 1\n\x01\x02atom\n", 4,
+         "holds the byte 0x01 (column 1)"},
+    };
+    for (const auto& c : cases) {
+        for (const char* mode : {"QKF", "CIF", "SHX"}) {
+            SCOPED_TRACE(std::string(c.what) + " read as " + mode);
+            Scratch_File file("loader_binary.qkf", c.bytes);
+            formats_test::Structure s;
+            Load_Crystal_Structure(file.Name(), s.cell, s.group, s.atoms, mode);
+            ASSERT_TRUE(Format_Error);
+            EXPECT_EQ(
+                Format_Error_Text.rfind(
+                    " => " + file.Name() + ", line " + std::to_string(c.line) + ": " + c.said, 0),
+                0u)
+                << Format_Error_Text;
+            EXPECT_EQ(s.atoms.Atom_Count, 0);
+        }
+    }
+    // A form feed or a vertical tab is no such byte.
+    Scratch_File file("loader_feed.qkf",
+                      "title a\fpage\vbreak\ncell 5 5 5 90 90 90\nspgr P 1\n"
+                      "atom A1 C 0.1 0.2 0.3\n");
+    formats_test::Structure s;
+    Load_Crystal_Structure(file.Name(), s.cell, s.group, s.atoms, "QKF");
+    EXPECT_FALSE(Format_Error) << Format_Error_Text;
+    EXPECT_EQ(s.atoms.Atom_Count, 1);
+}
+
 // A number the reader refuses is named with the file the loader read, and with the same file
 // when the lines come from its File_Lines record; the readers called on lines of their own know
 // no file.

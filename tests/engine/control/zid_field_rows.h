@@ -526,6 +526,10 @@ inline std::vector<Field_Row> Rows() {
          {"0", "-.5"}},
     };
     // The resolution file of a constant-wavelength pattern: its keywords and its numbers lines.
+    // Each line takes its numbers whole: a word where a number stands, and 1,5 read as two
+    // numbers where one stands, are refused; the line after the first widths is read as the
+    // second ones only when it begins as a number, and a geometry's value only when one stands
+    // right after its letters.
     const std::string irf =
         "Resolution of the garnet job\nJOBT neut\nWAVE 1.909 1.909 0.0\nTWOTH 0.0\nCTHM 0.0\n"
         "GEOM psd 13.5\nPROF 7 0.5 0.0 0.0\nASYM 0.001 0.001\n"
@@ -540,22 +544,22 @@ inline std::vector<Field_Row> Rows() {
     };
     auto& ir = engine::Instrument_Resolution;
     irf_row("resolution WAVE", "WAVE 1.909", "WAVE {}", 'f', {{"1.91", 1.91}},
-            [&] { return pb.Lambda(1, 1); }, Words::Designed, {"0", "-.5", "1,909"});
+            [&] { return pb.Lambda(1, 1); }, Words::Refused, {"0", "-.5", "1,909"});
     irf_row(
         "resolution TWOTH", "TWOTH 0.0", "TWOTH {}", 'f', reals, [&] { return ir.TwoThetaBank(1); },
-        Words::Designed);
-    irf_row("resolution CTHM", "CTHM 0.0", "CTHM {}", 'f', {{"0.5", 0}}, {}, Words::Designed);
+        Words::Refused);
+    irf_row("resolution CTHM", "CTHM 0.0", "CTHM {}", 'f', {{"0.5", 0}}, {}, Words::Refused);
     irf_row(
         "resolution GEOM value", "psd 13.5", "psd {}", 'f', {{"13.5", 13.5}, {"1.E-3", 1e-3}},
         [&] { return pb.PSD(1); }, Words::Designed);
     irf_row(
         "resolution PROF function", "PROF 7", "PROF {}", 'i', {{"7", 7}}, [&] { return pb.Npr(1); },
-        Words::Designed);
+        Words::Refused);
     irf_row("resolution PROF shape", "PROF 7 0.5", "PROF 7 {}", 'f', {{"0.25", 0}}, {},
-            Words::Designed);
+            Words::Refused);
     irf_row(
         "resolution ASYM", "ASYM 0.001", "ASYM {}", 'f', reals, [&] { return ir.Tab_SL(1, 1); },
-        Words::Designed);
+        Words::Refused);
     irf_row(
         "resolution U", " 0.1 -0.2 0.3 0.0 0.0 0.0\n 0.1", " {} -0.2 0.3 0.0 0.0 0.0\n 0.1", 'f',
         reals, [&] { return ir.U_inst(1, 1); }, Words::Refused);
@@ -621,25 +625,25 @@ inline std::vector<Field_Row> Rows() {
     };
     tof_row(
         "resolution NPROF", "NPROF 9", "NPROF {}", 'i', {{"9", 9}}, [&] { return pb.Npr(2); },
-        Words::Designed);
+        Words::Refused);
     tof_row(
         "resolution TOFRG", "TOFRG 2000.0", "TOFRG {}", 'f', {{"2100", 2100}},
-        [&] { return ir.Tof_Min_i(2); }, Words::Designed);
+        [&] { return ir.Tof_Min_i(2); }, Words::Refused);
     tof_row(
         "resolution ZD2TOF", "0.0 7000.0", "0.0 {}", 'f', {{"7100", 7100}},
-        [&] { return ir.Dtt1_i(2); }, Words::Designed);
+        [&] { return ir.Dtt1_i(2); }, Words::Refused);
     tof_row(
         "resolution SIGMA", "SIGMA 10.0", "SIGMA {}", 'f', reals, [&] { return ir.Sig2_i(2); },
-        Words::Designed);
+        Words::Refused);
     tof_row(
         "resolution row list count", "LIST_SIG_GAM_ALF_BET 2", "LIST_SIG_GAM_ALF_BET {}", 'i',
-        {{"2", 2}}, [&] { return ir.Table_Points(2); }, Words::Designed);
+        {{"2", 2}}, [&] { return ir.Table_Points(2); }, Words::Refused);
     tof_row(
         "resolution row list value", " 0.5 1.0 0.0", " 0.5 {} 0.0", 'f', reals,
         [&] { return ir.Tab_HG(1, 2); }, Words::Refused);
     tof_row(
         "resolution free list value", " 0.5 0.1 0.03 2.0", " 0.5 {} 0.03 2.0", 'f', reals,
-        [&] { return ir.Tab_Alpha(1, 2); }, Words::Designed);
+        [&] { return ir.Tab_Alpha(1, 2); }, Words::Refused);
     // Sections read alone: the lines of a mode phase, of the search records, of a phase with
     // its own centring translations and of a reflection file.
     const auto fragment = [&](std::string what, std::string text, char kind,
@@ -696,13 +700,8 @@ inline std::vector<Field_Row> Rows() {
         });
     // Lines read as lists, whose commas separate numbers.
     for (Field_Row& r : rows)
-        for (const char* list :
-             {"WGHT coefficient", "NN_GRID", "MAGDOM population", "resolution PROF function",
-              "resolution PROF shape", "resolution ASYM", "resolution U",
-              "resolution U of the second wavelength", "resolution table value",
-              "CELL of the reflection file", "resolution TOFRG", "resolution ZD2TOF",
-              "resolution SIGMA", "resolution row list value", "resolution free list value",
-              "BASR value", "DLIM pattern"})
+        for (const char* list : {"WGHT coefficient", "NN_GRID", "MAGDOM population",
+                                 "CELL of the reflection file", "BASR value", "DLIM pattern"})
             r.list = r.list || r.what == list;
     return rows;
 }

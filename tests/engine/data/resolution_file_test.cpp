@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -204,9 +208,10 @@ TEST_F(Resolution_File, FreeListsAndProfileFunctionSevenInTheReport) {
     EXPECT_TRUE(ir.Irf_AlfBet_Table(1));
     EXPECT_FLOAT_EQ(ir.Tab_Alpha(2, 1), 0.2f);
     EXPECT_FLOAT_EQ(ir.Tab_Beta(2, 1), 0.02f);
-    // The shift list stops at its fourth value: what came before it stays, the flag does not.
-    EXPECT_FALSE(ir.Irf_Shift_Table(1));
+    // The shift list comes after the other and gives the lists' one column of d its values.
+    EXPECT_TRUE(ir.Irf_Shift_Table(1));
     EXPECT_FLOAT_EQ(ir.Tab_Shift(1, 1), 3.0f);
+    EXPECT_FLOAT_EQ(ir.Tab_Shift(2, 1), 4.0f);
     EXPECT_FLOAT_EQ(ir.Tab_X(2, 1), 2.0f);
     EXPECT_EQ(ir.Table_Points(1), 2);
     const std::size_t mark = Mark();
@@ -292,15 +297,11 @@ struct Word_Case {
 
 TEST_F(Resolution_File, JobAndGeometryWords) {
     const std::vector<Word_Case> cases = {
-        {"JOBT NEUT", 3, 3, 0, 0.0f, 0.0f},
-        {"JOBT neut", 3, 1, 0, 0.0f, 0.0f},
-        {"JOBT XRC", 0, 2, 0, 0.0f, 0.0f},
-        {"JOBT xrc", 0, 2, 0, 0.0f, 0.0f},
-        {"JOBT XRAY", 2, 2, 0, 0.0f, 0.0f},
-        {"GEOM sync 0.91", 0, 0, 3, 0.91f, 0.0f},
-        {"GEOM synchrotron 0.91", 0, 0, 3, 0.0f, 0.0f},
-        {"GEOM trmf 0.5", 0, 0, 4, 0.0f, 0.5f},
-        {"GEOM psd 13.5", 0, 0, 1, 0.0f, 13.5f},
+        {"JOBT NEUT", 3, 3, 0, 0.0f, 0.0f},        {"JOBT neut", 3, 1, 0, 0.0f, 0.0f},
+        {"JOBT XRC", 0, 2, 0, 0.0f, 0.0f},         {"JOBT xrc", 0, 2, 0, 0.0f, 0.0f},
+        {"JOBT XRAY", 2, 2, 0, 0.0f, 0.0f},        {"GEOM sync 0.91", 0, 0, 3, 0.91f, 0.0f},
+        {"GEOM synchrotron", 0, 0, 3, 0.0f, 0.0f}, {"GEOM SYNC0.91", 0, 0, 3, 0.91f, 0.0f},
+        {"GEOM trmf 0.5", 0, 0, 4, 0.0f, 0.5f},    {"GEOM psd 13.5", 0, 0, 1, 0.0f, 13.5f},
         {"GEOM DEBY", 0, 0, -2, 0.0f, 0.0f},
     };
     for (const Word_Case& c : cases) {
@@ -379,6 +380,289 @@ TEST_F(Resolution_File, BadFilesStopOrSetTheEngineError) {
     EXPECT_TRUE(Engine_Error);
     EXPECT_EQ(Engine_Error_Text,
               "The external instrumental function can be given only for  80 patterns!");
+}
+
+}  // namespace
+
+namespace {
+
+// A section of a resolution file read for pattern 1: the stop's message, empty when it reads.
+class Resolution_Lines : public Resolution_File {
+  protected:
+    std::string Read(const std::string& text, int res, int uni) {
+        Prepare(1);
+        Phase_Flags.Nph = 1;
+        const path file = Write_Scratch("lines.irf", text);
+        Resolution_File_Names(1) = file.string();
+        Pattern_Block.Res(1) = res;
+        Pattern_Block.Uni(1) = uni;
+        Pattern_Block.Job(1) = uni == 1 ? -1 : 0;
+        return Stop_Message([] { Read_Resolution_File(1); });
+    }
+    // ", line n:" of a stop's message, as it names the line.
+    static std::string Line_Of(const std::string& message) {
+        const std::size_t at = message.find(", line ");
+        return at == std::string::npos ? std::string()
+                                       : message.substr(at, message.find(':', at) - at + 1);
+    }
+};
+
+struct Key_Case {
+    int res, uni;
+    // The lines after the title; the last one is the line whose numbers are changed.
+    std::vector<std::string> lines;
+    bool last_value_optional = false;  // a line one number short still reads
+    bool one_more_allowed = false;     // a line of one more number still reads
+};
+
+// Every line of every section that takes numbers, read as written, one number short of what it
+// takes and with one number more: a line short of a value would leave the instrument the value
+// it held, one more would be read by nothing (and a decimal comma, read as two numbers, shifts
+// the values after it). Both are refused naming the line.
+TEST_F(Resolution_Lines, EveryLineOfNumbersIsReadWholeOrRefusedNamingTheLine) {
+    const std::string widths = "0.1 0.2 0.3 0.4 0.5 0.6";
+    const std::vector<Key_Case> cases = {
+        {1, 0, {"WAVE 1.5406 1.5444 0.5"}},
+        {1, 0, {"THRG 5 0.05 120"}},
+        {-1, 2, {"ENRG 5 0.01 60"}},
+        {-1, 2, {"S2ENRG 1.5 -0.25 0.5"}},
+        {1, 0, {"TWOTH 145"}},
+        {1, 0, {"CTHM 0.8"}},
+        {1, 0, {"RKK 0.8"}},
+        {1, 0, {"PROF 5 0.3 0.01 0.02"}},
+        {1, 0, {"ASYM 0.01 0.02"}},
+        {1, 0, {"GEOM SYNC 0.91"}, true},
+        {1, 0, {"GEOM psd 13.5"}, true},
+        {1, 0, {"GEOM TRMF 0.5"}, true},
+        {1, 0, {widths}},
+        {1, 0, {widths, "0.7 0.8 0.9 1.0 1.1 1.2"}},
+        {4, 0, {"WAVE 1.5406 1.5444 0.5", "2", "10 0.1 0.01 20 0.2 0.02"}},
+        {4, 0, {"S2ENRG 1.5 -0.25 0.5", "1", "10 0.1 0.01"}},
+        {8, 0, {"1", "10 0.1 0.01", "0.02 0.03"}},
+        {5, 1, {"NPROF 9"}},
+        {5, 1, {"ZD2TOF 5 1000 -2"}},
+        {6, 1, {"ZD2TOF 5 1000"}},
+        {5, 1, {"D2TOF 1000 -1.5 3"}, true},
+        {5, 1, {"D2TOF 1000 -1.5"}, false, true},
+        {6, 1, {"D2TOF 6400.5"}},
+        {5, 1, {"TOFRG 1500 2 9000"}},
+        {5, 1, {"D2TOT 6500 -1.5 0.3 0.01"}},
+        {6, 1, {"ZD2TOT 1 6500 -1.5 0.3 0.01"}},
+        {5, 1, {"TWOTH 90"}},
+        {5, 1, {"SIGMA 1 2 3"}},
+        {5, 1, {"GAMMA 0.1 0.2 0.3"}},
+        {5, 1, {"ALFBE 0.4 0.5 0.6 0.7"}},
+        {5, 1, {"ALFBT 1 2 3 4"}},
+        {5, 1, {"LIST_SIG_GAM_ALF_BET_SHIFT 1"}},
+        {5, 1, {"LIST_SIG_GAM_ALF_BET_SHIFT 1", "1 2 3 4 5 6"}},
+        {5, 1, {"LIST_SIG_GAM_ALF_BET 1", "1 2 3 4 5"}},
+        {5, 1, {"LISTALFBET 2"}},
+        {5, 1, {"LISTALFBET 2", "1 0.1 0.01 2", "0.2 0.02"}},
+        {5, 1, {"LIST_SHIFT 1", "1 3"}},
+        {5, 1, {"LISTSIGGAM 1", "1 2 3"}},
+    };
+    // What follows a list's count line: its values, which the case may leave out.
+    const auto list_values = [](const std::string& line) -> std::string {
+        if (line.starts_with("LIST_SIG_GAM_ALF_BET_SHIFT")) return "\n1 2 3 4 5 6";
+        if (line.starts_with("LIST_SIG_GAM_ALF_BET")) return "\n1 2 3 4 5";
+        if (line.starts_with("LISTALFBET")) return "\n1 0.1 0.01 2 0.2 0.02\n";
+        return {};
+    };
+    for (const Key_Case& c : cases) {
+        std::string head = "title\n";
+        for (std::size_t k = 0; k + 1 < c.lines.size(); ++k) head += c.lines[k] + "\n";
+        const std::string last = c.lines.back();
+        const std::string tail = c.lines.size() == 1 ? list_values(last) : "";
+        const std::string line_no = ", line " + std::to_string(c.lines.size() + 1) + ":";
+        SCOPED_TRACE(last);
+        EXPECT_EQ(Read(head + last + tail + "\n", c.res, c.uni), "");
+        const std::string short_line = last.substr(0, last.rfind(' '));
+        const std::string shorter = Read(head + short_line + tail + "\n", c.res, c.uni);
+        if (c.last_value_optional)
+            EXPECT_EQ(shorter, "") << short_line;
+        else
+            EXPECT_EQ(Line_Of(shorter), line_no) << short_line << ": " << shorter;
+        const std::string longer = Read(head + last + " 7" + tail + "\n", c.res, c.uni);
+        if (c.one_more_allowed) {
+            EXPECT_EQ(longer, "");
+        } else {
+            EXPECT_EQ(Line_Of(longer), line_no) << longer;
+            EXPECT_NE(longer.find(" follows them"), std::string::npos) << longer;
+        }
+    }
+    // A keyword the reader learns later is read here too: every keyword it tests a line for
+    // begins a line of the table, apart from those of words alone (JOBT) and the end of a
+    // section.
+    std::ifstream source(path(EXAMPLES_DIR) / ".." / "engine" / "data" / "resolution_file.cpp");
+    ASSERT_TRUE(source.is_open());
+    const std::string text{std::istreambuf_iterator<char>(source), {}};
+    const std::regex keyword("begins\\(line, \"([A-Z0-9_]+)\"\\)");
+    int keywords = 0;
+    for (auto m = std::sregex_iterator(text.begin(), text.end(), keyword);
+         m != std::sregex_iterator(); ++m) {
+        const std::string key = (*m)[1];
+        ++keywords;
+        if (key == "JOBT" || key == "END") continue;
+        const bool read = std::any_of(cases.begin(), cases.end(), [&](const Key_Case& c) {
+            return std::any_of(c.lines.begin(), c.lines.end(), [&](const std::string& line) {
+                return line.substr(0, line.find(' ')) == key;
+            });
+        });
+        EXPECT_TRUE(read) << key << " begins no line of the table";
+    }
+    EXPECT_GT(keywords, 20);  // the pattern still finds the reader's keywords
+}
+
+// A line the reader reads as an editor shows it: a blank line where the constant-wavelength
+// keywords stand, a tab before a keyword; a line runs to its 132nd character, and one whose text
+// runs beyond is refused, where a cut would take its values in part (blanks there and a note
+// are harmless); the title is a text, kept whole.
+TEST_F(Resolution_Lines, BlankLinesTabsAndTheLengthOfALine) {
+    const std::string widths = " 0.01 -0.02 0.03 0.001 0.002";
+    // The sixth width runs across the 132nd column: cut there it reads 0.123.
+    const std::string across = widths + std::string(128 - widths.size(), ' ') + "0.12345";
+    const std::string long_title(200, 't');
+    const struct {
+        const char* what;
+        std::string text;
+        std::string refused_at;  // ", line n:" where the file is refused
+    } cases[] = {
+        {"blank lines among the keywords", "t\n\nWAVE 1.5406 1.5444 0.5\n   \n" + widths + " 0\n",
+         ""},
+        {"a tab before a keyword and between its values",
+         "t\n\tWAVE\t1.5406 1.5444\t0.5\n\t" + widths + " 0\n", ""},
+        {"blanks past the 132nd column",
+         "t\nWAVE 1.5406 1.5444 0.5" + std::string(200, ' ') + "\n" + widths + " 0\n", ""},
+        {"a note past the 132nd column", "t\n! " + std::string(200, 'n') + "\n" + widths + " 0\n",
+         ""},
+        {"a title of 200 characters", long_title + "\n" + widths + " 0\n", ""},
+        {"widths across the 132nd column", "t\nWAVE 1.5406 1.5444 0.5\n" + across + "\n",
+         ", line 3:"},
+        {"a keyword's value past the 132nd column", "t\nCTHM" + std::string(130, ' ') + "0.8\n",
+         ", line 2:"},
+        {"no-break spaces, a form feed and a vertical tab between the values",
+         "t\nWAVE\xC2\xA0"
+         "1.5406\xA0"
+         "1.5444\f0.5\n\v" +
+             widths +
+             "\xC2\xA0"
+             "0\n",
+         ""},
+        {"a NUL within a line",
+         "t\nWAVE 1.5406 1.5444 0.5\n" + widths + std::string(1, '\0') + " 0\n", ", line 3:"},
+        {"a carriage return within a line", "t\nWAVE 1.5406\r1.5444 0.5\n" + widths + " 0\n",
+         ", line 2:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string stop = Read(c.text, 1, 0);
+        EXPECT_EQ(Line_Of(stop), c.refused_at) << stop;
+        if (!c.refused_at.empty()) continue;
+        EXPECT_FLOAT_EQ(Instrument_Resolution.U_inst(1, 1), 0.01f);
+        EXPECT_FLOAT_EQ(Instrument_Resolution.Z_inst(2, 1), 0.0f);
+    }
+    Read("t\n\tWAVE\t1.5406 1.5444\t0.5\n" + widths + " 0\n", 1, 0);
+    EXPECT_FLOAT_EQ(Pattern_Block.Lambda(2, 1), 1.5444f);
+    Read(long_title + "\n" + widths + " 0\n", 1, 0);
+    EXPECT_EQ(Irf_Title, long_title);
+    // The blank line before a lookup table's count passes too.
+    EXPECT_EQ(Read("t\n\n 1\n 10 0.1 0.01\n", 4, 0), "");
+    EXPECT_EQ(Instrument_Resolution.Table_Points(1), 1);
+}
+
+// Words no reading takes and numbers it would pass over: refused naming the line, and the
+// refusal says what the line holds.
+TEST_F(Resolution_Lines, WordsAndNumbersNoReadingTakesAreRefused) {
+    const std::string widths = "0.1 0.2 0.3 0.4 0.5 0.6";
+    const struct {
+        std::string text;
+        int res, uni;
+        std::string line, said;
+    } cases[] = {
+        {"t\nJOBT X-ray\n", 1, 0, ", line 2:", "none of XR, XRC, NEUT and NEUC"},
+        {"t\nJOBT Neutrons\n", 1, 0, ", line 2:", "none of XR, XRC, NEUT and NEUC"},
+        {"t\nJOBT\n", 1, 0, ", line 2:", "the JOBT line takes a word"},
+        {"t\nJOBT XR 5\n", 1, 0, ", line 2:", "takes a word and no number"},
+        {"t\nJOBT NEUT\nJOBT xray\n", 5, 1, ", line 2:", "none of TOF and TOFC"},
+        {"t\nGEOM BB\n", 1, 0, ", line 2:", "none of BRAG, DEBY, SYNC, PSD, TRMB and TRMF"},
+        {"t\nGEOM BRAG 0.5\n", 1, 0, ", line 2:", "takes a word and no number"},
+        {"t\nGEOM synchrotron 0.91\n", 1, 0,
+         ", line 2:", "the number 0.91 of the GEOM line is not read"},
+        {"t\nWAVW 1.5406 0 0\n", 1, 0, ", line 2:", "no keyword of a resolution file"},
+        {"t\n" + widths + "\n0.1 0.2\n", 1, 0, ", line 3:", "takes 6 numbers: 0.1 0.2"},
+        {"t\n2 10 0.1 0.01\n20 0.2 0.02\n", 4, 0, ", line 2:", "10 follows them"},
+        {"t\n-1\n", 4, 0, ", line 2:", "below 0"},
+        {"t\n2\n20.0 1,5 0.0\n150.0 0.2 0.0\n", 4, 0, ", line 3:",
+         "0.0 follows them: 150.0 0.2 0.0 (on line 4), where 1,5 of this line reads as two "
+         "numbers"},
+        {"t\nLISTSIGGAM -2\n", 5, 1, ", line 2:", "below 0"},
+        {"t\nLIST_SHIFT 2\n1.0 3.0 2.0 x\nEND\n", 5, 1, ", line 3:", "x is none"},
+        {"t\nLIST_SHIFT 2\n1.0 3.0\n", 5, 1, ", line 3:", "the file ends after 2 of them"},
+        {"t\nLIST_SHIFT 2\n1.0 3.0 2.0 4*4.0\n", 5, 1, ", line 3:", "gives 3 more"},
+        {"t\nLIST_SHIFT 2\n1.0 3.0 2.0 0004*4.0\n", 5, 1, ", line 3:", "gives 3 more"},
+        {"t\nLIST_SHIFT 2\n1.0 3.0 2.0 99999999999999999999*4.0\n", 5, 1,
+         ", line 3:", "99999999999999999999*4.0 gives far more"},
+        {"t\nLIST_SIG_GAM_ALF_BET_SHIFT    NPOINTS <- the number of points\n", 5, 1,
+         ", line 2:", "takes 1 number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string stop = Read(c.text, c.res, c.uni);
+        EXPECT_EQ(Line_Of(stop), c.line) << stop;
+        EXPECT_NE(stop.find(c.said), std::string::npos) << stop;
+        EXPECT_EQ(stop.find(" => Error reading the instrumental resolution file " +
+                            (scratch_ / "lines.irf").string()),
+                  0u)
+            << stop;
+    }
+}
+
+// A line a section takes nothing from, though it is no note, is named on the console and in the
+// listing, and the reading goes on; a list of no rows leaves the line after it to the section;
+// a repeat r*v in a list gives r values.
+TEST_F(Resolution_Lines, ALineASectionPassesOverIsNamed) {
+    const struct {
+        std::string text;
+        int res, uni;
+        std::string named;
+    } cases[] = {
+        {"t\nJOBT tof\nBANK 2\nTWOTH 90\n", 5, 1,
+         ", line 3: no keyword of a time-of-flight section; the line is passed over: BANK 2"},
+        {"t\nZD2TOF 5 1000 -2\nTWOTH 90\n", 1, 1,
+         ", line 2: the ZD2TOF line is read for the resolution types 5 and 6, not for 1; the line "
+         "is passed over: ZD2TOF 5 1000 -2"},
+        {"t\n0.1 0.2 0.3 0.4 0.5 0.6\nJOBT xrc\n", 1, 0,
+         ", line 3: no second line of widths U V W X Y Z follows the first, whose widths the "
+         "second wavelength takes; the line is passed over: JOBT xrc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Clear_Console();
+        ASSERT_EQ(Read(c.text, c.res, c.uni), "");
+        const std::string named =
+            " => Instrumental resolution file " + (scratch_ / "lines.irf").string() + c.named;
+        EXPECT_NE(Console().find(named), std::string::npos) << Console();
+        const auto listing = Listing();
+        EXPECT_NE(std::find(listing.begin(), listing.end(), named), listing.end());
+    }
+    // The TWOTH after the passed line is read.
+    Read(cases[0].text, 5, 1);
+    EXPECT_FLOAT_EQ(Instrument_Resolution.TwoThetaBank(1), 90.0f);
+    EXPECT_EQ(Read("t\nLISTSIGGAM 0\nSIGMA 1 2 3\n", 5, 1), "");
+    EXPECT_FLOAT_EQ(Instrument_Resolution.Sig2_i(1), 1.0f);
+    EXPECT_FALSE(Instrument_Resolution.Irf_SigGam_Table(1));
+    // The count of a repeat is read by its digits, leading zeros and all.
+    for (const char* repeat : {"2*0.1", "002*0.1", "00000002*0.1"}) {
+        SCOPED_TRACE(repeat);
+        EXPECT_EQ(Read("t\nLISTALFBET 2\n1.0 " + std::string(repeat) + " 2.0,0.2 0.02\n", 5, 1),
+                  "");
+        const auto& ir = Instrument_Resolution;
+        EXPECT_FLOAT_EQ(ir.Tab_Alpha(1, 1), 0.1f);
+        EXPECT_FLOAT_EQ(ir.Tab_Beta(1, 1), 0.1f);
+        EXPECT_FLOAT_EQ(ir.Tab_X(2, 1), 2.0f);
+        EXPECT_FLOAT_EQ(ir.Tab_Beta(2, 1), 0.02f);
+        EXPECT_TRUE(ir.Irf_AlfBet_Table(1));
+    }
 }
 
 }  // namespace

@@ -619,6 +619,23 @@ TEST_F(Laue_Sets, AHistogramFileWithTooFewPointsStops) {
     EXPECT_NE(console.text().find("flux.dat holds fewer than two"), std::string::npos);
 }
 
+// A line of the histogram file is read whole (the flux of a line past 256 characters was read
+// cut), a no-break space parting its numbers as a blank does, and one that gives no wavelength
+// and flux is named as the reading passes over it.
+TEST_F(Laue_Sets, AHistogramLineIsReadWholeOrNamedAsItIsPassedOver) {
+    console_test::Write_File("flux.dat", "! wavelength flux\n0.8 1.0\nwavelength flux\n" +
+                                             std::string(250, ' ') +
+                                             "2.0 2.00001\n3.2\xC2\xA0"
+                                             "3.0\n");
+    ASSERT_EQ(Run(Fixed_Spectrum_Zid(), Hand_Sets()), "") << console.text();
+    EXPECT_EQ(Pattern_Block.Histogram_Points(1), 3);
+    EXPECT_FLOAT_EQ(Point_Arrays.Histogram_Flux(2, 1), 2.00001f);
+    EXPECT_NE(console.text().find(" => The F(L) histogram file flux.dat, line 3: no wavelength "
+                                  "and flux; the line is passed over: wavelength flux"),
+              std::string::npos)
+        << console.text();
+}
+
 TEST_F(Laue_Sets, FixedSpectrumEndPointsAndBeyond) {
     // The window is that of the file, 0.8 to 3.2; the flux rises linearly from 1 to 3.
     console_test::Write_File("flux.dat", "! wavelength flux\n0.8 1.0\n2.0 2.0\n3.2 3.0\n");

@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/storage/data_model.h"
 #include "integrated_job.h"
+#include "numerics/runtime_units.h"
 #include "symmetry/symmetry_construct.h"
 #include "tables/spacegroup_tables.h"
 
@@ -95,6 +97,79 @@ TEST_F(Merge, AJobWithFourierLayoutFiveMergesItsFileAtTheEnd) {
     EXPECT_NE(console_test::Read_File("job.mrg").find(
                   " => Number of equivalent          reflections:      2"),
               std::string::npos);
+}
+
+// The records of layout 5 as the agreement passes write them, each value apart from the one
+// before it: one that fills its fields (h -100 and k -200, an Fobs of fourteen columns) and one
+// with a sigma too wide for its field, written whole, are read whole; a record whose phase is
+// no number and a line of text are left out, each named with the file and the line.
+TEST_F(Merge, TheFourierRecordsAreReadByTheirWordsAndALineLeftOutIsNamed) {
+    Group("P 1 2/m 1", 1);
+    const std::vector<std::string> lines = {
+        "   1   2   3      1.000000      0.000000    100.000000     10.000000      0.300000",
+        "  -1   2  -3      1.000000     90.000000    110.000000      5.000000      0.300000    "
+        "Excl",
+        "-100 -200   3      2.000000      0.000000 12345678.000000 1000000000.000000      0.900000",
+        "   2   0   0      3.000000      0.000000     40.000000      4.000000      0.200000",
+        "   3   0   0      1.000000           NaN      2.000000      1.000000      0.400000",
+        "a line that is no reflection",
+    };
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    console_test::Write_File("job.fou", text);
+    namespace rt = quarnel::runtime;
+    constexpr int unit = 9;
+    ASSERT_EQ(rt::Open_Unit(unit, "job.fou", {rt::File_Status::Old, rt::File_Action::ReadWrite}),
+              rt::IO_OK);
+    Run_File_Names(0) = "job";
+    console_test::Console_Capture console;
+    const Merge_Summary m = Merge_Reflections(unit, 1);
+    rt::Close_Unit(unit);
+    EXPECT_EQ(m.N, 4);
+    ASSERT_EQ(m.G, 3);
+    // s order: 2 0 0, the pair (weights 1/100 and 1/25: mean 108), the strong one alone.
+    EXPECT_NEAR(m.unique[1].I, 108.0f, 1e-4f);
+    EXPECT_EQ(m.unique[2].h, -100);
+    EXPECT_EQ(m.unique[2].k, -200);
+    EXPECT_FLOAT_EQ(m.unique[2].I, 12345678.0f);
+    EXPECT_FLOAT_EQ(m.unique[2].sigma, 1.0e9f);
+    for (const int line : {5, 6})
+        EXPECT_NE(console.text().find(" => Fourier file job.fou, line " + std::to_string(line) +
+                                      ": no reflection the merge takes"),
+                  std::string::npos)
+            << console.text();
+    // The unique list holds the strong reflection's value whole, apart from the others.
+    const auto fou = console_test::File_Lines("job.fou");
+    ASSERT_EQ(fou.size(), 3u);
+    std::istringstream words(fou.back());
+    int h = 0, k = 0, l = 0;
+    double mean = 0, fcalc = 0, phase = -1;
+    ASSERT_TRUE(words >> h >> k >> l >> mean >> fcalc >> phase) << fou.back();
+    EXPECT_EQ(h, -100);
+    EXPECT_EQ(k, -200);
+    EXPECT_DOUBLE_EQ(mean, 12345678.0);
+    EXPECT_DOUBLE_EQ(fcalc, 2.0);
+    EXPECT_DOUBLE_EQ(phase, 0.0);
+}
+
+// A reflection whose sigma runs past the fourteen columns of layout 5 is merged with the others
+// (its record was asterisks, which the merge passed over unseen).
+TEST_F(Merge, AReflectionOfAWideSigmaIsMergedWithTheOthers) {
+    Job_Spec j;
+    j.fou = 5;
+    j.phases[0].group = "P 1 2/m 1";
+    ASSERT_EQ(Run(j, {Int_Text("(3i4,2f13.4,i3,3f8.4)", "  0.8400   0   0",
+                               {"   1   2   3     100.0000      10.0000  1",
+                                "  -1   2  -3     110.0000       5.0000  1",
+                                "   0   2   0     100.0000      5.0E+10  1",
+                                "   2   0   0      40.0000       4.0000  1"})}),
+              "");
+    EXPECT_NE(console_test::Read_File("job.mrg").find(
+                  " => Number of reflections read               :      4"),
+              std::string::npos)
+        << console_test::Read_File("job.mrg");
+    // Three unique reflections, one line each.
+    EXPECT_EQ(console_test::File_Lines("job.fou").size(), 3u);
 }
 
 TEST_F(Merge, MergedIntensitiesOfAPhaseReadBackAsAnIntFile) {

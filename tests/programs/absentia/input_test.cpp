@@ -47,7 +47,7 @@ TEST(Checker_Keywords, TableOfKeysAndDefaults) {
         int format;
     };
     const Row rows[] = {
-        {"SYST trigonal\n", 'T', 'Y', false, 0},   // only the first letter counts
+        {"SYST trigonal\n", 'T', 'Y', false, 0},  // only the first letter counts
         {"SYST r\nCENT n\n", 'R', 'N', false, 0},
         {"SYST C\nCENT x\n", 'C', 'Y', false, 0},
         {"HKL_ 2\nPOWD\nSYST h\n", 'H', 'Y', true, 2},
@@ -216,6 +216,37 @@ TEST(Checker_Reflection_Files, LayoutsAndTheirEdgeCases) {
     EXPECT_EQ(boxes.seen.size(), 1u);  // the second powder count's message only
 }
 
+// A number after the five values of a free-format line would be read by nothing: a decimal
+// comma (50,5 read as 50 and 5) or a line of another layout. Refused with the file and the line,
+// as a line of no reflection is; text after the values is a note.
+TEST(Checker_Reflection_Files, AFreeFormatLineOfANumberMoreIsRefused) {
+    Boxes boxes;
+    Checker_Reflections_Record t;
+    Create_Checker_Reflections(t, 10);
+    std::string title;
+    for (const auto& [text, line] :
+         {std::pair<std::string, std::string>{"1 2 3 50,5 2\n-2 0 1 7 1\n", "1 2 3 50,5 2"},
+          {"1 2 3 50.5 2\n-2 0 1 7 1 3\n", "-2 0 1 7 1 3"},
+          {"1 2 3 50.5 2\n-2,0,1,7,1,9\n", "-2,0,1,7,1,9"}}) {
+        boxes.seen.clear();
+        const std::size_t at = text.find(line);
+        const std::string number =
+            std::to_string(std::count(text.begin(), text.begin() + long(at), '\n') + 1);
+        EXPECT_FALSE(Read_Checker_Reflections(Split(text), false, 1, "f.hkl", 0, 0, t, title));
+        ASSERT_EQ(boxes.seen.size(), 1u) << text;
+        EXPECT_EQ(boxes.seen[0].text,
+                  "The line cannot be read as a reflection (the file f.hkl, line " + number + ": " +
+                      line +
+                      "): a number follows its five values h, k, l, intensity and sigma (a "
+                      "decimal comma reads as two numbers)");
+    }
+    boxes.seen.clear();
+    ASSERT_TRUE(Read_Checker_Reflections(Split("1 2 3 50.5 2 ! strong\n"), false, 1, "f.hkl", 0, 0,
+                                         t, title));
+    EXPECT_EQ(t.Count, 1);
+    EXPECT_TRUE(boxes.seen.empty());
+}
+
 void Golden_Job() {
     Set_Checker_Defaults();
     Checker_Job.Code = "golden";
@@ -235,7 +266,8 @@ TEST(Checker_Selection, GoldenPowderReport) {
     Golden_Job();
     ASSERT_TRUE(Select_Space_Groups());
     EXPECT_EQ(Checker_Job.Reflection_File, "p21c_powder.hkl");
-    EXPECT_EQ(Read_File("golden.spg"), Read_File(std::string(TEST_DATA_DIR) + "/golden_powder.spg"));
+    EXPECT_EQ(Read_File("golden.spg"),
+              Read_File(std::string(TEST_DATA_DIR) + "/golden_powder.spg"));
     EXPECT_TRUE(boxes.seen.empty());
 }
 

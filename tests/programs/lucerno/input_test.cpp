@@ -28,8 +28,8 @@ bool Read(const std::string& text) {
 
 struct Input_Case {
     const char* name;
-    std::string extra;    // lines after the structure
-    std::string side;     // a side file "side.txt", when not empty
+    std::string extra;  // lines after the structure
+    std::string side;   // a side file "side.txt", when not empty
     bool error;
     std::string message;  // part of the console text
     int cells;
@@ -74,12 +74,12 @@ TEST(Input_File, Keywords_And_Side_Files_As_A_Table) {
         {"missing angles", "DIFGEOM 0\nANGFIL none.ang\n", "", true,
          "Reflection file not found. Please check it! (none.ang, named in the file in.qkf, line 5)",
          1, 1.0f, 1.54056f},
-        {"empty reflections", "HKLFIL side.txt\n", "<empty>", true, "No lines could be read for side.txt", 1,
-         1.0f, 1.54056f},
+        {"empty reflections", "HKLFIL side.txt\n", "<empty>", true,
+         "No lines could be read for side.txt", 1, 1.0f, 1.54056f},
         {"points of three numbers", "REFFIL side.txt\n", "1 2 3\n0.5 0.5 0.5\n", true,
          "No valid reflections information could be read for side.txt", 1, 1.0f, 1.54056f},
-        {"angles of four under code 0", "DIFGEOM 0\nANGFIL side.txt\n", "10 20 30\n10 20 30 40\n", true,
-         "Error reading the angles for (bisecting geometry), file side.txt, line 2", 1, 1.0f,
+        {"angles of four under code 0", "DIFGEOM 0\nANGFIL side.txt\n", "10 20 30\n10 20 30 40\n",
+         true, "Error reading the angles for (bisecting geometry), file side.txt, line 2", 1, 1.0f,
          1.54056f},
         {"geometry 7 with angles", "DIFGEOM 7\nANGFIL side.txt\n", "10 20 30\n", true,
          "Diffractometer Geometry not known! (file in.qkf, line 4)", 1, 1.0f, 1.54056f},
@@ -151,11 +151,11 @@ TEST(Input_File, Detector_Block_Defaults_And_Overrides) {
 TEST(Input_File, Reflections_Of_Five_And_Six_Numbers) {
     Scratch_Directory dir;
     Console_Capture console;
-    // Without atoms the records are kept as read; a line of another count keeps zeros.
-    Write_File("obs.hkl", "1 0 0 10.0 0.5\n0 2 0 20.0 18.0 0.7\n1 1\n");
+    // Without atoms the records are kept as read; notes and blank lines are no records.
+    Write_File("obs.hkl", "! h k l F sigma\n1 0 0 10.0 0.5\n\n  # a note\n0 2 0 20.0 18.0 0.7\n");
     ASSERT_FALSE(Read(std::string(Structure) + "HKLFIL obs.hkl\n"));
     const auto& list = lucerno::Input.Reflections;
-    ASSERT_EQ(list.Count, 3);
+    ASSERT_EQ(list.Count, 2);
     EXPECT_EQ(list.Reflections(1).Hkl, (quarnel::IVec3{{1, 0, 0}}));
     EXPECT_FLOAT_EQ(list.Reflections(1).Fobs, 10.0f);
     EXPECT_FLOAT_EQ(list.Reflections(1).Fc, 0.0f);
@@ -164,19 +164,53 @@ TEST(Input_File, Reflections_Of_Five_And_Six_Numbers) {
     EXPECT_FLOAT_EQ(list.Reflections(2).Fc, 18.0f);
     EXPECT_FLOAT_EQ(list.Reflections(2).SFobs, 0.7f);
     EXPECT_NEAR(list.Reflections(2).Sinthl, 1.0 / 6.0, 1e-6);
-    EXPECT_EQ(list.Reflections(3).Hkl, (quarnel::IVec3{{0, 0, 0}}));
+}
+
+// A reflection line of another count of numbers stood in the list as a reflection 0 0 0 (with
+// its own F and sigma of 0), and an index of a fraction was read as its whole part: each is
+// refused naming the file and the line.
+TEST(Input_File, A_Reflection_Line_Of_Another_Count_Or_A_Fractional_Index_Is_Refused) {
+    const struct {
+        const char* line;
+        const char* said;
+    } cases[] = {
+        {"1 1", "The reflection line holds 2 numbers, where a reflection has five"},
+        {"1 0 0 10.0", "The reflection line holds 4 numbers"},
+        {"1 0 0 10.0 18.0 0.7 2", "The reflection line holds 7 numbers"},
+        {"h k l F sigma", "The reflection line holds 0 numbers"},
+        {"1.5 0 0 10.0 0.5", "An index h, k or l of the reflection is not a whole number"},
+        {"1 0 -0.5 10.0 0.5", "An index h, k or l of the reflection is not a whole number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        Scratch_Directory dir;
+        Console_Capture console;
+        Write_File("obs.hkl", "1 0 0 10.0 0.5\n" + std::string(c.line) + "\n0 2 0 20.0 0.7\n");
+        EXPECT_TRUE(Read(std::string(Structure) + "HKLFIL obs.hkl\n"));
+        const std::string text = console.text();
+        EXPECT_NE(text.find(c.said), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string(c.line) + ", file obs.hkl, line 2"), std::string::npos)
+            << text;
+    }
 }
 
 TEST(Input_File, Intensity_Points_Of_Four_Numbers_Only) {
     Scratch_Directory dir;
     Console_Capture console;
-    Write_File("pts.txt", "0.5 0.25 1.0 100\n1 2 3\n-1 0 0.5 7.5\n");
+    Write_File("pts.txt", "! q1 q2 q3 I\n0.5 0.25 1.0 100\n1 2 3\n-1 0 0.5 7.5\n");
     ASSERT_FALSE(Read(std::string(Structure) + "REFFIL pts.txt\n"));
     ASSERT_EQ(lucerno::Input.Point_Count, 2);
     EXPECT_FLOAT_EQ(lucerno::Input.Points(1).Values[1], 0.25f);
     EXPECT_FLOAT_EQ(lucerno::Input.Points(1).Values[6], 100.0f);
     EXPECT_FLOAT_EQ(lucerno::Input.Points(2).Values[2], 0.5f);
     EXPECT_FLOAT_EQ(lucerno::Input.Points(2).Values[5], 0.0f);
+    // The line of three numbers is named as the reading passes over it; the note is not.
+    EXPECT_NE(console.text().find(" => The line holds 3 numbers, where an intensity point has four "
+                                  "(three reciprocal coordinates and the intensity), and is passed "
+                                  "over: 1 2 3, file pts.txt, line 3"),
+              std::string::npos)
+        << console.text();
+    EXPECT_EQ(console.text().find("line 1"), std::string::npos) << console.text();
 }
 
 TEST(Input_File, Angle_Fields_By_Geometry) {

@@ -1,8 +1,9 @@
 // The resolution-file template reads a file as the engine's resolution reader reads it: each
 // file of the table is read by both, and the dialog shows the values the engine takes, or both
-// refuse it at the same line (the template naming the file). What the engine would take cut or
-// pass over unseen (a key short of values, a line beyond the 132 characters it reads) and a file
-// that is no text the template refuses too, leaving the dialog as it was.
+// refuse it at the same line (the template naming the file): a line short of its values or with
+// a number after them, a line beyond the 132 characters of a line, a word of no job or
+// geometry, a table that cannot be read whole. A file that is no text, and one of a type the
+// template has no page for, the template refuses too, leaving the dialog as it was.
 
 #include <map>
 #include <optional>
@@ -300,8 +301,54 @@ const std::vector<File_Case>& Files() {
         {"time of flight of one d-to-TOF constant", 6,
          "d ireso 6\n\nTWOTH 150.0\nD2TOF 6400.5\nNPROF 10\nLISTSIGGAM 2\n1 2 3 4 5 6\n"
          "SIGMA 4 5 6\n"},
+        {"blank lines among the keywords, a tab before them, blanks past the 132nd column", 1,
+         "blank ireso 1\n\n\tWAVE 1.5406 1.5444 0.5" + std::string(140, ' ') +
+             "\n   \n\tGEOM sync 0.91\n" + "! " + std::string(140, 'n') +
+             "\n 0.01 -0.02 0.03 0 0 0\n"},
+        {"no-break spaces and a form feed where blanks part the words", 3,
+         "nbsp ireso 3\nWAVE\xC2\xA0"
+         "1.5406\xA0"
+         "1.5444\f0.5\nGEOM\xC2\xA0psd\xC2\xA0"
+         "13.5\n"
+         " 0.1\xC2\xA0"
+         "0.2 0.3 0 0 0\n"},
+        {"a geometry word with letters after those it is known by, and no value", -1,
+         "sync ireso -1\nGEOM SYNCHROTRON\nJOBT XRAYS\n 0.01 -0.02 0.03 0 0 0\n"},
+        {"a geometry's word then a word", 1, "psd ireso 1\nGEOM psd detector\n 0.1 0 0 0 0 0\n"},
+        {"a repeat in the table", 4, "table ireso 4\n\n 2\n 10 2*0.1 20,0.2 0.02\n"},
+        {"a table with the headings of its columns after its count", 4,
+         "table ireso 4\n!   Points\n   2\n!     2-Theta     Gaussian-HW   Lorentzian-HW\n"
+         "      10.0000       0.100000       0.010000\n      20.0000       0.200000       "
+         "0.020000\n"},
+        {"a list of no rows, then a key, and a line of no key", 5,
+         "tof ireso 5\nLISTSIGGAM 0\nSIGMA 1 2 3\nBANK 2\nTWOTH 90\n"},
         // Both refuse at the same line.
         {"a damaged wavelength", 1, "bad ireso 1\n!\nWAVE 1.5406 1.5444x 0.5\n", ", line 3"},
+        {"a number after the values", 1, "more ireso 1\nWAVE 1.5406 1.5444 0.5 0.3\n", ", line 2"},
+        {"a decimal comma among three values", 1, "comma ireso 1\nTHRG 5 0,05 120\n", ", line 2"},
+        {"a key without its values", 5, "tof ireso 5\nTWOTH 145\nSIGMA\n", ", line 3"},
+        {"a job word of no job", 1, "job ireso 1\nJOBT X-ray\n", ", line 2"},
+        {"a job word of another section", 5, "job ireso 5\nJOBT NEUT\n", ", line 2"},
+        {"a job line of no word", 2, "job ireso 2\nJOBT\n", ", line 2"},
+        {"a geometry word of no geometry", 1, "geom ireso 1\nGEOM Brag\n", ", line 2"},
+        {"a geometry that takes no value, with one", 1, "geom ireso 1\nGEOM DEBY 0.5\n",
+         ", line 2"},
+        {"a geometry's value apart from its letters", 1, "geom ireso 1\nGEOM synchrotron 0.91\n",
+         ", line 2"},
+        {"a misspelt key", 1, "key ireso 1\nWAVW 1.5406 0 0\n", ", line 2"},
+        {"a second U-V-W row of two values", 1, "rows ireso 1\n 0.1 0 0 0 0 0\n 0.1 0.2\n",
+         ", line 3"},
+        {"a value past the 132nd column", 1, "long ireso 1\nCTHM" + std::string(130, ' ') + "0.8\n",
+         ", line 2"},
+        {"a table whose decimal comma runs it past its count", 4,
+         "table ireso 4\n 2\n 20.0 1,5 0.0\n 150.0 0.2 0.0\n", ", line 3"},
+        {"a table's count below 0", 4, "table ireso 4\n -1\n", ", line 2"},
+        {"a free list of a word", 5, "list ireso 5\nLISTALFBET 1\n 1 0.1 x\n", ", line 3"},
+        {"a free list cut by the end of the file", 6, "list ireso 6\nLIST_SHIFT 2\n 1 3 2\n",
+         ", line 3"},
+        {"a list row of one value more", 5, "list ireso 5\nLIST_SIG_GAM_ALF_BET 1\n1 2 3 4 5 6\n",
+         ", line 3"},
+        {"a D2TOF line of four items", 5, "tof ireso 5\nD2TOF 6500 -1.5 -3.5 2\n", ", line 2"},
         {"a decimal comma", 1, "bad ireso 1\nCTHM 0,7998\n", ", line 2"},
         {"a U-V-W row of two of its six values", 1, "short ireso 1\nWAVE 1.5 0 0\n0.01 0.02\n",
          ", line 3"},
@@ -333,14 +380,17 @@ TEST_F(Irf_Files, The_Template_Reads_A_File_As_The_Engine_Does) {
                 << shown.refusal;
             continue;
         }
-        ASSERT_EQ(engine_read.refusal, "");
-        ASSERT_EQ(shown.refusal, "");
-        EXPECT_EQ(shown.values, engine_read.values);
+        // Each row on its own: a refusal where both read fails the row, not the table.
+        EXPECT_EQ(engine_read.refusal, "");
+        EXPECT_EQ(shown.refusal, "");
+        if (engine_read.refusal.empty() && shown.refusal.empty()) {
+            EXPECT_EQ(shown.values, engine_read.values);
+        }
     }
 }
 
-// What the engine would read cut or pass over unseen, and what is no text at all: refused by the
-// template naming the file and the line, the dialog left as it was.
+// The template's own words for what it refuses, naming the file and the line, the dialog left as
+// it was.
 TEST_F(Irf_Files, What_The_Engine_Would_Take_Unseen_Is_Refused) {
     const std::string digits(100000, '1');
     const struct {
@@ -349,8 +399,7 @@ TEST_F(Irf_Files, What_The_Engine_Would_Take_Unseen_Is_Refused) {
         std::string refusal;  // after "Error reading IRF File! case.irf"
     } cases[] = {
         {"a wavelength of 100 000 digits", "long ireso 1\nWAVE 1." + digits + " 0 0\n",
-         ", line 2: the line runs beyond the 132 characters that the resolution reader reads of "
-         "a line, which would take its values cut there"},
+         ", line 2: the line runs beyond the 132 characters of a line of a resolution file"},
         {"a WAVE line of one of its three values", "short ireso 1\nWAVE 1.5406\n",
          ", line 2: the WAVE line takes 3 numbers: WAVE 1.5406"},
         {"a PROF line without its shapes", "short ireso 1\nPROF 5\n",

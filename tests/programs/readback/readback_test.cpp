@@ -29,6 +29,8 @@
 // |                        |                            |                                | (the integrated-intensity    |
 // |                        |                            |                                | records: their test in       |
 // |                        |                            |                                | tests/engine/intensities)    |
+// | marl (Fou 5)           | .fou, layout 5             | marl's merge of equivalents    | words (its test in           |
+// |                        |                            | (Merge_Reflections)            | tests/engine/intensities)    |
 // clang-format on
 
 #include <fcntl.h>
