@@ -67,6 +67,13 @@ void Read_Spr_File(std::string_view file_name) {
     }
     Spr_Profile_Record& spr = Spr_Profile_Data;
     spr = Spr_Profile_Record{};
+    if (result == quarnel::Spr_Read_Result::Bad_Line) {
+        phase_reading::Set_Error(100, " Error reading the profile intensity file " + path +
+                                          ", line " + std::to_string(file.Fault_Line) +
+                                          ": the line " +
+                                          quarnel::Line_Fault_Description(file.Fault));
+        return;
+    }
     if (result == quarnel::Spr_Read_Result::Bad_Header) {
         phase_reading::Set_Error(
             100, " Error reading the header of the profile intensity file: " + path);

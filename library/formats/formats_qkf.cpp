@@ -614,4 +614,45 @@ bool QKF_Structure_Line(std::string_view line) {
     return false;
 }
 
+std::vector<QKF_Line_Reading> QKF_Line_Readings(const Array<std::string, 1>& lines, int n) {
+    n = std::min(n, lines.size());
+    std::vector<QKF_Line_Reading> readings(static_cast<std::size_t>(std::max(n, 0)));
+    const auto at = [&](int i) -> QKF_Line_Reading& { return readings[std::size_t(i - 1)]; };
+    for (int i = 1; i <= n; ++i) at(i).taken = QKF_Structure_Line(lines(i));
+    formats_detail::Block_Table table(n);
+    for (int i = 1; i <= n; ++i)
+        // The reader refuses a file of more blocks; here the lines of those it reads.
+        if (Begins_With_No_Case(lines(i), "phase_") &&
+            table.Count < formats_detail::Block_Table::Max_Blocks)
+            table.Add(i);
+    const auto first_word = [&](int i) {
+        std::string rest(Trimmed_Left(lines(i))), word;
+        Cut_First_Word(rest, nullptr, &word);
+        return Lower_Case(word);
+    };
+    for (int p = 1; p <= std::max(table.Count, 1); ++p) {
+        int first = n, last = n;
+        table.Range(p, n, first, last);
+        const Range_Search range(lines, first, last);
+        // The cell's line, and the symbol's: spgr's, else spaceg's when spgr gives no text.
+        const int cell = Find_Keyword_Line(range.lines, first, last, "cell");
+        int symbol = Find_Keyword_Line(range.lines, first, last, "spgr");
+        if (symbol == 0 || Keyword_Line(range, "spgr") == 0) {
+            const int spaceg = Find_Keyword_Line(range.lines, first, last, "spaceg");
+            if (spaceg > 0) symbol = spaceg;
+        }
+        for (const int hit : {cell, symbol})
+            if (hit > 0) at(hit) = {true, 0};
+        for (int i = first; i <= last; ++i) {
+            if (i == cell || i == symbol || formats_detail::Is_Title_Line(lines(i))) continue;
+            const std::string word = first_word(i);
+            const int in_place = word.starts_with("cell")                                 ? cell
+                                 : word.starts_with("spgr") || word.starts_with("spaceg") ? symbol
+                                                                                          : 0;
+            if (in_place > 0) at(i) = {false, in_place};
+        }
+    }
+    return readings;
+}
+
 }  // namespace quarnel

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "crystal/atom_records.h"
 #include "crystal/cell_core.h"
@@ -73,5 +74,22 @@ void Get_QKF_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cel
 // readers above). A program that reads keywords of its own from the same lines names a line
 // that neither it nor the structure reader takes.
 bool QKF_Structure_Line(std::string_view line);
+
+// How the structure reader takes a line of a QKF file. Its cell and space-group symbol are read
+// from the first line of a phase block that holds the keyword anywhere (cell, spgr, else
+// spaceg): such a line is the structure's whatever its first word ("my cell 5 5 5 90 90 90"),
+// and a line whose first word is the keyword but that another line is read for in its place
+// (one that holds the keyword among its words before it, a second cell line) is not read.
+struct QKF_Line_Reading {
+    bool taken = false;  // the reader takes the line: one of its items, or a line of the job
+    // The line the keyword that begins this line is read from in its place (taken false); 0
+    // when there is none.
+    int read_from = 0;
+};
+
+// The reading of each line 1..n of a QKF file's lines (element i - 1 for line i), phase block
+// by phase block as Get_QKF_Structure reads them. A program that reads keywords of its own from
+// the same lines names a line that neither it nor the structure reader takes.
+std::vector<QKF_Line_Reading> QKF_Line_Readings(const Array<std::string, 1>& lines, int n);
 
 }  // namespace quarnel

@@ -72,6 +72,13 @@ std::string Unread_Line_Text(std::string_view file, int line, std::string_view w
            std::string(word) + " is no keyword here; the line is not read";
 }
 
+std::string Read_Elsewhere_Text(std::string_view file, int line, std::string_view word,
+                                int read_from) {
+    return " => Warning! " + std::string(file) + ", line " + std::to_string(line) + ": " +
+           std::string(word) + " is read from line " + std::to_string(read_from) +
+           "; the line is not read";
+}
+
 std::string First_Word(std::string_view line) {
     const std::size_t start = line.find_first_not_of(' ');
     if (start == std::string_view::npos) return {};

@@ -52,6 +52,12 @@ void Blank_Tabs(std::string& line);
 // Written on the console and in the listing where the program writes one; the run goes on.
 std::string Unread_Line_Text(std::string_view file, int line, std::string_view word);
 
+// The warning of a line whose keyword the reader reads from another line of the file in its
+// place (the first line that holds it): " => Warning! <file>, line <n>: <word> is read from line
+// <m>; the line is not read".
+std::string Read_Elsewhere_Text(std::string_view file, int line, std::string_view word,
+                                int read_from);
+
 // The first word of the line (blanks part it from the rest), as a warning names it.
 std::string First_Word(std::string_view line);
 

@@ -140,6 +140,12 @@ void Find_Keyword_Text(const Array<std::string, 1>& lines, int& start_line, int 
     start_line = hit.line;
 }
 
+int Find_Keyword_Line(const Array<std::string, 1>& lines, int start_line, int end_line,
+                      std::string_view keyword, std::optional<char> comment) {
+    Keyword_Hit hit;
+    return Search_Keyword(lines, start_line, end_line, keyword, comment, hit) ? hit.line : 0;
+}
+
 void Find_Keyword_Text_Values(const Array<std::string, 1>& lines, int& start_line, int end_line,
                               std::string_view keyword, std::string& text, Array<float, 1>* reals,
                               Array<int, 1>* integers, int* count, std::optional<char> comment) {

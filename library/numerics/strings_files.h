@@ -34,6 +34,12 @@ void Find_Keyword_Text(const Array<std::string, 1>& lines, int& start_line, int 
                        std::string_view keyword, std::string& text,
                        std::optional<char> comment = {});
 
+// The number of the line the searches here take for the keyword: the first, from start_line to
+// end_line, that holds it (comment lines skipped as they skip them); 0 when none does. For a
+// reader that names the lines a search passes by.
+int Find_Keyword_Line(const Array<std::string, 1>& lines, int start_line, int end_line,
+                      std::string_view keyword, std::optional<char> comment = {});
+
 // As Find_Keyword_Text; when reals, integers and count are all given, the text is also read
 // as numbers. The start line moves whether or not the numbers read.
 void Find_Keyword_Text_Values(const Array<std::string, 1>& lines, int& start_line, int end_line,

@@ -17,6 +17,18 @@ namespace {
 
 namespace rt = runtime;
 
+// The next line of the unit with its separators made blanks; false at the end of the file, or
+// with the fault recorded (line `number`) where the line holds what no line of text holds.
+bool Next_Line(int unit, std::string& line, int number, Spr_File_Record& spr) {
+    if (rt::Read_Line(unit, line) != rt::IO_OK) return false;
+    if (const Line_Fault fault = Blank_Line_Separators(line); fault != Line_Fault::None) {
+        spr.Fault = fault;
+        spr.Fault_Line = number;
+        return false;
+    }
+    return true;
+}
+
 // The writer's layouts: a point (4i6,7f12.3), its contributions (24x,8f12.4), right-adjusted.
 // A value its field cannot hold is written whole, after a blank, and moves the fields after it;
 // the records are read as `Record_Texts` reads them, so that every value is taken whole.
@@ -47,12 +59,13 @@ bool Integer_Text(std::string_view text, int& value) {
 // The contributions of one point: ceil(n / 8) lines of the writer's layout (24x,8f12.4), from
 // line `file_line` + 1 on (which it counts on); a line that does not hold them is recorded.
 bool Read_Contributions(int unit, int count, Spr_File_Point& point, int& file_line,
-                        std::vector<int>& unreadable) {
+                        Spr_File_Record& spr) {
+    std::vector<int>& unreadable = spr.Unreadable_File_Lines;
     int left = count;
     std::string line;
     std::vector<std::string_view> texts;
     while (left > 0) {
-        if (rt::Read_Line(unit, line) != rt::IO_OK) return false;
+        if (!Next_Line(unit, line, file_line + 1, spr)) return false;
         ++file_line;
         std::array<float, 8> v{};
         const int k = std::min(left, 8);
@@ -81,8 +94,13 @@ Spr_Read_Result Read_Spr_Contents(const std::string& path, int& reflection_limit
     int neff = 0;
     // The header is read whole: cut at a width, a count running on across it would be read
     // short, and the unit's word cut.
-    if (rt::Read_Line(unit, line) != rt::IO_OK || rt::Read_Line(unit, line) != rt::IO_OK ||
+    const auto fault = [&] {
+        rt::Close_Unit(unit);
+        return Spr_Read_Result::Bad_Line;
+    };
+    if (!Next_Line(unit, line, 1, spr) || !Next_Line(unit, line, 2, spr) ||
         rt::Read_List(line, npoi, neff) != 0) {
+        if (spr.Fault_Line > 0) return fault();
         rt::Close_Unit(unit);
         return Spr_Read_Result::Bad_Header;
     }
@@ -93,8 +111,8 @@ Spr_Read_Result Read_Spr_Contents(const std::string& path, int& reflection_limit
     spr.Npoi = std::max(npoi, 0);
     spr.Neff = neff;
     if (reflection_limit == 0) reflection_limit = neff;
-    rt::Read_Line(unit, line);
-    rt::Read_Line(unit, line);
+    if (!Next_Line(unit, line, 3, spr) && spr.Fault_Line > 0) return fault();
+    if (!Next_Line(unit, line, 4, spr) && spr.Fault_Line > 0) return fault();
     int file_line = 4;
 
     // Points are appended as they are read, so a header announcing more points than the file
@@ -104,7 +122,8 @@ Spr_Read_Result Read_Spr_Contents(const std::string& path, int& reflection_limit
     int nref1 = 0;
     int nref2 = 0;
     for (int i = 1; i <= spr.Npoi; ++i) {
-        if (rt::Read_Line(unit, line) != rt::IO_OK) {
+        if (!Next_Line(unit, line, file_line + 1, spr)) {
+            if (spr.Fault_Line > 0) return fault();
             spr.Npoi = i - 1;
             break;
         }
@@ -153,8 +172,8 @@ Spr_Read_Result Read_Spr_Contents(const std::string& path, int& reflection_limit
         }
         const int count = nref1 < 1 ? 0 : static_cast<int>(std::max(range, 0LL));
         point.Contrib.reserve(static_cast<std::size_t>(std::min(count, 4096)));
-        const bool complete =
-            Read_Contributions(unit, count, point, file_line, spr.Unreadable_File_Lines);
+        const bool complete = Read_Contributions(unit, count, point, file_line, spr);
+        if (spr.Fault_Line > 0) return fault();
         spr.Points.push_back(std::move(point));
         if (!complete) {
             spr.Npoi = i;

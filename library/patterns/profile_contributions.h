@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "numerics/strings_core.h"
+
 namespace quarnel {
 
 struct Spr_File_Point {
@@ -38,14 +40,21 @@ struct Spr_File_Record {
     // The line of the point whose reflections reach beyond the limit, where the points end
     // (0 when they end otherwise).
     int End_Line = 0;
+    // The line (from 1) that holds a NUL or a carriage return within it, and which of them:
+    // such a file is refused there (Spr_Read_Result::Bad_Line).
+    int Fault_Line = 0;
+    Line_Fault Fault = Line_Fault::None;
 };
 
-enum class Spr_Read_Result { Read, Not_Opened, Bad_Header };
+enum class Spr_Read_Result { Read, Not_Opened, Bad_Header, Bad_Line };
 
 // Reads the file at `path`. A point whose last contributing reflection lies beyond
 // `reflection_limit` ends the points; a limit of 0 takes the header's reflection count (and is
 // set to it). An unreadable point line keeps the point with zero values and the reflection
-// range of the point before it; the end of the file ends the points.
+// range of the point before it; the end of the file ends the points. Each line's tabs, form
+// feeds, vertical tabs and no-break spaces are blanks (one column each, as an editor shows
+// them); a line that holds a NUL or a carriage return within it ends the reading with
+// Bad_Line, its number and its fault in the record.
 Spr_Read_Result Read_Spr_Contents(const std::string& path, int& reflection_limit,
                                   Spr_File_Record& spr);
 

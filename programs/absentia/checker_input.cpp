@@ -76,9 +76,19 @@ bool Read_Checker_Keywords(const std::string& file_name) {
                 file, {static_cast<int>(n) + 1, byte->column, byte->code}));
             return false;
         }
-    // A tab stands where a blank was meant: SYST<tab>M is the monoclinic system, and a name or
-    // a title after a tab does not begin with it.
-    for (std::string& line : lines) quarnel::frontend::Blank_Tabs(line);
+    // A tab, a form feed, a vertical tab or a no-break space stands where a blank was meant:
+    // SYST<tab>M is the monoclinic system, and a name or a title after a tab does not begin with
+    // it. A line that holds a carriage return within it refuses the file with its place.
+    for (std::size_t n = 0; n < lines.size(); ++n)
+        if (const std::string fault =
+                quarnel::frontend::Blank_Separators(lines[n], file, static_cast<int>(n) + 1);
+            !fault.empty()) {
+            quarnel::Report_Error(fault.substr(4));
+            return false;
+        }
+    // The lines of no key (a misspelt one left its value at the default), named once the job is
+    // read.
+    std::string unread;
     auto at_line = [&](std::size_t n) {
         return " (the file " + file + ", line " + std::to_string(n + 1) + ")";
     };
@@ -109,7 +119,14 @@ bool Read_Checker_Keywords(const std::string& file_name) {
         static constexpr std::string_view keys[] = {"TITL", "FILE", "SYST", "CENT", "THRE",
                                                     "NSIG", "HKL_", "LAMB", "WAVE", "CELL",
                                                     "POWD", "ANGM", "DFWH"};
-        if (std::find(std::begin(keys), std::end(keys), key) != std::end(keys)) keyed = true;
+        if (std::find(std::begin(keys), std::end(keys), key) != std::end(keys))
+            keyed = true;
+        else if (const std::string_view t = quarnel::Trimmed_Both(line);
+                 !t.empty() && t[0] != '!' && t[0] != '#')
+            unread += (unread.empty() ? "" : "\n") +
+                      quarnel::frontend::Unread_Line_Text(file, static_cast<int>(n) + 1,
+                                                          quarnel::frontend::First_Word(line))
+                          .substr(4);
         if (key == "TITL") {
             job.Title = quarnel::Fixed_Text(quarnel::Trimmed_Both(from_column(line, 6)), 80);
         } else if (key == "FILE") {
@@ -154,6 +171,7 @@ bool Read_Checker_Keywords(const std::string& file_name) {
                  : "; its line 1 reads: " + std::string(Trimmed(lines[0].substr(0, 80)))));
         return false;
     }
+    if (!unread.empty()) quarnel::Report_Warning(unread);
     if (job.Crystal_System == ' ') {
         quarnel::Show_Warning_Box("Crystallographic system was undefined!" + at_line(system_line));
         return false;

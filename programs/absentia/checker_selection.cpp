@@ -153,6 +153,20 @@ bool Select_Space_Groups() {
         quarnel::Report_Error("Sorry, not found the reflection file " + file);
         return false;
     }
+    // A tab, a form feed, a vertical tab or a no-break space stands where a blank was meant; a
+    // line that holds a carriage return within it is refused with its place (one that holds a
+    // NUL is the binary file the reflection reader refuses).
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        std::string line = lines[n];
+        if (const quarnel::Line_Fault fault = quarnel::Blank_Line_Separators(line);
+            fault == quarnel::Line_Fault::Carriage_Return) {
+            quarnel::Report_Error(
+                quarnel::Line_Fault_Text(file, static_cast<int>(n) + 1, fault).substr(4));
+            return false;
+        } else if (fault == quarnel::Line_Fault::None) {
+            lines[n] = line;
+        }
+    }
     Create_Checker_Reflections(t, std::max(static_cast<int>(lines.size()) + 1, 100));
     // The reflections first: a file refused leaves the report of the run before as it was.
     if (!Read_Checker_Reflections(lines, job.Powder, job.Format, file, job.Max_Angle,

@@ -292,6 +292,17 @@ void Choose_Reflection_File() {
                 whole, {static_cast<int>(n) + 1, byte->column, byte->code}));
             return;
         }
+    // A line of the header read here that holds a carriage return within it is refused with its
+    // place, the form left as it was.
+    for (std::size_t n = 0; n < std::min<std::size_t>(lines.size(), 2); ++n) {
+        std::string line = lines[n];
+        if (const std::string fault =
+                quarnel::frontend::Blank_Separators(line, whole, static_cast<int>(n) + 1);
+            !fault.empty()) {
+            quarnel::Report_Error(fault.substr(4));
+            return;
+        }
+    }
     wk::Dlg_Put_Text(Reflection_File_Field, whole);
     const std::string name = after_separator(whole);
     if (name != whole) {

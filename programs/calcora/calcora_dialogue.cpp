@@ -54,13 +54,39 @@ void Pause() {
     quarnel::Pause_For_Enter(" => Press <enter> to continue ...");
 }
 
+namespace {
+
+// An answer as the console shows it back: its NUL and carriage return written as <NUL> and <CR>.
+std::string Shown_Answer(std::string_view line) {
+    std::string shown;
+    for (const char c : line)
+        shown += c == '\0'   ? std::string("<NUL>")
+                 : c == '\r' ? std::string("<CR>")
+                             : std::string(1, c);
+    return shown;
+}
+
+}  // namespace
+
 bool Read_Answer(std::string& answer, std::size_t width) {
     answer.clear();
     if (Input_Ended) return false;
     std::string line;
-    if (rt::Read_Line(rt::Console_Input_Unit, line) != rt::IO_OK) {
-        Input_Ended = true;
-        return false;
+    for (;;) {
+        if (rt::Read_Line(rt::Console_Input_Unit, line) != rt::IO_OK) {
+            Input_Ended = true;
+            return false;
+        }
+        // A tab, a form feed, a vertical tab or a no-break space (as a copied text gives it)
+        // parts the values as a blank does. A NUL or a carriage return within the answer is no
+        // character of one: read, it would end a number or a name there; the answer is asked
+        // for again.
+        const quarnel::Line_Fault fault = quarnel::Blank_Line_Separators(line);
+        if (fault == quarnel::Line_Fault::None) break;
+        Write_Line(" -> The answer \"" + Shown_Answer(line) + "\" holds " +
+                   (fault == quarnel::Line_Fault::Nul ? "a NUL character (code 0)"
+                                                      : "a carriage return within it") +
+                   ": it is not read, give it again");
     }
     if (line.size() > width) line.resize(width);
     while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "densmap.h"
+#include "frontend/keyword_values.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
@@ -64,6 +65,12 @@ void Load_Enlarged_List() {
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         if (number == 1) quarnel::runtime::Drop_Byte_Order_Mark(line);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        // Its values parted by blanks or what stands for them; a NUL or a carriage return
+        // within a line refuses the list, which stays as it was.
+        if (const std::string fault = quarnel::frontend::Blank_Separators(line, name, number);
+            !fault.empty())
+            return Fail(fault.substr(4));
         const std::string t(quarnel::Trimmed_Both(line));
         if (t.empty() || t[0] == '!') continue;
         auto bad = [&](const std::string& why) {

@@ -359,7 +359,15 @@ void Read_Fourier_Input(std::istream& in) {
                                       .substr(4));
             return false;
         }
-        std::replace(line.begin(), line.end(), '\t', ' ');
+        // A tab, a form feed, a vertical tab or a no-break space parts words as a blank does; a
+        // NUL or a carriage return within the line is no text of a directive.
+        if (const std::string fault = quarnel::frontend::Blank_Separators(
+                line, std::string(quarnel::Trimmed_Both(p.Input_File)), line_number);
+            !fault.empty()) {
+            p.Error_Flag = true;
+            quarnel::Report_Error(fault.substr(4));
+            return false;
+        }
         return true;
     };
     // Reads a continuation line of a matrix, which must hold exactly three numbers.
@@ -569,6 +577,9 @@ void Read_Fourier_Input(std::istream& in) {
             } else if (sub == "atom") {
                 w.Next(&name);
                 p.Atom_File = name;
+            } else {
+                error();
+                break;
             }
         } else if (key == "scan") {
             const Numbers n(w.lower);
@@ -596,9 +607,17 @@ void Read_Fourier_Input(std::istream& in) {
                     error();
                     break;
                 }
+            } else {
+                error();
+                break;
             }
         } else if (key == "end ") {
             stop = true;
+        } else {
+            // The calculator stops at a directive it does not know: shown, the job would hold
+            // what a misspelt directive was meant to give as its default.
+            error();
+            break;
         }
     }
     // A text of another kind gives no directive: taken, it would show the defaults as a job.

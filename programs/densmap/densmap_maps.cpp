@@ -13,10 +13,11 @@
 #include "densmap.h"
 #include "formats/formats_core.h"
 #include "formats/formats_loader.h"
+#include "formats/formats_qkf.h"
 #include "frontend/keyword_values.h"
 #include "frontend/text_bytes.h"
 #include "maps/maps.h"
-#include "messages/messages.h"
+#include "messages/messages_window.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
@@ -282,6 +283,27 @@ void Build_Plot_Grid() {
     Plot.Cartesian_Section[2] = std::fabs(m.cell.Angles(2) - 90.0f) > 1.0e-4f;
 }
 
+namespace {
+
+// Each line of a text map's head after its title (line 2) that neither the structure reader nor
+// the grid's line takes, said in a box with the file, the line and its first word.
+void Name_Unread_Map_Lines(const std::string& name, const quarnel::File_Lines& lines) {
+    const auto readings = quarnel::QKF_Line_Readings(lines.Lines, lines.Number_Of_Lines);
+    for (int i = 3; i <= lines.Number_Of_Lines; ++i) {
+        const std::string_view text = quarnel::Trimmed_Both(lines.Lines(i));
+        if (text.empty() || text[0] == '!' || text.starts_with("GRID")) continue;
+        const quarnel::QKF_Line_Reading& r = readings[std::size_t(i - 1)];
+        const std::string word = quarnel::frontend::First_Word(text);
+        if (r.read_from > 0)
+            quarnel::Report_Warning(
+                quarnel::frontend::Read_Elsewhere_Text(name, i, word, r.read_from).substr(4));
+        else if (!r.taken)
+            quarnel::Report_Warning(quarnel::frontend::Unread_Line_Text(name, i, word).substr(4));
+    }
+}
+
+}  // namespace
+
 void Convert_Text_Map_To_Binary() {
     Map_Program_State& p = Program;
     Fourier_Map_Input& in = Input;
@@ -299,6 +321,9 @@ void Convert_Text_Map_To_Binary() {
     quarnel::File_Lines structure;
     quarnel::Clear_Format_Error();
     quarnel::Load_File_Lines(name, structure, "DENSITY_MAP");
+    // Named before the structure's verdict, of which a misspelt cell or symbol is the likely
+    // reason: a misspelt atom would leave the atom out without a word.
+    if (!quarnel::Format_Error) Name_Unread_Map_Lines(name, structure);
     if (!quarnel::Format_Error)
         quarnel::Load_Crystal_Structure(name, m.cell, m.space_group, in.Input_Atoms, "qkf",
                                         std::nullopt, nullptr, &structure);
@@ -307,15 +332,24 @@ void Convert_Text_Map_To_Binary() {
     if (!text) return Fail("Opening the Ascii File");
     std::string line;
     int line_number = 0;
+    // Every line's tabs, form feeds, vertical tabs and no-break spaces stand for blanks, as in
+    // every line the structure reader takes; a NUL or a carriage return within a line is no
+    // text of a map, and refuses it with its place.
+    std::string fault;
+    const auto blanked = [&](std::string& l) {
+        fault = quarnel::frontend::Blank_Separators(l, name, line_number);
+        return fault.empty();
+    };
     auto record = [&]() {
         if (!std::getline(text, line)) return false;
         ++line_number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        return true;
+        return blanked(line);
     };
-    if (!record() || !record()) return Fail("Error reading the Ascii File in MAP format (GRID)");
-    // Its tabs stand for blanks, as in every line the structure reader takes.
-    quarnel::frontend::Blank_Tabs(line);
+    const auto failed = [&](const std::string& message) {
+        return Fail(fault.empty() ? message : fault.substr(4));
+    };
+    if (!record() || !record()) return failed("Error reading the Ascii File in MAP format (GRID)");
     in.Input_Title = line.substr(0, line.find_last_not_of(' ') + 1);
     bool found = false;
     std::string grid_text;
@@ -328,7 +362,7 @@ void Convert_Text_Map_To_Binary() {
             break;
         }
     }
-    if (!found) return Fail("Error reading the Ascii File in MAP format (GRID)");
+    if (!found) return failed("Error reading the Ascii File in MAP format (GRID)");
     in.Map_Kind = 1;
     in.F000 = 0.0f;
     in.Scale_Factor = 1.0f;
@@ -364,10 +398,10 @@ void Convert_Text_Map_To_Binary() {
     for (int i = 0; i < 3; ++i) in.Grid_Points[i] = static_cast<int>(g[i]);
     const std::string grid_place = at_line(grid_text);
     if (!record() || line.compare(0, 11, "DENSITY_MAP") != 0)
-        return Fail("Keyword DENSITY_MAP not provided!" + at_line(line));
+        return failed("Keyword DENSITY_MAP not provided!" + at_line(line));
     quarnel::Array<float, 3> work(in.Grid_Points[0], in.Grid_Points[1], in.Grid_Points[2]);
     // Values are blank- or comma-separated, any number a line; each is read whole.
-    const auto separator = [](char c) { return c == ' ' || c == ',' || c == '\t' || c == '\r'; };
+    const auto separator = [](char c) { return c == ' ' || c == ','; };
     std::string data;
     std::size_t at = 0;
     bool have_line = false;
@@ -384,6 +418,8 @@ void Convert_Text_Map_To_Binary() {
                     std::to_string(k) + " of the " + std::to_string(work.size()) +
                     " values its grid gives" + grid_place);
             ++line_number;
+            if (!data.empty() && data.back() == '\r') data.pop_back();
+            if (!blanked(data)) return Fail(fault.substr(4));
             have_line = true;
             at = 0;
         }

@@ -4,13 +4,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
 #include "densmap.h"
 #include "frontend/console_io.h"
+#include "frontend/keyword_values.h"
 #include "frontend/suite_settings.h"
-#include "messages/messages.h"
+#include "messages/messages_window.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
@@ -48,7 +50,6 @@ Line_Numbers Numbers_Of(const std::string& line) {
     std::string rest(quarnel::Trimmed_Both(line, " \t")), word;
     // A comment line among the levels gives no values, as a blank one.
     if (!rest.empty() && rest[0] == '!') return n;
-    std::replace(rest.begin(), rest.end(), '\t', ' ');
     for (quarnel::Cut_First_Word(rest, nullptr, &word); !word.empty();
          quarnel::Cut_First_Word(rest, nullptr, &word)) {
         int v = 0;
@@ -78,10 +79,18 @@ void Load_Map_Settings() {
     if (!in) return;
     std::string line;
     int number = 0;
+    // A tab, a form feed, a vertical tab or a no-break space parts the values as a blank does.
+    // A line that holds a NUL or a carriage return within it ends the reading there, as a
+    // damaged number does, and is said with its place.
     auto next = [&]() {
         if (!std::getline(in, line)) return false;
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (const std::string fault = quarnel::frontend::Blank_Separators(line, path, number);
+            !fault.empty()) {
+            quarnel::Report_Error(fault.substr(4));
+            return false;
+        }
         return true;
     };
     auto data_line = [&]() {
@@ -110,6 +119,7 @@ void Load_Map_Settings() {
         s.Foreground_Colour = n.value(2);
     }
     if (!data_line()) return;
+    const int set_line = number;
     if (const auto n = Numbers_Of(line); damaged(n))
         return;
     else if (n.count() == 1)
@@ -131,16 +141,40 @@ void Load_Map_Settings() {
             }
         }
     }
-    while (std::getline(in, line)) {
-        line = std::string(quarnel::Trimmed_Left(line, " \t"));
-        if (line.compare(0, 4, "Brow") == 0) {
-            const auto eq = line.find('=');
-            if (eq != std::string::npos) {
-                std::string b(quarnel::Trimmed_Left(line.substr(eq + 1)));
-                b.erase(b.find_last_not_of(' ') + 1);
-                Program.Browser_Command = b;
-            }
-            break;
+    // After the levels, the browser's line; any other line but a blank or a comment is one the
+    // reader takes nothing from, a misspelt key, and is named.
+    int browser_line = 0;
+    bool levels_named = false;
+    while (next()) {
+        line = std::string(quarnel::Trimmed_Left(line));
+        if (line.empty() || line[0] == '!') continue;
+        const std::string word = quarnel::frontend::First_Word(line);
+        // Levels after a colour set that takes none are said once, with the set's line.
+        if (quarnel::frontend::Begins_As_Number(word)) {
+            if (!levels_named)
+                quarnel::Report_Warning(path + ", line " + std::to_string(set_line) +
+                                        ": the colour set " + std::to_string(s.Colour_Set) +
+                                        " is none of 1, 2 and 3; the levels after it are not "
+                                        "read");
+            levels_named = true;
+            continue;
+        }
+        if (line.compare(0, 4, "Brow") != 0) {
+            quarnel::Report_Warning(
+                quarnel::frontend::Unread_Line_Text(path, number, word).substr(4));
+            continue;
+        }
+        if (browser_line > 0) {
+            quarnel::Report_Warning(
+                quarnel::frontend::Read_Elsewhere_Text(path, number, word, browser_line).substr(4));
+            continue;
+        }
+        browser_line = number;
+        const auto eq = line.find('=');
+        if (eq != std::string::npos) {
+            std::string b(quarnel::Trimmed_Left(line.substr(eq + 1)));
+            b.erase(b.find_last_not_of(' ') + 1);
+            Program.Browser_Command = b;
         }
     }
 }
@@ -188,14 +222,17 @@ void Remember_Map_Directory(const std::string& mode) {
         return;
     }
     std::string line;
-    if (std::ifstream in(launcher); in) {
-        while (std::getline(in, line)) {
-            if (line.find("LastD") == std::string::npos) continue;
-            const auto eq = line.find('=');
-            if (eq == std::string::npos) continue;
-            // Its tabs stand for blanks, as the launcher reads its lines.
-            const std::string dir =
-                quarnel::frontend::Settings_Value(quarnel::frontend::Settings_Line(line));
+    if (std::ifstream in(launcher, std::ios::binary); in) {
+        const std::string text{std::istreambuf_iterator<char>(in), {}};
+        // Its lines as the launcher reads them; one that holds a NUL or a carriage return
+        // within it is said with its place and not read.
+        std::vector<std::string> faults;
+        const std::vector<std::string> lines =
+            quarnel::frontend::Settings_Lines(text, launcher, faults);
+        for (const std::string& fault : faults) quarnel::Report_Error(fault.substr(4));
+        for (const std::string& l : lines) {
+            if (l.find("LastD") == std::string::npos || l.find('=') == std::string::npos) continue;
+            const std::string dir = quarnel::frontend::Settings_Value(l);
             if (dir.empty()) continue;
             Program.Work_Dir = dir;
             fs::current_path(dir, ec);

@@ -198,12 +198,17 @@ constexpr std::string_view Job_Keywords[] = {"TITLE",   "SUPCEL",  "UVWX",   "RE
 // takes, blank and comment lines aside.
 std::vector<std::string> unread_lines(const std::string& file, const quarnel::File_Lines& lines) {
     std::vector<std::string> warnings;
+    const auto structure = quarnel::QKF_Line_Readings(lines.Lines, lines.Number_Of_Lines);
     for (int i = 1; i <= lines.Number_Of_Lines; ++i) {
         const std::string& line = lines.Lines(i);
         const std::string_view text = quarnel::Trimmed_Both(line);
-        if (text.empty() || text[0] == '!' || text[0] == '#' || quarnel::QKF_Structure_Line(line))
-            continue;
+        if (text.empty() || text[0] == '!' || text[0] == '#') continue;
         const std::string word = quarnel::frontend::First_Word(line);
+        const quarnel::QKF_Line_Reading& reading = structure[std::size_t(i - 1)];
+        if (reading.read_from > 0)
+            warnings.push_back(
+                quarnel::frontend::Read_Elsewhere_Text(file, i, word, reading.read_from));
+        if (reading.taken || reading.read_from > 0) continue;
         if (std::find(std::begin(Job_Keywords), std::end(Job_Keywords),
                       quarnel::Upper_Case(word)) != std::end(Job_Keywords))
             continue;

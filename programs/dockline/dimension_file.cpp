@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "frontend/keyword_values.h"
 #include "frontend/text_bytes.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
@@ -55,6 +56,7 @@ int Shorten_Line(const std::vector<std::string>& lines) {
 bool Read_Dimension_File(const std::string& path, Dimension_File& file, std::string& message,
                          std::vector<std::string>* notes) {
     file = Dimension_File{};
+    std::vector<std::string> read;  // the lines as their values are read
     std::error_code error;
     if (fs::exists(path, error)) {
         std::ifstream in(path, std::ios::binary);
@@ -71,8 +73,18 @@ bool Read_Dimension_File(const std::string& path, Dimension_File& file, std::str
         std::istringstream lines(text);
         for (std::string line; std::getline(lines, line);) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
+            // Its values are read with a form feed, a vertical tab or a no-break space as a
+            // blank; a line that holds a carriage return within it is refused with its place.
+            std::string blanked = line;
+            if (const std::string fault = quarnel::frontend::Blank_Separators(
+                    blanked, path, static_cast<int>(file.lines.size()) + 1);
+                !fault.empty()) {
+                message = fault.substr(4);
+                return false;
+            }
             // The line whole: its tail is written back as it was.
             file.lines.push_back(line);
+            read.push_back(blanked);
         }
     }
     if (file.lines.size() < 4) {
@@ -92,7 +104,7 @@ bool Read_Dimension_File(const std::string& path, Dimension_File& file, std::str
                              " is no number; the default " + shown + " is shown");
     };
     for (int i = 0; i < 4; ++i) {
-        const std::string& l = file.lines[i];
+        const std::string& l = read[static_cast<std::size_t>(i)];
         const auto eq = l.find('=');
         const auto bang = l.find('!');
         std::string field;
@@ -104,9 +116,10 @@ bool Read_Dimension_File(const std::string& path, Dimension_File& file, std::str
             note(static_cast<std::size_t>(i), field, std::to_string(standard[i]));
         }
     }
-    if (const int s = Shorten_Line(file.lines); s >= 0) {
-        const auto eq = file.lines[s].find('=');
-        const std::string field = eq == std::string::npos ? "" : file.lines[s].substr(eq + 1);
+    if (const int s = Shorten_Line(read); s >= 0) {
+        const std::string& l = read[static_cast<std::size_t>(s)];
+        const auto eq = l.find('=');
+        const std::string field = eq == std::string::npos ? "" : l.substr(eq + 1);
         if (eq == std::string::npos || !Read_Number(field, file.values.shorten)) {
             file.values.shorten = defaults.shorten;
             note(static_cast<std::size_t>(s), field.substr(0, field.find('!')), "0.7");

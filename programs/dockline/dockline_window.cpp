@@ -723,6 +723,9 @@ void Start_Launcher(const std::vector<std::string>& arguments, const Launcher_En
     // The stacking follows the setting read at start; a change in the dialog takes effect at the
     // next start.
     wk::Keep_Main_Window_On_Top(settings.behaviour == "onTop");
+    // The settings file's lines that were not read, named once the window stands.
+    for (const std::string& note : settings.read_notes)
+        wk::WMessageBox(wk::Buttons_OK, wk::Icon_Exclamation, 1, note, "dockline");
     Register_PDF_Viewer();
     const auto bars = Launcher_Tool_Bars();
     for (std::size_t row = 0; row < bars.size(); ++row) {

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "frontend/file_names.h"
+#include "frontend/keyword_values.h"
 #include "frontend/suite_settings.h"
 #include "numerics/fixed_text.h"
 #include "numerics/kept_lines.h"
@@ -105,7 +106,7 @@ void Init_Launcher(Launcher_Settings& s, Current_File& current, const Launcher_E
     if (in) {
         std::ostringstream text;
         text << in.rdbuf();
-        Read_Settings_Text(s, current, text.str());
+        Read_Settings_Text(s, current, text.str(), s.settings_file, &s.read_notes);
         s.source_text = text.str();
         s.source_written = Settings_Text(s, s.last_directory);
     }
@@ -113,13 +114,28 @@ void Init_Launcher(Launcher_Settings& s, Current_File& current, const Launcher_E
     s.documents_directory = s.installation_directory + "Docs" + sep;
 }
 
-void Read_Settings_Text(Launcher_Settings& s, Current_File& current, std::string_view text) {
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t end = std::min(text.find('\n', at), text.size());
-        const std::string line = quarnel::frontend::Settings_Line(text.substr(at, end - at));
-        at = end + 1;
+void Read_Settings_Text(Launcher_Settings& s, Current_File& current, std::string_view text,
+                        std::string_view file, std::vector<std::string>* notes) {
+    std::vector<std::string> faults;
+    const std::vector<std::string> lines = quarnel::frontend::Settings_Lines(text, file, faults);
+    if (notes)
+        for (const std::string& fault : faults) notes->push_back(fault.substr(4));
+    static constexpr std::string_view keys[] = {"r_den", "r_t20", "r_ter", "r_qvs", "r_ves",
+                                                "r_mar", "Prefi", "Behav", "Edito", "VESTA",
+                                                "Brows", "PDFVi", "PSVie", "LastD", "Tools"};
+    for (std::size_t number = 1; number <= lines.size(); ++number) {
+        const std::string& line = lines[number - 1];
         if (line.empty()) continue;
         const std::string key = line.substr(0, 5);
+        if (std::find(std::begin(keys), std::end(keys), key) == std::end(keys)) {
+            // A misspelt key would leave its setting at the default without a word.
+            if (notes)
+                notes->push_back(quarnel::frontend::Unread_Line_Text(
+                                     file, static_cast<int>(number),
+                                     quarnel::frontend::First_Word(line))
+                                     .substr(4));
+            continue;
+        }
         if (key == "r_den") s.r_densica = true;
         else if (key == "r_t20") s.r_t2006 = true;
         else if (key == "r_ter") s.r_ter = true;

@@ -33,6 +33,8 @@ struct Launcher_Settings {
     // The settings file as it was read or written last, and the writer's text of the settings
     // then: a save keeps the file's lines (the user's comments among them) where nothing changed.
     std::string source_text, source_written;
+    // The lines of the settings file named as not read, shown once the window is open.
+    std::vector<std::string> read_notes;
 };
 
 struct Current_File {
@@ -57,9 +59,12 @@ Launcher_Environment System_Environment();
 void Init_Launcher(Launcher_Settings& settings, Current_File& current,
                    const Launcher_Environment& environment);
 
-// The settings file's lines applied to the settings (the reading of Init_Launcher).
+// The settings file's lines applied to the settings (the reading of Init_Launcher). A line
+// that holds a NUL or a carriage return within it is not read, and a line of no key gives
+// nothing: each is named in `notes`, with the file's name and the line.
 void Read_Settings_Text(Launcher_Settings& settings, Current_File& current,
-                        std::string_view text);
+                        std::string_view text, std::string_view file = {},
+                        std::vector<std::string>* notes = nullptr);
 // The file's text as written, with LastDirectory = the given directory.
 std::string Settings_Text(const Launcher_Settings& settings, std::string_view last_directory);
 // Writes the file from the settings and the process's current directory (HOME/.mlds created

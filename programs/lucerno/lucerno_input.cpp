@@ -11,6 +11,7 @@
 #include "crystal/reflection_generation.h"
 #include "formats/formats_core.h"
 #include "formats/formats_loader.h"
+#include "formats/formats_qkf.h"
 #include "frontend/console_io.h"
 #include "frontend/keyword_values.h"
 #include "frontend/text_bytes.h"
@@ -150,12 +151,46 @@ bool Side_File_Lines(const std::string& name, std::string_view missing_text,
     }
     lines = Array<std::string, 1>(n);
     quarnel::Read_File_Lines(name, n, lines);
-    // A tab stands where a blank was meant: 1<tab>0<tab>0 is a reflection's indices.
-    for (auto& line : lines) {
-        quarnel::frontend::Blank_Tabs(line);
-        line = std::string(quarnel::Trimmed(line));
+    // A tab, a form feed, a vertical tab or a no-break space stands where a blank was meant:
+    // 1<tab>0<tab>0 is a reflection's indices. A line that holds a NUL or a carriage return
+    // within it refuses the file with its place.
+    for (int i = 1; i <= n; ++i) {
+        if (const std::string fault = quarnel::frontend::Blank_Separators(lines(i), name, i);
+            !fault.empty()) {
+            Fail(fault.substr(4));
+            return false;
+        }
+        lines(i) = std::string(quarnel::Trimmed(lines(i)));
     }
     return true;
+}
+
+// The keywords of the input file that lucerno reads itself, besides the structure's.
+constexpr std::string_view Input_Keywords[] = {
+    "TITLE",  "CELL",   "D_MIN",  "DMIN",   "WAVE", "LAMBDA",    "DETSAMP",
+    "DIFGEOM", "HKLFIL", "REFFIL", "ELDFIL", "ANGFIL", "LAUE", "RADIATION"};
+
+// Names in the listing each line of the input file that neither the structure reader nor a
+// keyword of lucerno takes (a misspelt keyword would leave its default in force without a
+// word), and a structure keyword read from another line in its place; the detector's block
+// runs to the end of the file, its lines its own.
+void Name_Unread_Lines(const Array<std::string, 1>& lines, int n, const std::string& file) {
+    const auto structure = quarnel::QKF_Line_Readings(lines, n);
+    for (int i = 1; i <= n; ++i) {
+        const std::string_view text = quarnel::Trimmed_Both(lines(i));
+        if (text.empty() || text[0] == '!' || text[0] == '#') continue;
+        const std::string word = quarnel::frontend::First_Word(lines(i));
+        const std::string upper = quarnel::Upper_Case(word);
+        if (upper == "PSD_DATA") return;
+        if (std::find(std::begin(Input_Keywords), std::end(Input_Keywords), upper) !=
+            std::end(Input_Keywords))
+            continue;
+        const quarnel::QKF_Line_Reading& reading = structure[std::size_t(i - 1)];
+        if (reading.read_from > 0)
+            Write_Listing(quarnel::frontend::Read_Elsewhere_Text(file, i, word, reading.read_from));
+        else if (!reading.taken)
+            Write_Listing(quarnel::frontend::Unread_Line_Text(file, i, word));
+    }
 }
 
 constexpr const char* Reflection_Missing = "Reflection file not found. Please check it!";
@@ -433,6 +468,9 @@ bool Read_Input_File() {
     const std::string structure_message(quarnel::Trimmed_Both(Format_Error_Text));
     const Array<std::string, 1>& lines = file.Lines;
     const int n = file.Number_Of_Lines;
+    // Said before the structure is judged: a misspelt cell or group is the likely reason of a
+    // structure the reader cannot build.
+    Name_Unread_Lines(lines, n, name);
 
     // The numbers of the visualiser's keywords are read whole.
     for (int i = 1; i <= n; ++i) {
@@ -541,6 +579,7 @@ bool Read_Input_File() {
                         named_at("ELDFIL") + ")");
         Read_Input_ED(ED_Unit);
         rt::Close_Unit(ED_Unit);
+        if (Input.Error) return Input.Error;
         Write_Listing(" => List of processed Electron Diffraction reciprocal experimental planes");
         Write_Listing("   u1-Module    u2-Module (u1^u2)Angle    Ref.Angle    Cent.Type");
         for (int i = 1; i <= Input.Plane_Count; ++i) {
@@ -651,11 +690,18 @@ void Read_Input_ED(int unit) {
     int number = 0;
     const auto place = [&] { return " (" + Place(file, number) + ")"; };
     std::string raw;
-    // A tab stands where a blank was meant: camera_constant<tab>2 is the setting and its value.
+    // A tab, a form feed, a vertical tab or a no-break space stands where a blank was meant:
+    // camera_constant<tab>2 is the setting and its value. A line that holds a NUL or a carriage
+    // return within it refuses the file with its place.
     const auto next = [&] {
         if (rt::Read_Line(unit, raw) != rt::IO_OK) return false;
         ++number;
-        quarnel::frontend::Blank_Tabs(raw);
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        if (const std::string fault = quarnel::frontend::Blank_Separators(raw, file, number);
+            !fault.empty()) {
+            Fail(fault.substr(4));
+            return false;
+        }
         return true;
     };
     bool ended = false;
@@ -698,7 +744,11 @@ void Read_Input_ED(int unit) {
             }
         } else if (key == "end_reciprocal_bases") {
             ended = true;
-        } else if (key == "reciprocal_bases") {
+        } else if (key != "reciprocal_bases") {
+            // A line of no setting (a misspelt one) gives nothing, and is named.
+            Write_Listing(quarnel::frontend::Unread_Line_Text(
+                file, number, quarnel::frontend::First_Word(line)));
+        } else {
             Input.Plane_Count = 0;
             plane_lines.clear();
             float running = -10.0f;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <vector>
 
 #include "frontend/console_io.h"
 #include "frontend/suite_settings.h"
@@ -124,15 +125,19 @@ void Load_Settings_Lucr() {
     Files.Startup_Dir = fs::current_path(ec).string();
     std::ifstream file(path, std::ios::binary);
     Settings_Read.assign(std::istreambuf_iterator<char>(file), {});
-    std::istringstream in(Settings_Read);
-    for (std::string raw; in && std::getline(in, raw);) {
-        // The launcher's line and value, its tabs as blanks.
-        const std::string t = quarnel::frontend::Settings_Line(raw);
+    // The launcher's lines and values, their tabs, form feeds, vertical tabs and no-break spaces
+    // as blanks; a line that holds a NUL or a carriage return within it is said with its place
+    // and not read.
+    std::vector<std::string> faults;
+    for (const std::string& t : quarnel::frontend::Settings_Lines(Settings_Read, path, faults)) {
         if (t.empty()) continue;
         if (quarnel::Lower_Case(t.substr(0, 5)) != "lastd") continue;
         Files.Last_Dir = quarnel::frontend::Settings_Value(t);
         if (!Files.Last_Dir.empty()) fs::current_path(Files.Last_Dir, ec);
     }
+    for (const std::string& fault : faults)
+        winkit::WMessageBox(winkit::Buttons_OK, winkit::Icon_Exclamation, 1, fault.substr(4),
+                            "Warning Message");
     Settings_Read_Written = Settings_Text(Files.Last_Dir);
 }
 

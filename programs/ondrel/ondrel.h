@@ -65,7 +65,8 @@ void Get_Job_From_Command_Line(const std::vector<std::string>& arguments);
 std::string& Job_Code();
 
 // The files the editor reads are text: the first line of `text` that holds a byte no text holds
-// (a NUL, a control code other than a tab, a form feed or a line end), 0 when none does.
+// (a NUL, a control code other than a tab, a vertical tab, a form feed or a line end), 0 when none
+// does.
 int First_Binary_Line(std::string_view text);
 // The path without the extension of its last component (the whole path when it has none).
 std::string Without_Extension(const std::string& path);

@@ -508,7 +508,8 @@ int First_Binary_Line(std::string_view text) {
         const auto b = static_cast<unsigned char>(c);
         if (b == '\n')
             ++line;
-        else if ((b < 0x20 && b != '\t' && b != '\r' && b != '\f' && b != 0x1a) || b == 0x7f)
+        else if ((b < 0x20 && b != '\t' && b != '\v' && b != '\r' && b != '\f' && b != 0x1a) ||
+                 b == 0x7f)
             return line;
     }
     return 0;

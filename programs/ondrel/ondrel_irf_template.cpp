@@ -15,6 +15,7 @@
 #include "engine/data/resolution_file.h"
 #include "engine/storage/instrument_resolution.h"
 #include "frontend/file_names.h"
+#include "frontend/keyword_values.h"
 #include "messages/messages.h"
 #include "numerics/fixed_text.h"
 #include "numerics/kept_lines.h"
@@ -824,7 +825,12 @@ bool read_irf(const std::string& path, int type, Irf_Content& irf, std::string& 
     irf.lines = quarnel::Split_Text_Lines(text).lines;
     std::string title = irf.lines[0];
     quarnel::runtime::Drop_Byte_Order_Mark(title);
-    std::replace(title.begin(), title.end(), '\t', ' ');
+    if (const quarnel::Line_Fault fault = quarnel::Blank_Line_Separators(title);
+        fault != quarnel::Line_Fault::None) {
+        message = "Error reading IRF File! " + path + ", line 1: the line " +
+                  quarnel::Line_Fault_Description(fault);
+        return false;
+    }
     const auto first = title.find_first_not_of(' ');
     title.erase(0, first == std::string::npos ? title.size() : first);
     irf.title =
@@ -1109,9 +1115,10 @@ int Read_IRF_Resolution_Type(const std::string& path) {
     std::string line;
     if (!file || !std::getline(file, line)) return 0;
     quarnel::runtime::Drop_Byte_Order_Mark(line);
-    // A line end of CR LF and tabs are blanks to the number after the word.
+    // A line end of CR LF, and tabs and what else stands for a blank, are blanks to the number
+    // after the word; the file's reading refuses a line that holds what no text holds.
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::replace(line.begin(), line.end(), '\t', ' ');
+    quarnel::frontend::Blank_Tabs(line);
     line = line.substr(0, std::min<std::size_t>(150, line.size()));
     const auto at = line.find("ireso");
     if (at == std::string::npos) return 0;

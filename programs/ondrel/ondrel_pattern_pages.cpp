@@ -15,6 +15,7 @@
 #include "numerics/fixed_text.h"
 #include "numerics/kept_lines.h"
 #include "numerics/runtime_units.h"
+#include "numerics/strings_core.h"
 #include "numerics/strings_numbers.h"
 #include "numerics/strings_words.h"
 #include "ondrel.h"
@@ -139,8 +140,10 @@ int Import_Background_File(const std::string& path, int p, std::string* refusal)
     for (std::size_t i = 0; i < lines.size(); ++i) {
         std::string line = lines[i];
         if (i == 0) quarnel::runtime::Drop_Byte_Order_Mark(line);
-        std::replace(line.begin(), line.end(), '\t', ' ');
         const std::string place = "line " + std::to_string(i + 1) + " of " + path;
+        if (const quarnel::Line_Fault fault = quarnel::Blank_Line_Separators(line);
+            fault != quarnel::Line_Fault::None)
+            return refuse("The " + place + " " + quarnel::Line_Fault_Description(fault));
         // The workbench writes each point in fixed columns, blanks before it: a line is taken
         // left-adjusted, and only a blank or "!" line is passed over.
         const std::string_view words = quarnel::Trimmed_Both(line);

@@ -14,6 +14,7 @@
 
 #include "engine/storage/data_model.h"
 #include "engine/storage/soft_constraints.h"
+#include "frontend/keyword_values.h"
 #include "messages/messages.h"
 #include "numerics/fixed_text.h"
 #include "numerics/strings_numbers.h"
@@ -197,6 +198,9 @@ std::string translation_text(float t1, float t2, float t3, int width, int decima
 std::string read_translation(std::string text, float t[3], const std::string& shown,
                              const std::string& name) {
     if (quarnel::Trimmed_Both(text) == quarnel::Trimmed_Both(shown)) return {};
+    // A tab, a form feed, a vertical tab or a no-break space typed or pasted parts the numbers
+    // as a blank does.
+    quarnel::frontend::Blank_Tabs(text);
     if (quarnel::Trimmed(text).find_first_not_of(' ') == std::string::npos) {
         t[0] = t[1] = t[2] = 0.0f;
         return {};
@@ -218,7 +222,6 @@ std::string read_translation(std::string text, float t[3], const std::string& sh
         return "The field " + name + " holds a decimal comma, or a comma where blanks part its " +
                "numbers: " + typed;
     std::replace(text.begin(), text.end(), ',', ' ');
-    std::replace(text.begin(), text.end(), '\t', ' ');
     float read[3];
     int count = 0;
     for (std::size_t at = text.find_first_not_of(' '); at != std::string::npos;

@@ -5,7 +5,9 @@
 #include <fstream>
 
 #include "frontend/file_names.h"
+#include "frontend/keyword_values.h"
 #include "frontend/program_options.h"
+#include "messages/messages_window.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_system.h"
 #include "numerics/runtime_units.h"
@@ -71,13 +73,23 @@ void Read_Editor_Settings() {
     s.separator = s.os_tag == "WIND" ? '\\' : '/';
     for (int k = 1; k <= Max_Editor_Tools; ++k) s.tools[std::size_t(k - 1)].id = Tool_Command_Id(k);
 
-    std::ifstream file(Settings_File_Path());
+    const std::string path = Settings_File_Path();
+    std::ifstream file(path, std::ios::binary);
     if (!file) {
         s.engine_program = s.os_tag == "WIND" ? "wmarl" : "marl";
     } else {
+        namespace fe = quarnel::frontend;
         std::string raw;
+        int number = 0;
         while (std::getline(file, raw)) {
+            ++number;
             if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+            // A tab, a form feed, a vertical tab or a no-break space is a blank; a line that
+            // holds a NUL or a carriage return within it is no setting, and is said so.
+            if (const std::string fault = fe::Blank_Separators(raw, path, number); !fault.empty()) {
+                quarnel::Report_Error(fault.substr(4));
+                continue;
+            }
             const std::string line(quarnel::Trimmed_Left(raw.substr(0, Setting_Length)));
             if (line.empty() || line[0] == '!') continue;
             const std::string key = line.substr(0, 5);
@@ -91,9 +103,19 @@ void Read_Editor_Settings() {
                 s.last_directory = setting_value(line);
             } else if (key == "Tools") {
                 if (line.find('=') == std::string::npos) continue;
-                if (s.tool_count == Max_Editor_Tools) break;
+                // The reading stops at a tool beyond those the menu holds, and says so.
+                if (s.tool_count == Max_Editor_Tools) {
+                    quarnel::Report_Warning(path + ", line " + std::to_string(number) +
+                                            ": the menu holds " + std::to_string(Max_Editor_Tools) +
+                                            " tools; this line and those after it are not read");
+                    break;
+                }
                 ++s.tool_count;
                 read_tool_line(line, s.tools[std::size_t(s.tool_count - 1)]);
+            } else {
+                // A misspelt key would leave its setting at the default without a word.
+                quarnel::Report_Warning(
+                    fe::Unread_Line_Text(path, number, fe::First_Word(line)).substr(4));
             }
         }
     }

@@ -555,10 +555,19 @@ void Name_Unread_Lines(const quarnel::File_Lines& lines) {
         "PDF_RANGE", "SCALE_FACTOR", "DAMP",  "BROAD",   "QMAX",      "MODIF",      "SUPCEL",
         "CHEM_FORM", "DNS",          "RCUT",  "SRATIO",  "DELTAS",    "PAIRFILE",   "DEBUG",
         "GVARY",     "VARY",         "GFIX",  "FIX"};
+    const auto structure = quarnel::QKF_Line_Readings(lines.Lines, lines.Number_Of_Lines);
     for (int i = 1; i <= lines.Number_Of_Lines; ++i) {
         const std::string key_copy = Key_Copy(lines.Lines(i));
-        if (key_copy.empty() || key_copy[0] == '!' || quarnel::QKF_Structure_Line(key_copy))
+        if (key_copy.empty() || key_copy[0] == '!') continue;
+        const quarnel::QKF_Line_Reading& reading = structure[std::size_t(i - 1)];
+        if (reading.read_from > 0) {
+            const std::string warning = quarnel::frontend::Read_Elsewhere_Text(
+                Input_Name, i, quarnel::frontend::First_Word(lines.Lines(i)), reading.read_from);
+            Report(warning);
+            Console_Line(warning);
             continue;
+        }
+        if (reading.taken) continue;
         std::string key = First_Word(key_copy);
         if (key.rfind("PATTERN_", 0) == 0) key = "PATTERN_";
         if (key.rfind("PHASE_", 0) == 0) key = "PHASE_";

@@ -125,6 +125,10 @@ constexpr int Coord_Expected_Slot = 4;
 void Readn_Set_CostFunctPars(const quarnel::File_Lines& lines);
 // Whether Readn_Set_CostFunctPars takes the line (coor, opti, dmax, tol, radi, wave, damin).
 bool Cost_Directive_Line(std::string_view line);
+// The words of an opti line that Readn_Set_CostFunctPars takes nothing from: neither a cost
+// term's name (found anywhere in a word, as the reader finds it) nor a weight that follows one;
+// a misspelt name, which switches its term off. Empty for any other line.
+std::vector<std::string> Unread_Cost_Words(std::string_view line);
 void List_Cost_Terms(int unit);
 void List_Final_Costs(int unit);
 

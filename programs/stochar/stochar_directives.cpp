@@ -121,6 +121,33 @@ bool Cost_Directive_Line(std::string_view line) {
            k == "radi" || k == "wave";
 }
 
+std::vector<std::string> Unread_Cost_Words(std::string_view line) {
+    std::string l(quarnel::Trimmed_Left(line));
+    if (Lower_Case(Padded(l, 4)) != "opti") return {};
+    if (const auto bang = l.find('!'); bang != std::string::npos) l.resize(bang);
+    std::vector<std::string> words;
+    for (std::size_t at = 0; (at = l.find_first_not_of(" ,\t", at)) != std::string::npos;) {
+        const std::size_t end = std::min(l.find_first_of(" ,\t", at), l.size());
+        words.push_back(l.substr(at, end - at));
+        at = end;
+    }
+    std::vector<std::string> unread;
+    for (std::size_t k = 1; k < words.size(); ++k) {
+        const std::string word = Lower_Case(words[k]);
+        int weights = -1;
+        for (int t = 0; t < Num_Cost_Terms && weights < 0; ++t)
+            if (word.find(Term_Names[std::size_t(t)]) != std::string::npos)
+                weights = t == 6 ? 2 : 1;
+        if (weights < 0) {
+            unread.push_back(words[k]);
+            continue;
+        }
+        while (weights-- > 0 && k + 1 < words.size() && frontend::Begins_As_Number(words[k + 1]))
+            ++k;
+    }
+    return unread;
+}
+
 void Readn_Set_CostFunctPars(const File_Lines& lines) {
     Cost.active.fill(0);
     Cost.weight.fill(0.0f);

@@ -316,6 +316,9 @@ std::string Spr_File_Path(const std::string& name) {
 void Read_Spr_File(const std::string& name) {
     const std::string path = Spr_File_Path(name);
     const Spr_Read_Result read = Read_Spr_Contents(path, Obs.cut_count, Obs.profile);
+    if (read == Spr_Read_Result::Bad_Line)
+        return Bad_Record(path, static_cast<std::size_t>(Obs.profile.Fault_Line),
+                          "The line " + Line_Fault_Description(Obs.profile.Fault));
     if (read == Spr_Read_Result::Bad_Header)
         return Bad_Record(path, 2,
                           "Header of the profile file that cannot be read (the points, the "

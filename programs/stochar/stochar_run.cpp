@@ -469,11 +469,25 @@ bool Driver_Key_Line(std::string_view line) {
 // the directives', the cost terms', the annealing conditions' and the driver's keys; those of a
 // restraint file are directives alone.
 void Name_Unread_Lines(const File_Lines& lines, const std::string& file, bool job_file) {
+    const auto structure = QKF_Line_Readings(lines.Lines, lines.Number_Of_Lines);
     for (int i = 1; i <= lines.Number_Of_Lines; ++i) {
         const std::string& line = lines.Lines(i);
         const std::string_view text = quarnel::Trimmed_Both(line);
         if (text.empty() || text[0] == '!' || text[0] == '#' || Atom_Directive_Line(line)) continue;
-        if (job_file && (QKF_Structure_Line(line) || Cost_Directive_Line(line) ||
+        if (job_file && structure[std::size_t(i - 1)].read_from > 0) {
+            Unread_Lines.push_back(fe::Read_Elsewhere_Text(
+                file, i, fe::First_Word(line), structure[std::size_t(i - 1)].read_from));
+            Console(Unread_Lines.back());
+            continue;
+        }
+        if (job_file)
+            for (const std::string& word : Unread_Cost_Words(line)) {
+                Unread_Lines.push_back(" => Warning! " + file + ", line " + std::to_string(i) +
+                                       ": " + word +
+                                       " is no cost term of the opti line; it is not read");
+                Console(Unread_Lines.back());
+            }
+        if (job_file && (structure[std::size_t(i - 1)].taken || Cost_Directive_Line(line) ||
                          Annealing_Condition_Line(line) || Driver_Key_Line(line)))
             continue;
         Unread_Lines.push_back(fe::Unread_Line_Text(file, i, fe::First_Word(line)));

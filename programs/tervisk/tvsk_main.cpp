@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 
 #include "base/tvsk_preferences.h"
@@ -515,18 +516,22 @@ void Init_Workbench_Environment() {
     std::error_code ec;
     std::vector<std::string> lines;
     if (fs::exists(settings / "tmld.set", ec)) {
-        if (!file_lines(settings / "tmld.set", lines)) return;
-        for (const std::string& raw : lines) {
-            // The settings' lines and the names they give whole: one cut at a fixed width
-            // names another folder or file. Their tabs stand for blanks, as the launcher reads
-            // them.
-            const std::string l = quarnel::frontend::Settings_Line(raw);
+        std::ifstream in(settings / "tmld.set", std::ios::binary);
+        if (!in) return;
+        const std::string text{std::istreambuf_iterator<char>(in), {}};
+        // The settings' lines and the names they give whole: one cut at a fixed width names
+        // another folder or file. Their tabs stand for blanks, as the launcher reads them; a
+        // line that holds a NUL or a carriage return within it is said and not read.
+        std::vector<std::string> faults;
+        for (const std::string& l :
+             quarnel::frontend::Settings_Lines(text, (settings / "tmld.set").string(), faults)) {
             if (l.empty()) continue;
             if (quarnel::Upper_Case(l.substr(0, 5)) != "LASTD") continue;
             s.Last_Directory =
                 l.find('=') == std::string::npos ? "" : quarnel::frontend::Settings_Value(l);
             break;
         }
+        for (const std::string& fault : faults) Show_Error(fault.substr(4));
         if (!s.Last_Directory.empty()) fs::current_path(s.Last_Directory, ec);
     } else if (fs::exists(settings / "tervisk.dir", ec)) {
         if (!file_lines(settings / "tervisk.dir", lines)) return;

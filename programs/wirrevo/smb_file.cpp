@@ -81,11 +81,12 @@ std::vector<float> Numbers(std::string_view text) {
     return v;
 }
 
-// A byte that no text file holds: a control character other than a tab, a form feed or the
-// carriage return of a line's end.
+// A byte that no text file holds: a control character other than a tab, a vertical tab, a form
+// feed or the carriage return of a line's end (each of which its reader takes as a blank, or
+// refuses with its line).
 bool Not_Text_Byte(char c) {
     const auto b = static_cast<unsigned char>(c);
-    return (b < 0x20 && b != '\t' && b != '\f' && b != '\r') || b == 0x7f;
+    return (b < 0x20 && b != '\t' && b != '\v' && b != '\f' && b != '\r') || b == 0x7f;
 }
 
 std::string Byte_Code(char c) {
@@ -261,15 +262,8 @@ bool Read_Smb_Lines(Irreps_Job_Data& kept, const std::vector<std::string>& file_
     Irreps_Job_Data job = kept;
     job.Atom_Count = 0;
     job.Use_PIR_Database = false;
-    // The lines as irrevo keeps them: a tab stands where a blank was meant (KVEC<tab>0.5 is the
-    // keyword KVEC and its vector), and each line is left-adjusted, so that the columns of a
-    // sublattice's position count from its first word as irrevo counts them.
-    std::vector<std::string> lines = file_lines;
-    for (std::string& l : lines) {
-        quarnel::frontend::Blank_Tabs(l);
-        l.erase(0, l.find_first_not_of(' '));
-    }
     const std::string file(file_name);
+    std::vector<std::string> lines = file_lines;
     auto where = [&](std::size_t i) { return file + ", line " + std::to_string(i + 1); };
     auto refuse = [&](std::size_t i, const std::string& why) {
         refusal = where(i) + ": " + why + ": " + std::string(quarnel::Trimmed_Both(lines[i]));
@@ -297,6 +291,20 @@ bool Read_Smb_Lines(Irreps_Job_Data& kept, const std::vector<std::string>& file_
                           Byte_Code(file_lines[i][c]) + " at column " + std::to_string(c + 1) + ")";
                 return false;
             }
+    // The lines as irrevo keeps them: a tab, a form feed, a vertical tab or a no-break space
+    // stands where a blank was meant (KVEC<tab>0.5 is the keyword KVEC and its vector), and each
+    // line is left-adjusted, so that the columns of a sublattice's position count from its first
+    // word as irrevo counts them. A line that holds a carriage return within it is refused with
+    // its place.
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (const std::string fault = quarnel::frontend::Blank_Separators(
+                lines[i], file, static_cast<int>(i) + 1);
+            !fault.empty()) {
+            refusal = fault.substr(4);
+            return false;
+        }
+        lines[i].erase(0, lines[i].find_first_not_of(' '));
+    }
     const bool keyed = std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
         const std::string_view t = quarnel::Trimmed_Left(l);
         const std::string key =
@@ -398,6 +406,12 @@ bool Read_Smb_Lines(Irreps_Job_Data& kept, const std::vector<std::string>& file_
                                          " needs three coordinates");
                 add_atom(name + "_" + std::to_string(m), x, i);
             }
+        } else if (!line.empty() && line[0] != '!' && line[0] != '#') {
+            // A line whose first word is no keyword gives nothing, as irrevo has it, but is
+            // named: a misspelt keyword would leave its item as it was without a word.
+            notes.push_back(quarnel::frontend::Unread_Line_Text(
+                                file, static_cast<int>(i) + 1, quarnel::frontend::First_Word(line))
+                                .substr(4));
         }
     }
     kept = job;

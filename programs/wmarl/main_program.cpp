@@ -8,6 +8,7 @@
 #include "engine/data/free_numbers.h"
 #include "engine/io/run_io.h"
 #include "frontend/file_names.h"
+#include "frontend/keyword_values.h"
 #include "live_plot.h"
 #include "message_layer.h"
 #include "numerics/fixed_text.h"
@@ -288,6 +289,9 @@ float Read_Shorten(const std::string& dimension_file) {
     std::string line;
     while (rt::Read_Line(Dimension_Unit, line) == rt::IO_OK) {
         if (line.find("shorten") == std::string::npos) continue;
+        // A form feed, a vertical tab or a no-break space stands for a blank, as in the
+        // launcher's reading of the same file.
+        quarnel::frontend::Blank_Tabs(line);
         const auto equals = line.find('=');
         // The value is held to the grammar of a number before the list read, which takes
         // 0,7 for 0 and 1+5 for 1e5: a value that is no number keeps the default.

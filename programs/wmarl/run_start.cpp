@@ -9,6 +9,7 @@
 #include "engine/io/run_io.h"
 #include "engine/output/final_listings.h"
 #include "engine/storage/run_controls.h"
+#include "frontend/keyword_values.h"
 #include "live_plot.h"
 #include "message_layer.h"
 #include "numerics/fixed_text.h"
@@ -76,8 +77,20 @@ bool Scan_Control_File(const std::string& name) {
     const std::string reading_error = "! Error reading the " + name + " file !";
     std::string line;
     int number = 1;
+    // A tab, a form feed, a vertical tab or a no-break space is a blank, as the engine's reader
+    // takes it; a line that holds a NUL or a carriage return within it is refused with its
+    // place, as the engine refuses it.
+    const auto faulty = [&] {
+        const std::string fault = quarnel::frontend::Blank_Separators(line, name, number);
+        if (!fault.empty()) Show_Error_Box(fault.substr(4));
+        return !fault.empty();
+    };
     if (rt::Read_Line(Control_Unit, line) != rt::IO_OK)
         Show_Error_Box(reading_error + " Its title line (line 1) cannot be read.");
+    else if (faulty()) {
+        rt::Close_Unit(Control_Unit);
+        return false;
+    }
     for (;;) {
         if (rt::Read_Line(Control_Unit, line) != rt::IO_OK) {
             Show_Error_Box(reading_error + " It ends after line " + std::to_string(number) +
@@ -85,6 +98,7 @@ bool Scan_Control_File(const std::string& name) {
             break;
         }
         ++number;
+        if (faulty()) break;
         const std::string head = line.substr(0, 5);
         if (head == "NPATT") engine::Multi_Pattern_Sequence = true;
         // Blank and "#" lines are comments to the engine's reader, as "!" lines are.

@@ -114,14 +114,15 @@ bool Single_Number(const std::string& text, const std::string& field, double& va
 }
 
 // The line (from 1) and the code of the first byte of the text that no text file holds: a
-// control character other than a tab, a form feed or the carriage return of a line's end.
+// control character other than a tab, a vertical tab, a form feed or the carriage return of a
+// line's end (each of which the reader takes as a blank, or refuses with its line).
 std::optional<std::pair<int, std::string>> Not_Text_Byte(const std::string& text) {
     int line = 1;
     for (const char c : text) {
         const auto b = static_cast<unsigned char>(c);
         if (b == '\n')
             ++line;
-        else if ((b < 0x20 && b != '\t' && b != '\f' && b != '\r') || b == 0x7f) {
+        else if ((b < 0x20 && b != '\t' && b != '\v' && b != '\f' && b != '\r') || b == 0x7f) {
             static const char digits[] = "0123456789abcdef";
             return std::pair{line, std::string("0x") + digits[b >> 4] + digits[b & 15]};
         }
@@ -203,6 +204,20 @@ bool Read_Red_File(const std::string& path, Red_Form_State& s, std::string& mess
                   " holds the byte " + at->second;
         return false;
     }
+    // A line that holds a NUL or a carriage return within it (not at its end) is refused with
+    // its place, as redumo refuses it.
+    {
+        std::istringstream lines(text);
+        int n = 0;
+        for (std::string l; std::getline(lines, l);) {
+            if (!l.empty() && l.back() == '\r') l.pop_back();
+            if (const std::string fault = quarnel::frontend::Blank_Separators(l, path, ++n);
+                !fault.empty()) {
+                message = fault.substr(4);
+                return false;
+            }
+        }
+    }
     std::istringstream in(text);
     int number = 0;
     // The lines as redumo reads them: a tab stands where a blank was meant (CELL<tab>5.4 is the
@@ -251,7 +266,15 @@ bool Read_Red_File(const std::string& path, Red_Form_State& s, std::string& mess
         std::string key = line.substr(0, 5);
         key.resize(5, ' ');
         for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        keyed = keyed || std::find(std::begin(keys), std::end(keys), key) != std::end(keys);
+        const bool known = std::find(std::begin(keys), std::end(keys), key) != std::end(keys);
+        keyed = keyed || known;
+        // A line whose first word is no keyword gives nothing, but is named: a misspelt keyword
+        // would leave its item as it was without a word.
+        if (!known && line[0] != '#')
+            message += quarnel::frontend::Unread_Line_Text(path, number,
+                                                           quarnel::frontend::First_Word(line))
+                           .substr(4) +
+                       "\n";
         if (key == "TITLE")
             s.title = std::string(quarnel::Trimmed_Both(From_Column(line, 6))).substr(0, 80);
         // The names whole: one cut at a fixed width names another file.
@@ -349,6 +372,11 @@ bool Read_Red_File(const std::string& path, Red_Form_State& s, std::string& mess
                     s.twin_spg = value;
                 } else if (word == "TWIN_end")
                     ended = true;
+                else
+                    message += quarnel::frontend::Unread_Line_Text(
+                                   path, number, quarnel::frontend::First_Word(t))
+                                   .substr(4) +
+                               "\n";
             }
             s.twin = true;
         }
@@ -362,6 +390,7 @@ bool Read_Red_File(const std::string& path, Red_Form_State& s, std::string& mess
         return false;
     }
     if (source) *source = Red_File_Source{text, s};
+    // What was read is shown; the message holds the lines named as not read.
     return true;
 }
 

@@ -57,6 +57,7 @@ struct Red_File_Source {
 };
 
 // Reads the file into a fresh store; false with the message (the store then is not to be used).
+// Read, the message names each line the reader took nothing from (empty where there is none).
 // With `source`, the file's text and the store it gave are kept there.
 bool Read_Red_File(const std::string& path, Red_Form_State& state, std::string& message,
                    Red_File_Source* source = nullptr);

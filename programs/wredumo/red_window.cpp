@@ -207,6 +207,7 @@ bool Open_File(const std::string& name) {
     }
     state = read;
     source = read_source;
+    if (!message.empty()) Error(message);
     Show_Status();
     Put_Form();
     File_Commands(true);

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "formats/formats_loader.h"
+#include "formats/formats_qkf.h"
 #include "formats/formats_qkf_write.h"
 #include "frontend/console_io.h"
 #include "frontend/file_names.h"
@@ -26,6 +27,35 @@ namespace rt = quarnel::runtime;
 namespace fs = std::filesystem;
 
 namespace {
+
+// The lines that neither the structure reader nor valoria's keywords take, blank and comment
+// lines aside, each named as valoria names it (a keyword read from another line in its place
+// too): a misspelt keyword would leave its default in force without a word.
+std::vector<std::string> Unread_Lines(const quarnel::File_Lines& lines, const std::string& file) {
+    std::vector<std::string> named;
+    const auto structure = quarnel::QKF_Line_Readings(lines.Lines, lines.Number_Of_Lines);
+    for (int i = 1; i <= lines.Number_Of_Lines; ++i) {
+        const std::string& line = lines.Lines(i);
+        const std::string_view text = quarnel::Trimmed_Both(line);
+        if (text.empty() || text[0] == '!' || text[0] == '#') continue;
+        const std::string word = quarnel::frontend::First_Word(line);
+        const quarnel::QKF_Line_Reading& reading = structure[std::size_t(i - 1)];
+        if (reading.read_from > 0) {
+            named.push_back(quarnel::frontend::Read_Elsewhere_Text(file, i, word, reading.read_from)
+                                .substr(4));
+            continue;
+        }
+        if (reading.taken) continue;
+        const std::string upper = quarnel::Upper_Case(text) + "    ";
+        bool taken = false;
+        for (const char* key : {"TITL", "BVPAR", "QVS_CMD", "BVELPAR", "DMAX", "SOFTBVS", "TOL",
+                                "DISTAN", "RESTR", "OUTMAP", "MAP ", "BVEL", "VDIST"})
+            taken = taken || upper.rfind(key, 0) == 0;
+        if (!taken)
+            named.push_back(quarnel::frontend::Unread_Line_Text(file, i, word).substr(4));
+    }
+    return named;
+}
 
 std::string From(std::string_view s, std::size_t column) {
     return column - 1 < s.size() ? std::string(s.substr(column - 1)) : std::string();
@@ -141,10 +171,14 @@ bool Read_BV_Job_Lines(std::string& message, bool* taken) {
     j.Atoms = quarnel::Atom_List_Record{};
     quarnel::Load_Crystal_Structure(std::string(quarnel::Trimmed(j.Code)) + ".qkf", j.Cell, j.Group,
                                     j.Atoms, "QKF", std::nullopt, nullptr, &j.Lines);
+    // Named before the structure is judged: a misspelt cell or atom is the likely reason of a
+    // structure the loader cannot build.
+    j.Unread_Lines = Unread_Lines(j.Lines, std::string(quarnel::Trimmed(j.Code)) + ".qkf");
     if (quarnel::Format_Error || j.Atoms.Atom_Count <= 0) {
         message = !quarnel::Trimmed(quarnel::Format_Error_Text).empty()
                       ? std::string(quarnel::Trimmed(quarnel::Format_Error_Text))
                       : "The number of atoms is zero!, Check the CIF file ";
+        for (const std::string& unread : j.Unread_Lines) message += "\n" + unread;
         return false;
     }
     j.Atom_Count = j.Atoms.Atom_Count;
@@ -345,10 +379,14 @@ bool Import_BV_CIF_File(const std::string& chosen, std::string& message) {
     const std::string code(quarnel::Trimmed(j.Code));
     j.Atoms = quarnel::Atom_List_Record{};
     quarnel::Load_Crystal_Structure(code + ".cif", j.Cell, j.Group, j.Atoms, "CIF");
+    // Named before the structure is judged: a misspelt cell or atom is the likely reason of a
+    // structure the loader cannot build.
+    j.Unread_Lines = Unread_Lines(j.Lines, std::string(quarnel::Trimmed(j.Code)) + ".qkf");
     if (quarnel::Format_Error || j.Atoms.Atom_Count <= 0) {
         message = !quarnel::Trimmed(quarnel::Format_Error_Text).empty()
                       ? std::string(quarnel::Trimmed(quarnel::Format_Error_Text))
                       : "The number of atoms is zero!, Check the CIF file ";
+        for (const std::string& unread : j.Unread_Lines) message += "\n" + unread;
         return false;
     }
     j.Atom_Count = j.Atoms.Atom_Count;

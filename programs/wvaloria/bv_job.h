@@ -40,6 +40,9 @@ struct BV_Job_Record {
     int QVS_Command_Count = 0;
     std::vector<std::string> QVS_Command_Lines;
     quarnel::File_Lines Lines;
+    // The lines of the file read that neither the structure reader nor valoria takes (a
+    // misspelt keyword among them), each named with the file and the line.
+    std::vector<std::string> Unread_Lines;
     // The keyword file the job was read from or last written as, as it stood, and the writer's
     // text of the job then: a save keeps that file's lines where the job did not change.
     std::string Source_Text, Source_Written;

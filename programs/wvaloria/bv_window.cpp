@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "bv_job.h"
@@ -243,16 +244,21 @@ void Read_VESTA_Path() {
         s.Settings_Path = std::string(home ? home : "") + sep + ".mlds" + sep + "tmld.set";
     }
     s.VESTA_Path.clear();
-    std::ifstream in(s.Settings_Path);
-    for (std::string raw; std::getline(in, raw);) {
-        // Its tabs stand for blanks, as the launcher reads its lines.
-        const std::string line = quarnel::frontend::Settings_Line(raw);
+    std::ifstream in(s.Settings_Path, std::ios::binary);
+    if (!in) return;
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    // Its lines as the launcher reads them; one that holds a NUL or a carriage return within it
+    // is said with its place and not read.
+    std::vector<std::string> faults;
+    for (const std::string& line :
+         quarnel::frontend::Settings_Lines(text, s.Settings_Path, faults)) {
         if (line.empty()) continue;
         if (line.rfind("VESTA", 0) != 0) continue;
         if (line.find('=') != std::string::npos)
             s.VESTA_Path = quarnel::frontend::Settings_Value(line);
         break;
     }
+    for (const std::string& fault : faults) Error_Box(fault.substr(4));
 }
 
 void Show_BV_Job_Dialog() {
@@ -373,6 +379,11 @@ bool Read_BV_Job_File() {
         std::error_code ec;
         own_file = fs::absolute(std::string(quarnel::Trimmed(BV_Job.Code)) + ".qkf", ec).string();
         Show_BV_Job_Dialog();
+        // The lines the job takes nothing from, named in one box.
+        std::string unread;
+        for (const std::string& line : BV_Job.Unread_Lines)
+            unread += (unread.empty() ? "" : "\n") + line;
+        if (!unread.empty()) Error_Box(unread);
     }
     return taken;
 }

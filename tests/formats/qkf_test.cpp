@@ -571,4 +571,96 @@ TEST(QKF_Structure, More_Blocks_Than_The_Table_Holds) {
     EXPECT_EQ(Format_Error_Text, " => Too many phases in this file");
 }
 
+// The structure a QKF text gives, phase by phase, in words a comparison can take: what a line
+// the reader takes changes when the line goes.
+std::string Structure_Of(const std::vector<std::string>& texts) {
+    const Array<std::string, 1> lines = Lines_Of(texts);
+    std::string out;
+    for (int phase = 1; phase <= 2; ++phase) {
+        Cell_Type cell;
+        SpaceGroup_Record group;
+        Atom_List_Record atoms;
+        Clear_Format_Error();
+        Get_QKF_Structure(lines, lines.size(), cell, group, atoms, std::nullopt, phase);
+        out += Format_Error ? "error " + std::string(Format_Error_Text) : std::string();
+        for (int k = 1; k <= 3; ++k)
+            out += " " + std::to_string(cell.Lengths(k)) + " " + std::to_string(cell.Angles(k));
+        out += " " + group.HM_Symbol + " " + std::to_string(atoms.Atom_Count) + "\n";
+    }
+    return out;
+}
+
+// The reading of each line agrees with what the structure reader does with it: a line it takes
+// (its cell found after another word, "my cell 5 5 5 90 90 90", or a keyword line) is one whose
+// loss changes the structure, and a line whose keyword is read from another line in its place
+// is one whose loss changes nothing. Each file gives every line distinct values.
+TEST(QKF_Line_Readings, AgreeWithWhatTheReaderTakes) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        // Per line but the comments: 't' taken, 'n' not the structure's (its first word no
+        // keyword of it), or the number of the line read in its place.
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"a cell written after a word",
+         {"Title a job", "my cell 5 6 7 90 90 90", "Spgr P 1", "Atom Na Na 0 0 0"},
+         "tttt"},
+        {"a note that holds the cell word before the cell's line",
+         {"Note: cell 4 5 6 90 90 90 of the first refinement", "Cell 5 6 7 90 90 90", "Spgr P 1",
+          "Atom Na Na 0 0 0"},
+         "t1tt"},
+        {"a second cell line and a second symbol",
+         {"Cell 5 6 7 90 90 90", "Spgr P -1", "Atom Na Na 0 0 0", "cell 8 9 10 90 90 90",
+          "spgr P 1"},
+         "ttt12"},
+        {"a space group given by spaceg when spgr gives no text",
+         {"Cell 5 6 7 90 90 90", "Spgr", "Spacegroup P -1", "Atom Na Na 0 0 0"},
+         "t3tt"},
+        {"a line of no keyword, a comment and the title's words",
+         {"Title the cell of a job", "! cell 1 2 3 90 90 90", "Cell 5 6 7 90 90 90", "Spgr P -1",
+          "Atom Na Na 0 0 0", "Remark on it"},
+         "ttttn"},
+        {"two phase blocks, each its cell",
+         {"Phase_1", "Cell 5 6 7 90 90 90", "Spgr P 1", "Atom Na Na 0 0 0", "Phase_2",
+          "Cell 4 4 4 90 90 90", "Spgr P -1", "cell 3 3 3 90 90 90", "Atom Cl Cl 0 0 0"},
+         "ttttttt6t"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The comment line of one case is neither: no reader takes it and none names it.
+        const Array<std::string, 1> lines = Lines_Of(c.lines);
+        const std::vector<QKF_Line_Reading> readings = QKF_Line_Readings(lines, lines.size());
+        ASSERT_EQ(readings.size(), c.lines.size());
+        const std::string whole = Structure_Of(c.lines);
+        std::size_t k = 0;
+        for (std::size_t i = 0; i < c.lines.size(); ++i) {
+            SCOPED_TRACE(c.lines[i]);
+            const QKF_Line_Reading& r = readings[i];
+            const bool comment = c.lines[i][0] == '!';
+            const char want = comment ? 'n' : c.expected[k++];
+            if (want == 't') {
+                EXPECT_TRUE(r.taken);
+            }
+            if (want == 'n') {
+                EXPECT_FALSE(r.taken || r.read_from > 0);
+            }
+            if (want >= '1' && want <= '9') {
+                EXPECT_FALSE(r.taken);
+                EXPECT_EQ(r.read_from, want - '0');
+            }
+            std::vector<std::string> without = c.lines;
+            without[i] = "";
+            const bool changes = Structure_Of(without) != whole;
+            // The title is a job's line, which the structure does not show.
+            if (r.read_from > 0 || comment || want == 'n') {
+                EXPECT_FALSE(changes);
+            }
+            if (r.taken && !c.lines[i].starts_with("Title")) {
+                EXPECT_TRUE(changes);
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -3,8 +3,8 @@
 // (numerics/strings_core.h), which takes the no-break space, the form feed and the vertical tab
 // with the tab and finds the NUL and the carriage return within a line that the reader refuses.
 // A reader that turns tabs into blanks on its own takes none of these: the check walks the
-// sources for the forms that do so and fails on each it finds. The windowed programs whose file
-// readers still do so, in their own folders, are named below with the reason.
+// sources for the forms that do so and fails on each it finds, the windowed programs' readers
+// among them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,18 +22,6 @@ namespace fs = std::filesystem;
 // " ", a character compared with a tab and set to a blank.
 const std::regex Tab_To_Blank(R"(replace\w*\s*\([^;]*('\\t'|"\\t")\s*,\s*(' '|" ")\s*\))"
                               R"(|==\s*'\\t'\s*\)\s*\w+(\[\w+\])?\s*=\s*' ')");
-
-// The folders of the windowed programs whose readers of their own files and forms turn tabs into
-// blanks themselves (their settings, input and resolution files and a form's restraint field):
-// they are mended with those readers.
-const std::vector<std::string> Windowed_Readers = {"programs/densmap", "programs/ondrel",
-                                                   "programs/tervisk"};
-
-bool Held_Apart(const std::string& relative) {
-    for (const std::string& folder : Windowed_Readers)
-        if (relative.rfind(folder + "/", 0) == 0) return true;
-    return false;
-}
 
 TEST(Line_Separators, TheFormsOfATabMadeABlankByHandAreFound) {
     for (const char* form :
@@ -56,7 +44,6 @@ TEST(Line_Separators, NoReaderMakesBlanksOfTabsOnItsOwn) {
                                              extension != ".hpp" && extension != ".cc"))
                 continue;
             const std::string relative = fs::relative(entry.path(), root).generic_string();
-            if (Held_Apart(relative)) continue;
             ++files;
             std::ifstream in(entry.path());
             int number = 0;

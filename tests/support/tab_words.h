@@ -437,4 +437,50 @@ inline void Check_Misspelt_Keywords(const number_inventory::Program& p,
     number_inventory::Write_Job(p);
 }
 
+// The structure's cell line of a QKF job (its first word cell) written after another word, "my
+// cell 5 5 5 90 90 90": the structure reader finds its keyword anywhere in a line, so the run
+// ends as the good job does and no warning names the line. Then that line written before the
+// cell's own: the cell is read from it, and the cell's own line is named as not read, with the
+// line it is read from, on the console and in the listing; the run goes on.
+inline void Check_Structure_Lines(const number_inventory::Program& p, const std::string& file,
+                                  const Line_Options& options = {}) {
+    failed_runs::Dotted_Folder folder;
+    const detail::Run good = detail::Good_Run(p, file);
+    if (good.status != 0) return;
+    const std::vector<std::string> lines =
+        console_test::Console_Capture::split_lines(p.job.at(file));
+    std::size_t k = 0;
+    while (k < lines.size() && !std::regex_search(lines[k], std::regex(R"(^\s*[Cc][Ee][Ll][Ll])")))
+        ++k;
+    ASSERT_LT(k, lines.size()) << file << " holds no cell line";
+    const std::string written = "my " + lines[k].substr(lines[k].find_first_not_of(' '));
+    const detail::Run after_word = detail::Run_With(p, file, detail::Joined(lines, k, written));
+    EXPECT_EQ(detail::Warnings(after_word.said), "") << "\"" << written << "\" is named";
+    detail::Expect_As(p, detail::Without_Echoes(good, {lines[k], written}),
+                      detail::Without_Echoes(after_word, {lines[k], written}), file, 0,
+                      file + ", line " + std::to_string(k + 1) + " as \"" + written + "\"");
+
+    std::vector<std::string> two = lines;
+    two.insert(two.begin() + static_cast<std::ptrdiff_t>(k), written);
+    std::string text;
+    for (const std::string& l : two) text += l + "\n";
+    number_inventory::Write_Job(p);
+    console_test::Write_File(file, text);
+    const number_inventory::Outcome o = p.run();
+    const std::string from = "is read from line " + std::to_string(k + 1);
+    const auto names = [&](const std::string& said) {
+        return p.names(said, file, static_cast<int>(k) + 2) && said.find(from) != std::string::npos;
+    };
+    EXPECT_EQ(o.status, 0) << number_inventory::Ending(o.said);
+    EXPECT_TRUE(names(o.said)) << "the cell's own line after \"" << written << "\" is not named\n"
+                               << number_inventory::Ending(o.said);
+    if (!options.listing.empty()) {
+        bool held = false;
+        for (const auto& [name, bytes] : number_inventory::Outputs(p))
+            held = held || (name == options.listing && names(bytes));
+        EXPECT_TRUE(held) << "the cell's own line is not named in " << options.listing;
+    }
+    number_inventory::Write_Job(p);
+}
+
 }  // namespace tab_words

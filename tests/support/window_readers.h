@@ -13,6 +13,19 @@
 //   takes each with the console's values.
 // - Check_Refused: texts the window must refuse, each naming the file and, where the case gives
 //   one, the line: a damaged number, a binary file, a file that holds no job.
+// - Check_Separators: the other characters that stand where a blank was meant (a no-break space
+//   in UTF-8 and in Latin-1, a form feed, a vertical tab), each in place of every run of blanks
+//   before and between the words of each line in turn and after its last word, then in place of
+//   every blank of the file: read as the console reads the same text, or as the window reads it
+//   with blanks.
+// - Check_Line_Faults: a NUL and a carriage return beside the first word of each line and in
+//   place of the blanks between its last two words: refused, naming the file and the line.
+// - Check_Misspelt: the first two letters of the first word of each keyword line swapped: the
+//   window names the file, the line and the word so written (a box, or its message pane), or
+//   refuses the line naming the file and the line.
+// A window whose reader reads into the job it shows (`Line_Options::keeps_job`) is held to keep
+// that job whole through each refusal: the good file is read first, and after the refusal the
+// window's values are the good file's.
 //
 // Every check works in a fresh folder whose path holds dots, with the other files of the job
 // (`others`: the files the one read names) written there first.
@@ -21,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <map>
 #include <string>
@@ -156,6 +170,173 @@ inline void Check_Refused(const Reader& window, const std::string& file,
                                       : got.said.find(file) != std::string::npos;
         EXPECT_TRUE(named) << file << ", " << c.what << " -> said: " << got.said;
     }
+}
+
+// What the line checks take besides the window's reader, the file and its good text.
+struct Line_Options {
+    // The console program's reading of the same file, against which the separators are held;
+    // none: the window's own reading of the text with blanks.
+    Reader console = nullptr;
+    Files others = {};
+    // The reader reads into the window's job: a refused file leaves the values of the file read
+    // before it.
+    bool keeps_job = false;
+    // Whether the line (from 1) is one whose first word is a keyword, which a misspelling of it
+    // must name; none: every line whose first word begins with a letter.
+    std::function<bool(int line, const std::string& text)> keyword_line = nullptr;
+};
+
+namespace detail {
+
+inline std::string Joined(const std::vector<std::string>& lines, std::size_t k,
+                          const std::string& instead) {
+    std::string text;
+    for (std::size_t j = 0; j < lines.size(); ++j) text += (j == k ? instead : lines[j]) + "\n";
+    return text;
+}
+
+// The text read after the good one, where the window keeps its job: a refusal must leave the
+// good reading's values.
+inline Reading Read_After_Good(const Reader& reader, const std::string& file,
+                               const std::string& good, const std::string& text,
+                               const Line_Options& options, const Reading& first) {
+    if (!options.keeps_job) return Read_Text(reader, file, text);
+    const Reading again = Read_Text(reader, file, good);
+    EXPECT_EQ(again.values, first.values) << file << ": the good file read again";
+    return Read_Text(reader, file, text);
+}
+
+inline void Expect_Kept(const Reading& got, const Reading& first, const Line_Options& options,
+                        const std::string& what) {
+    if (options.keeps_job && !got.read) {
+        EXPECT_EQ(got.values, first.values) << what << " -> refused, but the job changed";
+    }
+}
+
+}  // namespace detail
+
+// Each character of tab_words::Separators in place of each run of blanks before and between the
+// words of every line, and after its last word, then in place of every blank of the file: the
+// window reads each as the console does, or as it reads the text with blanks.
+inline void Check_Separators(const Reader& window, const std::string& file, const std::string& good,
+                             const Line_Options& options = {}) {
+    failed_runs::Dotted_Folder folder;
+    detail::Write_Others(options.others);
+    const Reading first = detail::Read_Text(window, file, good);
+    ASSERT_TRUE(first.read) << file << ": " << first.said;
+    const std::vector<std::string> lines = console_test::Console_Capture::split_lines(good);
+    const auto expected = [&](const std::string& text, const std::string& blanked) {
+        return options.console ? detail::Read_Text(options.console, file, text)
+                               : detail::Read_Text(window, file, blanked);
+    };
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        if (lines[k].find_first_not_of(' ') == std::string::npos) continue;
+        const std::string trimmed = lines[k].substr(0, lines[k].find_last_not_of(' ') + 1);
+        for (const auto& [what, separator] : tab_words::Separators) {
+            const std::string where = file + ", line " + std::to_string(k + 1) + " with " + what;
+            const std::string written = tab_words::detail::Tabbed(lines[k], separator);
+            if (written != lines[k]) {
+                const std::string text = detail::Joined(lines, k, written);
+                const Reading want = expected(
+                    text, detail::Joined(lines, k, tab_words::detail::Tabbed(lines[k], " ")));
+                detail::Expect_Same(want, detail::Read_Text(window, file, text), file, where);
+            }
+            const std::string text = detail::Joined(lines, k, trimmed + separator);
+            const Reading want = expected(text, detail::Joined(lines, k, trimmed + " "));
+            detail::Expect_Same(want, detail::Read_Text(window, file, text), file,
+                                where + " after its last word");
+        }
+    }
+    for (const auto& [what, separator] : tab_words::Separators) {
+        std::string every;
+        for (const char c : good) every += c == ' ' ? separator : std::string(1, c);
+        detail::Expect_Same(expected(every, good), detail::Read_Text(window, file, every), file,
+                            file + " with every blank " + what);
+    }
+}
+
+// A NUL, and a carriage return, right after the first word of each line (a NUL at the end of a
+// line of one word; a carriage return there is the line's end) and in place of the blanks
+// between its last two words: each refused naming the file and the line.
+inline void Check_Line_Faults(const Reader& window, const std::string& file,
+                              const std::string& good, const Line_Options& options = {}) {
+    failed_runs::Dotted_Folder folder;
+    detail::Write_Others(options.others);
+    const Reading first = detail::Read_Text(window, file, good);
+    ASSERT_TRUE(first.read) << file << ": " << first.said;
+    const std::vector<std::string> lines = console_test::Console_Capture::split_lines(good);
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const std::string& line = lines[k];
+        const auto [at, end] = tab_words::detail::First_Word_Span(line);
+        if (at == std::string::npos) continue;
+        const std::size_t last = line.find_last_not_of(' ');
+        const std::size_t gap_end = line.find_last_of(' ', last);
+        std::vector<std::pair<std::string, std::string>> cases;
+        for (const auto& [what, c] : {std::pair<const char*, char>{"a NUL", '\0'},
+                                      std::pair<const char*, char>{"a carriage return", '\r'}}) {
+            const std::string mark(1, c);
+            if (end < line.size() || c == '\0')
+                cases.push_back({std::string(what) + " beside its first word",
+                                 line.substr(0, end) + mark + line.substr(end)});
+            if (gap_end != std::string::npos && gap_end >= end) {
+                const std::size_t gap = line.find_last_not_of(' ', gap_end) + 1;
+                cases.push_back({std::string(what) + " between its last two words",
+                                 line.substr(0, gap) + mark + line.substr(gap_end + 1)});
+            }
+        }
+        for (const auto& [what, written] : cases) {
+            const std::string where = file + ", line " + std::to_string(k + 1) + " with " + what;
+            const Reading got = detail::Read_After_Good(
+                window, file, good, detail::Joined(lines, k, written), options, first);
+            if (got.read) {
+                ADD_FAILURE() << where << " -> read as:\n" << got.values;
+                continue;
+            }
+            EXPECT_TRUE(number_inventory::Names_Line(got.said, file, static_cast<int>(k) + 1))
+                << where << " -> said: " << got.said;
+            detail::Expect_Kept(got, first, options, where);
+        }
+    }
+}
+
+// The first two letters of the first word of each keyword line swapped: the window names the
+// file, the line and the word so written, or refuses the line naming the file and the line.
+inline void Check_Misspelt(const Reader& window, const std::string& file, const std::string& good,
+                           const Line_Options& options = {}) {
+    failed_runs::Dotted_Folder folder;
+    detail::Write_Others(options.others);
+    const Reading first = detail::Read_Text(window, file, good);
+    ASSERT_TRUE(first.read) << file << ": " << first.said;
+    for (const std::string& l : console_test::Console_Capture::split_lines(first.said))
+        EXPECT_EQ(l.find("no keyword"), std::string::npos)
+            << file << ": the good file warns: " << l;
+    const std::vector<std::string> lines = console_test::Console_Capture::split_lines(good);
+    int named = 0;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const std::string& line = lines[k];
+        const auto [at, end] = tab_words::detail::First_Word_Span(line);
+        if (at == std::string::npos || end - at < 2 ||
+            !std::isalpha(static_cast<unsigned char>(line[at])) || line[at] == line[at + 1])
+            continue;
+        const int number = static_cast<int>(k) + 1;
+        if (options.keyword_line && !options.keyword_line(number, line)) continue;
+        std::string misspelt = line;
+        std::swap(misspelt[at], misspelt[at + 1]);
+        const std::string word = misspelt.substr(at, end - at);
+        const std::string where =
+            file + ", line " + std::to_string(number) + " as \"" + misspelt + "\"";
+        const Reading got = detail::Read_After_Good(
+            window, file, good, detail::Joined(lines, k, misspelt), options, first);
+        ++named;
+        if (!number_inventory::Names_Line(got.said, file, number) ||
+            (got.read && got.said.find(word) == std::string::npos)) {
+            ADD_FAILURE() << where << " -> " << (got.read ? "read" : "refused")
+                          << " without naming the line and its word; said: " << got.said;
+            continue;
+        }
+        detail::Expect_Kept(got, first, options, where);
+    }
+    EXPECT_GT(named, 0) << file << ": no keyword line";
 }
 
 }  // namespace window_readers

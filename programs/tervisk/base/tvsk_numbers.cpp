@@ -1,6 +1,7 @@
 #include "base/tvsk_numbers.h"
 
 #include "base/tvsk_shell.h"
+#include "frontend/keyword_values.h"
 #include "numerics/fixed_text.h"
 #include "patterns/pattern_numbers.h"
 #include "winkit/winkit_resource_dialog.h"
@@ -18,7 +19,11 @@ std::string Refusal_Text(const Refused_Number& refused, std::string_view place,
                                              refused.integer);
 }
 
-std::vector<std::string> Blank_Words(std::string_view text) {
+std::vector<std::string> Blank_Words(std::string_view whole) {
+    // A form feed, a vertical tab or a no-break space (as a pasted text gives it) parts the
+    // words as a blank does.
+    std::string text(whole);
+    quarnel::frontend::Blank_Tabs(text);
     std::vector<std::string> words;
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     for (std::size_t i = 0; i < text.size();) {

@@ -28,8 +28,8 @@ std::string_view Decimal_Comma_Word(std::string_view text);
 std::string Refusal_Text(const Refused_Number& refused, std::string_view place,
                          std::string_view text);
 
-// The blank-separated words of a text (blanks, tabs, carriage returns and line feeds between
-// them).
+// The blank-separated words of a text (blanks, tabs, form feeds, vertical tabs, no-break
+// spaces, carriage returns and line feeds between them).
 std::vector<std::string> Blank_Words(std::string_view text);
 // The words of a free-format list, blanks or commas between them.
 std::vector<std::string> List_Words(std::string_view text);

@@ -61,6 +61,7 @@ void Set_Default_Preferences() {
 
 #include "base/tvsk_setup.h"
 #include "base/tvsk_text.h"
+#include "frontend/keyword_values.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_numbers.h"
@@ -232,6 +233,14 @@ bool Read_Preferences(const std::string& file, std::string& message) {
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);) {
         if (!l.empty() && l.back() == '\r') l.pop_back();
+        // Tabs, form feeds, vertical tabs and no-break spaces are blanks; a line that holds a
+        // NUL or a carriage return within it refuses the file, whose settings stay as they were.
+        if (const std::string fault =
+                quarnel::frontend::Blank_Separators(l, file, static_cast<int>(lines.size()) + 1);
+            !fault.empty()) {
+            message = fault.substr(4);
+            return false;
+        }
         lines.push_back(l);
     }
     std::size_t next = 0;

@@ -10,6 +10,7 @@
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
+#include "numerics/strings_core.h"
 #include "patterns/pattern_numbers.h"
 #include "profiles/tvsk_fitting.h"
 #include "profiles/tvsk_store.h"
@@ -28,14 +29,19 @@ struct Read_Position {
     std::string file;
     int line = 0;
     bool at_end = false;
+    // The fault of the line the reading stopped at, which holds a NUL or a carriage return
+    // within it.
+    quarnel::Line_Fault fault = quarnel::Line_Fault::None;
 };
 Read_Position position;
 
 // One physical line, without its line end, whole: a number standing across the 150th column
 // is read as it stands, not cut to another (the title is cut where it is kept); false at the
-// end.
+// end. Its tabs, form feeds, vertical tabs and no-break spaces are blanks; the reading stops
+// at a line that holds a NUL or a carriage return within it, as at the end, its fault kept.
 bool Raw_Line(std::FILE* f, std::string& line) {
     line.clear();
+    if (position.fault != quarnel::Line_Fault::None) return false;
     int c = 0;
     bool any = false;
     while ((c = std::fgetc(f)) != EOF) {
@@ -46,7 +52,8 @@ bool Raw_Line(std::FILE* f, std::string& line) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     position.at_end = !any;
     if (any) ++position.line;
-    return any;
+    position.fault = quarnel::Blank_Line_Separators(line);
+    return any && position.fault == quarnel::Line_Fault::None;
 }
 
 bool finite_all() { return true; }
@@ -73,8 +80,11 @@ bool Read_Values(std::FILE* f, std::string& line, Args&... items) {
 
 // The message names the file and the line where the reading stopped.
 void Fail(const std::string& text, bool& error) {
-    Show_Error(std::string(quarnel::Trimmed(text)) +
-               Reader_Place(position.file, position.line, position.at_end));
+    if (position.fault != quarnel::Line_Fault::None)
+        Show_Error(quarnel::Line_Fault_Text(position.file, position.line, position.fault).substr(4));
+    else
+        Show_Error(std::string(quarnel::Trimmed(text)) +
+                   Reader_Place(position.file, position.line, position.at_end));
     error = true;
 }
 
@@ -101,7 +111,8 @@ void Read_PIK_File(const std::string& file_name, bool& error) {
         error = true;
         return;
     }
-    position = {std::string(quarnel::Trimmed_Both(file_name)), 0, false};
+    position = {std::string(quarnel::Trimmed_Both(file_name)), 0, false,
+                quarnel::Line_Fault::None};
     Fitting_Tables& t = Fitting();
     Peak_Fit_Data& d = Peak_Fit();
     Profile_Store& s = Store();
@@ -112,7 +123,8 @@ void Read_PIK_File(const std::string& file_name, bool& error) {
     }
     d.Fit_Title = std::string(quarnel::Trimmed_Both(line)).substr(0, 150);
     std::string variant;
-    Raw_Line(f.get(), variant);
+    if (!Raw_Line(f.get(), variant) && position.fault != quarnel::Line_Fault::None)
+        return Fail("", error);
     const bool cw = variant.find("Ang_init") != std::string::npos;
 
     float x_low = 0, x_high = 0, percent = 0;
@@ -252,6 +264,11 @@ void Read_PIK_File(const std::string& file_name, bool& error) {
         p.Active = 1;
         p.Fitted_FWHM = 0.0f;
     }
+    // The lines after the last peak are the writer's notes: one that holds a NUL or a carriage
+    // return within it is refused as any other line.
+    for (std::string rest; Raw_Line(f.get(), rest);) {
+    }
+    if (position.fault != quarnel::Line_Fault::None) return Fail("", error);
     s.N_Selected_Peaks = npeak;
     d.Intensities_Integrated = true;
 }

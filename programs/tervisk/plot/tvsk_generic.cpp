@@ -14,6 +14,7 @@
 #include "base/tvsk_shell.h"
 #include "base/tvsk_text.h"
 #include "frontend/file_names.h"
+#include "frontend/keyword_values.h"
 #include "messages/messages_window.h"
 #include "numerics/fixed_text.h"
 #include "numerics/strings_core.h"
@@ -72,8 +73,10 @@ int refuse(const std::string& message, const std::string& file, int line, bool a
 }
 
 // The file's lines, whole: a number beyond the 132 characters of the texts they give (a title,
-// a name) is read as it stands, not cut; false when the file has none.
-bool load_lines(const std::string& name, Array<std::string, 1>& lines, int& n) {
+// a name) is read as it stands, not cut; their tabs, form feeds, vertical tabs and no-break
+// spaces as blanks. False when the file has none, or with `fault` the refusal of a line that
+// holds a NUL or a carriage return within it.
+bool load_lines(const std::string& name, Array<std::string, 1>& lines, int& n, std::string& fault) {
     quarnel::Count_File_Lines(name, n);
     if (n < 1) return false;
     lines.resize(n);
@@ -81,6 +84,11 @@ bool load_lines(const std::string& name, Array<std::string, 1>& lines, int& n) {
     for (int i = 1; i <= n; ++i) {
         std::string& l = lines(i);
         if (!l.empty() && l.back() == '\r') l.pop_back();
+        fault = quarnel::frontend::Blank_Separators(l, name, i);
+        if (!fault.empty()) {
+            fault.erase(0, 4);
+            return false;
+        }
     }
     return true;
 }
@@ -211,7 +219,8 @@ int Read_GDF_File(const std::string& file_name) {
     Generic_Store& g = Generic();
     Array<std::string, 1> lines;
     int n = 0;
-    if (!load_lines(file_name, lines, n)) return refuse("No lines could be read", file_name, 0);
+    if (std::string fault; !load_lines(file_name, lines, n, fault))
+        return fault.empty() ? refuse("No lines could be read", file_name, 0) : refuse(fault);
     g.Gen_Title = keyword_text(lines, n, "TITLE").substr(0, 132);
     int nplots = 0;
     const int plots_line = keyword_line(lines, 1, n, "N_PLOTS");
@@ -485,9 +494,13 @@ int Read_SEQ_File(const std::string& file_name, bool new_file) {
     quarnel::Count_File_Lines(file_name, count);
     if (count < 1) return refuse("No lines could be read", file_name, 0);
     if (new_file || !s.kept) {
+        const Sequential_Lists kept = s;
         s = Sequential_Lists{};
-        if (!load_lines(file_name, s.Lines, s.NLines))
-            return refuse("No lines could be read", file_name, 0);
+        // A file that holds what no text holds leaves the lists read before it.
+        if (std::string fault; !load_lines(file_name, s.Lines, s.NLines, fault)) {
+            if (!fault.empty()) s = kept;
+            return fault.empty() ? refuse("No lines could be read", file_name, 0) : refuse(fault);
+        }
         for (int i = 1; i <= s.NLines; ++i)
             if (lower(std::string(quarnel::Trimmed_Left(s.Lines(i))).substr(0, 7)) == "new_ref")
                 s.Seq_Blocks.push_back(i);

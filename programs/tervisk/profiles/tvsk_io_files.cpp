@@ -11,6 +11,7 @@
 #include "base/tvsk_shell.h"
 #include "base/tvsk_text.h"
 #include "frontend/file_names.h"
+#include "frontend/keyword_values.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
@@ -391,9 +392,18 @@ void Read_Buffer_File(const std::string& name_in) {
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        // A NUL or a carriage return within a line names no file: the buffer is refused before
+        // any of its files is read.
+        if (const std::string fault =
+                quarnel::frontend::Blank_Separators(line, name, static_cast<int>(lines.size()) + 1);
+            !fault.empty()) {
+            Show_Error(fault.substr(4));
+            return;
+        }
         lines.push_back(line);
     }
-    // A tab stands where a blank was meant, before a name as between the words of a header.
+    // A tab (or a form feed, a vertical tab, a no-break space) stands where a blank was meant,
+    // before a name as between the words of a header.
     std::size_t first = 0;
     for (; first < lines.size(); ++first) {
         const std::string l = lines[first].substr(

@@ -1,17 +1,21 @@
 #include "profiles/tvsk_irf_file.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string_view>
 
 #include "base/tvsk_numbers.h"
 #include "base/tvsk_shell.h"
 #include "frontend/keyword_values.h"
 #include "frontend/program_options.h"
+#include "messages/messages_window.h"
 #include "numerics/array.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
+#include "numerics/strings_core.h"
 #include "numerics/strings_numbers.h"
 #include "numerics/strings_words.h"
 
@@ -26,7 +30,9 @@ IRF_Record& IRF_Data() {
 
 namespace {
 
-bool Next_Line(std::FILE* f, std::string& line) {
+// The next line, its tabs, form feeds, vertical tabs and no-break spaces as blanks; `fault`
+// tells of a NUL or a carriage return within it, which no line of the file holds.
+bool Next_Line(std::FILE* f, std::string& line, quarnel::Line_Fault& fault) {
     line.clear();
     int c = 0;
     bool any = false;
@@ -36,8 +42,7 @@ bool Next_Line(std::FILE* f, std::string& line) {
         line.push_back(static_cast<char>(c));
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    for (char& ch : line)
-        if (ch == '\t') ch = ' ';
+    fault = quarnel::Blank_Line_Separators(line);
     return any;
 }
 
@@ -122,11 +127,19 @@ void Load_IRF_File(const std::string& name, int& error) {
         return;
     }
     std::string line;
-    if (!Next_Line(f.get(), line)) {
+    quarnel::Line_Fault fault = quarnel::Line_Fault::None;
+    // A line that holds what no text holds refuses the file with its place.
+    const auto refuse_line = [&](int number) {
+        Show_Error(quarnel::Line_Fault_Text(path, number, fault).substr(4));
+        r = IRF_Record{};
+        error = 1;
+    };
+    if (!Next_Line(f.get(), line, fault)) {
         Show_Error("Error reading IRF File: " + path);
         error = 1;
         return;
     }
+    if (fault != quarnel::Line_Fault::None) return refuse_line(1);
     r.Title = std::string(quarnel::Trimmed_Left(line)).substr(0, 150);
     const auto refuse = [&](const std::string& word, int number, const std::string& text) {
         Show_Error("The number " + word + " cannot be read whole in the IRF File " + path +
@@ -148,8 +161,9 @@ void Load_IRF_File(const std::string& name, int& error) {
             return refuse(words.front(), 1, line);
     }
     int number = 1;
-    while (Next_Line(f.get(), line)) {
+    while (Next_Line(f.get(), line, fault)) {
         ++number;
+        if (fault != quarnel::Line_Fault::None) return refuse_line(number);
         line = std::string(quarnel::Trimmed_Left(line));
         if (line.empty() || line[0] == '!' || line[0] == '#') continue;
         std::string key = Upper(line.substr(0, std::min<std::size_t>(5, line.size())));
@@ -245,6 +259,17 @@ void Load_IRF_File(const std::string& name, int& error) {
             std::vector<float> v;
             std::string damaged;
             if (!Bare_Numbers(line, v, damaged)) return refuse(damaged, number, line);
+            // A line that begins with a word that is no keyword of a resolution file (a
+            // misspelt one) gives nothing, and is named; the engine's keywords that the fitting
+            // takes nothing from are its reader's.
+            static constexpr std::string_view engine_keys[] = {
+                "ENRG", "S2ENRG", "LIST_SHIFT", "LISTSIGGAM", "LISTALFBET",
+                "NPROF", "ZD2TOF", "ZD2TOT",    "PSD",        "END"};
+            const std::string word = First_Word(line);
+            if (v.empty() && std::find(std::begin(engine_keys), std::end(engine_keys),
+                                       Upper(word)) == std::end(engine_keys))
+                quarnel::Report_Warning(
+                    quarnel::frontend::Unread_Line_Text(path, number, word).substr(4));
             const std::size_t n = v.size();
             if (n == 1) {
                 // The integer of the number, its digits before the point.

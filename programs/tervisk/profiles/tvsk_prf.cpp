@@ -14,6 +14,7 @@
 #include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
 #include "numerics/runtime_format.h"
+#include "numerics/strings_core.h"
 #include "numerics/strings_numbers.h"
 #include "numerics/widened_records.h"
 
@@ -34,9 +35,33 @@ namespace {
 // the last read met the end of the file instead.
 class Line_Source {
   public:
-    explicit Line_Source(std::string text) : text_(std::move(text)) {}
+    // Each line's tabs, form feeds, vertical tabs and no-break spaces are made blanks once, as
+    // the readers below keep views of the lines; the text ends before a line that holds a NUL
+    // or a carriage return within it, whose fault and number are kept for the message.
+    explicit Line_Source(std::string_view text) {
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t end = std::min(text.find('\n', at), text.size());
+            std::string line(text.substr(at, end - at));
+            if (const quarnel::Line_Fault f = quarnel::Blank_Line_Separators(line);
+                f != quarnel::Line_Fault::None) {
+                fault_ = f;
+                fault_line_ = lines_ + 1;
+                break;
+            }
+            text_ += line;
+            if (end < text.size()) text_ += '\n';
+            ++lines_;
+            at = end + 1;
+        }
+    }
     bool next(std::string_view& line) {
         ended_ = pos_ >= text_.size();
+        if (ended_ && fault_line_ > 0) {
+            // The reading stops at the line that cannot be read, and names it.
+            number_ = fault_line_;
+            ended_ = false;
+            return false;
+        }
         if (ended_) return false;
         std::size_t end = text_.find('\n', pos_);
         if (end == std::string::npos) end = text_.size();
@@ -50,6 +75,13 @@ class Line_Source {
     }
     int number() const { return number_; }
     bool ended() const { return ended_; }
+    // The refusal of the line that holds a NUL or a carriage return within it, once the reading
+    // has reached it; empty otherwise.
+    std::string fault_text(const std::string& file) const {
+        return fault_line_ > 0 && number_ == fault_line_
+                   ? quarnel::Line_Fault_Text(file, fault_line_, fault_).substr(4)
+                   : std::string();
+    }
     // For a reader that took its lines first: the line its message is about.
     void point_at(int line) {
         number_ = line;
@@ -61,6 +93,9 @@ class Line_Source {
     std::size_t pos_ = 0;
     int number_ = 0;
     bool ended_ = false;
+    int lines_ = 0;
+    int fault_line_ = 0;
+    quarnel::Line_Fault fault_ = quarnel::Line_Fault::None;
 };
 
 std::string_view field_of(std::string_view line, std::size_t at, std::size_t width) {
@@ -539,8 +574,10 @@ bool read_pairs(Line_Source& in, Diffraction_Pattern& p, Profile_Extras& e, std:
         text << f.rdbuf();
         Line_Source pl(text.str());
         const auto unreadable = [&] {
-            msg = "ERROR: reading pair-list file " + names[k] +
-                  Reader_Place(path.string(), pl.number(), pl.ended());
+            const std::string fault = pl.fault_text(path.string());
+            msg = !fault.empty() ? fault
+                                 : "ERROR: reading pair-list file " + names[k] +
+                                       Reader_Place(path.string(), pl.number(), pl.ended());
             located = true;
             return false;
         };
@@ -891,10 +928,13 @@ bool Read_PRF_File(const std::string& file_name, Diffraction_Pattern& pattern,
     Line_Source in(text.str());
     const auto place = [&] { return Reader_Place(file_name, in.number(), in.ended()); };
     std::string_view line;
-    if (!in.next(line)) {
-        message = "ERROR: Reading line 1" + place();
+    // A line that holds a NUL or a carriage return within it is said as what it holds.
+    const auto failed = [&](const std::string& what) {
+        const std::string fault = in.fault_text(file_name);
+        message = fault.empty() ? what : fault;
         return false;
-    }
+    };
+    if (!in.next(line)) return failed("ERROR: Reading line 1" + place());
     if (line.substr(0, 4) == "IGOR") {
         message = "ERROR: file type IGOR" + place();
         return false;
@@ -904,10 +944,7 @@ bool Read_PRF_File(const std::string& file_name, Diffraction_Pattern& pattern,
     if (title.substr(0, 6) == "Title:") title.remove_prefix(6);
     pattern.title = std::string(title.substr(0, 180));
     std::string_view line2;
-    if (!in.next(line2)) {
-        message = "ERROR: Reading line 2" + place();
-        return false;
-    }
+    if (!in.next(line2)) return failed("ERROR: Reading line 2" + place());
     const std::string_view lead = line2.substr(0, 4);
     std::string msg;
     bool located = false;
@@ -922,10 +959,7 @@ bool Read_PRF_File(const std::string& file_name, Diffraction_Pattern& pattern,
     } else {
         ok = read_columns(in, line2, pattern, extras, msg, remembered_phase);
     }
-    if (!ok) {
-        message = msg.substr(0, 200) + (located ? std::string() : place());
-        return false;
-    }
+    if (!ok) return failed(msg.substr(0, 200) + (located ? std::string() : place()));
     return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include "base/tvsk_numbers.h"
 #include "base/tvsk_shell.h"
+#include "frontend/keyword_values.h"
 #include "numerics/fft.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
@@ -405,6 +406,14 @@ class Efficiency_Reader {
         ++line_;
         items_.clear();
         pos_ = 0;
+        if (!text_.empty() && text_.back() == '\r') text_.pop_back();
+        // A tab, a form feed, a vertical tab or a no-break space parts the values as a blank
+        // does; a NUL or a carriage return within the line is no text of the file.
+        if (const std::string fault = quarnel::frontend::Blank_Separators(text_, file_, line_);
+            !fault.empty()) {
+            message_ = fault.substr(4);
+            return Refused;
+        }
         if (const std::string_view comma = Decimal_Comma_Word(text_); !comma.empty()) {
             message_ = Refusal_Text({std::string(comma), quarnel::Number_Verdict::Not_A_Number},
                                     "line " + std::to_string(line_) + " of " + file_, text_);

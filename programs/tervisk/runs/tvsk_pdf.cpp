@@ -15,6 +15,7 @@
 #include "formats/formats_qkf.h"
 #include "formats/formats_qkf_write.h"
 #include "frontend/file_names.h"
+#include "frontend/keyword_values.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
@@ -166,6 +167,9 @@ std::vector<std::string> panel_lines(const std::string& text) {
         const std::size_t lf = text.find('\n', start);
         std::string l = text.substr(start, lf == std::string::npos ? std::string::npos : lf - start);
         if (!l.empty() && l.back() == '\r') l.pop_back();
+        // A tab, a form feed, a vertical tab or a no-break space pasted into the panel parts
+        // an atom's words as a blank does.
+        quarnel::frontend::Blank_Tabs(l);
         if (!quarnel::Trimmed(l).empty()) lines.push_back(l);
         if (lf == std::string::npos) break;
         start = lf + 1;

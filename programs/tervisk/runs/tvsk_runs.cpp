@@ -13,6 +13,7 @@
 #include "base/tvsk_shell.h"
 #include "base/tvsk_text.h"
 #include "frontend/file_names.h"
+#include "frontend/keyword_values.h"
 #include "messages/messages_window.h"
 #include "numerics/fixed_text.h"
 #include "numerics/strings_core.h"
@@ -163,6 +164,8 @@ bool needs_data_file(const std::string& path) {
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);) {
         if (!l.empty() && l.back() == '\r') l.pop_back();
+        // Its blanks as the engine's reader takes them, which refuses what no line holds.
+        quarnel::frontend::Blank_Tabs(l);
         lines.push_back(l);
     }
     for (std::size_t i = 0; i < 4 && i < lines.size(); ++i)

@@ -80,7 +80,10 @@ TEST(Checker_Keywords, TableOfKeysAndDefaults) {
     EXPECT_FLOAT_EQ(j.FWHM_Factor, 2.0f);
     EXPECT_EQ(j.Crystal_System, 'M');
     EXPECT_EQ(j.Check_Centred, 'Y');  // no CENT line: the start value, upper-cased
-    EXPECT_TRUE(boxes.seen.empty());
+    // The line of no key is passed over, and named.
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_NE(boxes.seen[0].text.find("full.qkf, line 9: XXXX is no keyword"), std::string::npos)
+        << boxes.seen[0].text;
 }
 
 TEST(Checker_Keywords, BadFilesAreReportedAndChangeNothing) {
@@ -269,6 +272,40 @@ TEST(Checker_Selection, GoldenPowderReport) {
     EXPECT_EQ(Read_File("golden.spg"),
               Read_File(std::string(TEST_DATA_DIR) + "/golden_powder.spg"));
     EXPECT_TRUE(boxes.seen.empty());
+}
+
+// The reflection file with a form feed, a vertical tab or a no-break space for every blank of
+// its reflection lines gives the same report; a line that holds a carriage return within it is
+// refused with the file and the line, and no report is written.
+TEST(Checker_Selection, TheReflectionFileHoldsTheLineRules) {
+    Scratch_Directory dir;
+    Boxes boxes;
+    const std::string good = Read_File(std::string(TEST_DATA_DIR) + "/p21c_powder.hkl");
+    const std::size_t head = good.find('\n', good.find('\n') + 1) + 1;
+    for (const std::string separator : {"\f", "\v", "\xc2\xa0", "\xa0"}) {
+        SCOPED_TRACE(separator);
+        std::string text = good.substr(0, head);
+        for (const char c : good.substr(head)) text += c == ' ' ? separator : std::string(1, c);
+        Write_File("p21c_powder.hkl", text);
+        std::filesystem::remove("golden.spg");
+        boxes.seen.clear();
+        Golden_Job();
+        ASSERT_TRUE(Select_Space_Groups());
+        EXPECT_EQ(Read_File("golden.spg"),
+                  Read_File(std::string(TEST_DATA_DIR) + "/golden_powder.spg"));
+        EXPECT_TRUE(boxes.seen.empty());
+    }
+    std::string text = good;
+    text.insert(good.find("   1   0   0   1"), "\r");
+    Write_File("p21c_powder.hkl", text);
+    std::filesystem::remove("golden.spg");
+    boxes.seen.clear();
+    Golden_Job();
+    EXPECT_FALSE(Select_Space_Groups());
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_NE(boxes.seen[0].text.find("p21c_powder.hkl, line 5"), std::string::npos)
+        << boxes.seen[0].text;
+    EXPECT_FALSE(std::filesystem::exists("golden.spg"));
 }
 
 TEST(Checker_Selection, RefusalsBeforeAndDuringTheRun) {

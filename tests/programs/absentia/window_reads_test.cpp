@@ -150,3 +150,21 @@ TEST(Absentia_Window_Reads, TheReflectionFileBrowseTakesItsHeaderFrom) {
 }
 
 }  // namespace
+
+namespace {
+
+// A no-break space, a form feed or a vertical tab reads as a blank; a NUL or a carriage return
+// within a line is refused with the file and the line (the job shown before kept); a misspelt
+// keyword is named with its line and word, or refused with its line.
+TEST(Absentia_Window_Reads, TheKeywordFileAndTheBrowsedHeaderHoldTheLineRules) {
+    const wr::Reader keywords = Keywords_Read;
+    wr::Check_Separators(keywords, "job.qkf", Keywords);
+    wr::Check_Line_Faults(keywords, "job.qkf", Keywords);
+    wr::Check_Misspelt(keywords, "job.qkf", Keywords);
+    // The header's two lines, the only ones Browse reads.
+    const std::string header = Powder.substr(0, Powder.find('\n', Powder.find('\n') + 1) + 1);
+    wr::Check_Separators(Browse_Read, "r.hkl", header);
+    wr::Check_Line_Faults(Browse_Read, "r.hkl", header);
+}
+
+}  // namespace

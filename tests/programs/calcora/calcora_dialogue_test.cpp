@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "calcora_test_support.h"
 
@@ -65,6 +67,57 @@ TEST(Calcora_Dialogue, EndOfInputAtAnyPromptEndsTheProgram) {
         const std::string out = Run_Calcora(input);
         EXPECT_EQ(out.find(Close), std::string::npos) << input;
         EXPECT_EQ(out.substr(out.size() - End.size()), End) << input;
+    }
+}
+
+// A typed answer of several words (the values of a cell, of a reflection, of a point, a group's
+// symbol, the limits of a list) with a tab, a no-break space, a form feed or a vertical tab in
+// place of each run of blanks, as text pasted from a document gives them: the session goes as
+// with blanks. A NUL or a carriage return within the answer is no character of it: the answer is
+// refused, naming it, and the next line is taken in its place.
+TEST(Calcora_Dialogue, TypedAnswersHoldTheLineRules) {
+    struct Session {
+        std::string before, answer, after;
+    };
+    const std::string back = "\n\n0\n0\n\n";
+    const std::vector<Session> sessions = {
+        {"5\n1\n1\nc\n", "5 6 7 90 100 90", "\n0\n3\n1 2 0\n0 1 1\n" + back},
+        {"5\n1\n1\nc\n5 6 7 90 100 90\n\n0\n3\n", "1 2 0", "0 1 1\n" + back},
+        {"2\n1\n", "P 4/m m m", "\n-2 1 3\n\n\n0\n0\n\n"},
+        {"2\n1\nP 4/m m m\n\n", "-2 1 3", "\n\n0\n0\n\n"},
+        {"2\n5\nP 1\n5 6 7 90 100 90\n", "0.1 0.3", "list.txt\n0 0\n0\n0\n\n"},
+        {"3\n1\nP 21/c\n", "0.1 0.2 0.3", "\n\n\n0\n0\n\n"},
+    };
+    const auto run = [](const Session& s, const std::string& answer) {
+        return Run_Calcora(s.before + answer + "\n" + s.after);
+    };
+    const auto written = [](const std::string& answer, const std::string& separator) {
+        std::string out;
+        for (const char c : answer) out += c == ' ' ? separator : std::string(1, c);
+        return out;
+    };
+    for (const Session& s : sessions) {
+        SCOPED_TRACE(s.before + "[" + s.answer + "]");
+        const std::string good = run(s, s.answer);
+        for (const char* separator : {"\t", "\xC2\xA0", "\xA0", "\f", "\v", " \xC2\xA0"}) {
+            SCOPED_TRACE(::testing::PrintToString(std::string(separator)));
+            EXPECT_EQ(run(s, written(s.answer, separator)), good);
+        }
+        const std::size_t gap = s.answer.find(' ');
+        for (const auto& [mark, shown] : {std::pair<char, const char*>{'\0', "<NUL>"},
+                                          std::pair<char, const char*>{'\r', "<CR>"}}) {
+            std::string faulty = s.answer;
+            faulty.replace(gap, 1, std::string(1, mark));
+            SCOPED_TRACE(shown);
+            std::string out = run(s, faulty + "\n" + s.answer);
+            std::string refused = faulty;
+            refused.replace(gap, 1, shown);
+            const std::size_t at = out.find(" -> The answer \"" + refused + "\" holds ");
+            ASSERT_NE(at, std::string::npos) << out;
+            // With the refusal's line aside, the session goes as the good one.
+            out.erase(at, out.find('\n', at) + 1 - at);
+            EXPECT_EQ(out, good);
+        }
     }
 }
 

@@ -1,16 +1,21 @@
 // Every file densmap opens as text, each in one table: the calculator's input (.inp), the text
-// map (.map) and the settings file. Tabs read as the blanks they stand for; a directive that the
-// calculator refuses for its form (a cell of five numbers, an F000 line with a word among its
-// values, a map kind or a limit it does not know, a matrix of two numbers, a line beyond its
-// limit) is refused naming the file and the line, where the window once showed the job without
-// it; a binary file or one that holds nothing is refused naming the file.
+// map (.map), the settings file and the enlarged structure list (.enl). Tabs read as the blanks
+// they stand for; a directive that the calculator refuses for its form (a cell of five numbers,
+// an F000 line with a word among its values, a map kind or a limit it does not know, a matrix of
+// two numbers, a line beyond its limit) is refused naming the file and the line, where the
+// window once showed the job without it; a binary file or one that holds nothing is refused
+// naming the file. A no-break space, a form feed and a vertical tab read as blanks too; a NUL
+// or a carriage return within a line is refused with the file and the line, the job shown
+// before kept; a misspelt directive or key is named with its line, or refused.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "densmap.h"
+#include "densmap_test_support.h"
 #include "frontend/keyword_values.h"
 #include "support/console_files.h"
 #include "support/window_readers.h"
@@ -19,6 +24,8 @@
 namespace {
 
 namespace wr = window_readers;
+namespace fs = std::filesystem;
+using console_test::Write_File;
 
 std::string F(float v) {
     char b[32];
@@ -160,6 +167,111 @@ TEST(Densmap_Window_Reads, TheTextMap) {
     cases.push_back(
         {"a damaged number after a tab", Replaced(Text_Map, "1.5 2.5", "1.5\t2.5x"), 8});
     wr::Check_Refused(Text_Map_Read, "job.map", cases);
+}
+
+// The files opened as the user opens them, from the main window: the job shown before stays
+// where one is refused.
+class Densmap_Window_Lines : public densmap_test::Densmap_Test {
+  protected:
+    // The boxes shown while `read` runs; `refused` tells whether one of them is an error's.
+    template <class Read>
+    std::string Boxes_While(Read&& read, bool* refused = nullptr) {
+        const std::size_t before = boxes.size();
+        read();
+        std::string said;
+        for (std::size_t k = before; k < boxes.size(); ++k) {
+            said += boxes[k].text + "\n";
+            if (refused && boxes[k].title == "Error Message") *refused = true;
+        }
+        return said;
+    }
+
+    wr::Reading Opened(const std::string& file) {
+        if (densmap::Plot_Window_Active) densmap::Leave_Map_Plot();
+        choices.push_back((fs::current_path() / file).string());
+        wr::Reading r;
+        r.said = Boxes_While([] { densmap::Open_Fourier_File(); });
+        r.read = !densmap::Program.Error_Flag;
+        const auto& m = densmap::Map;
+        r.values = Job_Values() + "map " + F(m.rho_min) + " " + F(m.rho_max) + "\n";
+        return r;
+    }
+
+    // The settings file as densmap reads it when it starts: what it reads before a line it
+    // cannot read stays, the rest keeps its defaults.
+    wr::Reading Settings(const std::string& file) {
+        fs::create_directories(dir / ".mlds");
+        fs::copy_file(file, dir / ".mlds" / "densmap.set", fs::copy_options::overwrite_existing);
+        densmap::Plot = {};
+        densmap::Program.Browser_Command.clear();
+        wr::Reading r;
+        bool refused = false;
+        r.said = Boxes_While([] { densmap::Load_Map_Settings(); }, &refused);
+        const auto& s = densmap::Plot;
+        r.read = !refused;
+        r.values = "colours " + std::to_string(s.Background_Colour) + " " +
+                   std::to_string(s.Foreground_Colour) + " " + std::to_string(s.Colour_Set) +
+                   "\nbrowser " + densmap::Program.Browser_Command + "\n";
+        for (const auto& l : s.Level_Style)
+            r.values += std::to_string(l.line_type) + " " + std::to_string(l.line_width) + "\n";
+        return r;
+    }
+
+    // The enlarged list of the job read before it, as the plot window loads it.
+    wr::Reading Enlarged(const std::string& file) {
+        densmap::Program.Job_Code = file.substr(0, file.rfind('.'));
+        densmap::Program.Error_Flag = false;
+        wr::Reading r;
+        r.said = Boxes_While([] { densmap::Load_Enlarged_List(); });
+        r.read = !densmap::Program.Error_Flag;
+        const auto& l = densmap::Enlarged;
+        r.values = "entries " + std::to_string(l.enl_count) + "\n";
+        for (int i = 1; i <= l.enl_count; ++i) {
+            const auto& e = l.enl_entries(i);
+            r.values += std::to_string(e.atom) + " " + std::to_string(e.neighbour_count);
+            for (int k = 0; k < e.neighbour_count; ++k)
+                r.values += " " + std::to_string(e.neighbours[k]);
+            r.values += " " + F(l.enl_fractional(1, i)) + "\n";
+        }
+        return r;
+    }
+};
+
+TEST_F(Densmap_Window_Lines, EveryLineOfEveryFileHoldsTheLineRules) {
+    const auto opened = [this](const std::string& file) { return Opened(file); };
+    // The title and the free text of a title line are no keywords; the grid's line and the
+    // density values' head are.
+    const wr::Line_Options input{.keeps_job = true};
+    wr::Check_Separators(opened, "job.inp", Input, input);
+    wr::Check_Line_Faults(opened, "job.inp", Input, input);
+    wr::Check_Misspelt(opened, "job.inp", Input, input);
+
+    const std::string map = Text_Map;
+    const wr::Line_Options text_map{
+        .keeps_job = true, .keyword_line = [](int line, const std::string&) { return line > 2; }};
+    wr::Check_Separators(opened, "job.map", map, text_map);
+    wr::Check_Line_Faults(opened, "job.map", map, text_map);
+    wr::Check_Misspelt(opened, "job.map", map, text_map);
+
+    const auto settings = [this](const std::string& file) { return Settings(file); };
+    std::string set = "!---- Background /Foreground ----!\n  4660  255\n!---- Levels ----!\n  1\n";
+    for (int i = 1; i <= 20; ++i) set += "    " + std::to_string(i % 4) + "    2\n";
+    set += "!---- Browser for Linux version ----!\n  Browser = firefox\n \n";
+    wr::Check_Separators(settings, "densmap.set", set);
+    wr::Check_Line_Faults(settings, "densmap.set", set);
+    wr::Check_Misspelt(settings, "densmap.set", set);
+
+    // The list of a job of two atoms in P 1, read after it.
+    const std::string job =
+        "Title two atoms\nCell 5 6 7 90 90 90\nSpgr P 1\nAtom Na1 0 0 0\n"
+        "Atom Cl1 0.5 0.5 0.5\nFourier fobs\nEnd\n";
+    Write_File("pair.inp", job);
+    ASSERT_TRUE(Opened("pair.inp").read);
+    const auto enlarged = [this](const std::string& file) { return Enlarged(file); };
+    const std::string enl = "! atom, operator, neighbours\n 1 1 1 2\n 2 1 1 1\n";
+    const wr::Line_Options list{.keeps_job = true};
+    wr::Check_Separators(enlarged, "pair.enl", enl, list);
+    wr::Check_Line_Faults(enlarged, "pair.enl", enl, list);
 }
 
 }  // namespace

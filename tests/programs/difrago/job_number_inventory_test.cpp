@@ -161,4 +161,10 @@ TEST(Difrago_Number_Inventory, AMisspeltKeywordIsNamedWithItsLine) {
     tab_words::Check_Misspelt_Keywords(Every_Keyword_Job(), {"job.qkf"}, {.listing = "job.powder"});
 }
 
+// A cell line written after another word is the structure's, as its reader takes it, and is
+// not named; the cell's own line after such a line is named as read from it.
+TEST(Difrago_Number_Inventory, TheStructuresLinesAreNamedAsItsReaderTakesThem) {
+    tab_words::Check_Structure_Lines(Every_Keyword_Job(), "job.qkf", {.listing = "job.powder"});
+}
+
 }  // namespace

@@ -63,4 +63,13 @@ TEST(Difrago_Window_Reads, TheJobFile) {
     wr::Check_Refused(Job_Read, "job.qkf", wr::Not_A_Job(Job));
 }
 
+// A no-break space, a form feed or a vertical tab reads as a blank; a NUL or a carriage return
+// within a line is refused with the file and the line; a misspelt keyword is named with its
+// line and word.
+TEST(Difrago_Window_Reads, TheJobFileHoldsTheLineRules) {
+    wr::Check_Separators(Job_Read, "job.qkf", Job);
+    wr::Check_Line_Faults(Job_Read, "job.qkf", Job);
+    wr::Check_Misspelt(Job_Read, "job.qkf", Job);
+}
+
 }  // namespace

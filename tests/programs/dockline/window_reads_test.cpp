@@ -22,9 +22,13 @@ using namespace dockline;
 wr::Reading Dockline_Reads(const std::string& file) {
     Launcher_Settings s;
     Current_File c;
-    Read_Settings_Text(s, c, console_test::Read_File(file));
+    std::vector<std::string> notes;
+    Read_Settings_Text(s, c, console_test::Read_File(file), file, &notes);
     wr::Reading r;
-    r.read = true;
+    for (const std::string& n : notes) r.said += n + "\n";
+    // The file is read whatever it holds: a line of what no text holds is said, and not read.
+    r.read = r.said.find("NUL") == std::string::npos &&
+             r.said.find("carriage return") == std::string::npos;
     r.values = "LastD " + s.last_directory + "\nVESTA " + s.vesta + "\nBrows " + s.browser +
                "\nEdito " + s.editor + "\nPrefi " + s.prefix + "\nr_marl " +
                (s.r_marl ? "yes" : "no") + "\n";
@@ -50,6 +54,15 @@ TEST(Dockline_Window_Reads, TheSettingsFileAsEveryProgramReadsIt) {
     wr::Check_Tabs(Dockline_Reads, "tmld.set", Settings);
 }
 
+// A no-break space, a form feed or a vertical tab reads as a blank; a line that holds a NUL or a
+// carriage return within it is named with the file and the line and not read; so is a line of
+// no key (a misspelt one left its setting at the default).
+TEST(Dockline_Window_Reads, TheSettingsFileHoldsTheLineRules) {
+    wr::Check_Separators(Dockline_Reads, "tmld.set", Settings);
+    wr::Check_Line_Faults(Dockline_Reads, "tmld.set", Settings);
+    wr::Check_Misspelt(Dockline_Reads, "tmld.set", Settings);
+}
+
 wr::Reading Dimensions_Read(const std::string& file) {
     Dimension_File d;
     std::vector<std::string> notes;
@@ -72,6 +85,8 @@ const std::string Dimensions =
 
 TEST(Dockline_Window_Reads, TheDimensionFile) {
     wr::Check_Tabs(Dimensions_Read, "marlinde.dim", Dimensions);
+    wr::Check_Separators(Dimensions_Read, "marlinde.dim", Dimensions);
+    wr::Check_Line_Faults(Dimensions_Read, "marlinde.dim", Dimensions);
     wr::Check_Refused(Dimensions_Read, "marlinde.dim",
                       {wr::Not_A_Job(Dimensions)[1], wr::Not_A_Job(Dimensions)[2]});
     // A value that is no number: the default shown, the line named.

@@ -41,6 +41,8 @@ wr::Reading Window_Reads(const std::string& file) {
     wr::Reading r;
     r.read = wirrevo::Read_Smb_Lines(job, console_test::File_Lines(file), file, notes, r.said);
     if (!r.read) return r;
+    // The notes, each shown in a box.
+    for (const std::string& note : notes) r.said += note + "\n";
     r.values = "title " + Trim(job.Title) + "\ngroup " +
                Trim(quarnel::Single_Blanks(job.Space_Group_Text)) + "\nkvec " + F(job.K_Vector[0]) +
                " " + F(job.K_Vector[1]) + " " + F(job.K_Vector[2]) + " " + Trim(job.BZ_Label) +
@@ -120,6 +122,21 @@ const std::string Sublattice_Job =
 TEST(Wirrevo_Reads_As_Irrevo, TabsReadAsTheBlanksTheyStandFor) {
     wr::Check_Tabs(Window_Reads, "job.smb", Atoms_Job, Console_Reads);
     wr::Check_Tabs(Window_Reads, "job.smb", Sublattice_Job, Console_Reads);
+}
+
+// A no-break space, a form feed or a vertical tab reads as irrevo reads it; a NUL or a
+// carriage return within a line is refused with the file and the line; a misspelt keyword is
+// named with its line and word, or refused with its line.
+TEST(Wirrevo_Reads_As_Irrevo, TheOtherBlanksAndTheLineFaultsReadAsIrrevoReadsThem) {
+    for (const std::string& job : {Atoms_Job, Sublattice_Job}) {
+        wr::Check_Separators(Window_Reads, "job.smb", job, {.console = Console_Reads});
+        wr::Check_Line_Faults(Window_Reads, "job.smb", job);
+        // A sublattice's positions are read by their columns, their first word none.
+        wr::Check_Misspelt(Window_Reads, "job.smb", job,
+                           {.keyword_line = [](int, const std::string& line) {
+                               return line.rfind("At ", 0) != 0;
+                           }});
+    }
 }
 
 TEST(Wirrevo_Reads_As_Irrevo, TheSameJobWrittenOtherwiseGivesTheWindowIrrevosValues) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "lucerno_proc.h"
@@ -99,6 +100,29 @@ TEST(Lucerno_Window_Reads, TheInputFileAndTheFilesItNames) {
     // one that refuses a binary one.
     wr::Check_Refused(Input_Read, "in.qkf",
                       {wr::Not_A_Job(Input_File)[1], wr::Not_A_Job(Input_File)[2]}, sides);
+}
+
+// A no-break space, a form feed or a vertical tab reads as a blank; a NUL or a carriage return
+// within a line is refused with the file and the line; a misspelt keyword of the input file or
+// of the plane file's settings is named with its line and word, or refused with its line.
+TEST(Lucerno_Window_Reads, EveryFileHoldsTheLineRules) {
+    const wr::Files sides = {{"refl.hkl", Reflections}, {"points.txt", Points}};
+    const wr::Reader through_input = [](const std::string&) { return Input_Read("in.qkf"); };
+    wr::Check_Separators(Input_Read, "in.qkf", Input_File, {.others = sides});
+    wr::Check_Line_Faults(Input_Read, "in.qkf", Input_File, {.others = sides});
+    wr::Check_Misspelt(Input_Read, "in.qkf", Input_File, {.others = sides});
+    for (const auto& [file, text, others] :
+         {std::tuple<std::string, std::string, wr::Files>{
+              "refl.hkl", Reflections, {{"in.qkf", Input_File}, {"points.txt", Points}}},
+          {"points.txt", Points, {{"in.qkf", Input_File}, {"refl.hkl", Reflections}}},
+          {"ed.txt", Planes, {{"in.qkf", Planes_Input}}}}) {
+        wr::Check_Separators(through_input, file, text, {.others = others});
+        wr::Check_Line_Faults(through_input, file, text, {.others = others});
+    }
+    // The plane file's settings, before its table of bases.
+    wr::Check_Misspelt(through_input, "ed.txt", Planes,
+                       {.others = {{"in.qkf", Planes_Input}},
+                        .keyword_line = [](int line, const std::string&) { return line <= 6; }});
 }
 
 }  // namespace

@@ -169,6 +169,29 @@ TEST_F(Restraints_Dialog, DistanceAndAngleRecordsRoundTrip) {
     EXPECT_FLOAT_EQ(sc.Angle_Value(1, 1), 90.0f);
 }
 
+// A translation typed or pasted with a tab, a no-break space, a form feed or a vertical tab
+// between its numbers reads as with blanks, where a no-break space made the row refused (a
+// field holds its text as Unicode: the no-break space is U+00A0).
+TEST_F(Restraints_Dialog, TranslationsPartedByWhatStandsForABlank) {
+    Open("garnet");
+    auto& sc = Soft_Constraints;
+    for (const char* separator : {"\t", "\xC2\xA0", "\f", "\v", " \xC2\xA0 "}) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(separator)));
+        boxes.clear();
+        const std::string typed =
+            std::string("0.25") + separator + "0.5" + separator + "-0.25" + separator;
+        Work([&typed] {
+            Set(Distance_Count, 1);
+            Distance_Row(1, "Fe2", "O6", 3, false, typed.c_str());
+            winkit::Dlg_Press_Button(1);
+        });
+        EXPECT_EQ(boxes, std::vector<std::string>{});
+        EXPECT_FLOAT_EQ(sc.Dist_Translation(1, 1, 1), 0.25f);
+        EXPECT_FLOAT_EQ(sc.Dist_Translation(1, 1, 2), 0.5f);
+        EXPECT_FLOAT_EQ(sc.Dist_Translation(1, 1, 3), -0.25f);
+    }
+}
+
 // What the distance pass refuses, and what a blank translation stores.
 TEST_F(Restraints_Dialog, DistanceRowsRefused) {
     struct Case {

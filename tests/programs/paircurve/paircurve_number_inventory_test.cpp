@@ -73,6 +73,12 @@ TEST(Paircurve_Number_Inventory, AMisspeltKeywordIsNamedWithItsLine) {
     tab_words::Check_Misspelt_Keywords(Every_Line_Job(), {"job.qkf"}, {.listing = "job_pdf.out"});
 }
 
+// A cell line written after another word is the structure's, as its reader takes it, and is
+// not named; the cell's own line after such a line is named as read from it.
+TEST(Paircurve_Number_Inventory, TheStructuresLinesAreNamedAsItsReaderTakesThem) {
+    tab_words::Check_Structure_Lines(Every_Line_Job(), "job.qkf", {.listing = "job_pdf.out"});
+}
+
 // The space group's symbol with a long run of blanks between its words, or tabs, gives the
 // group of its plain form, where it was cut at 20 columns.
 TEST(Paircurve_Number_Inventory, ASymbolWithRunsOfBlanksIsReadWhole) {

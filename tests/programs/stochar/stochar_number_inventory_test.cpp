@@ -392,6 +392,48 @@ TEST(Stochar_Words, ANulOrACarriageReturnWithinALineIsRefusedWithItsLine) {
     tab_words::Check_Line_Faults(Restraint_Job(), {"job.qkf", "restr.txt", "obs.int"});
 }
 
+// The engine's profile file the profile terms read holds the same rules: its list-directed
+// points parted by what stands for a blank, a NUL or a carriage return within a line refused with
+// the file and the line, where it was taken as a point of zeros or its line was cut there.
+TEST(Stochar_Words, TheProfileFileHoldsTheLineRules) {
+    tab_words::Check_Separators(Profile_Job(), {"obs.spr"});
+    tab_words::Check_Line_Faults(Profile_Job(), {"obs.spr"});
+}
+
+// A misspelt cost term of the opti line switched its term off without a word: each is named with
+// the file, the line and the word, on the console and in the listing, and the run goes on.
+TEST(Stochar_Words, AMisspeltCostTermIsNamedWithItsLine) {
+    failed_runs::Dotted_Folder folder;
+    const inv::Program good = Job();
+    const std::string opti =
+        "opti fobs-fcal 1 dis-restr 0.5 ang-restr 0.2 tor-restr 0.1 anti_bump 0.3 coordination 0.2";
+    const std::size_t at = good.job.at("job.qkf").find(opti);
+    ASSERT_NE(at, std::string::npos);
+    const int line = static_cast<int>(
+        std::count(good.job.at("job.qkf").begin(), good.job.at("job.qkf").begin() + at, '\n') + 1);
+    for (const char* term :
+         {"fobs-fcal", "dis-restr", "ang-restr", "tor-restr", "anti_bump", "coordination"}) {
+        std::string misspelt = term;
+        std::swap(misspelt[0], misspelt[1]);
+        inv::Program p = good;
+        std::string& qkf = p.job.at("job.qkf");
+        qkf.replace(qkf.find(term, at), std::string(term).size(), misspelt);
+        inv::Write_Job(p);
+        const inv::Outcome o = p.run();
+        SCOPED_TRACE(misspelt);
+        const auto names = [&](const std::string& said) {
+            return inv::Names_Line(said, "job.qkf", line) &&
+                   said.find(misspelt + " is no cost term") != std::string::npos;
+        };
+        EXPECT_EQ(o.status, 0) << inv::Ending(o.said);
+        EXPECT_TRUE(names(o.said)) << inv::Ending(o.said);
+        EXPECT_TRUE(names(console_test::Read_File("job.out")));
+    }
+    // The good line names none, a term followed by its weights or by another term.
+    inv::Write_Job(good);
+    EXPECT_EQ(good.run().said.find("no cost term"), std::string::npos);
+}
+
 // A misspelt keyword of the job (of the structure, a directive, a cost term's, the driver's,
 // the annealing block's) or of a restraint file is named on the console and in the listing with
 // its line. The observations hold none.
@@ -399,6 +441,12 @@ TEST(Stochar_Words, AMisspeltKeywordIsNamedWithItsLine) {
     tab_words::Check_Misspelt_Keywords(Job(), {"job.qkf"}, {.listing = "job.out"});
     tab_words::Check_Misspelt_Keywords(Restraint_Job(), {"job.qkf", "restr.txt"},
                                        {.listing = "job.out"});
+}
+
+// A cell line written after another word is the structure's, as its reader takes it, and is
+// not named; the cell's own line after such a line is named as read from it.
+TEST(Stochar_Words, TheStructuresLinesAreNamedAsItsReaderTakesThem) {
+    tab_words::Check_Structure_Lines(Job(), "job.qkf", {.listing = "job.out"});
 }
 
 // The columns around the width at which the splitter of the refinement directives cut the text

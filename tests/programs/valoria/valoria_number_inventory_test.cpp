@@ -160,6 +160,13 @@ TEST(Valoria_Number_Inventory, AMisspeltKeywordIsNamedWithItsLine) {
         {"job.qkf"}, {.listing = "job.bvs"});
 }
 
+// A cell line written after another word is the structure's, as its reader takes it, and is
+// not named; the cell's own line after such a line is named as read from it.
+TEST(Valoria_Number_Inventory, TheStructuresLinesAreNamedAsItsReaderTakesThem) {
+    tab_words::Check_Structure_Lines(Job("DISTANCE\nDMAX 3.2 0.5\nTOL 20\n"), "job.qkf",
+                                     {.listing = "job.bvs"});
+}
+
 // The space group's symbol with a long run of blanks between its words, or tabs, gives the
 // group of its plain form: F m -3 with seven blanks before its m wrote group 202 (F m -3) into
 // the listing and the CIF in place of 225.

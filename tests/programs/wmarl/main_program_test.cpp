@@ -88,7 +88,11 @@ TEST_F(Main_Program, TheShortenLineSizesTheWindow) {
                  {"shorten = 1+5\n", 0.7f},
                  {"shorten = 5-1\n", 0.7f},
                  {"shorten = 0x10\n", 0.7f},
-                 {"shorten = nan\n", 0.7f}};
+                 {"shorten = nan\n", 0.7f},
+                 // A form feed, a vertical tab and a no-break space are blanks.
+                 {"shorten\f=\f0.55\n", 0.55f},
+                 {"shorten =\v0.45 ! the window\n", 0.45f},
+                 {"shorten =\xc2\xa0.6\xc2\xa0! the window\n", 0.6f}};
     for (const auto& c : cases) {
         write("marlinde.dim", c.content);
         EXPECT_FLOAT_EQ(wmarl::Read_Shorten("marlinde.dim"), c.shorten) << c.content;

@@ -34,4 +34,16 @@ TEST_F(Window_Reads, TheHeadOfTheControlFile) {
     wr::Check_Refused(read, "job.zid", cases);
 }
 
+// A no-break space, a form feed or a vertical tab reads as a blank; a NUL or a carriage return
+// within a line of the head is refused with the file and the line.
+TEST_F(Window_Reads, TheHeadOfTheControlFileHoldsTheLineRules) {
+    const wr::Reader read = [this](const std::string& file) { return Head_Read(file, boxes); };
+    for (const std::string& head :
+         {std::string("a title\n! a note\n  2   0   1   0   0   1   0   1   0\n"),
+          std::string("a title\nNPATT 2 1 1\nW_PAT 1.0 1.0\n  0   5   1   0   0\n")}) {
+        wr::Check_Separators(read, "job.zid", head);
+        wr::Check_Line_Faults(read, "job.zid", head);
+    }
+}
+
 }  // namespace wmarl_test

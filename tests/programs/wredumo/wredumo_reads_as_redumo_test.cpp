@@ -177,6 +177,15 @@ TEST(Wredumo_Reads_As_Redumo, TabsReadAsTheBlanksTheyStandFor) {
     wr::Check_Tabs(Window_Reads, "ho2.red", Job, Console_Reads);
 }
 
+// A no-break space, a form feed or a vertical tab reads as redumo reads it; a NUL or a
+// carriage return within a line is refused with the file and the line; a misspelt keyword is
+// named with its line and word, or refused with its line.
+TEST(Wredumo_Reads_As_Redumo, TheOtherBlanksAndTheLineFaultsReadAsRedumoReadsThem) {
+    wr::Check_Separators(Window_Reads, "ho2.red", Job, {.console = Console_Reads});
+    wr::Check_Line_Faults(Window_Reads, "ho2.red", Job);
+    wr::Check_Misspelt(Window_Reads, "ho2.red", Job);
+}
+
 TEST(Wredumo_Reads_As_Redumo, TheSameJobWrittenOtherwiseGivesTheFormRedumosValues) {
     wr::Check_Alike(
         Window_Reads, Console_Reads, "ho2.red",

@@ -43,6 +43,9 @@ wr::Reading Window_Reads(const std::string& file) {
     wr::Reading r;
     r.read = wvaloria::Read_BV_Job_Lines(r.said);
     const auto& j = BV_Job;
+    // The lines not read, which the window shows in a box.
+    if (r.read)
+        for (const std::string& line : j.Unread_Lines) r.said += line + "\n";
     // valoria takes its title upper-cased.
     r.values = "title " + quarnel::Upper_Case(quarnel::Trimmed_Both(j.Title)) + "\ndmax" +
                Numbers(j.Dmax_Text) + "\ntolerance" + Numbers(j.Tolerance_Text) + "\natoms " +
@@ -85,6 +88,15 @@ const std::string Job =
 TEST(Wvaloria_Window_Reads, TheKeywordFileAsValoriaReadsIt) {
     wr::Check_Tabs(Window_Reads, "job.qkf", Job, Console_Reads);
     wr::Check_Refused(Window_Reads, "job.qkf", wr::Not_A_Job(Job));
+}
+
+// A no-break space, a form feed or a vertical tab reads as valoria reads it; a NUL or a carriage
+// return within a line is refused with the file and the line; a misspelt keyword is named with
+// its line and word.
+TEST(Wvaloria_Window_Reads, TheKeywordFileHoldsTheLineRules) {
+    wr::Check_Separators(Window_Reads, "job.qkf", Job, {.console = Console_Reads});
+    wr::Check_Line_Faults(Window_Reads, "job.qkf", Job);
+    wr::Check_Misspelt(Window_Reads, "job.qkf", Job);
 }
 
 }  // namespace

@@ -179,6 +179,23 @@ TEST_F(Launcher_Window, Window_Status_Bar_And_Tools) {
     EXPECT_EQ(Current().file_name, "job.zid");
 }
 
+// A settings line of no key and one that holds a carriage return within it are each named in a
+// box when the window stands, with the file and the line; the other lines are read.
+TEST_F(Launcher_Window, Settings_Lines_Not_Read_Are_Named) {
+    Write_Settings(
+        "Tools Defined = gnuplot Text= Plot\n  Edtior = kate\nTools Defined = xcalc\rx"
+        " Text= Calc\n");
+    boxes.clear();
+    Start_Launcher({}, System_Environment());
+    const std::string file = (dir / ".mlds" / "tmld.set").string();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].text.find(file + ", line 3"), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("carriage return"), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[1].text.find(file + ", line 2: Edtior"), std::string::npos) << boxes[1].text;
+    EXPECT_EQ(wk::Menu_Text(40117), "Plot");
+    EXPECT_EQ(wk::Menu_Text(40112), "---- Not Defined ----");
+}
+
 TEST_F(Launcher_Window, No_Tools_Greys_The_Popup) {
     Start_Launcher({}, System_Environment());
     EXPECT_FALSE(wk::Menu_Enabled(Command_External_Tools));

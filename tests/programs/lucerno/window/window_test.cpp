@@ -178,6 +178,17 @@ TEST_F(Lucerno_Test, Settings_File_Written_And_Read_Back) {
     EXPECT_EQ(lucerno::Files.Last_Dir, work.string());
     EXPECT_EQ(fs::current_path(), work);
     fs::current_path(dir_.path());
+    // A no-break space and a form feed are blanks; a line that holds a carriage return within
+    // it is named with the file and the line in a box, and not read.
+    lucerno::Finish_Visualiser();
+    Write_File(file, "  LastDirectory = /nowhere\r/x\n\xc2\xa0LastDirectory\f=\xc2\xa0" +
+                         work.string() + "\n");
+    boxes.clear();
+    lucerno::Start_Visualiser(0, nullptr);
+    EXPECT_EQ(lucerno::Files.Last_Dir, work.string());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(file.string() + ", line 1"), std::string::npos) << boxes[0].text;
+    fs::current_path(dir_.path());
 }
 
 TEST_F(Lucerno_Test, Scale_Limits_Fit_The_Plane_At_One_To_One) {

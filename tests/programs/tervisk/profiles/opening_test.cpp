@@ -421,6 +421,25 @@ TEST_F(Opening_Files, BufferFilesRoundTrip) {
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back().rfind("ERROR Opening file: " + Path("missing.xy") + "\r", 0), 0u)
         << boxes.back();
+    // A form feed and a no-break space are blanks too; a line that holds a NUL or a carriage
+    // return within it refuses the buffer with its place, before any of its files is read.
+    Write_File("b5.buf", "\fTITLE\xc2\xa0my series\n\xc2\xa0r1.xy\f\n");
+    Clear_All_Profiles();
+    Set_Mode_None();
+    Read_Buffer_File(Path("b5.buf"));
+    ASSERT_EQ(Store().nperfiles, 1);
+    EXPECT_EQ(Store().Extras[1].filename, "r1.xy");
+    for (const std::string& text :
+         {std::string("r1.xy\nr2.xy\rr3.xy\n"), std::string("r1.xy\nr2\0.xy\n", 13)}) {
+        Write_File("b6.buf", text);
+        Clear_All_Profiles();
+        Set_Mode_None();
+        boxes.clear();
+        Read_Buffer_File(Path("b6.buf"));
+        EXPECT_EQ(Store().nperfiles, 0);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find(Path("b6.buf") + ", line 2"), std::string::npos) << boxes[0];
+    }
 }
 
 TEST_F(Opening_Files, RecentFileRules) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -157,10 +158,12 @@ TEST(Prf_Columns, HeadersAndHeadings) {
               "Error in number of columns (file f.prf, line 2)");
     EXPECT_EQ(Read(Column_File(Header8 + "    9    9", Separate)).message,
               "Error in number of columns (file f.prf, line 2)");
-    // A heading line of 47 characters.
+    // A heading line of 47 characters, said as the reader read it: its tabs as blanks.
     r = Read(Column_File(Header8, Separate + "x"));
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.message, "Error! Prf is not => Prf=+3 or Prf=-3!\rLine read: " + Separate +
+    std::string blanked = Separate;
+    std::replace(blanked.begin(), blanked.end(), '\t', ' ');
+    EXPECT_EQ(r.message, "Error! Prf is not => Prf=+3 or Prf=-3!\rLine read: " + blanked +
                              "x (file f.prf, line 4)");
     // A cut file.
     const std::string whole = Column_File(Header8, Separate);

@@ -316,6 +316,20 @@ TEST_F(Window_Test, RunVestaWithThePathOfTheSettingsFile) {
     Start_BV_Window({});
     EXPECT_EQ(BV_Settings.VESTA_Path, "\"" + (dir / "my bin" / "vesta").string() + "\"");
     wk::Close_Dialog_Window();
+    // A no-break space and a form feed too; a line that holds a carriage return within it is
+    // named with the file and the line, and not read.
+    write(dir / ".mlds" / "tmld.set",
+          "! launcher settings\n  VES\rTA = /elsewhere/vesta\n"
+          "\xc2\xa0VESTA\f=\xc2\xa0/opt/vesta.d/VESTA\n");
+    boxes.clear();
+    Start_BV_Window({});
+    EXPECT_EQ(BV_Settings.VESTA_Path, "/opt/vesta.d/VESTA");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find((dir / ".mlds" / "tmld.set").string() + ", line 2"),
+              std::string::npos)
+        << boxes[0].text;
+    wk::Close_Dialog_Window();
+    boxes.clear();
     write(dir / ".mlds" / "tmld.set", "! launcher settings\n  TERMINAL = xterm\n  VESTA = \"" +
                                           (dir / "my bin" / "vesta").string() + "\"\n");
     Start_BV_Window({});
