@@ -377,15 +377,20 @@ TEST_F(Installation, TerviskStartsTheInstalledOndrel) {
     const std::vector<std::string> expected = {"started " + tervisk, "window " + tervisk,
                                                "chose Run ondrel " + tervisk, "started " + ondrel,
                                                "window " + ondrel};
-    // tervisk records its choice once the start has returned, by when ondrel may have started.
+    // tervisk records its choice once the start has returned, by when ondrel may have started
+    // and even shown its window: the two processes' events interleave in any order after
+    // tervisk's window, each process's own in the order it makes them.
     std::vector<std::string> sorted_events = events, sorted_expected = expected;
     std::sort(sorted_events.begin(), sorted_events.end());
     std::sort(sorted_expected.begin(), sorted_expected.end());
     EXPECT_EQ(sorted_events, sorted_expected) << lines << o.output;
     ASSERT_GE(events.size(), 2u) << lines;
-    EXPECT_EQ(events[0], expected[0]);
-    EXPECT_EQ(events[1], expected[1]);
-    EXPECT_EQ(events.back(), expected.back());
+    EXPECT_EQ(events[0], expected[0]) << lines;
+    EXPECT_EQ(events[1], expected[1]) << lines;
+    const auto at = [&](const std::string& event) {
+        return std::find(events.begin(), events.end(), event) - events.begin();
+    };
+    EXPECT_LT(at("started " + ondrel), at("window " + ondrel)) << lines;
 }
 #endif
 
