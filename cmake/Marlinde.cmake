@@ -68,7 +68,10 @@ set(MARLINDE_SHUFFLED_SHARDS
     test_absentia=4
     test_programs_redumo=3
     test_ondrel=3
-    test_engine_control=3)
+    test_engine_control=3
+    test_programs_densica=4
+    test_programs_ganterix=3
+    test_densmap=3)
 
 # marlinde_shuffled_runs(<target> [ENVIRONMENT <var=value>...] [OUTPUT_DIR <folder>])
 # OUTPUT_DIR: the folder the runs write into, one of its own for each shard (<folder>.<i>of<N>),
