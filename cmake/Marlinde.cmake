@@ -52,9 +52,56 @@ function(marlinde_test_options target)
     endif()
 endfunction()
 
+# The shuffled runs of an executable: its tests once more, in random order, in a few processes
+# (GoogleTest's shards: each takes every N-th test of the executable, so that together they run
+# each test once whatever the order), each a CTest test <target>.shuffled.<i>of<N>. A shard has
+# the bound of the whole executable's run; the counts below keep each one under about a quarter
+# of it under the sanitizers on a quiet machine (which cost some five times the release build's
+# time), so that a loaded or slower machine still ends them well inside it. An executable not in
+# the table runs in MARLINDE_SHUFFLED_SHARDS_DEFAULT shards.
+set(MARLINDE_SHUFFLED_SHARDS_DEFAULT 2)
+set(MARLINDE_SHUFFLED_SHARDS
+    test_engine_cycle=10
+    test_programs_marl_runs=12
+    test_lucerno=6
+    test_programs_layrex=5
+    test_absentia=4
+    test_programs_redumo=3
+    test_ondrel=3
+    test_engine_control=3
+    test_programs_densica=4
+    test_programs_ganterix=3
+    test_densmap=3)
+
+# marlinde_shuffled_runs(<target> [ENVIRONMENT <var=value>...] [OUTPUT_DIR <folder>])
+# OUTPUT_DIR: the folder the runs write into, one of its own for each shard (<folder>.<i>of<N>),
+# as the shards run beside each other and beside the tests' own processes.
+function(marlinde_shuffled_runs target)
+    cmake_parse_arguments(MS "" "OUTPUT_DIR" "ENVIRONMENT" ${ARGN})
+    set(shards ${MARLINDE_SHUFFLED_SHARDS_DEFAULT})
+    foreach(entry IN LISTS MARLINDE_SHUFFLED_SHARDS)
+        if(entry MATCHES "^${target}=([0-9]+)$")
+            set(shards ${CMAKE_MATCH_1})
+        endif()
+    endforeach()
+    math(EXPR last "${shards} - 1")
+    foreach(index RANGE ${last})
+        math(EXPR number "${index} + 1")
+        set(name ${target}.shuffled.${number}of${shards})
+        set(environment ${MS_ENVIRONMENT} GTEST_TOTAL_SHARDS=${shards} GTEST_SHARD_INDEX=${index})
+        if(MS_OUTPUT_DIR)
+            list(APPEND environment MARLINDE_TEST_OUTPUT_DIR=${MS_OUTPUT_DIR}.${number}of${shards})
+        endif()
+        add_test(NAME ${name} COMMAND ${target} --gtest_shuffle
+                 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+        set_tests_properties(${name} PROPERTIES LABELS shuffled TIMEOUT 1200
+                                                ENVIRONMENT "${environment}")
+    endforeach()
+endfunction()
+
 # One GoogleTest executable from the sources of the current directory, each test a CTest test of
-# its own, and the whole executable once more as one test with its tests in random order
-# (<target>.shuffled), so that state one test leaves behind for another is found.
+# its own, and the whole executable once more with its tests in random order (its shuffled runs,
+# above), so that state one test leaves behind for another is found.
 function(marlinde_test_executable target)
     cmake_parse_arguments(MT "" "" "LIBS;DEFINITIONS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -70,11 +117,7 @@ function(marlinde_test_executable target)
     # dumps of structures with pointers) would differ from build to build.
     gtest_discover_tests(${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
                          DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
-    add_test(NAME ${target}.shuffled COMMAND ${target} --gtest_shuffle
-             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    # The whole executable in one process: the bound of a single test does not fit it (the
-    # refinement tests take some five minutes under the sanitizers).
-    set_tests_properties(${target}.shuffled PROPERTIES LABELS shuffled TIMEOUT 1200)
+    marlinde_shuffled_runs(${target})
 endfunction()
 
 # quarnel_tests(<dir> LIBS <target>...)
@@ -140,12 +183,6 @@ function(windowed_tests dir)
                          PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
     # The whole executable once more in one process, its tests in random order, as the other
     # executables have it: a window or a responder one test leaves behind meets the next.
-    # It writes into a folder of its own, as it runs beside the tests' own processes.
-    add_test(NAME ${target}.shuffled COMMAND ${target} --gtest_shuffle
-             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(
-        ${target}.shuffled
-        PROPERTIES LABELS shuffled TIMEOUT 1200
-                   ENVIRONMENT
-                   "QT_QPA_PLATFORM=offscreen;MARLINDE_TEST_OUTPUT_DIR=${CMAKE_CURRENT_BINARY_DIR}/whole.run")
+    marlinde_shuffled_runs(${target} ENVIRONMENT QT_QPA_PLATFORM=offscreen
+                           OUTPUT_DIR ${CMAKE_CURRENT_BINARY_DIR}/whole.run)
 endfunction()

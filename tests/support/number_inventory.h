@@ -507,8 +507,9 @@ inline void Expect_Extreme(const Program& p, const Field& f, const Extreme_Case&
 inline constexpr std::size_t Sanitized_Field_Stride = sanitized_stride::Sanitized_Stride;
 
 // One part of a large job's fields, that the parts of one check run side by side as tests of
-// their own: the fields whose place in the list is `part` counted by `parts` (and under the
-// sanitizers, every Sanitized_Field_Stride-th of those).
+// their own: of the fields the whole check takes (under the sanitizers every
+// Sanitized_Field_Stride-th), those whose place among them is `part` counted by `parts`, so
+// that the parts together take the same fields as the whole.
 struct Field_Part {
     std::size_t part = 0, parts = 1;
 };
@@ -524,9 +525,11 @@ inline void Check_Extremes(const Program& p, const std::vector<Field>& fields,
     for (const auto& [name, bytes] : outputs) made.push_back(name);
     const std::string faults = Unsound_Outputs(outputs, made, good.said);
     EXPECT_TRUE(faults.empty()) << "the good job ->" << faults;
-    const std::size_t step = std::max<std::size_t>(share.parts, 1) * Sanitized_Field_Stride;
-    for (std::size_t k = share.part; k < fields.size(); k += step)
+    const std::size_t parts = std::max<std::size_t>(share.parts, 1);
+    for (std::size_t k = 0; k < fields.size(); k += Sanitized_Field_Stride) {
+        if ((k / Sanitized_Field_Stride) % parts != share.part) continue;
         for (const Extreme_Case& c : Extreme_Cases(fields[k])) Expect_Extreme(p, fields[k], c);
+    }
     Write_Job(p);
 }
 

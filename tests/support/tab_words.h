@@ -290,9 +290,16 @@ inline void Expect_Line_Refused(const number_inventory::Program& p, const std::s
 // each character of Separators, and each character after the line's last word (a keyword alone
 // followed by one, K_COMMENSURATE and a no-break space), then every blank of a file at once:
 // each run must end as the same job with a blank for each character does, or be refused with
-// the file and the line.
+// the file and the line. A job of many lines is checked in parts that run side by side as tests
+// of their own: of the lines the whole check takes, those whose place among them is `part`
+// counted by `parts`, the whole file's blanks in the first part.
+struct Line_Share {
+    std::size_t part = 0, parts = 1;
+};
+
 inline void Check_Separators(const number_inventory::Program& p,
-                             const std::vector<std::string>& files) {
+                             const std::vector<std::string>& files, Line_Share share = {}) {
+    const std::size_t parts = std::max<std::size_t>(share.parts, 1);
     failed_runs::Dotted_Folder folder;
     for (const std::string& file : files) {
         const detail::Run good = detail::Good_Run(p, file);
@@ -300,6 +307,7 @@ inline void Check_Separators(const number_inventory::Program& p,
         const std::vector<std::string> lines =
             console_test::Console_Capture::split_lines(p.job.at(file));
         for (std::size_t k = 0; k < lines.size(); k += sanitized_stride::Sanitized_Stride) {
+            if ((k / sanitized_stride::Sanitized_Stride) % parts != share.part) continue;
             if (lines[k].find_first_not_of(' ') == std::string::npos) continue;
             const std::string blanked = detail::Tabbed(lines[k], " ");
             const detail::Run want =
@@ -327,6 +335,7 @@ inline void Check_Separators(const number_inventory::Program& p,
             }
         }
         for (const auto& [what, separator] : Separators) {
+            if (share.part != 0) break;
             std::string every;
             for (const char c : p.job.at(file)) every += c == ' ' ? separator : std::string(1, c);
             detail::Expect_As(p, good, detail::Run_With(p, file, every), file, 0,

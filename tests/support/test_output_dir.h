@@ -1,7 +1,7 @@
 // The folder a windowed test writes its scratch folders and pictures into. The tests of one
-// executable run as processes of their own and once more all in one process, side by side:
-// that run is given a folder of its own (MARLINDE_TEST_OUTPUT_DIR), so that neither run clears
-// a scratch folder the other is working in.
+// executable run as processes of their own and once more in a few shuffled processes, side by
+// side: each of those is given a folder of its own (MARLINDE_TEST_OUTPUT_DIR), so that no run
+// clears a scratch folder another is working in.
 #pragma once
 
 #include <cstdlib>

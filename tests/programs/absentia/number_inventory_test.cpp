@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "checker_job.h"
@@ -164,28 +165,29 @@ std::string Crystal_Keys(int format) {
            "\nLAMB 0.71073\nCELL 7.1 9.3 11.2 90 104.5 90\n";
 }
 
-// Every number of the keyword file and of the reflection files at the largest and smallest
-// values their readers take and just beyond: a run that ends with its report writes every
-// field of it whole and finite, and a value it cannot be made with is refused with its line,
-// the report of the run before left as it was.
-TEST(Absentia_Number_Inventory, EveryFieldAtItsExtremesEndsWellOrIsRefused) {
-    {
-        SCOPED_TRACE("powder");
-        const inv::Program p = Whole_Job(Powder_Keys, Powder);
-        std::vector<Field> fields = inv::Every_Number(p, "job.qkf");
-        for (const Field& f : inv::Every_Number(p, "r.hkl"))
-            if (f.line.find("Pattern") == std::string::npos) fields.push_back(f);
-        inv::Check_Extremes(p, fields);
+// The jobs of the extremes check: the powder pattern and the single-crystal list in each of
+// the three layouts, with the fields each checks.
+struct Extremes_Job {
+    inv::Program program;
+    std::vector<Field> fields;
+};
+
+Extremes_Job Extremes_Of(const std::string& layout) {
+    if (layout == "Powder") {
+        Extremes_Job j{Whole_Job(Powder_Keys, Powder), {}};
+        j.fields = inv::Every_Number(j.program, "job.qkf");
+        for (const Field& f : inv::Every_Number(j.program, "r.hkl"))
+            if (f.line.find("Pattern") == std::string::npos) j.fields.push_back(f);
+        return j;
     }
-    {
-        SCOPED_TRACE("SHELX");
-        const inv::Program p = Whole_Job(Crystal_Keys(0), Crystal);
-        std::vector<Field> fields = inv::Every_Number(p, "job.qkf");
-        for (const Field& f : inv::Every_Number(p, "r.hkl", inv::Fixed)) fields.push_back(f);
-        inv::Check_Extremes(p, fields);
+    if (layout == "Shelx") {
+        Extremes_Job j{Whole_Job(Crystal_Keys(0), Crystal), {}};
+        j.fields = inv::Every_Number(j.program, "job.qkf");
+        for (const Field& f : inv::Every_Number(j.program, "r.hkl", inv::Fixed))
+            j.fields.push_back(f);
+        return j;
     }
-    {
-        SCOPED_TRACE("free format");
+    if (layout == "FreeFormat") {
         std::string free;
         for (const std::string& line : console_test::Console_Capture::split_lines(Crystal)) {
             std::istringstream words(line);
@@ -193,20 +195,54 @@ TEST(Absentia_Number_Inventory, EveryFieldAtItsExtremesEndsWellOrIsRefused) {
             while (words >> w) text += (text.empty() ? "" : " ") + w;
             free += text + "\n";
         }
-        const inv::Program p = Whole_Job(Crystal_Keys(1), free);
-        inv::Check_Extremes(p, inv::Every_Number(p, "r.hkl"));
+        Extremes_Job j{Whole_Job(Crystal_Keys(1), free), {}};
+        j.fields = inv::Every_Number(j.program, "r.hkl");
+        return j;
     }
-    {
-        SCOPED_TRACE("CIF");
-        std::string cif =
-            "data_x\nloop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n"
-            "_refln_F_squared_meas\n_refln_F_squared_sigma\n";
-        for (const std::string& line : console_test::Console_Capture::split_lines(Crystal))
-            cif += line.substr(0, 4) + " " + line.substr(4, 4) + " " + line.substr(8, 4) + " " +
-                   line.substr(12, 8) + " " + line.substr(20, 8) + "\n";
-        const inv::Program p = Whole_Job(Crystal_Keys(2), cif);
-        inv::Check_Extremes(p, inv::Every_Number(p, "r.hkl", inv::Fixed));
-    }
+    std::string cif =
+        "data_x\nloop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n"
+        "_refln_F_squared_meas\n_refln_F_squared_sigma\n";
+    for (const std::string& line : console_test::Console_Capture::split_lines(Crystal))
+        cif += line.substr(0, 4) + " " + line.substr(4, 4) + " " + line.substr(8, 4) + " " +
+               line.substr(12, 8) + " " + line.substr(20, 8) + "\n";
+    Extremes_Job j{Whole_Job(Crystal_Keys(2), cif), {}};
+    j.fields = inv::Every_Number(j.program, "r.hkl", inv::Fixed);
+    return j;
 }
+
+// Each layout in parts (every parts-th field from `part` on), so that each part ends well within
+// a test's time on a machine busy with other work; the powder job has the most fields.
+struct Extremes_Part {
+    const char* layout;
+    std::size_t part, parts;
+};
+
+std::vector<Extremes_Part> Extremes_Parts() {
+    const std::vector<std::pair<const char*, std::size_t>> layouts = {
+        {"Powder", 5}, {"Shelx", 3}, {"FreeFormat", 2}, {"Cif", 2}};
+    std::vector<Extremes_Part> parts;
+    for (const auto& [layout, count] : layouts)
+        for (std::size_t part = 0; part < count; ++part) parts.push_back({layout, part, count});
+    return parts;
+}
+
+class Absentia_Number_Extremes : public ::testing::TestWithParam<Extremes_Part> {};
+
+// Every number of the keyword file and of the reflection files at the largest and smallest
+// values their readers take and just beyond: a run that ends with its report writes every
+// field of it whole and finite, and a value it cannot be made with is refused with its line,
+// the report of the run before left as it was.
+TEST_P(Absentia_Number_Extremes, EveryFieldAtItsExtremesEndsWellOrIsRefused) {
+    const Extremes_Job job = Extremes_Of(GetParam().layout);
+    ASSERT_FALSE(job.fields.empty());
+    inv::Check_Extremes(job.program, job.fields, {GetParam().part, GetParam().parts});
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, Absentia_Number_Extremes, ::testing::ValuesIn(Extremes_Parts()),
+                         [](const ::testing::TestParamInfo<Extremes_Part>& info) {
+                             const Extremes_Part& e = info.param;
+                             return std::string(e.layout) + "Part" + std::to_string(e.part + 1) +
+                                    "of" + std::to_string(e.parts);
+                         });
 
 }  // namespace

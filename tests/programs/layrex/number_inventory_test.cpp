@@ -368,9 +368,36 @@ TEST(Layrex_Number_Inventory, ATabPartsTheWordsOfEveryLineAsABlankDoes) {
 
 // So do a no-break space, a form feed and a vertical tab (BCKG_LEVEL and a no-break space took
 // the default background), and a NUL or a carriage return within a line is refused with it.
-TEST(Layrex_Number_Inventory, NoBreakSpacesFormFeedsAndVerticalTabsReadAsBlanks) {
-    for (const auto& [p, fields] : Jobs()) tab_words::Check_Separators(p, {"job.lrx"});
+// Each job in parts of its lines, so that each part ends well within a test's time on a machine
+// busy with other work.
+constexpr std::size_t Separator_Parts = 3;
+
+struct Separator_Part {
+    std::size_t job, part;
+};
+
+class Layrex_Separators : public ::testing::TestWithParam<Separator_Part> {};
+
+TEST_P(Layrex_Separators, NoBreakSpacesFormFeedsAndVerticalTabsReadAsBlanks) {
+    const auto jobs = Jobs();
+    ASSERT_EQ(jobs.size(), 2u) << "each job of Jobs() has its parts below";
+    tab_words::Check_Separators(jobs[GetParam().job].first, {"job.lrx"},
+                                {GetParam().part, Separator_Parts});
 }
+
+std::vector<Separator_Part> Separator_Parts_Of_Jobs() {
+    std::vector<Separator_Part> parts;
+    for (std::size_t job = 0; job < 2; ++job)
+        for (std::size_t part = 0; part < Separator_Parts; ++part) parts.push_back({job, part});
+    return parts;
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, Layrex_Separators, ::testing::ValuesIn(Separator_Parts_Of_Jobs()),
+                         [](const ::testing::TestParamInfo<Separator_Part>& info) {
+                             return std::string(info.param.job == 0 ? "DefaultJob" : "PowderJob") +
+                                    std::to_string(info.param.part + 1) + "of" +
+                                    std::to_string(Separator_Parts);
+                         });
 
 TEST(Layrex_Number_Inventory, ANulOrACarriageReturnWithinALineIsRefusedWithItsLine) {
     for (const auto& [p, fields] : Jobs()) tab_words::Check_Line_Faults(p, {"job.lrx"});

@@ -707,16 +707,23 @@ TEST(Marl_Extremes, AtomRowsOfTheListingAreWrittenWhole) {
 }
 
 // A test for each job, or for each part of one whose runs take longest (the time-of-flight
-// pattern's peak windows at their extremes span the whole pattern), so that each ends well
-// within a test's time on a machine that runs others beside it.
+// pattern's peak windows at their extremes span the whole pattern; the jobs of many fields), so
+// that each ends well within a test's time on a machine that runs others beside it.
 struct Job_Test {
     std::size_t job, part, parts;
 };
 
+std::size_t Parts_Of(const std::string& job) {
+    static const std::map<std::string, std::size_t> parts = {
+        {"MultiCwTof", 6}, {"FapTls", 2}, {"FapZmatrix", 2}, {"Garnet", 2}, {"Lamno3", 2}};
+    const auto found = parts.find(job);
+    return found == parts.end() ? 1 : found->second;
+}
+
 std::vector<Job_Test> Job_Tests() {
     std::vector<Job_Test> tests;
     for (std::size_t k = 0; k < std::size(Job_Names); ++k) {
-        const std::size_t parts = std::string(Job_Names[k]) == "MultiCwTof" ? 2 : 1;
+        const std::size_t parts = Parts_Of(Job_Names[k]);
         for (std::size_t part = 0; part < parts; ++part) tests.push_back({k, part, parts});
     }
     return tests;

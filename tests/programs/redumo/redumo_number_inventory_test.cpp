@@ -273,8 +273,15 @@ TEST(Redumo_Number_Inventory, EveryFieldAtItsExtremesEndsWellOrIsRefused) {
 // K9 flipping ratios (8), and the files read in their own layout: the integrated-intensity file
 // (3, its wavelength read free from line 3) and the SXD file (7, with and without the file's
 // propagation vectors, read free). A run that ends well writes every field of its listing and
-// its integrated-intensity file whole; a value they cannot hold is refused with its line.
-TEST(Redumo_Number_Inventory, EveryOtherLayoutAtItsExtremesEndsWellOrIsRefused) {
+// its integrated-intensity file whole; a value they cannot hold is refused with its line. In
+// parts (every Layout_Parts-th field of each file), so that each ends well within a test's time
+// on a machine busy with other work.
+constexpr std::size_t Layout_Parts = 3;
+
+class Redumo_Other_Layouts : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(Redumo_Other_Layouts, EveryOtherLayoutAtItsExtremesEndsWellOrIsRefused) {
+    const inv::Field_Part share{GetParam(), Layout_Parts};
     const std::string tarvo_two =
         "     1  1.000  0.000  0.000    100.00     10.00    6.00   11.00   61.00\n"
         "  second line ignored\n"
@@ -320,7 +327,7 @@ TEST(Redumo_Number_Inventory, EveryOtherLayoutAtItsExtremesEndsWellOrIsRefused) 
         // index is written with a point, as the instrument writes it.
         if (code == "5" && &data == &layouts[2].second)
             fields[1].extremes = {{"-99.999", "999.999", "0.001"}, {}};
-        inv::Check_Extremes(f, fields);
+        inv::Check_Extremes(f, fields, share);
     }
     // The files of their own layout: the lines in that layout as fixed columns, the lines read
     // free as free-format values.
@@ -346,7 +353,7 @@ TEST(Redumo_Number_Inventory, EveryOtherLayoutAtItsExtremesEndsWellOrIsRefused) 
                 "   0   1   0       50.0000        5.0000    1   33.30    8.00   13.00   63.00\n"
                 "   0   0   1       30.0000        3.0000    1   44.40    9.00   14.00   64.00\n"
                 "   1   1   0       20.0000        2.0000    1   55.50   10.00   15.00   65.00\n");
-        inv::Check_Extremes(f, own_layout(f, {"1.5406"}));
+        inv::Check_Extremes(f, own_layout(f, {"1.5406"}), share);
     }
     const std::string sxd_data =
         "   1   0   0  100.00   10.00   1  1.1000 45.0000  0.1000  0.2000\n"
@@ -364,7 +371,7 @@ TEST(Redumo_Number_Inventory, EveryOtherLayoutAtItsExtremesEndsWellOrIsRefused) 
                                    "SXD header line\n! a second header line\n(3i4,2f8.2,i4,4f8.4)\n"
                                    "  copied after the format\n" +
                                        sxd_data);
-        inv::Check_Extremes(f, own_layout(f, {}));
+        inv::Check_Extremes(f, own_layout(f, {}), share);
     }
     {
         SCOPED_TRACE("HKL_T 7 with propagation vectors");
@@ -382,8 +389,14 @@ TEST(Redumo_Number_Inventory, EveryOtherLayoutAtItsExtremesEndsWellOrIsRefused) 
         // reflection's as a vector, and the run is refused there.
         for (Field& x : fields)
             if (x.line == "{}") x.extremes = {{"2"}, {"-1", "-2147483648", "2147483648"}};
-        inv::Check_Extremes(f, fields);
+        inv::Check_Extremes(f, fields, share);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, Redumo_Other_Layouts, ::testing::Range<std::size_t>(0, Layout_Parts),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                             return std::to_string(info.param + 1) + "of" +
+                                    std::to_string(Layout_Parts);
+                         });
 
 }  // namespace

@@ -77,7 +77,17 @@ class Lucerno_Extremes : public ::testing::Test {
     }
 };
 
-TEST_F(Lucerno_Extremes, EveryFieldOfTheInputAndItsSideFilesOpensWholeOrIsRefused) {
+// The fields of each file checked in parts (every Field_Parts-th field from the part's own on),
+// so that each part ends well within a test's time on a machine busy with other work.
+constexpr std::size_t Field_Parts = 4;
+
+class Lucerno_Extremes_Part : public Lucerno_Extremes,
+                              public ::testing::WithParamInterface<std::size_t> {
+  protected:
+    static inv::Field_Part Share() { return {GetParam(), Field_Parts}; }
+};
+
+TEST_P(Lucerno_Extremes_Part, EveryFieldOfTheInputAndItsSideFilesOpensWholeOrIsRefused) {
     inv::Program p;
     p.job = {{"in.qkf", std::string(Structure) +
                             "CELL 4 4 4 90 90 90\nD_MIN 2.5\nWAVE 0.71\nDETSAMP 700\nDIFGEOM 0\n"
@@ -89,10 +99,10 @@ TEST_F(Lucerno_Extremes, EveryFieldOfTheInputAndItsSideFilesOpensWholeOrIsRefuse
     std::vector<Field> fields;
     for (const char* file : {"in.qkf", "refl.hkl", "points.txt", "angles.txt"})
         for (const Field& f : inv::Every_Number(p, file)) fields.push_back(f);
-    inv::Check_Extremes(p, fields);
+    inv::Check_Extremes(p, fields, Share());
 }
 
-TEST_F(Lucerno_Extremes, EveryFieldOfThePlaneFileOpensWholeOrIsRefused) {
+TEST_P(Lucerno_Extremes_Part, EveryFieldOfThePlaneFileOpensWholeOrIsRefused) {
     inv::Program p;
     p.job = {{"in.qkf", std::string(Structure) + "D_MIN 2.5\nELDFIL planes.eld\n"},
              {"planes.eld",
@@ -107,12 +117,12 @@ TEST_F(Lucerno_Extremes, EveryFieldOfThePlaneFileOpensWholeOrIsRefused) {
     for (Field& f : fields)
         for (const inv::Extreme_Case& c : inv::Extreme_Cases(f)) f.extremes.taken.push_back(c.text);
     for (const Field& f : inv::Every_Number(p, "in.qkf")) fields.push_back(f);
-    inv::Check_Extremes(p, fields);
+    inv::Check_Extremes(p, fields, Share());
 }
 
 // The detector block of the input, with the angles of an area detector (geometry 2) that its
 // pixels place: a damaged value keeps the block's defaults, named in the listing.
-TEST_F(Lucerno_Extremes, EveryFieldOfTheDetectorBlockOpensWholeOrIsRefused) {
+TEST_P(Lucerno_Extremes_Part, EveryFieldOfTheDetectorBlockOpensWholeOrIsRefused) {
     inv::Program p;
     p.job = {{"in.qkf", std::string(Structure) +
                             "D_MIN 2.5\nWAVE 2.4\nDIFGEOM 2\nANGFIL angles.txt\npsd_data\n"
@@ -127,8 +137,14 @@ TEST_F(Lucerno_Extremes, EveryFieldOfTheDetectorBlockOpensWholeOrIsRefused) {
         fields.push_back(f);
     }
     for (const Field& f : inv::Every_Number(p, "angles.txt")) fields.push_back(f);
-    inv::Check_Extremes(p, fields);
+    inv::Check_Extremes(p, fields, Share());
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, Lucerno_Extremes_Part, ::testing::Range<std::size_t>(0, Field_Parts),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                             return std::to_string(info.param + 1) + "of" +
+                                    std::to_string(Field_Parts);
+                         });
 
 }  // namespace
 
