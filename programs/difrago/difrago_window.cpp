@@ -284,7 +284,9 @@ void Reset_Job() {
     wk::Dlg_Enable(Atom_List_Check, false);
 }
 
-bool Collect_Job_Dialog() {
+namespace {
+
+bool collect_job_dialog() {
     Powder_Job_Record& j = Powder_Job;
     Powder_Calc_Block& c = j.Calc;
     j.Command_State = 0;
@@ -435,6 +437,17 @@ bool Collect_Job_Dialog() {
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+// The values are taken one by one, and some are refused only together with others: a refusal
+// leaves the job the window holds as it was.
+bool Collect_Job_Dialog() {
+    const Powder_Job_Record kept = Powder_Job;
+    if (collect_job_dialog()) return true;
+    Powder_Job = kept;
+    return false;
 }
 
 void Show_Job_Dialog() {
