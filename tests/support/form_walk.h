@@ -16,8 +16,9 @@
 //
 // How a program's test uses it: it brings the program to the state whose forms it walks (opens
 // a job), in folders of its own (window_test::Own_Walk_Places), names the further states in
-// which its commands open other forms (Options::states: a view, a pattern of another kind), and
-// gives a table of its forms:
+// which its commands open other forms (Options::states: a view, a pattern of another kind; each
+// set up again before each command, where the one before left it), and gives a table of its
+// forms:
 //
 //     const std::vector<form_walk::Form> forms = {
 //         // A modal dialog or a form (Run_Form), by the title it opens with (and its number,
