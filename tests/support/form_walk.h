@@ -16,8 +16,9 @@
 //
 // How a program's test uses it: it brings the program to the state whose forms it walks (opens
 // a job), in folders of its own (window_test::Own_Walk_Places), names the further states in
-// which its commands open other forms (Options::states: a view, a pattern of another kind), and
-// gives a table of its forms:
+// which its commands open other forms (Options::states: a view, a pattern of another kind; each
+// set up again before each command, where the one before left it), and gives a table of its
+// forms:
 //
 //     const std::vector<form_walk::Form> forms = {
 //         // A modal dialog or a form (Run_Form), by the title it opens with (and its number,
@@ -130,10 +131,16 @@ struct Form {
 
 // A state of the program in which its commands open other forms, or the same forms with other
 // controls to type (a view, a pattern of another kind): `enter` brings the program there from
-// the state the walk of the one before left it in.
+// the state the walk of the one before left it in. A command may leave the state (a reset that
+// drops the patterns, a file that replaces them): `again`, where given, brings the program back
+// to it from wherever the commands before left it, and runs before each command of the state
+// and each run of one that leads to a form, so that every command runs from the state it is
+// walked in. It may do nothing while the program is still there (the walk runs it thousands of
+// times).
 struct Program_State {
     std::string name;
     std::function<void()> enter = {};
+    std::function<void()> again = {};
 };
 
 struct Options {
@@ -213,6 +220,7 @@ struct State {
     // A replay's errand: the presses left to make, then `act` in the form they lead to.
     bool replaying = false;
     bool trial = false;  // a control is typed into: the forms opened are not followed
+    bool setting_up = false;  // the state is set up again: what opens is not walked
     std::set<std::pair<std::string, int>> seen_in_trials;
     // The forms that a form's values, once taken, open (its OK), with the way to them: the form
     // typed into, then its button that takes them.
@@ -241,6 +249,7 @@ inline bool Matches(const Opened& o, const std::string& title, int number) {
 // The walk's part when a form opens: note it, look at it once, and do the replay's errand.
 inline bool On_Open(Opened o) {
     State& s = The_State();
+    if (s.setting_up) return false;
     const std::string key = Key(o.title, o.number);
     if (!o.form) s.dialogs.push_back(o.number);
     if (s.trial) {
@@ -665,9 +674,26 @@ inline Walk Walk_Forms(const std::vector<Form>& forms, const Options& options) {
         setenv("PATH", options.stand_ins.c_str(), 1);
     }
 
+    // The state walked now, set up again before each command that runs.
+    std::function<void()> again;
+    const auto set_up_again = [&] {
+        if (!again) return;
+        // What the setting up opens or says is no answer to the command that follows.
+        const std::size_t said = s.boxes.size();
+        const std::vector<int> dialogs = s.dialogs;
+        s.setting_up = true;
+        again();
+        wk::Process_Events();
+        wk::Wait_For_Processes();
+        s.setting_up = false;
+        s.boxes.resize(std::min(said, s.boxes.size()));
+        s.dialogs = dialogs;
+    };
+
     // Replays the path to the form and does `act` in it; false when the form did not open.
     const auto replay = [&](const Path& path, const std::string& title, int number,
                             std::function<bool(Opened&)> act) {
+        set_up_again();
         s.command = path.command;
         s.replaying = true;
         s.to_press = path.presses;
@@ -968,6 +994,7 @@ inline Walk Walk_Forms(const std::vector<Form>& forms, const Options& options) {
         options.states.empty() ? std::vector<Program_State>{{}} : options.states;
     for (const Program_State& state : states) {
         state_name = state.name;
+        again = nullptr;
         if (state.enter) {
             s.command = "entering " + state.name;
             s.dialogs.clear();
@@ -981,8 +1008,10 @@ inline Walk Walk_Forms(const std::vector<Form>& forms, const Options& options) {
         for (const Form& f : forms)
             if (f.window) checked.insert(Key(f.title, f.number));
         s.found.clear();
+        again = state.again;
         std::set<std::string> done;
         for (int step = 0; step < 5000; ++step) {
+            set_up_again();
             const auto commands = wk::List_Window_Commands(options.push_buttons);
             bool ran = false;
             for (std::size_t i = 0; i < commands.size() && !ran; ++i) {

@@ -2,8 +2,9 @@
 // opens a dialog of numbers (a field, a field of three, a grid's column), whose button opens a
 // form (Run_Form) of a number and a spin box, whose button opens a form whose button opens one
 // more, three buttons deep; a command the program enables only in a second state opens a form
-// of its own. Read through the kit, every form is walked without a fault; each fault planted
-// into the program, one at a time, is what the walk reports.
+// of its own (and another, where asked, leaves that state). Read through the kit, every form is
+// walked without a fault; each fault planted into the program, one at a time, is what the walk
+// reports.
 
 #include "support/form_walk.h"
 
@@ -43,6 +44,8 @@ enum class Plant {
 };
 
 Plant planted = Plant::None;
+// The menu holds, before Settings, a command that closes the job (Settings greyed again).
+bool closing = false;
 
 struct Held {
     float wavelength = 1.5406f;
@@ -54,7 +57,8 @@ struct Held {
 };
 Held held;
 
-constexpr int Values_Command = 101, Other_Command = 102, Settings_Command = 103;
+constexpr int Values_Command = 101, Other_Command = 102, Settings_Command = 103,
+              Close_Command = 104;
 constexpr int Values_Dialog = 201, Other_Dialog = 202;
 constexpr int Wavelength = 11, Point = 12, Atoms = 13, More = 14, Extra = 15, Count = 16;
 constexpr int Scale = 21, Cycles = 22, Further = 23, Last = 24, Offset = 25, Limit = 26;
@@ -218,6 +222,7 @@ class Form_Walk : public ::testing::Test {
         held = Held{};
         std::vector<wk::Menu_Item> edit = {{Values_Command, "Values...", "", false, {}},
                                            {Settings_Command, "Settings...", "", false, {}}};
+        if (closing) edit.insert(edit.begin() + 1, {Close_Command, "Close job", "", false, {}});
         if (planted == Plant::Unknown_Form)
             edit.push_back({Other_Command, "Other...", "", false, {}});
         wk::Main_Window_Handlers h;
@@ -225,6 +230,7 @@ class Form_Walk : public ::testing::Test {
             if (id == Values_Command) Values();
             if (id == Other_Command) Other();
             if (id == Settings_Command) One_Number_Form("Settings", Limit, "Limit:", held.limit);
+            if (id == Close_Command) wk::Set_Menu_Enabled(Settings_Command, false);
         };
         wk::Open_Main_Window(600, 400, "walked", {{0, "Edit", "", false, edit}}, h);
         // Its settings are there once a job is open: the walk's second state.
@@ -233,6 +239,7 @@ class Form_Walk : public ::testing::Test {
     void TearDown() override {
         wk::Close_Main_Window();
         planted = Plant::None;
+        closing = false;
         // The walk leaves every dialog of the kit answered: the kit's own tests meet them shown.
         wk::Set_Message_Box_Responder(nullptr);
         wk::Set_Form_Responder(nullptr);
@@ -335,6 +342,38 @@ TEST_F(Form_Walk, AFormOfAStateNotWalkedIsReported) {
     const auto walk =
         form_walk::Walk_Forms(Table(), {.stand_ins = fs::current_path() / "walk bin"});
     EXPECT_EQ(walk.faults, std::vector<std::string>{"the walk never reached the form Settings"});
+}
+
+// A command that leaves the state (Close job greys Settings) is walked before the one the state
+// opens: without the state set up again the later command is never run from it; with it, each
+// command runs from its state and its form is walked whole.
+TEST_F(Form_Walk, EachCommandRunsFromTheStateItIsWalkedIn) {
+    TearDown();
+    closing = true;
+    SetUp();
+    const window_test::Own_Walk_Places places(fs::path(TEST_OUTPUT_DIR) / "form walk states.d");
+    const auto left = form_walk::Walk_Forms(
+        Table(), {.stand_ins = fs::current_path() / "walk bin", .states = States()});
+    EXPECT_EQ(left.faults, std::vector<std::string>{"the walk never reached the form Settings"});
+
+    int set_ups = 0;
+    const auto open_job = [&set_ups] {
+        if (wk::Menu_Enabled(Settings_Command)) return;
+        ++set_ups;
+        wk::Set_Menu_Enabled(Settings_Command, true);
+    };
+    wk::Set_Menu_Enabled(Settings_Command, false);
+    held = Held{};
+    const auto walk = form_walk::Walk_Forms(
+        Table(), {.stand_ins = fs::current_path() / "walk bin",
+                  .states = {{"as it starts"}, {"with a job", open_job, open_job}}});
+    EXPECT_TRUE(walk.faults.empty()) << window_test::Joined(walk.faults);
+    EXPECT_NE(std::find(walk.reached.begin(), walk.reached.end(),
+                        "Settings: [with a job] walked: Edit > Settings..."),
+              walk.reached.end())
+        << window_test::Joined(walk.reached);
+    // Set up as it is entered, and again once Close job had left it.
+    EXPECT_GE(set_ups, 2);
 }
 
 }  // namespace

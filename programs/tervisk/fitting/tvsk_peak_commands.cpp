@@ -46,20 +46,22 @@ bool Ask_Search_Conditions(bool peaks) {
     winkit::Dialog_Resource d{peaks ? 148 : 149,
                               peaks ? "Peaks detection condition" : "Background detect condition",
                               {}};
+    // Each field after its label, by which a refusal names it.
     int row = 0;
     if (peaks) {
-        d.controls.push_back(Make_Control(1356, K::Real, "", row, 0));
-        d.controls.push_back(Make_Control(0, K::Label, ": peak_threshold", row++, 1));
-        d.controls.push_back(Make_Control(1357, K::Real, "", row, 0));
-        d.controls.push_back(Make_Control(0, K::Label, ": shoulder_threshold", row++, 1));
+        d.controls.push_back(Make_Control(0, K::Label, ": peak_threshold", row, 0));
+        d.controls.push_back(Make_Control(1356, K::Real, "", row++, 1));
+        d.controls.push_back(Make_Control(0, K::Label, ": shoulder_threshold", row, 0));
+        d.controls.push_back(Make_Control(1357, K::Real, "", row++, 1));
     }
-    d.controls.push_back(Make_Control(1358, K::Real, "", row, 0));
-    d.controls.push_back(Make_Control(0, K::Label, ": bkg_threshold", row++, 1));
-    auto it = Make_Control(1359, K::Integer, "", row, 0);
+    d.controls.push_back(Make_Control(0, K::Label, ": bkg_threshold", row, 0));
+    d.controls.push_back(Make_Control(1358, K::Real, "", row++, 1));
+    auto it = Make_Control(1359, K::Integer, "", row, 1);
     it.minimum = 1;
     it.maximum = 100;
+    d.controls.push_back(Make_Control(0, K::Label, ": Iterations", row, 0));
     d.controls.push_back(it);
-    d.controls.push_back(Make_Control(0, K::Label, ": Iterations", row++, 1));
+    ++row;
     if (peaks) {
         d.controls.push_back(Make_Control(0, K::Group, "Peak type", row++, 0, 5, 2));
         const char* texts[4] = {"Single peaks", "doublets: (Cu-Ka)", "doublets: (Mo-Ka)",
@@ -86,15 +88,22 @@ bool Ask_Search_Conditions(bool peaks) {
     };
     h.button = [&](int id) {
         if (id == 1) {
-            // A field that does not read keeps its condition.
+            // A field that does not read has been said, naming it: the dialog stays open with
+            // what was typed, the conditions kept and no search run.
+            read = sc;
+            const auto real = [](int field, float& v) {
+                winkit::Dlg_Get_Real(field, v);
+                return winkit::Dlg_Last_Error() == 0;
+            };
             if (peaks) {
-                winkit::Dlg_Get_Real(1356, read.peak_threshold);
-                winkit::Dlg_Get_Real(1357, read.shoulder_threshold);
+                if (!real(1356, read.peak_threshold) || !real(1357, read.shoulder_threshold))
+                    return false;
                 const int t = winkit::Dlg_Radio_Index(1020, 1023);
                 read.peak_type = t == 0 ? 1 : t;
             }
-            winkit::Dlg_Get_Real(1358, read.bkg_threshold);
+            if (!real(1358, read.bkg_threshold)) return false;
             winkit::Dlg_Get_Integer(1359, read.iterations);
+            if (winkit::Dlg_Last_Error() != 0) return false;
         }
         return id == 1 || id == 2;
     };

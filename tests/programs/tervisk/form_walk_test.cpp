@@ -87,6 +87,28 @@ struct Step_Held {
     }
 };
 
+// A field that its own button copies into a column of its dialog's grid ("Set all", "Set
+// X-Shift"): the button is pressed in its place, and what the program holds for it is what the
+// button last put in the grid's first row. The dialog stays open, so the cell is read there; a
+// mark put in the cell before the press tells a refusal (the cell left as it was) from a value
+// that happens to equal the one shown.
+Number_Control Set_By_Button(int id, int button, int grid, int column, std::string good,
+                             std::vector<number_forms::Valid> valid = {}) {
+    auto last = std::make_shared<double>(0.0);
+    Number_Control c{.id = id, .good = std::move(good), .valid = std::move(valid)};
+    c.take = [=] {
+        const std::string mark = "(not set)";
+        wk::Dlg_Grid_Put_Text(grid, 1, column, mark);
+        wk::Dlg_Press_Button(button);
+        wk::Process_Events();
+        const std::string now = wk::Dlg_Grid_Cell(grid, 1, column).value_or(mark);
+        if (double v = 0; now != mark && quarnel::Read_Number(now, v, {.Single = false}))
+            *last = v;
+    };
+    c.held = [last] { return One(*last); };
+    return c;
+}
+
 std::vector<form_walk::Form> Tervisk_Forms() {
     using tervisk::Store;
     const auto tick_row_1 = [](int grid, int column) {
@@ -208,6 +230,12 @@ std::vector<form_walk::Form> Tervisk_Forms() {
     Number_Control lambda2{.id = 1329, .column = 3, .good = "-1", .valid = Not_Above_Zero};
     lambda2.held = [] { return One(Store().Profiles[1].wavelengths(2)); };
     lambda2.after = {"Invalid value of wavelength"};
+    const std::vector<std::string> detection = {" ! No peak detected",
+                                                " The number of determined background points"};
+    Number_Control dtt1{.id = 1329, .column = 2, .good = "5000"};
+    dtt1.held = [] { return One(Store().Profiles[1].wavelengths(1)); };
+    Number_Control dtt2{.id = 1329, .column = 3, .good = "0.5"};
+    dtt2.held = [] { return One(Store().Profiles[1].wavelengths(2)); };
     Number_Control hkl_lambda{.id = 1421, .good = "1.5406", .valid = Positive};
     // HKL Gen taken is a calculation mode, where the command is greyed: ended for the next.
     hkl_lambda.held = [] {
@@ -348,12 +376,26 @@ std::vector<form_walk::Form> Tervisk_Forms() {
          .texts = {{1228, 1}, {1228, 2}}},
         {.title = "Admin. Excluded Regions", .number = 110},
         {.title = "Playing control", .number = 147},
-        // The "Set all" field takes its value by its own button before OK: the grid's test
-        // types into it (profiles/xspace_test.cpp).
+        // The "Set all" field takes its value by its own button, into the grid, before OK.
         {.title = "Convert Xspace",
          .number = 129,
-         .numbers = {lambda1, lambda2},
-         .texts = {{1329, 1}, {1327}}},
+         .numbers = {lambda1, lambda2, Set_By_Button(1327, 1328, 1329, 2, "1.5406")},
+         .texts = {{1329, 1}}},
+        // The time-of-flight constants of each pattern, stored at OK; "Set all" gives every
+        // pattern those of its two fields.
+        {.title = "Convert Xspace from TOF",
+         .number = 135,
+         .numbers = {dtt1, dtt2, Set_By_Button(1306, 1328, 1329, 2, "5000"),
+                     Set_By_Button(1307, 1328, 1329, 3, "0.5")},
+         .texts = {{1329, 1}}},
+        // The conditions are kept at OK, and the detection runs with them: what it finds with
+        // a threshold typed (no peak, too few background points) is said once they are taken.
+        {.title = "Peaks detection condition",
+         .number = 148,
+         .numbers = {{.id = 1356, .after = detection},
+                     {.id = 1357, .after = detection},
+                     {.id = 1358, .after = detection},
+                     {.id = 1359, .integer = true}}},
         {.title = "Smoothing / filtering",
          .number = 171,
          .numbers = {{.id = 1282, .integer = true}}},
@@ -362,12 +404,15 @@ std::vector<form_walk::Form> Tervisk_Forms() {
          .texts = {{1331, 1}, {1331, 2}},
          .shown = {{1331, 3}}},
         {.title = "Difference of profiles", .number = 173},
-        // The three fields take their values by their own buttons before "Apply": their test
-        // types into them (window_test.cpp).
+        // The fields take their values by their own buttons, into the grid, before "Apply".
+        // The maximum becomes each pattern's multiplier over its own maximum, shown to four
+        // decimals, which hold too little of it to tell the value typed: its test types into it
+        // (window_test.cpp).
         {.title = "Multiply Y / Shift X",
          .number = 174,
-         .numbers = {shift, factor},
-         .texts = {{1527, 1}, {1530}, {1531}, {1666}},
+         .numbers = {shift, factor, Set_By_Button(1530, 1528, 1527, 3, "0.25"),
+                     Set_By_Button(1531, 1529, 1527, 4, "2")},
+         .texts = {{1527, 1}, {1666}},
          .confirm = 1532},
         // In the 2theta space dtt1 and dtt2 are shown, greyed.
         {.title = "HKL Gen",
@@ -423,6 +468,8 @@ void Make_TOF_Patterns() {
     tervisk::Plot_ReMake();
 }
 
+const char* const Pattern_Names[] = {"a.xy", "b.xy", "c.xy", "d.xy"};
+
 class Form_Walk : public Workbench_Test {
   protected:
     void SetUp() override {
@@ -442,8 +489,9 @@ TEST_F(Form_Walk, with_patterns_loaded_every_form_reads_its_numbers_whole_or_ref
     Start_Afresh();
     const fs::path folder = dir / "data.d";
     fs::create_directories(folder);
-    // Two patterns of a peak on a sloping background, x, y and sigma, 10 to 19.95 degrees.
-    for (const char* name : {"a.xy", "b.xy"}) {
+    // Four patterns of a peak on a sloping background, x, y and sigma, 10 to 19.95 degrees: the
+    // states open the first two, and the 3-D model's grid needs four.
+    for (const char* name : Pattern_Names) {
         std::string text = "a peak\n";
         for (int i = 0; i < 200; ++i) {
             const double x = 10.0 + 0.05 * i,
@@ -458,64 +506,66 @@ TEST_F(Form_Walk, with_patterns_loaded_every_form_reads_its_numbers_whole_or_ref
     tervisk::Plot_ReMake();
     chosen.clear();
     ASSERT_EQ(tervisk::Store().nperfiles, 2);
-    // The walk of a state ends with the patterns deleted or closed by its commands: each state
-    // after the first opens the two again, as the user does, so that its forms are those of
-    // two patterns.
-    const auto reopen = [folder] {
-        if (tervisk::Store().nperfiles == 0)
-            for (const char* name : {"a.xy", "b.xy"})
-                tervisk::Open_Pattern_Files((folder / name).string());
-        tervisk::Plot_ReMake();
-        EXPECT_EQ(tervisk::Store().nperfiles, 2);
-    };
     // HKL Gen offers a triclinic group first, in which each of the cell's six values is typed;
     // the tests that follow in this process find the group they would find.
     const std::string group = tervisk::HKLGen().HKLGen_SpaceGroup;
     tervisk::HKLGen().HKLGen_SpaceGroup = "P -1";
     const std::vector<form_walk::Form> forms = Tervisk_Forms();
-    const auto command = [reopen](int id) {
-        return [reopen, id] {
-            reopen();
-            wk::Trigger_Menu_Command(id);
-        };
+    // Each view and each calculation mode is a state of its own, set up from a reset as the
+    // user sets it up: the patterns opened, the view and the mode chosen. The commands that
+    // switch them are left out of the walk of each. A command that leaves the state (Reset, a
+    // recent file that replaces the patterns, the deletion of profiles) is followed by the
+    // state set up again, so that every command runs from the state it is walked in; the
+    // patterns the trials shifted or scaled are kept while the state holds.
+    struct Setting {
+        int patterns = 2;
+        std::vector<int> commands = {};
+        bool tof = false;
     };
-    // Each view and each calculation mode is a state of its own: the commands that switch them
-    // are left out of the walk of each, which runs in the one it is in.
+    // What makes the state: the patterns, their space, the view and the calculation mode. The
+    // 2-D graph of one pattern, of all, or of a calculation is one view: the commands switch
+    // between them as the user works in it.
+    const auto signature = [] {
+        const tervisk::Profile_Store& s = tervisk::Store();
+        std::string view(quarnel::Trimmed(tervisk::Graph().Graph_Mode));
+        if (view == "single" || view == "multi" || view == "calculation") view = "2-D";
+        return std::to_string(s.nperfiles) + " " + view + " " +
+               std::to_string(tervisk::Graph().CalcMode) + " " + tervisk::XSpace().xspace;
+    };
+    const auto state = [folder, signature](std::string name, Setting setting) {
+        auto held = std::make_shared<std::string>();
+        const auto set_up = [folder, setting, signature, held] {
+            wk::Trigger_Menu_Command(tervisk::Cmd_Reset);
+            for (int k = 0; k < setting.patterns; ++k)
+                tervisk::Open_Pattern_Files((folder / Pattern_Names[k]).string());
+            tervisk::Plot_ReMake();
+            if (setting.patterns == 0) {
+                tervisk::Set_Mode_None();
+                tervisk::Plot_ReMake();
+            }
+            EXPECT_EQ(tervisk::Store().nperfiles, setting.patterns);
+            for (int c : setting.commands) wk::Trigger_Menu_Command(c);
+            if (setting.tof) Make_TOF_Patterns();
+            *held = signature();
+        };
+        return form_walk::Program_State{
+            std::move(name), set_up, [set_up, signature, held] {
+                if (signature() != *held) set_up();
+            }};
+    };
     const std::vector<form_walk::Program_State> states = {
-        {"two patterns in the 2-D graph"},
+        state("two patterns in the 2-D graph", {}),
         // The 2-D detectors' window, whose panel opens without a question when no pattern is
         // loaded.
-        {"no pattern loaded",
-         [] {
-             tervisk::Set_Mode_None();
-             tervisk::Plot_ReMake();
-         }},
-        {"the 3-D graph", command(tervisk::Cmd_Graph_3D)},
-        {"the 2-D contour", command(tervisk::Cmd_Graph_Contour)},
-        {"the 3-D surface", command(tervisk::Cmd_Graph_3D_Surface)},
-        {"profile fitting",
-         [reopen] {
-             reopen();
-             wk::Trigger_Menu_Command(tervisk::Cmd_Graph_2D);
-             wk::Trigger_Menu_Command(tervisk::Cmd_Fit_Enable);
-         }},
-        {"peak detection",
-         [reopen] {
-             reopen();
-             wk::Trigger_Menu_Command(tervisk::Cmd_Fit_Disable);
-             wk::Trigger_Menu_Command(tervisk::Cmd_Peaks_Enable);
-         }},
-        {"background points",
-         [reopen] {
-             reopen();
-             wk::Trigger_Menu_Command(tervisk::Cmd_Peaks_Disable);
-             wk::Trigger_Menu_Command(tervisk::Cmd_Background_Enable);
-         }},
-        {"two time-of-flight patterns", [reopen] {
-             reopen();
-             wk::Trigger_Menu_Command(tervisk::Cmd_Background_Disable);
-             Make_TOF_Patterns();
-         }}};
+        state("no pattern loaded", {.patterns = 0}),
+        state("the 3-D graph", {.commands = {tervisk::Cmd_Graph_3D}}),
+        state("the 2-D contour", {.commands = {tervisk::Cmd_Graph_Contour}}),
+        state("the 3-D surface", {.commands = {tervisk::Cmd_Graph_3D_Surface}}),
+        state("profile fitting", {.commands = {tervisk::Cmd_Fit_Enable}}),
+        state("peak detection", {.commands = {tervisk::Cmd_Peaks_Enable}}),
+        state("background points", {.commands = {tervisk::Cmd_Background_Enable}}),
+        state("two time-of-flight patterns", {.tof = true}),
+        state("four patterns in the 2-D graph", {.patterns = 4})};
     // Left out as well: Exit and Quit end the program; the spectral lines' Enable and their own
     // item open the wavelengths' dialog only while none are set, and Settings opens it always.
     form_walk::Walk walk = form_walk::Walk_Forms(

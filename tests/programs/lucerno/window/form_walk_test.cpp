@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -148,14 +149,29 @@ TEST(Lucerno_Form_Walk, EveryNumberOfEveryFormIsReadWholeOrRefusedNamingItsField
         return std::optional<std::string>((fs::current_path() / "cubic.qkf").string());
     });
     winkit::Trigger_Menu_Command(lucerno::Cmd_Open);
-    // The views are switched between the states, not by the walk within one. Exit ends the
-    // program; Close drops the job, whose forms the commands after it would no longer open, and
-    // opens none itself.
+    // The views are switched between the states, not by the walk within one; Exit ends the
+    // program. A command that leaves the state (Close drops the job) is followed by the job
+    // opened again, so that every command runs with the job and in the view it is walked in.
+    const auto state = [](std::string name, const std::string& job) {
+        const auto shown = [] {
+            return fs::path(lucerno::Files.Input_File).filename().string() +
+                   (lucerno::View.Mode_2D ? " in the plane" : " in space");
+        };
+        const auto held = std::make_shared<std::string>();
+        const auto set_up = [open = Open_Job(job), shown, held] {
+            open();
+            *held = shown();
+        };
+        return form_walk::Program_State{std::move(name), set_up, [set_up, shown, held] {
+                                            if (shown() != *held) set_up();
+                                        }};
+    };
     const std::vector<form_walk::Form> forms = Lucerno_Forms();
     const form_walk::Walk walk = form_walk::Walk_Forms(
-        forms, {.leave_out = {"Exit", "Close", "2D", "3D"},
+        forms, {.leave_out = {"Exit", "2D", "3D"},
                 .stand_ins = fs::current_path() / "walk bin",
-                .states = {{"the view in space"}, {"the plane view", Open_Job("plain.qkf")}}});
+                .states = {state("the view in space", "cubic.qkf"),
+                           state("the plane view", "plain.qkf")}});
     EXPECT_TRUE(walk.faults.empty()) << window_test::Joined(walk.faults);
     EXPECT_EQ(walk.reached.size(), forms.size()) << window_test::Joined(walk.reached);
     EXPECT_GT(walk.typed, 1000);
