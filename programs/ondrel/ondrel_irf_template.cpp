@@ -411,37 +411,31 @@ bool read_values(Irf_Reader& r, std::string_view text, std::string_view line, st
     }
     std::array<float, 6> v{};
     int first = 0;
-    int status = rt::IO_OK;
-    const auto read = [&](auto&... items) { return rt::Read_List(text, items...); };
-    switch (integer_first ? 10 + n : n) {
-        case 1:
-            status = read(v[0]);
-            break;
-        case 2:
-            status = read(v[0], v[1]);
-            break;
-        case 3:
-            status = read(v[0], v[1], v[2]);
-            break;
-        case 4:
-            status = read(v[0], v[1], v[2], v[3]);
-            break;
-        case 5:
-            status = read(v[0], v[1], v[2], v[3], v[4]);
-            break;
-        case 6:
-            status = read(v[0], v[1], v[2], v[3], v[4], v[5]);
-            break;
-        case 14:
-            status = read(first, v[1], v[2], v[3]);
-            break;
-        case 11:
-            status = read(first);
-            break;
-        default:
-            status = rt::IO_End;
-            break;
-    }
+    // The values a line of n numbers fills (an integer first where the key has one).
+    const auto by_count = [&](const auto& reader, std::array<float, 6>& w, int& f) {
+        switch (integer_first ? 10 + n : n) {
+            case 1:
+                return reader(w[0]);
+            case 2:
+                return reader(w[0], w[1]);
+            case 3:
+                return reader(w[0], w[1], w[2]);
+            case 4:
+                return reader(w[0], w[1], w[2], w[3]);
+            case 5:
+                return reader(w[0], w[1], w[2], w[3], w[4]);
+            case 6:
+                return reader(w[0], w[1], w[2], w[3], w[4], w[5]);
+            case 14:
+                return reader(f, w[1], w[2], w[3]);
+            case 11:
+                return reader(f);
+            default:
+                return static_cast<int>(rt::IO_End);
+        }
+    };
+    const int status =
+        by_count([&](auto&... items) { return rt::Read_List(text, items...); }, v, first);
     const std::string takes =
         std::string(what) + " takes " + std::to_string(n) + (n == 1 ? " number" : " numbers");
     if (status != rt::IO_OK) {
@@ -453,36 +447,8 @@ bool read_values(Irf_Reader& r, std::string_view text, std::string_view line, st
     std::string next;
     std::array<float, 6> again = v;
     int again_first = first;
-    const auto more = [&](auto&... items) { return rt::Read_List(text, items..., next); };
-    int further = rt::IO_End;
-    switch (integer_first ? 10 + n : n) {
-        case 1:
-            further = more(again[0]);
-            break;
-        case 2:
-            further = more(again[0], again[1]);
-            break;
-        case 3:
-            further = more(again[0], again[1], again[2]);
-            break;
-        case 4:
-            further = more(again[0], again[1], again[2], again[3]);
-            break;
-        case 5:
-            further = more(again[0], again[1], again[2], again[3], again[4]);
-            break;
-        case 6:
-            further = more(again[0], again[1], again[2], again[3], again[4], again[5]);
-            break;
-        case 14:
-            further = more(again_first, again[1], again[2], again[3]);
-            break;
-        case 11:
-            further = more(again_first);
-            break;
-        default:
-            break;
-    }
+    const int further = by_count(
+        [&](auto&... items) { return rt::Read_List(text, items..., next); }, again, again_first);
     if (further == rt::IO_OK && engine::free_numbers::Taken_For_Number(next)) {
         r.refuse(takes + ", and " + next +
                  " follows them (a decimal comma reads as two numbers): " +
