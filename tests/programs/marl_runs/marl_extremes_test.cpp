@@ -715,7 +715,8 @@ struct Job_Test {
 
 std::size_t Parts_Of(const std::string& job) {
     static const std::map<std::string, std::size_t> parts = {
-        {"MultiCwTof", 6}, {"FapTls", 2}, {"FapZmatrix", 2}, {"Garnet", 2}, {"Lamno3", 2}};
+        {"MultiCwTof", 6}, {"FapTls", 2}, {"FapZmatrix", 2}, {"Garnet", 2}, {"Lamno3", 2},
+        {"Nickel", 2}};
     const auto found = parts.find(job);
     return found == parts.end() ? 1 : found->second;
 }
