@@ -65,6 +65,12 @@ struct Refused_Case {
     int line = 0;
 };
 
+// The first bytes of an image: a file no text holds (its NULs within the literal's length).
+inline std::string Binary_Bytes() {
+    static constexpr char bytes[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x01\0\xff\xfe";
+    return std::string(bytes, sizeof bytes - 1);
+}
+
 // Texts that hold no job of any kind: an empty file, a binary file and a good one with a NUL
 // byte in its second line (the binary cases name no line).
 inline std::vector<Refused_Case> Not_A_Job(const std::string& good) {
@@ -72,7 +78,7 @@ inline std::vector<Refused_Case> Not_A_Job(const std::string& good) {
     const std::size_t second = nul.find('\n');
     nul.insert(second == std::string::npos ? nul.size() : second + 1, std::string("\0\x01", 2));
     return {{"an empty file", ""},
-            {"a binary file", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x01\0\xff\xfe", 24)},
+            {"a binary file", Binary_Bytes()},
             {"a NUL byte in line 2", nul}};
 }
 

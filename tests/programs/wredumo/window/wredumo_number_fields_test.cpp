@@ -176,7 +176,7 @@ TEST_F(Wredumo_Numbers, AFileThatIsNoControlFileIsRefusedNamingIt) {
                      10) +
              "TITLE x\n",
          "is not a text file: line 1 holds the byte 0x7f"},
-        {"a zero byte on line 2", std::string("TITLE t\nCELL 4 4 4 90\0 90 90\n", 30),
+        {"a zero byte on line 2", std::string("TITLE t\nCELL 4 4 4 90\0 90 90\n", 29),
          "is not a text file: line 2 holds the byte 0x00"},
         {"empty", "",
          "holds no line of a redumo control file (TITLE, INPFIL, CELL, WAVE, ...): "
