@@ -217,14 +217,18 @@ void Calc_Zone_Axis_Basis(float limit, const IVec3& zone_axis, const Cell_Type& 
     found = false;
 
     // The position of the largest component divides below; a zero axis has no zone.
-    int p = 1, largest = 0;
+    // In 64 bits: an index as large as an int holds has no negative of its own, and three times
+    // it is no int.
+    int p = 1;
+    long long largest = 0;
     for (int i = 1; i <= 3; ++i) {
-        if (std::abs(zone_axis(i)) > largest) {
-            largest = std::abs(zone_axis(i));
+        const long long a = std::llabs(static_cast<long long>(zone_axis(i)));
+        if (a > largest) {
+            largest = a;
             p = i;
         }
     }
-    if (largest == 0 || !(limit > 0.0f)) return;
+    if (largest == 0 || largest > std::numeric_limits<int>::max() || !(limit > 0.0f)) return;
     IVec3 zone = zone_axis;
     if (zone(p) < 0)
         for (int& x : zone) x = -x;
@@ -234,7 +238,7 @@ void Calc_Zone_Axis_Basis(float limit, const IVec3& zone_axis, const Cell_Type& 
     const bool direct = direct_space.has_value();
     const Mat3& g = direct ? cell.GD : cell.GR;
     const float bound = direct ? limit * limit : 1.0f / (limit * limit);
-    const int cap = 3 * largest;
+    const int cap = static_cast<int>(std::min<long long>(3 * largest, std::numeric_limits<int>::max() / 2));
     const float len_q = cell.Lengths(q), len_r = cell.Lengths(r);
     const int lim_q = Index_Limit(direct ? limit / len_q : len_q / limit, cap);
     const int lim_r = Index_Limit(direct ? limit / len_r : len_r / limit, cap);
@@ -243,10 +247,11 @@ void Calc_Zone_Axis_Basis(float limit, const IVec3& zone_axis, const Cell_Type& 
     int n_first = 0, n_second = 0;
     for (int iq = lim_q; iq >= -lim_q; --iq) {
         for (int ir = lim_r; ir >= -lim_r; --ir) {
-            const int num = -(zone(q) * iq + zone(r) * ir);
+            const long long num = -(static_cast<long long>(zone(q)) * iq +
+                                    static_cast<long long>(zone(r)) * ir);
             if (num % zone(p) != 0) continue;
             IVec3 t;
-            t(p) = num / zone(p);
+            t(p) = static_cast<int>(num / zone(p));
             t(q) = iq;
             t(r) = ir;
             const float m = Metric_Length_Squared(g, t);

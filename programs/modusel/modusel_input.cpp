@@ -225,7 +225,7 @@ bool Harmonic_Vectors_Finite() {
     float k = 1.0f;
     if (!in.Commensurate)
         for (const float r : in.K_Range) k = std::max(k, std::fabs(r));
-    const float n = static_cast<float>(std::abs(in.Harmonic));
+    const float n = std::fabs(static_cast<float>(in.Harmonic));
     if (std::isfinite(n * k)) return true;
     Error_Line = Harmonic_Line;
     return Fail(" => The HARMONIC order " + std::to_string(in.Harmonic) +

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <iterator>
 #include <numbers>
 #include <string>
@@ -301,6 +302,29 @@ TEST(Calc_Zone_Axis_Basis, ShortestVectorsOfTheZone) {
                                Calc_Cartesian_Vector("D", {{float(t(1)), float(t(2)), 0}}, hex));
         EXPECT_NEAR(len2, 3.2f * 3.2f, 1e-4);
     }
+}
+
+// An axis of indices as large as an int holds is the zone of its direction: [N 0 0] is the zone
+// of [1 0 0], [N N 0] that of [1 1 0]; the largest negative int, which has no negative of its
+// own, gives no zone.
+TEST(Calc_Zone_Axis_Basis, AxesOfTheLargestIndicesAreTheZonesOfTheirDirections) {
+    const Cell_Type cubic = Make_Cell({5, 5, 5, 90, 90, 90});
+    constexpr int big = std::numeric_limits<int>::max();
+    Zone_Axis_Record za;
+    bool found = false;
+    Calc_Zone_Axis_Basis(1.0f, {{big, 0, 0}}, cubic, za, found);
+    ASSERT_TRUE(found);
+    for (const IVec3& t : {za.First_Vector, za.Second_Vector}) {
+        EXPECT_EQ(t(1), 0);
+        EXPECT_EQ(std::abs(t(2)) + std::abs(t(3)), 1);
+    }
+    Calc_Zone_Axis_Basis(1.0f, {{big, big, 0}}, cubic, za, found);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(za.First_Vector, (IVec3{{0, 0, 1}}));
+    EXPECT_EQ(za.Second_Vector(1) + za.Second_Vector(2), 0);
+    EXPECT_EQ(std::abs(za.Second_Vector(1)), 1);
+    Calc_Zone_Axis_Basis(1.0f, {{std::numeric_limits<int>::min(), 1, 0}}, cubic, za, found);
+    EXPECT_FALSE(found);
 }
 
 TEST(Calc_Zone_Axis_Basis, RefusesAZeroAxisAndANonPositiveLimit) {

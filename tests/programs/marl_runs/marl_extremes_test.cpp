@@ -714,9 +714,13 @@ struct Job_Test {
 };
 
 std::size_t Parts_Of(const std::string& job) {
+    // Under the sanitizers a part costs some four times its release time (a run twenty times,
+    // of a fifth of the fields): the parts are as many as keep that well inside a test's limit
+    // on a machine busy with other work.
     static const std::map<std::string, std::size_t> parts = {
-        {"MultiCwTof", 6}, {"FapTls", 2}, {"FapZmatrix", 2}, {"Garnet", 2}, {"Lamno3", 2},
-        {"Nickel", 2}};
+        {"MultiCwTof", 12}, {"FapTls", 6},   {"FapZmatrix", 6},        {"Garnet", 6},
+        {"Lamno3", 6},      {"Nickel", 3},   {"Lab6", 3},              {"MinimalCw", 4},
+        {"LaueSets", 2},    {"EnergyNacl", 2}, {"GarnetReflections", 3}, {"MoreRecords", 2}};
     const auto found = parts.find(job);
     return found == parts.end() ? 1 : found->second;
 }
