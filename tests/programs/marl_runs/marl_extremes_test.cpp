@@ -111,6 +111,17 @@ struct Run_Order {
 // times more) 200 s.
 constexpr std::chrono::seconds Run_Time{inv::Sanitized_Field_Stride == 1 ? 120 : 200};
 
+// The runs a check makes side by side: under the sanitizers a marl run holds some 400 MB, and
+// the suite runs as many checks as the machine has cores, so there two (more, and the machine's
+// memory runs out), otherwise six.
+constexpr std::size_t Marl_Runs_Side_By_Side = inv::Sanitized_Field_Stride == 1 ? 6 : 2;
+
+// The fields a check takes under the sanitizers: every other one of those the other checks of
+// number_inventory.h take there, as each field of a job costs here a whole refinement for each of
+// its values (the release build takes every field).
+constexpr std::size_t Marl_Field_Stride =
+    inv::Sanitized_Field_Stride == 1 ? 1 : 2 * inv::Sanitized_Field_Stride;
+
 // Runs marl on each order, a few side by side, each in a folder of its own under `root`, and
 // gives each result to `done` (in the order the runs end) with the order's index.
 
@@ -124,7 +135,7 @@ void Run_Marl_All(const std::vector<Run_Order>& orders, const fs::path& root,
         std::chrono::steady_clock::time_point deadline;
     };
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t width = std::clamp<std::size_t>(cores / 2, 1, 6);
+    const std::size_t width = std::clamp<std::size_t>(cores / 2, 1, Marl_Runs_Side_By_Side);
     std::vector<Running> slots(width);
     std::vector<fs::path> folders;
     for (std::size_t k = 0; k < width; ++k) folders.push_back(root / ("run" + std::to_string(k)));
@@ -642,9 +653,9 @@ void Check_Job(std::size_t k, std::size_t part, std::size_t parts) {
     };
     std::vector<Case> cases;
     std::vector<Run_Order> orders;
-    // Under the sanitizers, every Sanitized_Field_Stride-th field (number_inventory.h).
-    for (std::size_t n = 0; n < fields.size(); n += inv::Sanitized_Field_Stride) {
-        if ((n / inv::Sanitized_Field_Stride) % parts != part) continue;
+    // Under the sanitizers, every Marl_Field_Stride-th field.
+    for (std::size_t n = 0; n < fields.size(); n += Marl_Field_Stride) {
+        if ((n / Marl_Field_Stride) % parts != part) continue;
         const inv::Field& f = fields[n];
         for (const inv::Extreme_Case& c : Marl_Cases(f)) {
             int line = 0;
