@@ -313,7 +313,10 @@ std::vector<Floor_Probe> Floor_Probe_Steps(const Cycle_Memory& m, int n) {
         const std::array<int, 3> g{w.pattern, w.phase, w.lorentzian ? 1 : 0};
         if (std::find(groups.begin(), groups.end(), g) == groups.end()) groups.push_back(g);
     }
-    for (const auto& [p, f, lorentzian] : groups) {
+    for (const std::array<int, 3>& g : groups) {
+        // Named copies, not a structured binding: the lambdas below capture them.
+        const int p = g[0], f = g[1];
+        const bool lorentzian = g[2] != 0;
         if (p < 1 || p > NPATT || f < 1 || f > NPHT) continue;
         // The slots whose parameters reach the widths, and how: a Gaussian width's square goes
         // as W + V tan + U tan^2 + GauSiz / cos^2, a Lorentzian width as Y / cos + X tan.
