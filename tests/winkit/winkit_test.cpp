@@ -106,9 +106,9 @@ TEST(Message_Boxes, AResponderAnswersInsteadOfTheUser) {
     EXPECT_EQ(seen[0].icon, winkit::Icon_Question);
 }
 
-// The programs part a box's lines by a carriage return, as the Parts' boxes do, or by CR LF: a
-// lone carriage return is no line break to Qt, which would show the lines run together. The box
-// shown breaks the line at each.
+// The programs part a box's lines by a carriage return, as their messages are written, or by
+// CR LF: a lone carriage return is no line break to Qt, which would show the lines run together.
+// The box shown breaks the line at each.
 TEST(Message_Boxes, ACarriageReturnIsALineBreakOfTheBoxShown) {
     const struct {
         const char* given;
