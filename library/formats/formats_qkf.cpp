@@ -655,4 +655,21 @@ std::vector<QKF_Line_Reading> QKF_Line_Readings(const Array<std::string, 1>& lin
     return readings;
 }
 
+std::vector<QKF_Unread_Line> QKF_Unread_Lines(const Array<std::string, 1>& lines, int n,
+                                              const std::function<bool(const std::string&)>& own) {
+    const std::vector<QKF_Line_Reading> readings = QKF_Line_Readings(lines, n);
+    std::vector<QKF_Unread_Line> unread;
+    for (int i = 1; i <= static_cast<int>(readings.size()); ++i) {
+        const std::string& line = lines(i);
+        const std::string_view text = Trimmed_Both(line);
+        if (text.empty() || text[0] == '!' || text[0] == '#') continue;
+        const QKF_Line_Reading& r = readings[std::size_t(i - 1)];
+        if (r.read_from > 0)
+            unread.push_back({i, r.read_from});
+        else if (!r.taken && !own(line))
+            unread.push_back({i, 0});
+    }
+    return unread;
+}
+
 }  // namespace quarnel

@@ -10,6 +10,7 @@
 // line; a word that is no number ends the numbers of a line as before.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -91,5 +92,19 @@ struct QKF_Line_Reading {
 // by phase block as Get_QKF_Structure reads them. A program that reads keywords of its own from
 // the same lines names a line that neither it nor the structure reader takes.
 std::vector<QKF_Line_Reading> QKF_Line_Readings(const Array<std::string, 1>& lines, int n);
+
+// A line of a QKF file that no reader takes (read_from 0), or whose structure keyword is read
+// from line read_from in its place.
+struct QKF_Unread_Line {
+    int line = 0;
+    int read_from = 0;
+};
+
+// The lines 1..n, blank and comment lines ("!", "#") aside, that neither the structure reader nor
+// `own` (the program's own keywords, given the line) takes, and those whose structure keyword is
+// read from another line: for a program that reads keywords of its own from the same lines and
+// names each such line.
+std::vector<QKF_Unread_Line> QKF_Unread_Lines(const Array<std::string, 1>& lines, int n,
+                                              const std::function<bool(const std::string&)>& own);
 
 }  // namespace quarnel

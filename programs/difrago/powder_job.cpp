@@ -197,22 +197,19 @@ constexpr std::string_view Job_Keywords[] = {"TITLE",   "SUPCEL",  "UVWX",   "RE
 // The warnings of the lines that neither a keyword of the program nor the structure reader
 // takes, blank and comment lines aside.
 std::vector<std::string> unread_lines(const std::string& file, const quarnel::File_Lines& lines) {
+    const auto own = [](const std::string& line) {
+        return std::find(std::begin(Job_Keywords), std::end(Job_Keywords),
+                         quarnel::Upper_Case(quarnel::frontend::First_Word(line))) !=
+               std::end(Job_Keywords);
+    };
     std::vector<std::string> warnings;
-    const auto structure = quarnel::QKF_Line_Readings(lines.Lines, lines.Number_Of_Lines);
-    for (int i = 1; i <= lines.Number_Of_Lines; ++i) {
-        const std::string& line = lines.Lines(i);
-        const std::string_view text = quarnel::Trimmed_Both(line);
-        if (text.empty() || text[0] == '!' || text[0] == '#') continue;
-        const std::string word = quarnel::frontend::First_Word(line);
-        const quarnel::QKF_Line_Reading& reading = structure[std::size_t(i - 1)];
-        if (reading.read_from > 0)
-            warnings.push_back(
-                quarnel::frontend::Read_Elsewhere_Text(file, i, word, reading.read_from));
-        if (reading.taken || reading.read_from > 0) continue;
-        if (std::find(std::begin(Job_Keywords), std::end(Job_Keywords),
-                      quarnel::Upper_Case(word)) != std::end(Job_Keywords))
-            continue;
-        warnings.push_back(quarnel::frontend::Unread_Line_Text(file, i, word));
+    for (const quarnel::QKF_Unread_Line& u :
+         quarnel::QKF_Unread_Lines(lines.Lines, lines.Number_Of_Lines, own)) {
+        const std::string word = quarnel::frontend::First_Word(lines.Lines(u.line));
+        warnings.push_back(
+            u.read_from > 0
+                ? quarnel::frontend::Read_Elsewhere_Text(file, u.line, word, u.read_from)
+                : quarnel::frontend::Unread_Line_Text(file, u.line, word));
     }
     return warnings;
 }

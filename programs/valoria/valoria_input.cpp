@@ -284,27 +284,20 @@ bool Read_Valoria_Keywords(const quarnel::File_Lines& lines, std::string& error)
 
 void Name_Unread_Lines(const quarnel::File_Lines& lines, const std::string& file) {
     Settings.unread_lines.clear();
-    const auto structure = quarnel::QKF_Line_Readings(lines.Lines, lines.Number_Of_Lines);
-    for (int i = 1; i <= lines.Number_Of_Lines; ++i) {
-        const std::string& line = lines.Lines(i);
-        const std::string_view text = quarnel::Trimmed_Both(line);
-        if (text.empty() || text[0] == '!' || text[0] == '#') continue;
-        const quarnel::QKF_Line_Reading& reading = structure[std::size_t(i - 1)];
-        if (reading.read_from > 0) {
-            Settings.unread_lines.push_back(quarnel::frontend::Read_Elsewhere_Text(
-                file, i, quarnel::frontend::First_Word(line), reading.read_from));
-            quarnel::frontend::Console_Line(Settings.unread_lines.back());
-            continue;
-        }
-        if (reading.taken) continue;
+    const auto own = [](const std::string& line) {
         const std::string upper = quarnel::Upper_Case(quarnel::Trimmed(line)) + "    ";
-        bool taken = false;
         for (const char* key : {"TITL", "BVPAR", "QVS_CMD", "BVELPAR", "DMAX", "SOFTBVS", "TOL",
                                 "DISTAN", "RESTR", "OUTMAP", "MAP ", "BVEL", "VDIST"})
-            taken = taken || Starts(upper, key);
-        if (taken) continue;
+            if (Starts(upper, key)) return true;
+        return false;
+    };
+    for (const quarnel::QKF_Unread_Line& u :
+         quarnel::QKF_Unread_Lines(lines.Lines, lines.Number_Of_Lines, own)) {
+        const std::string word = quarnel::frontend::First_Word(lines.Lines(u.line));
         Settings.unread_lines.push_back(
-            quarnel::frontend::Unread_Line_Text(file, i, quarnel::frontend::First_Word(line)));
+            u.read_from > 0
+                ? quarnel::frontend::Read_Elsewhere_Text(file, u.line, word, u.read_from)
+                : quarnel::frontend::Unread_Line_Text(file, u.line, word));
         quarnel::frontend::Console_Line(Settings.unread_lines.back());
     }
 }

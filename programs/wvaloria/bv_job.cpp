@@ -32,27 +32,21 @@ namespace {
 // lines aside, each named as valoria names it (a keyword read from another line in its place
 // too): a misspelt keyword would leave its default in force without a word.
 std::vector<std::string> Unread_Lines(const quarnel::File_Lines& lines, const std::string& file) {
-    std::vector<std::string> named;
-    const auto structure = quarnel::QKF_Line_Readings(lines.Lines, lines.Number_Of_Lines);
-    for (int i = 1; i <= lines.Number_Of_Lines; ++i) {
-        const std::string& line = lines.Lines(i);
-        const std::string_view text = quarnel::Trimmed_Both(line);
-        if (text.empty() || text[0] == '!' || text[0] == '#') continue;
-        const std::string word = quarnel::frontend::First_Word(line);
-        const quarnel::QKF_Line_Reading& reading = structure[std::size_t(i - 1)];
-        if (reading.read_from > 0) {
-            named.push_back(quarnel::frontend::Read_Elsewhere_Text(file, i, word, reading.read_from)
-                                .substr(4));
-            continue;
-        }
-        if (reading.taken) continue;
-        const std::string upper = quarnel::Upper_Case(text) + "    ";
-        bool taken = false;
+    const auto own = [](const std::string& line) {
+        const std::string upper = quarnel::Upper_Case(quarnel::Trimmed_Both(line)) + "    ";
         for (const char* key : {"TITL", "BVPAR", "QVS_CMD", "BVELPAR", "DMAX", "SOFTBVS", "TOL",
                                 "DISTAN", "RESTR", "OUTMAP", "MAP ", "BVEL", "VDIST"})
-            taken = taken || upper.rfind(key, 0) == 0;
-        if (!taken)
-            named.push_back(quarnel::frontend::Unread_Line_Text(file, i, word).substr(4));
+            if (upper.rfind(key, 0) == 0) return true;
+        return false;
+    };
+    std::vector<std::string> named;
+    for (const quarnel::QKF_Unread_Line& u :
+         quarnel::QKF_Unread_Lines(lines.Lines, lines.Number_Of_Lines, own)) {
+        const std::string word = quarnel::frontend::First_Word(lines.Lines(u.line));
+        named.push_back((u.read_from > 0 ? quarnel::frontend::Read_Elsewhere_Text(file, u.line,
+                                                                                  word, u.read_from)
+                                         : quarnel::frontend::Unread_Line_Text(file, u.line, word))
+                            .substr(4));
     }
     return named;
 }
