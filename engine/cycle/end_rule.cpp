@@ -55,6 +55,12 @@ End_Verdict End_Verdict_Of(const End_Facts& f) {
     End_Verdict v;
     v.shift_test = f.shift_test;
     v.pattern = f.floored;
+    // A parameter held for want of a derivative is often a width whose peaks all stand at their
+    // floor: the steps across it come first, whatever else.
+    if (f.floored != 0 && f.floor_untried) {
+        v.fault = End_Fault::Floor_Untried;
+        return v;
+    }
     if (f.held != 0) {
         v.fault = End_Fault::Held;
         v.parameter = f.held;
@@ -71,8 +77,8 @@ End_Verdict End_Verdict_Of(const End_Facts& f) {
         // none of them lowers the sum, the floor bounds the point as an edge bounds a parameter:
         // the Gauss-Newton step of its equations, which cannot see the floor, may still point
         // across it, and says nothing there.
-        if (f.floor_untried) {
-            v.fault = End_Fault::Floor_Untried;
+        if (!f.floor_looked) {
+            v.fault = End_Fault::Floor_Unlooked;
         } else if (!f.positive_definite) {
             v.fault = End_Fault::Floored;
         }
@@ -99,9 +105,10 @@ End_Verdict Judge_End(const Cycle_Memory& m, int n, bool shift_test) {
     End_Facts f;
     f.held = m.held;
     f.out_of_range = Parameter_Out_Of_Range(n);
-    f.floored = m.accepted_floored;
-    f.floor_untried =
-        m.accepted_floored != 0 && !m.floor_probed && !Floor_Probe_Steps(m, n).empty();
+    // A floor that no refined parameter reaches bounds nothing the cycles move.
+    f.floored = m.accepted_floored != 0 && Floor_Reached(m, n) ? m.accepted_floored : 0;
+    f.floor_untried = f.floored != 0 && !m.floor_probed && !Floor_Probe_Steps(m, n).empty();
+    f.floor_looked = f.floored != 0 && m.floor_probed;
     f.positive_definite = Positive_Definite(m.normal, n);
     f.shift_test = shift_test;
     f.fall = m.plain_fall;
@@ -121,6 +128,8 @@ std::string End_Fault_Text(const End_Verdict& v) {
             return floor;
         case End_Fault::Floored:
             return floor + ", where the normal matrix is singular";
+        case End_Fault::Floor_Unlooked:
+            return floor + ", and no step across the floor can be tried";
         case End_Fault::Singular:
             return "the normal matrix at the best point is singular";
         case End_Fault::Out_Of_Range:

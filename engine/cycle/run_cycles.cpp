@@ -999,7 +999,11 @@ void Calculate_Patterns(int, int n, bool make_windows, bool& negative_widths,
         profile::Recording_Floored_Widths = true;
         calculate_pattern(p, gauss, lorentz);
         profile::Recording_Floored_Widths = false;
-        if (Floored_Width_Pattern == 0 && (gauss != 0 || lorentz != 0)) Floored_Width_Pattern = p;
+        // A split peak's high side held at its floor says so only in its record.
+        const bool recorded = std::any_of(profile::Floored_Widths.begin(), profile::Floored_Widths.end(),
+                                          [p](const profile::Floored_Width& w) { return w.pattern == p; });
+        if (Floored_Width_Pattern == 0 && (gauss != 0 || lorentz != 0 || recorded))
+            Floored_Width_Pattern = p;
         width_warnings(p, gauss, lorentz, negative_widths);
     }
 }

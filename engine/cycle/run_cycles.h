@@ -186,7 +186,18 @@ enum class Rule_End { None, Converged, Minimum, Stuck, Settled, Last_Cycle };
 // and keep going where they reach a sum below the point's within Floor_Branch_Cycles cycles;
 // otherwise they go back to the point, and it is judged. Anywhere else the cycles end there unconverged, and the ending names what the rule
 // found.
-enum class End_Fault { None, Held, Out_Of_Range, Floored, Floor_Untried, Singular, Gradient };
+// A point at the floor from which no step across it can be taken (each would make a peak too
+// broad) is not shown a minimum either (Floor_Unlooked).
+enum class End_Fault {
+    None,
+    Held,
+    Out_Of_Range,
+    Floored,
+    Floor_Untried,
+    Floor_Unlooked,
+    Singular,
+    Gradient
+};
 struct End_Verdict {
     End_Fault fault = End_Fault::None;
     int parameter = 0;        // the held parameter, or the one whose slot stands out of its range
@@ -199,8 +210,11 @@ struct End_Verdict {
 struct End_Facts {
     int held = 0;                // the first parameter held for want of a derivative (0: none)
     int out_of_range = 0;        // the first parameter whose ranged slot stands outside (0: none)
-    int floored = 0;             // the first pattern whose widths stood at their floor (0: none)
+    // The first pattern whose widths stood at their floor, where a refined parameter reaches them
+    // (0: none).
+    int floored = 0;
     bool floor_untried = false;  // steps across the floor remain to be tried from the point
+    bool floor_looked = false;   // the steps across the floor were tried from the point
     bool positive_definite = true;
     bool shift_test = false;
     double fall = 0.0;           // the fall the Gauss-Newton step foretells, relative to the sum

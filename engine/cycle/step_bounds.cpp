@@ -302,97 +302,192 @@ double Scaled_Length(const Cycle_Memory& m, const std::vector<double>& step, int
     return std::sqrt(sum);
 }
 
+namespace {
+
+// The widths at their floor of one phase in one pattern, of one kind (Gaussian or Lorentzian).
+struct Floor_Group {
+    int pattern = 0, phase = 0;
+    bool lorentzian = false;
+    std::vector<const profile::Floored_Width*> widths;
+};
+
+std::vector<Floor_Group> floor_groups(const Cycle_Memory& m) {
+    std::vector<Floor_Group> groups;
+    for (const profile::Floored_Width& w : m.accepted_floored_widths) {
+        if (w.pattern < 1 || w.pattern > NPATT || w.phase < 1 || w.phase > NPHT) continue;
+        auto g = std::find_if(groups.begin(), groups.end(), [&](const Floor_Group& x) {
+            return x.pattern == w.pattern && x.phase == w.phase && x.lorentzian == w.lorentzian;
+        });
+        if (g == groups.end()) g = groups.insert(groups.end(), {w.pattern, w.phase, w.lorentzian, {}});
+        g->widths.push_back(&w);
+    }
+    return groups;
+}
+
+// The slots that reach the widths of a group, in the order their first width names them.
+std::vector<int> group_slots(const Floor_Group& g) {
+    std::vector<int> slots;
+    for (const profile::Floored_Width* w : g.widths)
+        for (int t = 0; t < w->terms; ++t)
+            if (std::find(slots.begin(), slots.end(), w->slots[t]) == slots.end())
+                slots.push_back(w->slots[t]);
+    return slots;
+}
+
+// The rate at which the form of width w follows slot `slot` (0 where it does not).
+float slot_rate(const profile::Floored_Width& w, int slot) {
+    for (int t = 0; t < w.terms; ++t)
+        if (w.slots[t] == slot) return w.rates[t];
+    return 0.0f;
+}
+
+// The refined parameter of a slot of phase f in pattern p, 0 for none.
+int refined_parameter(int f, int slot, int p, int n) {
+    const auto& pp = Phase_Pattern_Params;
+    const int j = pp.Phase_Param_Numbers(f, slot, p);
+    return j >= 1 && j <= n && pp.Phase_Param_Codes(f, slot, p) != 0.0f ? j : 0;
+}
+
+// The value of the form of a width whose FWHM is `fwhm`.
+double form_of(const profile::Floored_Width& w, double fwhm) {
+    if (w.lorentzian) return fwhm;
+    const double root = fwhm / std::max(static_cast<double>(w.per_root), 1.0e-30);
+    return root * root;
+}
+
+double fwhm_of(const profile::Floored_Width& w, double form) {
+    return w.lorentzian ? form : w.per_root * std::sqrt(std::max(form, 0.0));
+}
+
+// Slots whose values stand at or above 0 in every model of a peak: all the width terms but one
+// like the Gaussian V, which is negative in most instruments.
+bool positive_by_nature(const Floor_Group& g, int slot) {
+    return std::none_of(g.widths.begin(), g.widths.end(),
+                        [&](const profile::Floored_Width* w) { return w->signed_slot == slot; });
+}
+
+}  // namespace
+
+bool Floor_Reached(const Cycle_Memory& m, int n) {
+    for (const Floor_Group& g : floor_groups(m))
+        for (const int slot : group_slots(g))
+            if (refined_parameter(g.phase, slot, g.pattern, n) != 0) return true;
+    return false;
+}
+
 std::vector<Floor_Probe> Floor_Probe_Steps(const Cycle_Memory& m, int n) {
     const auto& pp = Phase_Pattern_Params;
     const auto& pb = Pattern_Block;
-    // Each candidate with the spread of the lifts its widths ask for (the largest over the
-    // least): the most even first, for it lifts them all alike.
-    std::vector<std::pair<double, Floor_Probe>> candidates;
-    std::vector<std::array<int, 3>> groups;
-    for (const profile::Floored_Width& w : m.accepted_floored_widths) {
-        const std::array<int, 3> g{w.pattern, w.phase, w.lorentzian ? 1 : 0};
-        if (std::find(groups.begin(), groups.end(), g) == groups.end()) groups.push_back(g);
-    }
-    for (const std::array<int, 3>& g : groups) {
-        // Named copies, not a structured binding: the lambdas below capture them.
-        const int p = g[0], f = g[1];
-        const bool lorentzian = g[2] != 0;
-        if (p < 1 || p > NPATT || f < 1 || f > NPHT) continue;
-        // The slots whose parameters reach the widths, and how: a Gaussian width's square goes
-        // as W + V tan + U tan^2 + GauSiz / cos^2, a Lorentzian width as Y / cos + X tan.
-        const auto reach = [&](const profile::Floored_Width& w, int k, int& slot) -> float {
-            const int ws = Width_Slot(w.wave, p);
-            const float t = w.tan_t, c = std::max(w.cos_t, 1.0e-6f);
-            if (lorentzian) {
-                slot = k == 0 ? phase_slot::Y : phase_slot::X;
-                return k == 0 ? 1.0f / c : t;
-            }
-            switch (k) {
-                case 0: slot = ws + 2; return 1.0f;
-                case 1: slot = ws + 1; return t;
-                case 2: slot = ws; return t * t;
-                default: slot = phase_slot::GauSiz; return 1.0f / (c * c);
-            }
-        };
-        const int choices = lorentzian ? 2 : 4;
-        const double relax = Run_Controls.R_pr > 0.0f ? Run_Controls.R_pr : 1.0;
-        const double floor_width = 2.0 * std::fabs(pb.Step(p));
-        // No step lifts a width beyond a tenth of the pattern: peaks that broad are one with the
-        // background, a run far from any fit, and each cycle over them costs many ordinary ones.
+    // A step of each kind, for each parameter: how far it moves it (the largest over the groups
+    // that share the parameter), the spread of the lifts its widths ask for (the largest over the
+    // least: the most even first, for it lifts them all alike) and the kind.
+    struct Candidate {
+        double spread = 0.0;
+        int kind = 0;
+        Floor_Probe probe;
+    };
+    std::vector<Candidate> candidates;
+    const double relax = Run_Controls.R_pr > 0.0f ? Run_Controls.R_pr : 1.0;
+    for (const Floor_Group& g : floor_groups(m)) {
+        const int p = g.pattern, f = g.phase;
+        // Beyond the floor a width is two steps of the pattern at least.
         const auto& tx = Point_Arrays.TXV;
         const int points = std::min(pb.NPTS(p), tx.extent(1));
+        double step = std::fabs(pb.Step(p));
+        if (!(step > 0.0) && points >= 2)
+            step = std::fabs(tx(points, p) - tx(1, p)) / (points - 1);
+        const double floor_width = 2.0 * step;
+        // No step lifts a width beyond a tenth of the pattern: peaks that broad are one with the
+        // background, a run far from any fit, and each cycle over them costs many ordinary ones.
         const double broadest =
             points >= 2 ? Broad_Peak_Share * std::fabs(tx(points, p) - tx(1, p)) : 0.0;
-        for (int k = 0; k < choices; ++k) {
-            int parameter = 0;
-            double most = 0.0, least = std::numeric_limits<double>::infinity();
+        for (const int slot : group_slots(g)) {
+            const int parameter = refined_parameter(f, slot, p, n);
+            if (parameter == 0) continue;
+            const float mult = pp.Phase_Param_Codes(f, slot, p);
+            // What each width asks of the parameter: to come just above its floor, and to reach
+            // the peak's other width.
+            std::vector<double> least_lifts, full_lifts;
             bool lifts_all = true;
-            std::vector<std::pair<double, double>> lifted;  // each width's formed value and rate
-            for (const profile::Floored_Width& w : m.accepted_floored_widths) {
-                if (w.pattern != p || w.phase != f || (w.lorentzian ? 1 : 0) != lorentzian)
-                    continue;
-                int slot = 0;
-                const float coefficient = reach(w, k, slot);
-                const int j = pp.Phase_Param_Numbers(f, slot, p);
-                const float mult = pp.Phase_Param_Codes(f, slot, p);
-                const double rate = static_cast<double>(mult) * coefficient * relax;
-                if (j < 1 || j > n || (parameter != 0 && j != parameter) || !(rate > 0.0)) {
+            for (const profile::Floored_Width* w : g.widths) {
+                const double rate = static_cast<double>(mult) * slot_rate(*w, slot) * relax;
+                if (!(rate > 0.0)) {
                     lifts_all = false;
                     break;
                 }
-                parameter = j;
-                const double width = std::max(static_cast<double>(w.other), floor_width);
-                const double lift = ((lorentzian ? width : width * width) - w.formed) / rate;
-                most = std::max(most, lift);
-                least = std::min(least, lift);
-                lifted.emplace_back(w.formed, rate);
+                // Just above the floor: two steps of the pattern, or half the peak's other width
+                // where that is less (a time-of-flight Lorentzian width is often below a step).
+                const double above = w->other > 0.0f
+                                         ? std::min(floor_width, 0.5 * static_cast<double>(w->other))
+                                         : floor_width;
+                const double least = (form_of(*w, above) - w->formed) / rate;
+                const double full =
+                    (form_of(*w, std::max(static_cast<double>(w->other), floor_width)) - w->formed) /
+                    rate;
+                least_lifts.push_back(least);
+                full_lifts.push_back(full);
             }
-            if (!lifts_all || parameter == 0 || !(most > 0.0) || !std::isfinite(most)) continue;
-            const bool too_broad = std::any_of(lifted.begin(), lifted.end(), [&](const auto& x) {
-                const double width = x.first + most * x.second;
-                return (lorentzian ? width : std::sqrt(std::max(width, 0.0))) > broadest;
-            });
-            if (too_broad) continue;
-            // Phases that share the parameter share one step, long enough for all of them.
-            const auto j = static_cast<std::size_t>(parameter - 1);
-            const auto same = std::find_if(candidates.begin(), candidates.end(), [&](const auto& c) {
-                return c.second.parameter == parameter;
-            });
-            const double spread = least > 0.0 ? most / least : std::numeric_limits<double>::max();
-            if (same != candidates.end()) {
-                same->second.step[j] = std::max(same->second.step[j], most);
-                same->first = std::max(same->first, spread);
-            } else {
-                Floor_Probe probe{p, parameter, std::vector<double>(static_cast<std::size_t>(n), 0.0)};
-                probe.step[j] = most;
-                candidates.emplace_back(spread, std::move(probe));
+            if (!lifts_all || least_lifts.empty()) continue;
+            std::sort(least_lifts.begin(), least_lifts.end());
+            const double all = least_lifts.back(), full = *std::max_element(full_lifts.begin(),
+                                                                            full_lifts.end());
+            const double spread = least_lifts.front() > 0.0
+                                      ? full / *std::min_element(full_lifts.begin(), full_lifts.end())
+                                      : std::numeric_limits<double>::max();
+            // The lifts a user would try: out of the floor the width least below it, half of them,
+            // all of them, every width to the peak's other one, and the parameter alone back to 0
+            // where it stands below it and is positive by nature.
+            std::vector<std::pair<int, double>> lifts{{0, least_lifts.front()},
+                                                      {1, least_lifts[least_lifts.size() / 2]},
+                                                      {3, all},
+                                                      {4, full}};
+            const float value = pp.Phase_Param_Values(f, slot, p);
+            // Back to 0 only where that brings a width out of its floor: a width made of that
+            // term alone would stand at 0, where it still has no derivative.
+            const double to_zero = -static_cast<double>(value) / (static_cast<double>(mult) * relax);
+            if (value < 0.0f && positive_by_nature(g, slot) && to_zero >= least_lifts.front())
+                lifts.emplace_back(2, to_zero);
+            for (const auto& [kind, lift] : lifts) {
+                if (!(lift > 0.0) || !std::isfinite(lift)) continue;
+                const bool too_broad = std::any_of(g.widths.begin(), g.widths.end(), [&](const auto* w) {
+                    const double rate = static_cast<double>(mult) * slot_rate(*w, slot) * relax;
+                    return fwhm_of(*w, w->formed + lift * rate) > broadest;
+                });
+                if (too_broad) continue;
+                // Phases that share the parameter share one step of each kind, long enough for all.
+                const auto j = static_cast<std::size_t>(parameter - 1);
+                const auto same = std::find_if(candidates.begin(), candidates.end(), [&](const Candidate& c) {
+                    return c.probe.parameter == parameter && c.kind == kind;
+                });
+                if (same != candidates.end()) {
+                    same->probe.step[j] = std::max(same->probe.step[j], lift);
+                    same->spread = std::max(same->spread, spread);
+                } else {
+                    Candidate c{spread, kind, {p, parameter, std::vector<double>(static_cast<std::size_t>(n), 0.0)}};
+                    c.probe.step[j] = lift;
+                    candidates.push_back(std::move(c));
+                }
             }
         }
     }
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Of the steps of one parameter, two that move it alike are one.
+    std::vector<Candidate> kept;
+    for (Candidate& c : candidates) {
+        const auto j = static_cast<std::size_t>(c.probe.parameter - 1);
+        const bool twin = std::any_of(kept.begin(), kept.end(), [&](const Candidate& k) {
+            return k.probe.parameter == c.probe.parameter &&
+                   std::fabs(k.probe.step[j] - c.probe.step[j]) <= 0.05 * c.probe.step[j];
+        });
+        if (!twin) kept.push_back(std::move(c));
+    }
+    // The most even parameter first, and of each parameter the shortest step first: a step that
+    // lowers the sum is taken at once, and a short one leaves the point least.
+    std::stable_sort(kept.begin(), kept.end(), [](const Candidate& a, const Candidate& b) {
+        if (a.spread != b.spread) return a.spread < b.spread;
+        return a.kind < b.kind;
+    });
     std::vector<Floor_Probe> probes;
-    for (auto& c : candidates) probes.push_back(std::move(c.second));
+    for (Candidate& c : kept) probes.push_back(std::move(c.probe));
     return probes;
 }
 

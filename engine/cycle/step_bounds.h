@@ -42,16 +42,23 @@ void Axial_Ratios_Into_Range(int n);
 std::vector<double> Step_From_Accepted(const Cycle_Memory& m, int n, double radius, double& lambda);
 
 // The steps that look across the floor of the peak widths from the accepted point of `m`, from the
-// widths its calculation held at their floor (Floored_Width, `m.accepted_floored_widths`): one for
-// the Gaussian widths and one for the Lorentzian widths of each phase in each pattern that had
-// them there, and each refined width parameter that lifts all of those (W, V, U and GauSiz; Y and
-// X): the step moves that parameter alone so far that every such width comes back above its
-// floor, to the peak's other width or twice the pattern's step, whichever is larger. Beyond the
-// floor no derivative reaches a width, and a sum that falls there is one the equations cannot
-// see. No step lifts a width beyond Broad_Peak_Share of the pattern's range. The steps that lift
-// their widths most evenly (the least spread of the lifts they ask for) come first; phases that
-// share a parameter share its step.
+// widths its calculation held at their floor (Floored_Width, `m.accepted_floored_widths`), of any
+// kind of data: for the Gaussian widths and for the Lorentzian widths of each phase in each
+// pattern that had them there, each refined parameter that reaches all of them (W, V, U and
+// GauSiz; Y and X; the time-of-flight Sig-2, Sig-1, Sig-0 and Gam-2, Gam-1, Gam-0; the
+// energy-dispersive terms) moves alone, as a user would move it: so far that the width least
+// below its floor comes back above it (to twice the pattern's step), that half of them do, that
+// all of them do, and that every one reaches the peak's other width; and back to 0 where it
+// stands below it and the model has it positive. Beyond the floor no derivative reaches a width,
+// and a sum that falls there is one the equations cannot see. No step lifts a width beyond
+// Broad_Peak_Share of the pattern's range. The parameters that lift their widths most evenly (the
+// least spread of the lifts they ask for) come first, and of each the shortest step first; phases
+// that share a parameter share its steps.
 std::vector<Floor_Probe> Floor_Probe_Steps(const Cycle_Memory& m, int n);
+
+// Whether a refined parameter reaches a width the accepted point of `m` held at its floor: where
+// none does, the floor bounds nothing the cycles move.
+bool Floor_Reached(const Cycle_Memory& m, int n);
 
 // The length of a step in the scales of the steps.
 double Scaled_Length(const Cycle_Memory& m, const std::vector<double>& step, int n);

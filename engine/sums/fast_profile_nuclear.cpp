@@ -440,8 +440,8 @@ void Calc_Peaks_CM_Nuclear(int ir, int n, bool& hg_fixed, bool& hl_fixed) {
     if (widths.HG_fixed) {
         hg_fixed = true;
         fixed_width_line(" => Square of FWHM(G) < 0 at 2theta: ", tt, p, "  Fixing to HG=1.0e-10");
-        profile::Note_Floored_Width(
-            {n, p, c.wave, false, widths.HG2, npr == 7 ? widths.HL : 0.0f, tan_t, cos_t});
+        profile::Note_Floored_Width(profile::CW_Floored_Width(
+            n, p, c.wave, false, widths.HG2, npr == 7 ? widths.HL : 0.0f, tan_t, cos_t));
     }
     r.HALFG(ir, n) = widths.HG;
     st.hg_fixed = widths.HG_fixed;
@@ -454,7 +454,8 @@ void Calc_Peaks_CM_Nuclear(int ir, int n, bool& hg_fixed, bool& hl_fixed) {
         if (widths.HL_fixed) {
             hl_fixed = true;
             fixed_width_line(" => Lorentzian FWHM <0 at 2theta: ", tt, p, "  Fixing to HL=1.0e-10");
-            profile::Note_Floored_Width({n, p, c.wave, true, widths.HL_Formed, HG, tan_t, cos_t});
+            profile::Note_Floored_Width(
+                profile::CW_Floored_Width(n, p, c.wave, true, widths.HL_Formed, HG, tan_t, cos_t));
         }
         st.hl_fixed = widths.HL_fixed;
         r.HALFL(ir, n) = HL;

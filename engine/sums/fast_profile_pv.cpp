@@ -116,14 +116,16 @@ void Calc_Peaks_PV_Mode(int refl, int pat, int& gauss_flag, int& lorentz_flag) {
     if (widths.HG_fixed) {
         gauss_flag = -1;
         fixed_width_line(" => Square of FWHM(G) < 0 at 2theta: ", P, p, " -> Fixing to HG=1.0e-10");
-        profile::Note_Floored_Width({pat, p, t, false, widths.HG2, widths.HL, tan_t, cos_t});
+        profile::Note_Floored_Width(
+            profile::CW_Floored_Width(pat, p, t, false, widths.HG2, widths.HL, tan_t, cos_t));
     }
     ra.HALFG(refl, pat) = widths.HG;
     const float HL = widths.HL;
     if (widths.HL_fixed) {
         lorentz_flag = -1;
         fixed_width_line(" => Lorentzian FWHM < 0 at 2theta: ", P, p, " -> Fixing to HL=1.0e-10");
-        profile::Note_Floored_Width({pat, p, t, true, widths.HL_Formed, widths.HG, tan_t, cos_t});
+        profile::Note_Floored_Width(profile::CW_Floored_Width(pat, p, t, true, widths.HL_Formed,
+                                                              widths.HG, tan_t, cos_t));
     }
     ra.HALFL(refl, pat) = HL;
     const float HG = widths.HG;

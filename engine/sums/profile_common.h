@@ -110,15 +110,32 @@ void Write_Fixed_Width_Line(const char* what, float position, int phase, const c
 // the lines of widths fixed at 1.0e-10 are written once, by the calculation of the points.
 inline bool Peak_Lines_Quiet = false;
 
-// A width of a constant-wavelength reflection that the calculation of the points held at its floor
-// (Fixed_Width): the squared Gaussian width, or the Lorentzian width, as it came out (below 0),
-// with the functions of the angle through which its phase's width parameters reach it, and the
-// peak's other width. What the end of the cycles looks across the floor with (run_cycles.h).
+// A width of a reflection that the calculation of the points held at its floor (Fixed_Width or
+// 1e-10), of any kind of data: the form the width is made of as it came out (below 0: the squared
+// Gaussian FWHM, the Gaussian variance of a time-of-flight peak, a Lorentzian FWHM), the peak's
+// other width (its FWHM), how the FWHM follows from the form (FWHM = per_root sqrt(form) for a
+// Gaussian form, the form itself for a Lorentzian one), and the phase's slots whose values reach
+// the form, each with the rate at which the form follows it there. What the end of the cycles
+// looks across the floor with (run_cycles.h).
 struct Floored_Width {
-    int pattern = 0, phase = 0, wave = 1;
+    static constexpr int Most_Terms = 4;
+    int pattern = 0, phase = 0;
     bool lorentzian = false;
-    float formed = 0.0f, other = 0.0f, tan_t = 0.0f, cos_t = 1.0f;
+    float formed = 0.0f, other = 0.0f, per_root = 1.0f;
+    // A slot among them whose value stands below 0 in many a model (the Gaussian V), 0 for none.
+    int signed_slot = 0;
+    int terms = 0;
+    int slots[Most_Terms] = {};
+    float rates[Most_Terms] = {};
+    void Add_Term(int slot, float rate) {
+        if (terms < Most_Terms) slots[terms] = slot, rates[terms++] = rate;
+    }
 };
+// A constant-wavelength width: the squared Gaussian FWHM W + V tan + U tan^2 + GauSiz / cos^2 of
+// the wavelength's widths, or the Lorentzian FWHM Y / cos + X tan; a split peak's high side
+// (`right`) through its own U, V and W.
+Floored_Width CW_Floored_Width(int pattern, int phase, int wave, bool lorentzian, float formed,
+                               float other, float tan_t, float cos_t, bool right = false);
 // The widths at their floor of the calculation that Calculate_Patterns made last, while it
 // records them (Recording_Floored_Widths); each reflection once, by its points' pass.
 inline std::vector<Floored_Width> Floored_Widths;

@@ -332,8 +332,8 @@ void Form_Peak_Widths(CW_Peak& k, CW_Slot_Terms& st, int& flag_gauss, int& flag_
         Write_Fixed_Width_Line(" => Square of FWHM(G) < 0 at 2theta: ", k.P, p,
                                " -> Fixing to HG=1.0e-10");
         flag_gauss = -1;
-        Note_Floored_Width({pat, p, k.t, false, widths.HG2, code == 7 ? widths.HL : 0.0f, k.tan_t,
-                            k.cos_t});
+        Note_Floored_Width(CW_Floored_Width(pat, p, k.t, false, widths.HG2,
+                                            code == 7 ? widths.HL : 0.0f, k.tan_t, k.cos_t));
     }
     ra.HALFG(refl, pat) = widths.HG;
     st.hg_fixed = widths.HG_fixed;
@@ -347,8 +347,8 @@ void Form_Peak_Widths(CW_Peak& k, CW_Slot_Terms& st, int& flag_gauss, int& flag_
             Write_Fixed_Width_Line(" => Lorentzian FWHM < 0 at 2theta: ", k.P, p,
                                    " -> Fixing to HL=1.0e-10");
             flag_lorentz = -1;
-            Note_Floored_Width(
-                {pat, p, k.t, true, widths.HL_Formed, widths.HG, k.tan_t, k.cos_t});
+            Note_Floored_Width(CW_Floored_Width(pat, p, k.t, true, widths.HL_Formed, widths.HG,
+                                                k.tan_t, k.cos_t));
         }
         st.hl_fixed = widths.HL_fixed;
         ra.HALFL(refl, pat) = HL;
@@ -359,6 +359,9 @@ void Form_Peak_Widths(CW_Peak& k, CW_Slot_Terms& st, int& flag_gauss, int& flag_
     }
     if (code == 11) {
         st.hr_fixed = widths.HR_fixed;
+        if (widths.HR_fixed)
+            Note_Floored_Width(CW_Floored_Width(pat, p, k.t, false, widths.HR2, widths.HG,
+                                                k.tan_t, k.cos_t, true));
         ra.HALFL(refl, pat) = widths.HR;
     }
     ra.REFS(refl, refs_column::profile::FWHM, pat) = k.H;

@@ -87,9 +87,11 @@ void Calc_Energy_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_loren
     st.dH_dHG = 1.0f, st.dH_dHL = 0.0f, st.deta_dHG = 0.0f, st.deta_dHL = 0.0f;
     st.hl_fixed = false;
     float eta = 0.0f;
+    float hl_formed = 0.0f;
     if (tch) {
         ov.HSS(slot) = root_S;
         float HL = (v(phase_slot::X) + xi * root_S) * E0 + v(phase_slot::Y) + Z + ra.CCI(refl, pat);
+        hl_formed = HL;
         if (HL < 0.0f) {
             Write_Fixed_Width_Line(" => Lorentzian FWHM < 0 at Energy: ", P, p,
                                    " -> Fixing to HL=1.0e-10");
@@ -104,6 +106,23 @@ void Calc_Energy_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_loren
     } else if (code == 5 || code == 11) {
         eta = v(phase_slot::Shape1) + v(phase_slot::X) * P;
     }
+    // The widths the cycles may look across the floor with: the squared Gaussian FWHM goes as
+    // W + GauSiz + V E0 + U E0^2, the Lorentzian FWHM as X E0 + Y.
+    if (st.hg_fixed) {
+        profile::Floored_Width w{pat, p, false, HG2, tch ? ra.HALFL(refl, pat) : 0.0f};
+        w.Add_Term(phase_slot::W, 1.0f);
+        w.Add_Term(phase_slot::GauSiz, 1.0f);
+        w.Add_Term(phase_slot::V, E0);
+        w.Add_Term(phase_slot::U, E0 * E0);
+        w.signed_slot = phase_slot::V;
+        Note_Floored_Width(w);
+    }
+    if (st.hl_fixed) {
+        profile::Floored_Width w{pat, p, true, hl_formed, HG};
+        w.Add_Term(phase_slot::X, E0);
+        w.Add_Term(phase_slot::Y, 1.0f);
+        Note_Floored_Width(w);
+    }
     // Code 11: the high-energy side has its own U, V, W; the size term and the strain widen both.
     st.hr_fixed = false;
     st.H_Right = st.eta_right = st.deta_right_dE0 = st.dHR2_dE0 = 0.0f;
@@ -112,6 +131,15 @@ void Calc_Energy_Peak_Params(int refl, int pat, int& flag_gauss, int& flag_loren
         const float R = v(phase_slot::W_Rght) + v(phase_slot::GauSiz) + v(phase_slot::V_Rght) * E0 +
                         uR * E0 * E0;
         st.hr_fixed = !(R >= 0.0f);
+        if (st.hr_fixed) {
+            profile::Floored_Width w{pat, p, false, R, HG};
+            w.Add_Term(phase_slot::W_Rght, 1.0f);
+            w.Add_Term(phase_slot::GauSiz, 1.0f);
+            w.Add_Term(phase_slot::V_Rght, E0);
+            w.Add_Term(phase_slot::U_Rght, E0 * E0);
+            w.signed_slot = phase_slot::V_Rght;
+            Note_Floored_Width(w);
+        }
         ra.HALFL(refl, pat) = st.hr_fixed ? 1.0e-10f : std::sqrt(R);
         st.H_Right = ra.HALFL(refl, pat);
         st.eta_right = v(phase_slot::EtaRght0) + v(phase_slot::X_Rght) * P;

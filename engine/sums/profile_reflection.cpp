@@ -41,6 +41,24 @@ void Write_Fixed_Width_Line(const char* what, float position, int phase, const c
                                             " for phase no. ", phase, fix);
 }
 
+Floored_Width CW_Floored_Width(int pattern, int phase, int wave, bool lorentzian, float formed,
+                               float other, float tan_t, float cos_t, bool right) {
+    Floored_Width w{pattern, phase, lorentzian, formed, other};
+    const float c = std::max(cos_t, 1.0e-6f);
+    if (lorentzian) {
+        w.Add_Term(phase_slot::Y, 1.0f / c);
+        w.Add_Term(phase_slot::X, tan_t);
+        return w;
+    }
+    const int ws = right ? phase_slot::U_Rght : Width_Slot(wave, pattern);
+    w.Add_Term(ws + 2, 1.0f);
+    w.Add_Term(ws + 1, tan_t);
+    w.signed_slot = ws + 1;
+    w.Add_Term(ws, tan_t * tan_t);
+    w.Add_Term(phase_slot::GauSiz, 1.0f / (c * c));
+    return w;
+}
+
 bool Setup_Reflection(int refl, int pat, Reflection_Setup& r) {
     const auto& ra = Reflection_Arrays;
     r = {};

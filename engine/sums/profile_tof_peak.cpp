@@ -266,6 +266,22 @@ void Form_Peak_Widths(TOF_Peak& k, TOF_Slot_Terms& st, int& flag_gauss, int& fla
     }
     const float HG = Fwhm_Per_Sigma * std::sqrt(ra.HALFG(refl, pat));
     k.HL = ra.HALFL(refl, pat);
+    // The variance goes as Sig-2 d^4 + Sig-1 d^2 + Sig-0, the Lorentzian width as Gam-2 d^2 +
+    // Gam-1 d + Gam-0: the phase's own terms the cycles may look across the floor with.
+    if (st.sigma2_fixed) {
+        Floored_Width w{pat, p, false, sigma2, k.HL, Fwhm_Per_Sigma};
+        w.Add_Term(phase_slot::Sig_2, d2 * d2);
+        w.Add_Term(phase_slot::Sig_1, d2);
+        w.Add_Term(phase_slot::Sig_0, 1.0f);
+        Note_Floored_Width(w);
+    }
+    if (st.gamma_fixed) {
+        Floored_Width w{pat, p, true, gamma, HG};
+        w.Add_Term(phase_slot::Gam_2, d2);
+        w.Add_Term(phase_slot::Gam_1, d);
+        w.Add_Term(phase_slot::Gam_0, 1.0f);
+        Note_Floored_Width(w);
+    }
     k.H = HG, k.eta = 0.0f;
     k.lorentz = k.HL > 0.001f;
     if (k.lorentz) Calc_TCH_Width_Eta(HG, k.HL, k.H, k.eta);

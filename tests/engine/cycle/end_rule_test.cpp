@@ -67,13 +67,18 @@ TEST(End_Rule, VerdictsOfTheFactsOfAPoint) {
              f.floored = 1, f.floor_untried = true, f.shift_test = true;
          }, End_Fault::Floor_Untried},
         {"widths at their floor, tried, a singular matrix", [](End_Facts& f) {
-             f.floored = 1, f.positive_definite = false, f.shift_test = true;
+             f.floored = 1, f.floor_looked = true, f.positive_definite = false, f.shift_test = true;
          }, End_Fault::Floored},
         {"widths at their floor, tried, the step pointing across it at a misfit",
-         [](End_Facts& f) { f.floored = 2, f.fall = 0.5, f.chi2 = 90.0; }, End_Fault::None},
-        {"widths at their floor, tried, by the shift test at a misfit",
-         [](End_Facts& f) { f.floored = 2, f.shift_test = true, f.chi2 = 90.0; },
+         [](End_Facts& f) { f.floored = 2, f.floor_looked = true, f.fall = 0.5, f.chi2 = 90.0; },
          End_Fault::None},
+        {"widths at their floor, tried, by the shift test at a misfit",
+         [](End_Facts& f) { f.floored = 2, f.floor_looked = true, f.shift_test = true, f.chi2 = 90.0; },
+         End_Fault::None},
+        {"widths at their floor, no step across it could be tried, by the shift test",
+         [](End_Facts& f) { f.floored = 1, f.shift_test = true; }, End_Fault::Floor_Unlooked},
+        {"widths at their floor, no step across it could be tried, no step lowers the sum",
+         [](End_Facts& f) { f.floored = 3; }, End_Fault::Floor_Unlooked},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
