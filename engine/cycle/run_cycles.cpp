@@ -21,6 +21,8 @@
 #include "engine/io/listing_fields.h"
 #include "engine/io/run_io.h"
 #include "engine/optimisation/sxtal_simulation.h"
+#include "engine/data/reflections_generate.h"
+#include "engine/setup/run_setup.h"
 #include "engine/output/qvs_file.h"
 #include "engine/profiles/cw_widths.h"
 #include "engine/reports/cycle_report.h"
@@ -329,9 +331,13 @@ void take_floor_step(Cycle_Memory& m, int n, const Floor_Probe& probe, const std
     m.trying = probe;
     const std::string name{quarnel::Trimmed(pa.NAMPAR(probe.parameter))};
     const std::string line =
-        Listing_Text("(a,i3,a,a,a,a,g12.4)", "Peak widths of pattern", probe.pattern,
-                     " stand at their floor at the best accepted point: ", what, name, " by",
-                     probe.step[probe.parameter - 1]);
+        probe.joint
+            ? Listing_Text("(a,i3,a,a,a,i2,a)", "Peak widths of pattern", probe.pattern,
+                           " stand at their floor at the best accepted point: ", what,
+                           "the refined terms of the widths of phase", probe.phase, " together")
+            : Listing_Text("(a,i3,a,a,a,a,g12.4)", "Peak widths of pattern", probe.pattern,
+                           " stand at their floor at the best accepted point: ", what, name, " by",
+                           probe.step[probe.parameter - 1]);
     Write_Message(" " + line);
     Write_Listing(7, "(/,a)", " => " + line);
 }
@@ -1194,22 +1200,35 @@ bool stalled(const Cycle_Memory& m, int cycles = Settled_Cycles) {
 
 }  // namespace
 
-bool Far_From_A_Fit(int n) {
+namespace {
+
+// The first pattern whose phases explain too little of its counts at a misfit chi-square, with
+// both figures; 0 for none.
+int misfit_pattern(int n, double& chi2, double& explained) {
     const auto& pb = Pattern_Block;
-    if (Run_Controls.Cry != 0 || n < 1) return false;
+    if (Run_Controls.Cry != 0 || n < 1) return 0;
     for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p) {
         if (!refined(p) || pb.Int_Flag(p)) continue;
         const auto& f = Pattern_Reliability[p].All;
-        const double chi2 = f.Residual / pattern_dof(p, n);
-        const double explained = f.SumwYnetSQ > 0.0f ? 1.0 - f.Residual / f.SumwYnetSQ : 0.0;
+        chi2 = f.Residual / pattern_dof(p, n);
+        explained = f.SumwYnetSQ > 0.0f ? 1.0 - f.Residual / f.SumwYnetSQ : 0.0;
         if (!(chi2 > Chi2_Misfit) || explained >= Explained_Far) continue;
-        far_from_fit_lines(rt::Format_Text(
-            "(a,f6.1,a,i3,a,es10.3,a)", "The refinement ends far from a fit: the phases explain",
-            100.0 * std::max(explained, 0.0), " % of the counts above the background of pattern", p,
-            " (Chi2 =", chi2, ")"));
-        return true;
+        return p;
     }
-    return false;
+    return 0;
+}
+
+}  // namespace
+
+bool Far_From_A_Fit(int n) {
+    double chi2 = 0.0, explained = 0.0;
+    const int p = misfit_pattern(n, chi2, explained);
+    if (p == 0) return false;
+    far_from_fit_lines(rt::Format_Text(
+        "(a,f6.1,a,i3,a,es10.3,a)", "The refinement ends far from a fit: the phases explain",
+        100.0 * std::max(explained, 0.0), " % of the counts above the background of pattern", p,
+        " (Chi2 =", chi2, ")"));
+    return true;
 }
 
 void Run_Refinement_Cycles(int& abnormal_end, int n) {
@@ -1227,6 +1246,7 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
         Set_Background_Flags(p);
     }
     Cycle_Memory memory;
+    int remakes = 0;
     memory.previous_shifts = quarnel::Array<float, 1>(std::max(n, 1));
     memory.check_steps = Step_Rule_On;
     memory.compare_sums = chi2_is_minimised();
@@ -1304,6 +1324,46 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
             memory.accepted_explained < Explained_Far && stalled(memory, Broad_Settled_Cycles))
             memory.end = Rule_End::Settled;
         if (!converged_now && memory.end == Rule_End::None && !last) continue;
+        // The reflections of the run are those of its cell: where the point the cycles end at
+        // would be given another list, the list is made again there and the cycles go on from it
+        // as from a start (the sum is another function), a few times at most, for a reflection
+        // may stand at the edge of a range. With no cycle left, after those few times, or where
+        // the run ends far from any fit (below), which new reflections would not bring nearer,
+        // the end is that of the new list.
+        if (!stopped) {
+            const std::string change = Reflection_Lists_Changed();
+            if (!change.empty()) {
+                double misfit_chi2 = 0.0, explained = 0.0;
+                const bool fails = memory.check_steps &&
+                                   (converged_now || memory.end == Rule_End::Stuck ||
+                                    memory.end == Rule_End::Settled || stalled(memory)) &&
+                                   misfit_pattern(n, misfit_chi2, explained) != 0;
+                if (memory.accepted) Restore_Model_Snapshot(memory.accepted_model);
+                Write_Message(" " + change);
+                for (int unit : {7, 8}) Write_Listing(unit, "(/,a)", " => " + change);
+                Remake_Reflection_Lists();
+                for (int p = 1; p <= patterns; ++p)
+                    if (refined(p) && !pb.Int_Flag(p)) Set_Contributing_Reflections(p, pb.NPTS(p));
+                if (!last && !fails && ++remakes <= Most_List_Remakes) {
+                    Cycle_Memory fresh;
+                    fresh.previous_shifts = quarnel::Array<float, 1>(std::max(n, 1));
+                    fresh.check_steps = memory.check_steps;
+                    fresh.compare_sums = memory.compare_sums;
+                    fresh.first_chi2 = memory.first_chi2;
+                    fresh.reference_chi2 = memory.reference_chi2;
+                    memory = std::move(fresh);
+                    continue;
+                }
+                // The point ends here with its new list: no claim for the sum of another list
+                // (a run that fails keeps its ending, which fails it).
+                if (!fails) {
+                    converged_now = false;
+                    if (memory.end == Rule_End::None || memory.end == Rule_End::Converged ||
+                        memory.end == Rule_End::Minimum)
+                        memory.end = Rule_End::Last_Cycle;
+                }
+            }
+        }
         converged = converged_now;
         if (converged && memory.check_steps && memory.verdict.pattern != 0) floor_claim_line(memory);
         if (converged) {

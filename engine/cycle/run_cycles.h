@@ -132,6 +132,9 @@ inline constexpr double Minimum_Ratio = 1.0e-4, Poor_Ratio = 0.25, Good_Ratio = 
 // The cycles from a step across the floor of the peak widths (Floor_Probe_Steps) that may pass
 // before they reach a sum below that of the point at the floor they started from.
 inline constexpr int Floor_Branch_Cycles = 3;
+// How often a run makes its reflection lists again where its cell brought reflections into or out
+// of a pattern's range.
+inline constexpr int Most_List_Remakes = 3;
 // Two points whose sums differ by this part of themselves or less are the same to the rule's
 // tests; it stands three orders of magnitude above the rounding of the sum (its single-precision
 // calculated counts), so that no test decides on rounding.
@@ -229,9 +232,12 @@ bool Positive_Definite(const std::vector<float>& normal, int n);
 
 // A step across the floor of the peak widths (Floor_Probe_Steps): the pattern whose widths it
 // lifts and the one parameter it moves.
+// A `joint` step moves every refined width term of the phase in the pattern together.
 struct Floor_Probe {
     int pattern = 0, parameter = 0;
     std::vector<double> step;
+    bool joint = false;
+    int phase = 0;
 };
 
 struct Cycle_Memory {

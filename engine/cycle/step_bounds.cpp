@@ -434,13 +434,11 @@ std::vector<Floor_Probe> Floor_Probe_Steps(const Cycle_Memory& m, int n) {
             const double spread = least_lifts.front() > 0.0
                                       ? full / *std::min_element(full_lifts.begin(), full_lifts.end())
                                       : std::numeric_limits<double>::max();
-            // The lifts a user would try: out of the floor the width least below it, half of them,
-            // all of them, every width to the peak's other one, and the parameter alone back to 0
-            // where it stands below it and is positive by nature.
+            // The lifts a user would try: a small one, out of the floor the width least below it,
+            // and a full one, every width to the peak's other one (at least out of the floor); and
+            // the parameter alone back to 0 where it stands below it and is positive by nature.
             std::vector<std::pair<int, double>> lifts{{0, least_lifts.front()},
-                                                      {1, least_lifts[least_lifts.size() / 2]},
-                                                      {3, all},
-                                                      {4, full}};
+                                                      {4, std::max(full, all)}};
             const float value = pp.Phase_Param_Values(f, slot, p);
             // Back to 0 only where that brings a width out of its floor: a width made of that
             // term alone would stand at 0, where it still has no derivative.
@@ -469,13 +467,80 @@ std::vector<Floor_Probe> Floor_Probe_Steps(const Cycle_Memory& m, int n) {
                 }
             }
         }
+        // All of the group's refined terms together, as least squares would move them so that
+        // every width comes to half the peak's other width (at least just above its floor): the
+        // widths of a point far off may need their terms moved against each other.
+        std::vector<int> slots, parameters;
+        std::vector<double> mults;
+        for (const int slot : group_slots(g))
+            if (const int j = refined_parameter(f, slot, p, n); j != 0) {
+                slots.push_back(slot);
+                parameters.push_back(j);
+                mults.push_back(static_cast<double>(pp.Phase_Param_Codes(f, slot, p)) * relax);
+            }
+        const std::size_t k = slots.size();
+        if (k >= 2) {
+            std::vector<double> normal(k * k, 0.0), right(k, 0.0);
+            for (const profile::Floored_Width* w : g.widths) {
+                const double above = w->other > 0.0f
+                                         ? std::min(floor_width, 0.5 * static_cast<double>(w->other))
+                                         : floor_width;
+                const double target =
+                    form_of(*w, std::max(above, 0.5 * static_cast<double>(w->other))) - w->formed;
+                for (std::size_t a = 0; a < k; ++a) {
+                    const double ra = mults[a] * slot_rate(*w, slots[a]);
+                    right[a] += ra * target;
+                    for (std::size_t b = 0; b < k; ++b)
+                        normal[a * k + b] += ra * mults[b] * slot_rate(*w, slots[b]);
+                }
+            }
+            // Gauss-Jordan with partial pivoting; a term the widths do not tell apart from the
+            // others keeps its value.
+            std::vector<double> x = right;
+            bool solved = true;
+            for (std::size_t c = 0; c < k && solved; ++c) {
+                std::size_t pivot = c;
+                for (std::size_t r = c + 1; r < k; ++r)
+                    if (std::fabs(normal[r * k + c]) > std::fabs(normal[pivot * k + c])) pivot = r;
+                if (!(std::fabs(normal[pivot * k + c]) > 1.0e-12 * std::fabs(normal[0] + 1.0e-300))) {
+                    solved = false;
+                    break;
+                }
+                for (std::size_t b = 0; b < k; ++b) std::swap(normal[c * k + b], normal[pivot * k + b]);
+                std::swap(x[c], x[pivot]);
+                for (std::size_t r = 0; r < k; ++r) {
+                    if (r == c) continue;
+                    const double q = normal[r * k + c] / normal[c * k + c];
+                    for (std::size_t b = 0; b < k; ++b) normal[r * k + b] -= q * normal[c * k + b];
+                    x[r] -= q * x[c];
+                }
+            }
+            if (solved) {
+                Floor_Probe probe{p, parameters[0], std::vector<double>(static_cast<std::size_t>(n), 0.0)};
+                probe.joint = true;
+                probe.phase = f;
+                bool finite = true;
+                for (std::size_t a = 0; a < k; ++a) {
+                    x[a] /= normal[a * k + a];
+                    finite = finite && std::isfinite(x[a]);
+                    probe.step[static_cast<std::size_t>(parameters[a] - 1)] = x[a];
+                }
+                const bool too_broad = std::any_of(g.widths.begin(), g.widths.end(), [&](const auto* w) {
+                    double form = w->formed;
+                    for (std::size_t a = 0; a < k; ++a) form += x[a] * mults[a] * slot_rate(*w, slots[a]);
+                    return fwhm_of(*w, form) > broadest;
+                });
+                // Tried first: where it lowers the sum, the single lifts are not needed.
+                if (finite && !too_broad) candidates.push_back({-1.0, 5, std::move(probe)});
+            }
+        }
     }
     // Of the steps of one parameter, two that move it alike are one.
     std::vector<Candidate> kept;
     for (Candidate& c : candidates) {
         const auto j = static_cast<std::size_t>(c.probe.parameter - 1);
-        const bool twin = std::any_of(kept.begin(), kept.end(), [&](const Candidate& k) {
-            return k.probe.parameter == c.probe.parameter &&
+        const bool twin = !c.probe.joint && std::any_of(kept.begin(), kept.end(), [&](const Candidate& k) {
+            return !k.probe.joint && k.probe.parameter == c.probe.parameter &&
                    std::fabs(k.probe.step[j] - c.probe.step[j]) <= 0.05 * c.probe.step[j];
         });
         if (!twin) kept.push_back(std::move(c));

@@ -46,10 +46,12 @@ std::vector<double> Step_From_Accepted(const Cycle_Memory& m, int n, double radi
 // kind of data: for the Gaussian widths and for the Lorentzian widths of each phase in each
 // pattern that had them there, each refined parameter that reaches all of them (W, V, U and
 // GauSiz; Y and X; the time-of-flight Sig-2, Sig-1, Sig-0 and Gam-2, Gam-1, Gam-0; the
-// energy-dispersive terms) moves alone, as a user would move it: so far that the width least
-// below its floor comes back above it (to twice the pattern's step), that half of them do, that
-// all of them do, and that every one reaches the peak's other width; and back to 0 where it
-// stands below it and the model has it positive. Beyond the floor no derivative reaches a width,
+// energy-dispersive terms) moves alone, as a user would move it: a small lift, so far that the
+// width least below its floor comes back above it (to twice the pattern's step, or half the
+// peak's other width where that is less), and a full one, so far that every width reaches the
+// peak's other width (and at least comes out of the floor); and back to 0 where it stands below
+// it and the model has it positive. Before those, all of them together, as least squares moves
+// them so that every width comes to half the peak's other width (Floor_Probe::joint). Beyond the floor no derivative reaches a width,
 // and a sum that falls there is one the equations cannot see. No step lifts a width beyond
 // Broad_Peak_Share of the pattern's range. The parameters that lift their widths most evenly (the
 // least spread of the lifts they ask for) come first, and of each the shortest step first; phases

@@ -169,13 +169,14 @@ Limits limits_of(int n, int p) {
     return lim;
 }
 
-void write_laue_line(std::string_view laue, int n) {
+void write_laue_line(std::string_view laue, int n, bool list = true) {
+    if (!list) return;
     Write_Listing(Listing, "(/,a,a,a,i3)", " => Laue symmetry ", quarnel::Padded(laue, 5),
                   " will be used to generate HKL for pattern# ", n);
 }
 
-// The group from which the reflections are generated, with the Laue line of the listing.
-void generation_group(int p, int n, quarnel::SpaceGroup_Record& group) {
+// The group from which the reflections are generated, with the Laue line of the listing (`list`).
+void generation_group(int p, int n, quarnel::SpaceGroup_Record& group, bool list = true) {
     auto& pf = Phase_Flags;
     const int jbt = std::abs(pf.Jbt(p));
     const quarnel::SpaceGroup_Record& own = pf.Phase_SpaceGroup(p);
@@ -183,12 +184,13 @@ void generation_group(int p, int n, quarnel::SpaceGroup_Record& group) {
         if ((jbt == 10 || jbt == 15) && pf.Mag_Symmetry_Below(p) == 1) {
             const std::string symbol = own.Lattice_Type + Laue_Symbol_Suffix(own.Laue_Class);
             quarnel::Set_SpaceGroup(symbol, group);
-            write_laue_line(group.Laue_Class, n);
-            rt::Write_Line(
-                Listing, " => Only Lattice reflection conditions are considered (magnetic phase)");
+            write_laue_line(group.Laue_Class, n, list);
+            if (list)
+                rt::Write_Line(Listing,
+                               " => Only Lattice reflection conditions are considered (magnetic phase)");
         } else {
             group = own;
-            write_laue_line(group.Laue_Class, n);
+            write_laue_line(group.Laue_Class, n, list);
         }
         return;
     }
@@ -202,7 +204,7 @@ void generation_group(int p, int n, quarnel::SpaceGroup_Record& group) {
         }
     }
     quarnel::Set_SpaceGroup(pf.Space_Group_Symbol(p), group);
-    write_laue_line(group.Laue_Class, n);
+    write_laue_line(group.Laue_Class, n, list);
 }
 
 // The cell record of phase p in pattern n, which with the range sets how many reflections the
@@ -433,11 +435,84 @@ void Generate_Reflections(int n, int max_reflections, int p) {
     }
 
     pb.Phase_Refl_Count(p, n) = running - before;
+    if (n >= 1 && n <= NPATT) {
+        auto& generated = Generated_Phase_Lists[static_cast<std::size_t>(n)];
+        if (std::find(generated.begin(), generated.end(), p) == generated.end()) generated.push_back(p);
+    }
     if (dmin_user > 0.001f) {
         Write_Listing(Listing, "(a,i8)",
                       " => The effective number of generated reflections is: ", running);
     }
     Sort_Reflections(n, max_reflections, p);
+}
+
+int Generated_Reflection_Count(int n, int p) {
+    const auto& pb = Pattern_Block;
+    const auto& pf = Phase_Flags;
+    // Satellites, layers, a symmetry given by its operators and a dmin of the user's are taken as
+    // they were: their lists follow more than the cell and the range.
+    if (pf.Nvk(p) != 0 || pf.Isy(p) != 0 || (pf.Layer_Kind(p) >= 1 && pf.Layer_Kind(p) <= 3) ||
+        pb.Dlim(p, n) > 0.001f || pb.Uni(n) > 2)
+        return -1;
+    const Limits lim = limits_of(n, p);
+    if (!(std::isfinite(lim.dmax) && lim.dmax > 0.0f && std::isfinite(lim.dmin) && lim.dmin > 0.0f))
+        return -1;
+    quarnel::SpaceGroup_Record group;
+    generation_group(p, n, group, false);
+    const int capacity = std::max(Dimensions.MaxREFLX, 1);
+    quarnel::Array<quarnel::Reflection_Short_Record, 1> list(capacity);
+    int count = 0;
+    const quarnel::Cell_Type& cell = pf.Phase_Cell(p);
+    quarnel::Gen_Unique_Hkl(cell, group, true, lim.smin, lim.smax, count, list);
+    if (quarnel::Reflections_Error) return -1;
+    const int waves =
+        (std::fabs(pb.Lambda(2, n)) < 0.001f || std::fabs(pb.Lambda(2, n) - pb.Lambda(1, n)) < 1.0e-6f)
+            ? 1
+            : 2;
+    const Peak_Setup ps = Gather_Peak_Setup(n, p, lim.density, true);
+    int first = 1;
+    for (int q = 1; q < p; ++q) first += pb.Phase_Refl_Count(q, n);
+    int kept = 0;
+    for (int i = 1; i <= count; ++i) {
+        const quarnel::IVec3& hkl = list(i).Hkl;
+        if (std::any_of(hkl.begin(), hkl.end(), [](int x) { return x < -128 || x > 127; }))
+            continue;
+        Listed_Reflection refl;
+        refl.r = Vec3{{float(hkl(1)), float(hkl(2)), float(hkl(3))}};
+        refl.h = hkl(1), refl.k = hkl(2), refl.l = hkl(3);
+        refl.m = list(i).Mult;
+        refl.s = quarnel::Calc_Sinthl_Real(refl.r, cell);
+        if (refl.s > lim.smax || refl.s < lim.smin) continue;
+        for (int w = 1; w <= waves; ++w) {
+            Peak_Position pos;
+            if (!Reflection_Peak_Position(ps, refl, w, std::min(first + kept, capacity), pos))
+                continue;
+            if (pos.P < lim.xlow || pos.P > lim.xhigh) continue;
+            ++kept;
+        }
+    }
+    return kept;
+}
+
+std::string Reflection_Lists_Changed() {
+    const auto& pb = Pattern_Block;
+    if (Run_Controls.Cry != 0) return {};
+    for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p) {
+        if (pb.Pattern_Flags(p) != 1 || pb.Int_Flag(p)) continue;
+        for (int f = 1; f <= Phase_Flags.Nph; ++f) {
+            const auto& generated = Generated_Phase_Lists[static_cast<std::size_t>(p)];
+            if (pb.Phase_Contribution(f, p) == 0 || pb.Irf(f, p) != 0 ||
+                std::find(generated.begin(), generated.end(), f) == generated.end())
+                continue;
+            const int count = Generated_Reflection_Count(p, f);
+            if (count < 0 || count == pb.Phase_Refl_Count(f, p)) continue;
+            return rt::Format_Text_Whole(
+                "(a,i3,a,i3,a,i6,a,i6,a)", "The refined cell brings reflections into or out of "
+                "the range of pattern", p, ": phase", f, " has", pb.Phase_Refl_Count(f, p),
+                " reflections and would have", count, " now; they are generated again");
+        }
+    }
+    return {};
 }
 
 }  // namespace engine

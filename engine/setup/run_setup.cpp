@@ -147,4 +147,10 @@ void Set_Up_Run() {
     Select_Calculation_Modes();
 }
 
+void Remake_Reflection_Lists() {
+    load_tables();
+    for (int f = 1; f <= Phase_Flags.Nph; ++f) Set_Up_Phase_Scattering(f);
+    free_tables();
+}
+
 }  // namespace engine

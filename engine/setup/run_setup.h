@@ -15,4 +15,8 @@ namespace engine {
 // to report.
 void Set_Up_Run();
 
+// The reflections of every phase in every pattern generated and set up again for the model as it
+// stands, as the set-up made them for the start.
+void Remake_Reflection_Lists();
+
 }  // namespace engine

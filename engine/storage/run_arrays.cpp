@@ -69,6 +69,7 @@ void Forget_Reflection_Records(int pattern) {
         if (pattern == 0 || p == pattern) {
             Reflection_Windows[static_cast<std::size_t>(p)].clear();
             Kept_Peak_Positions[static_cast<std::size_t>(p)].clear();
+            Generated_Phase_Lists[static_cast<std::size_t>(p)].clear();
         }
 }
 
@@ -77,6 +78,7 @@ void Copy_Reflection_Records(int source, int target) {
     const auto s = static_cast<std::size_t>(source), t = static_cast<std::size_t>(target);
     Reflection_Windows[t] = Reflection_Windows[s];
     Kept_Peak_Positions[t] = Kept_Peak_Positions[s];
+    Generated_Phase_Lists[t] = Generated_Phase_Lists[s];
 }
 
 Kept_Peak_Position Keep_Peak_Position(int refl, int pat, double T) {

@@ -445,6 +445,10 @@ struct Reflection_Window {
 // a pattern forget them; a copied pattern takes its source's; a new order of the reflections
 // moves them with the reflections.
 inline std::array<std::vector<Reflection_Window>, NPATT + 1> Reflection_Windows;
+// Of each pattern, the phases whose reflections the generation made from their cells (and not a
+// file, a set-up of the tests' own or an earlier job): those whose lists the cycles may make
+// again where the refined cell changes them. Forgotten and copied with the windows.
+inline std::array<std::vector<int>, NPATT + 1> Generated_Phase_Lists;
 
 // A reflection's corrected peak position as the profile sums last took it, in double precision
 // as a single and the digits below its last place (T + T_Low).

@@ -71,6 +71,7 @@ struct Outcome {
     std::vector<bool> refused;
     std::vector<std::string> refusals;
     std::string stop;  // the run's stop, empty after a normal end
+    int remakes = 0;   // the times the run made its reflection lists again
     float rwp = 0.0f, chi2 = 0.0f;
     std::vector<float> values, sigmas;  // the refined parameters and their standard deviations
 };
@@ -116,6 +117,9 @@ Outcome Run_Here(console_test::Console_Capture& console, const Job& job) {
     r.stop = job_test::Run_Code_Stop(job.code);
     const std::string said = console.text().substr(shown);
     r.converged = cycle_test::Converged(said);
+    for (std::size_t at = said.find("they are generated again"); at != std::string::npos;
+         at = said.find("they are generated again", at + 1))
+        ++r.remakes;
     r.settled = cycle_test::Settled(said);
     for (std::size_t at = said.find(">>> CYCLE:"); at != std::string::npos;) {
         const std::size_t next = said.find(">>> CYCLE:", at + 1);
@@ -163,14 +167,81 @@ TEST(Refine_Convergence, EveryJobConvergesAtItsMinimumAndASecondRunFindsNothingL
         // The listing's Rwp, to the two decimals the summary prints.
         EXPECT_LE(first.rwp, job.rwp + 0.005f) << what;
         // At floored widths the run looks across the floor from its best point: a cycle for the
-        // step of each of U, V and W, and Floor_Branch_Cycles from the lowest, after its first.
-        const int look = job.floored ? 3 + 1 + Floor_Branch_Cycles : 0;
-        EXPECT_LE(first.cycles, (edits.empty() ? job.cycles : job.cycles_ias0) + look) << what;
+        // small and the full lift of each of U, V and W and one for the three together, and
+        // Floor_Branch_Cycles from the lowest, after its first.
+        // Where the refined cell changed the reflections, the cycles go on from there as from a
+        // start, for a few cycles and a look across the floor again.
+        const int look = job.floored ? 3 * 2 + 1 + 1 + Floor_Branch_Cycles : 0;
+        EXPECT_LE(first.cycles,
+                  (edits.empty() ? job.cycles : job.cycles_ias0) + look + first.remakes * (look + 3))
+            << what;
         Take_Written_File(job.code);
         const Outcome second = Run_Here(console, job);
         ASSERT_EQ(second.stop, "") << what;
         EXPECT_GE(second.chi2, first.chi2 * (1.0f - 0.005f)) << what;
     }
+}
+
+// The control file with the cell lengths of its first phase's cell record (the line after the
+// heading "!     a          b         c") times `factor`.
+std::string Cell_Times(std::string text, double factor) {
+    const std::size_t head = text.find("\n!     a          b         c");
+    EXPECT_NE(head, std::string::npos);
+    if (head == std::string::npos) return text;
+    const std::size_t at = text.find('\n', head + 1) + 1;
+    const std::size_t end = text.find('\n', at);
+    std::istringstream words(text.substr(at, end - at));
+    double a = 0.0, b = 0.0, c = 0.0;
+    std::string rest;
+    words >> a >> b >> c;
+    std::getline(words, rest);
+    char line[64];
+    std::snprintf(line, sizeof line, "%10.6f%11.6f%11.6f", a * factor, b * factor, c * factor);
+    return text.replace(at, end - at, line + rest);
+}
+
+// Starts whose cell is a per cent off, so that the refined cell brings reflections into the range
+// of the pattern or takes them out: each run makes its reflections again where they change, and
+// ends with the figures that a calculation of the file it wrote gives (its reflection counts and
+// chi-square), at the job's fit where it claims convergence; or it ends without the claim, or far
+// from a fit with the control file as it was.
+TEST(Refine_Convergence, StartsWhoseCellChangesTheReflectionsEndAtTheFiguresOfTheirFile) {
+    console_test::Console_Capture console;
+    console_test::Scratch_Directory scratch;
+    const Job jobs[] = {Jobs[0], Jobs[1], Jobs[8]};
+    for (const Job& job : jobs)
+        for (const double factor : {0.99, 1.01}) {
+            const std::string what = std::string(job.code) + ", cell times " + std::to_string(factor);
+            SCOPED_TRACE(what);
+            Copy_Job(job);
+            const std::string code = job.code, start = console_test::Read_File(code + ".zid");
+            console_test::Write_File(code + ".zid", Cell_Times(start, factor));
+            const std::string started = console_test::Read_File(code + ".zid");
+            const Outcome first = Run_Here(console, job);
+            if (!first.stop.empty()) {
+                EXPECT_EQ(console_test::Read_File(code + ".zid"), started);
+                continue;
+            }
+            if (first.converged) {
+                EXPECT_LE(first.rwp, job.rwp + 0.05f);
+            }
+            std::vector<int> counts;
+            for (int f = 1; f <= Phase_Flags.Nph; ++f) counts.push_back(Pattern_Block.Phase_Refl_Count(f, 1));
+            // The written file once more, calculated at its point.
+            Take_Written_File(code);
+            std::string written = console_test::Read_File(code + ".zid");
+            const std::size_t ncy = written.find("\n!NCY");
+            ASSERT_NE(ncy, std::string::npos);
+            const std::size_t at = written.find('\n', ncy + 1) + 1;
+            written.replace(at, written.find('\n', at) - at, "   1  0.10  0.00  0.00  0.00  0.00");
+            console_test::Write_File(code + ".zid", written);
+            const Outcome again = Run_Here(console, job);
+            ASSERT_EQ(again.stop, "");
+            for (int f = 1; f <= Phase_Flags.Nph; ++f)
+                EXPECT_EQ(Pattern_Block.Phase_Refl_Count(f, 1), counts[static_cast<std::size_t>(f - 1)])
+                    << "phase " << f;
+            EXPECT_NEAR(again.chi2, first.chi2, 5.0e-3f * first.chi2);
+        }
 }
 
 // The fluoroapatite job (constant wavelength, windows that follow the widths, Thompson-Cox-Hastings

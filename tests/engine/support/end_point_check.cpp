@@ -5,7 +5,7 @@
 // equations are in RJAC (upper triangle) and VX, and fails the running test
 // - where that calculation was made in peak windows other than those a calculation of the point
 //   from its written values makes (the first cycle of a run from the written file), whatever Ias
-//   is;
+//   is, or with reflection lists other than a generation from the point's cell and range gives;
 // - where the claim is made at a point that holds a refined parameter with no derivative, keeps a
 //   ranged slot (the axial-divergence ratios, the shapes, the scales) outside its range, or has
 //   peak widths at their floor with a normal matrix that is not positive definite;
@@ -26,6 +26,7 @@
 
 #include "engine/cycle/cycle_step.h"
 #include "engine/cycle/run_cycles.h"
+#include "engine/data/reflections_generate.h"
 #include "engine/storage/data_model.h"
 #include "engine/sums/profile_overlap.h"
 #include "numerics/fixed_text.h"
@@ -152,8 +153,19 @@ void check_windows() {
     }
 }
 
+// The reflections of the calculation against those a generation for the point gives.
+void check_reflection_lists() {
+    if (const std::string change = Reflection_Lists_Changed(); !change.empty())
+        ADD_FAILURE() << "The end of the run was calculated with reflection lists that a "
+                         "calculation of its point would not make:"
+                      << change;
+}
+
 void check_claim(int n, bool claimed) {
-    if (Run_Controls.Cry == 0) check_windows();
+    if (Run_Controls.Cry == 0) {
+        check_windows();
+        check_reflection_lists();
+    }
     if (!claimed || n < 1) return;
     const auto& pa = Parameter_Arrays;
     const auto& rc = Run_Controls;
