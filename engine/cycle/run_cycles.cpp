@@ -1220,6 +1220,10 @@ int misfit_pattern(int n, double& chi2, double& explained) {
 
 }  // namespace
 
+bool Shift_Test_May_Claim(const Cycle_Memory& m) {
+    return !m.going_back && m.end == Rule_End::None && !m.floor_point;
+}
+
 bool Far_From_A_Fit(int n) {
     double chi2 = 0.0, explained = 0.0;
     const int p = misfit_pattern(n, chi2, explained);
@@ -1303,8 +1307,7 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
         // The cycles end: converged (a minimum shown, or the shift test of the accepted point),
         // unable to move, or in their last cycle.
         bool converged_now = memory.end == Rule_End::Minimum;
-        if (!memory.going_back && memory.end == Rule_End::None && !memory.floor_point &&
-            Test_Convergence(c, n, memory)) {
+        if (Shift_Test_May_Claim(memory) && Test_Convergence(c, n, memory)) {
             // The shift test holds; with the rule, the point must be one it can show (Judge_End;
             // the plain cycles are the test's alone). Widths at their floor are looked across
             // from the next accepted point first; a singular matrix leaves the cycles to find

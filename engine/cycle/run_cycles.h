@@ -363,4 +363,10 @@ inline void (*Check_End_Point)(int n, bool claimed) = nullptr;
 // the background of a pattern at a chi-square above Chi2_Misfit. Writes the lines that say so.
 bool Far_From_A_Fit(int n);
 
+// Whether the shift test may claim convergence at the point the cycle reached: not where the
+// report goes back to the accepted point (its step was refused, or the cycles end there), not
+// after an ending that said the cycles end there (a point no step moves, a minimum shown, a
+// point stuck), and not while the cycles look across the floor of the peak widths.
+bool Shift_Test_May_Claim(const Cycle_Memory& m);
+
 }  // namespace engine

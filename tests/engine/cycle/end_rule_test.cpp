@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,32 @@ TEST(End_Rule, PositiveDefiniteMatricesAndOthers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Positive_Definite(c.matrix, c.n), c.positive);
+    }
+}
+
+// The shift test claims nothing after an ending that says the cycles end there, nor while the
+// report goes back to the accepted point or the cycles look across the floor.
+TEST(End_Rule, NoClaimFollowsAnEndingThatSaysTheCyclesEndThere) {
+    struct Case {
+        const char* what;
+        std::function<void(Cycle_Memory&)> state;
+        bool may_claim;
+    };
+    const Case cases[] = {
+        {"a point reached by an accepted step", [](Cycle_Memory&) {}, true},
+        {"no step moves the point", [](Cycle_Memory& m) { m.end = Rule_End::Stuck; }, false},
+        {"a minimum shown", [](Cycle_Memory& m) { m.end = Rule_End::Minimum; }, false},
+        {"settled far from a fit", [](Cycle_Memory& m) { m.end = Rule_End::Settled; }, false},
+        {"the report goes back to the accepted point", [](Cycle_Memory& m) { m.going_back = true; },
+         false},
+        {"a look across the floor", [](Cycle_Memory& m) {
+             m.floor_point = std::make_shared<const Cycle_Memory>();
+         }, false},
+    };
+    for (const Case& c : cases) {
+        Cycle_Memory m;
+        c.state(m);
+        EXPECT_EQ(Shift_Test_May_Claim(m), c.may_claim) << c.what;
     }
 }
 

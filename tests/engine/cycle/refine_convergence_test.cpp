@@ -244,6 +244,28 @@ TEST(Refine_Convergence, StartsWhoseCellChangesTheReflectionsEndAtTheFiguresOfTh
         }
 }
 
+// The line-profile standard from cells a quarter of a per cent off: its first steps broaden the
+// peaks and send U and V far below 0, where every Gaussian width above some 20 degrees stands at
+// its floor with a Lorentzian one in its place; a look across the floor that moves the width terms
+// together takes the run back to the fit of the shipped start.
+TEST(Refine_Convergence, LineProfileStandardFromCellsAQuarterPerCentOffReachesItsFit) {
+    console_test::Console_Capture console;
+    console_test::Scratch_Directory scratch;
+    const Job& lab6 = Jobs[8];
+    Copy_Job(lab6);
+    const Outcome shipped = Run_Here(console, lab6);
+    ASSERT_TRUE(shipped.converged);
+    for (const double factor : {0.9975, 1.0025}) {
+        SCOPED_TRACE(factor);
+        Copy_Job(lab6);
+        const std::string zid = std::string(lab6.code) + ".zid";
+        console_test::Write_File(zid, Cell_Times(console_test::Read_File(zid), factor));
+        const Outcome r = Run_Here(console, lab6);
+        EXPECT_TRUE(r.converged);
+        EXPECT_LE(r.chi2, 1.005f * shipped.chi2);
+    }
+}
+
 // The fluoroapatite job (constant wavelength, windows that follow the widths, Thompson-Cox-Hastings
 // peaks with the axial asymmetry on the general path) read and set up without a cycle: its
 // weighted sum of squares is a function of its point and windows alone (objective_check.h).

@@ -354,7 +354,8 @@ TEST(Refine_Simulation, CellsUpToThreeTenthsOfAPercentOffReachTheTrueMinimum) {
 
 // The same strong pattern out to 140 degrees, of K-alpha1 alone with the seven parameters and of
 // the doublet with nine (the zero, the background, the scale, U, W, X, Y and the cell), from cells
-// 0.2 and 0.3 % off each way, and a pattern of ceria with the doublet from its cell 0.2 % long:
+// 0.2 and 0.3 % off each way, and patterns of ceria with the doublet from its cell 0.2 % long (and,
+// with a third of the counts and other noise, 0.2 % short):
 // each run reaches the minimum that the run from the true cell reaches (its sum and its cell). At
 // 140 degrees a cell 0.2 % long brings in reflection 48 of NaCl, whose tail the simulation never
 // made, so that its minimum lies some 1e-3 of the sum above. From cells this
@@ -369,6 +370,8 @@ TEST(Refine_Simulation, CellsOffOutToHundredFortyDegreesReachTheMinimum) {
         bool doublet, ceria;
         unsigned items;
         std::vector<double> offs;
+        unsigned seed = 20270102;
+        double counts = 1.0;  // the ceria pattern's counts times this
     };
     const unsigned seven =
         1u << Zero | 1u << Bck0 | 1u << Bck1 | 1u << Scale | 1u << U | 1u << W | 1u << Cell;
@@ -377,6 +380,8 @@ TEST(Refine_Simulation, CellsOffOutToHundredFortyDegreesReachTheMinimum) {
         {"NaCl, K-alpha1 and 2", true, false, seven | 1u << X | 1u << Y,
          {-0.003, -0.002, 0.002, 0.003}},
         {"CeO2, K-alpha1 and 2", true, true, seven | 1u << X | 1u << Y, {0.002}},
+        {"CeO2, K-alpha1 and 2, a third of the counts, other noise", true, true,
+         seven | 1u << X | 1u << Y, {-0.002, 0.002}, 20270103, 1.0 / 3.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -389,10 +394,11 @@ TEST(Refine_Simulation, CellsOffOutToHundredFortyDegreesReachTheMinimum) {
             truth.v[Bck1] = -600.0, truth.v[U] = 0.006, truth.v[W] = 0.004;
             truth.v[X] = 0.03, truth.v[Y] = 0.02, truth.v[Cell] = 5.4113;
             truth.v[B_Na] = 0.4, truth.v[B_Cl] = 0.9;
+            truth.v[Scale] *= c.counts, truth.v[Bck0] *= c.counts, truth.v[Bck1] *= c.counts;
         }
         std::vector<std::pair<double, double>> points;
         ASSERT_NO_THROW(points = Simulate(truth, pattern));
-        Write_Data(With_Poisson_Noise(points, 20270102), points);
+        Write_Data(With_Poisson_Noise(points, c.seed), points);
         Refinement r = pattern;
         r.items = c.items;
         r.eps = 0.01;
