@@ -497,6 +497,12 @@ int Generated_Reflection_Count(int n, int p) {
 std::string Reflection_Lists_Changed() {
     const auto& pb = Pattern_Block;
     if (Run_Controls.Cry != 0) return {};
+    // A job with integrated intensities keeps its lists: their files and sets are read once.
+    for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p) {
+        if (pb.Int_Flag(p) || pb.Uni(p) == 10) return {};
+        for (int f = 1; f <= Phase_Flags.Nph; ++f)
+            if (pb.Phase_Contribution(f, p) != 0 && std::abs(pb.Irf(f, p)) == 4) return {};
+    }
     for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p) {
         if (pb.Pattern_Flags(p) != 1 || pb.Int_Flag(p)) continue;
         for (int f = 1; f <= Phase_Flags.Nph; ++f) {

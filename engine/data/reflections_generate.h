@@ -20,7 +20,8 @@ int Generated_Reflection_Count(int n, int p);
 
 // Where the cycles have moved a cell so far that a generation of the reflections would give a
 // phase another count in a pattern (the refined cell brings reflections into or out of its
-// range): the line that says so (phase, pattern, the counts), empty where every list stands.
+// range): the line that says so (phase, pattern, the counts), empty where every list stands, and
+// in a job of integrated intensities, whose files and sets are read once.
 std::string Reflection_Lists_Changed();
 
 }  // namespace engine
