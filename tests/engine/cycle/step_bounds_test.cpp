@@ -208,3 +208,118 @@ TEST_F(Step_Bounds, RatiosStartedOutsideTheirMeaningAreBroughtIntoIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The steps that look across the floor, for a width of each kind of data at its floor: each
+// step applied to the widths (the form each is made of plus its rates times the step) lifts the
+// width least below the floor just out of it (a small lift), or every width to the peak's other
+// one (a full lift), or moves the parameter back to 0, or all of the terms together; the phase's
+// own slots alone move. Worked out here from the records' forms and rates, not from the steps.
+TEST_F(Step_Bounds, EveryKindOfWidthAtItsFloorIsLookedAcross) {
+    auto& pb = Pattern_Block;
+    struct Width {
+        float formed, other;
+        std::vector<std::pair<int, float>> terms;  // slot, rate
+    };
+    struct Case {
+        const char* what;
+        bool lorentzian;
+        float per_root;
+        int signed_slot;
+        std::vector<Width> widths;
+        std::vector<std::pair<int, float>> refined;  // slot, value
+    };
+    // Two or three reflections of each: the Gaussian FWHM^2 of constant wavelength (W, V tan, U tan^2), its
+    // Lorentzian FWHM (Y / cos, X tan), the time-of-flight variance (Sig-2 d^4, Sig-1 d^2, Sig-0)
+    // and Lorentzian FWHM (Gam-2 d^2, Gam-1 d, Gam-0), the energy-dispersive FWHM^2 (W, V E, U E^2).
+    const Case cases[] = {
+        {"constant wavelength, Gaussian", false, 1.0f, ps::V,
+         {{-0.02f, 0.1f, {{ps::W, 1.0f}, {ps::V, 0.5f}, {ps::U, 0.25f}}},
+          {-0.03f, 0.15f, {{ps::W, 1.0f}, {ps::V, 0.9f}, {ps::U, 0.81f}}},
+          {-0.05f, 0.2f, {{ps::W, 1.0f}, {ps::V, 1.2f}, {ps::U, 1.44f}}}},
+         {{ps::U, -0.1f}, {ps::V, -0.02f}, {ps::W, 0.01f}}},
+        {"constant wavelength, Lorentzian", true, 1.0f, 0,
+         {{-0.01f, 0.1f, {{ps::Y, 1.1f}, {ps::X, 0.5f}}},
+          {-0.03f, 0.2f, {{ps::Y, 1.6f}, {ps::X, 1.2f}}}},
+         {{ps::X, -0.02f}, {ps::Y, 0.001f}}},
+        {"time of flight, Gaussian variance", false, 2.35482f, 0,
+         {{-3.0f, 0.5f, {{ps::Sig_2, 1.0f}, {ps::Sig_1, 1.0f}, {ps::Sig_0, 1.0f}}},
+          {-9.0f, 0.9f, {{ps::Sig_2, 16.0f}, {ps::Sig_1, 4.0f}, {ps::Sig_0, 1.0f}}}},
+         {{ps::Sig_1, -5.0f}}},
+        {"time of flight, Lorentzian", true, 1.0f, 0,
+         {{-2.6f, 0.9f, {{ps::Gam_2, 1.0f}, {ps::Gam_1, 1.0f}, {ps::Gam_0, 1.0f}}},
+          {-10.4f, 1.6f, {{ps::Gam_2, 4.0f}, {ps::Gam_1, 2.0f}, {ps::Gam_0, 1.0f}}}},
+         {{ps::Gam_2, -2.6f}, {ps::Gam_0, 0.0f}}},
+        {"energy dispersive, Gaussian", false, 1.0f, ps::V,
+         {{-0.01f, 0.1f, {{ps::W, 1.0f}, {ps::V, 20.0f}, {ps::U, 400.0f}}},
+          {-0.02f, 0.15f, {{ps::W, 1.0f}, {ps::V, 30.0f}, {ps::U, 900.0f}}},
+          {-0.04f, 0.2f, {{ps::W, 1.0f}, {ps::V, 40.0f}, {ps::U, 1600.0f}}}},
+         {{ps::U, -1.0e-4f}, {ps::V, -1.0e-3f}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        pb.NPTS(1) = 1001;
+        pb.Step(1) = 0.02f;
+        for (int i = 1; i <= 1001; ++i)
+            Point_Arrays.TXV(i, 1) = 10.0f + 0.1f * static_cast<float>(i - 1);
+        Run_Controls.R_pr = 1.0f;
+        int n = 0;
+        for (const auto& [slot, value] : c.refined) Refine(slot, ++n, value);
+        Cycle_Memory m;
+        for (const Width& w : c.widths) {
+            profile::Floored_Width f{1, 1, c.lorentzian, w.formed, w.other, c.per_root};
+            f.signed_slot = c.signed_slot;
+            for (const auto& [slot, rate] : w.terms) f.Add_Term(slot, rate);
+            m.accepted_floored_widths.push_back(f);
+        }
+        const std::vector<Floor_Probe> probes = Floor_Probe_Steps(m, n);
+        ASSERT_FALSE(probes.empty());
+        EXPECT_TRUE(Floor_Reached(m, n));
+        // The form of width w after a step, and the form of a FWHM.
+        const auto form_after = [&](const Width& w, const Floor_Probe& p) {
+            double form = w.formed;
+            for (const auto& [slot, rate] : w.terms)
+                for (int j = 1; j <= n; ++j)
+                    if (c.refined[static_cast<std::size_t>(j - 1)].first == slot)
+                        form += rate * p.step[static_cast<std::size_t>(j - 1)];
+            return form;
+        };
+        const auto form_of = [&](double fwhm) {
+            return c.lorentzian ? fwhm : (fwhm / c.per_root) * (fwhm / c.per_root);
+        };
+        bool small = false, full = false, joint = false;
+        for (const Floor_Probe& p : probes) {
+            std::vector<double> forms;
+            for (const Width& w : c.widths) forms.push_back(form_after(w, p));
+            if (p.joint) {
+                joint = true;
+                continue;
+            }
+            // The width least below its floor just out of it: two steps, or half its peak's other
+            // width where that is less.
+            for (std::size_t k = 0; k < forms.size(); ++k) {
+                const double out = form_of(std::min(0.04, 0.5 * c.widths[k].other));
+                if (std::fabs(forms[k] - out) <= 1.0e-4 * std::fabs(out) + 1.0e-9) small = true;
+            }
+            // Every width at least at its peak's other width, one of them there.
+            bool all_out = true, one_at = false;
+            for (std::size_t k = 0; k < forms.size(); ++k) {
+                const double other = form_of(std::max<double>(c.widths[k].other, 0.04));
+                all_out = all_out && forms[k] >= other * (1.0 - 1.0e-4);
+                one_at = one_at || std::fabs(forms[k] - other) <= 1.0e-4 * other;
+            }
+            full = full || (all_out && one_at);
+            // One parameter alone.
+            int moved = 0;
+            for (double x : p.step) moved += x != 0.0;
+            EXPECT_EQ(moved, 1);
+        }
+        EXPECT_TRUE(small);
+        EXPECT_TRUE(full);
+        EXPECT_EQ(joint, n >= 2);
+    }
+}
+
+}  // namespace
