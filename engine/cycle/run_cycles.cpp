@@ -1220,6 +1220,32 @@ int misfit_pattern(int n, double& chi2, double& explained) {
 
 }  // namespace
 
+namespace {
+
+// The reflection lists made again for the model as it stands, with their windows, the line of
+// `change` said.
+void remake_lists(const std::string& change) {
+    Write_Message(" " + change);
+    for (int unit : {7, 8}) Write_Listing(unit, "(/,a)", " => " + change);
+    Remake_Reflection_Lists();
+    for (int p = 1; p <= Dimensions.Number_of_Patterns; ++p)
+        if (refined(p) && !Pattern_Block.Int_Flag(p)) Set_Contributing_Reflections(p, Pattern_Block.NPTS(p));
+}
+
+// The memory of the cycles from their start, for a sum of other reflections: the accepted point
+// calculated next is their start.
+void start_again(Cycle_Memory& memory, int n) {
+    Cycle_Memory fresh;
+    fresh.previous_shifts = quarnel::Array<float, 1>(std::max(n, 1));
+    fresh.check_steps = memory.check_steps;
+    fresh.compare_sums = memory.compare_sums;
+    fresh.first_chi2 = memory.first_chi2;
+    fresh.reference_chi2 = memory.reference_chi2;
+    memory = std::move(fresh);
+}
+
+}  // namespace
+
 bool Shift_Test_May_Claim(const Cycle_Memory& m) {
     return !m.going_back && m.end == Rule_End::None && !m.floor_point;
 }
@@ -1342,24 +1368,22 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
                                     memory.end == Rule_End::Settled || stalled(memory)) &&
                                    misfit_pattern(n, misfit_chi2, explained) != 0;
                 if (memory.accepted) Restore_Model_Snapshot(memory.accepted_model);
-                Write_Message(" " + change);
-                for (int unit : {7, 8}) Write_Listing(unit, "(/,a)", " => " + change);
-                Remake_Reflection_Lists();
-                for (int p = 1; p <= patterns; ++p)
-                    if (refined(p) && !pb.Int_Flag(p)) Set_Contributing_Reflections(p, pb.NPTS(p));
-                if (!last && !fails && ++remakes <= Most_List_Remakes) {
-                    Cycle_Memory fresh;
-                    fresh.previous_shifts = quarnel::Array<float, 1>(std::max(n, 1));
-                    fresh.check_steps = memory.check_steps;
-                    fresh.compare_sums = memory.compare_sums;
-                    fresh.first_chi2 = memory.first_chi2;
-                    fresh.reference_chi2 = memory.reference_chi2;
-                    memory = std::move(fresh);
+                remake_lists(change);
+                // Reflections that bring the point's sum no change the rule can see (those just
+                // beyond the range, mostly) leave its verdict as it was.
+                bool negative = false;
+                Calculate_Patterns(c, n, true, negative);
+                const double sum = Weighted_Sum_Of_Squares();
+                const bool unchanged = memory.accepted && std::isfinite(sum) &&
+                                       std::fabs(sum - memory.accepted_sum) <=
+                                           Minimum_Fall * memory.accepted_sum;
+                if (!unchanged && !last && !fails && ++remakes <= Most_List_Remakes) {
+                    start_again(memory, n);
                     continue;
                 }
                 // The point ends here with its new list: no claim for the sum of another list
                 // (a run that fails keeps its ending, which fails it).
-                if (!fails) {
+                if (!fails && !unchanged) {
                     converged_now = false;
                     if (memory.end == Rule_End::None || memory.end == Rule_End::Converged ||
                         memory.end == Rule_End::Minimum)
