@@ -1232,6 +1232,51 @@ void remake_lists(const std::string& change) {
         if (refined(p) && !Pattern_Block.Int_Flag(p)) Set_Contributing_Reflections(p, Pattern_Block.NPTS(p));
 }
 
+// The fall of the sum that the Gauss-Newton step of the equations just calculated (RJAC, its upper
+// triangle, and VX) foretells, g' N^-1 g, in double precision on the equations scaled to a unit
+// diagonal; a direction the equations do not determine (a pivot below 1e-10) foretells nothing.
+double foretold_fall(int n) {
+    const auto& pa = Parameter_Arrays;
+    const auto nn = static_cast<std::size_t>(std::max(n, 0));
+    std::vector<double> a(nn * nn), d(nn), y(nn);
+    for (std::size_t i = 0; i < nn; ++i) {
+        const double diag = pa.RJAC(static_cast<int>(i) + 1, static_cast<int>(i) + 1);
+        d[i] = diag > 0.0 && std::isfinite(diag) ? 1.0 / std::sqrt(diag) : 0.0;
+    }
+    for (std::size_t i = 0; i < nn; ++i) {
+        y[i] = d[i] * pa.VX(static_cast<int>(i) + 1);
+        for (std::size_t j = i; j < nn; ++j)
+            a[i * nn + j] = a[j * nn + i] =
+                d[i] * d[j] * pa.RJAC(static_cast<int>(i) + 1, static_cast<int>(j) + 1);
+    }
+    // L y = g by rows of the Cholesky factor L L' = A; the fall is |y|^2.
+    double fall = 0.0;
+    std::vector<char> dropped(nn, 0);
+    for (std::size_t j = 0; j < nn; ++j) {
+        double pivot = a[j * nn + j];
+        for (std::size_t k = 0; k < j; ++k) pivot -= a[j * nn + k] * a[j * nn + k];
+        if (!(pivot > 1.0e-10)) {
+            dropped[j] = 1;
+            for (std::size_t i = j; i < nn; ++i) a[i * nn + j] = 0.0;
+            continue;
+        }
+        const double l = std::sqrt(pivot);
+        a[j * nn + j] = l;
+        for (std::size_t i = j + 1; i < nn; ++i) {
+            double v = a[i * nn + j];
+            for (std::size_t k = 0; k < j; ++k) v -= a[i * nn + k] * a[j * nn + k];
+            a[i * nn + j] = v / l;
+        }
+    }
+    for (std::size_t i = 0; i < nn; ++i) {
+        if (dropped[i]) continue;
+        for (std::size_t k = 0; k < i; ++k) y[i] -= a[i * nn + k] * y[k];
+        y[i] /= a[i * nn + i];
+        fall += y[i] * y[i];
+    }
+    return fall;
+}
+
 // The memory of the cycles from their start, for a sum of other reflections: the accepted point
 // calculated next is their start.
 void start_again(Cycle_Memory& memory, int n) {
@@ -1369,14 +1414,18 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
                                    misfit_pattern(n, misfit_chi2, explained) != 0;
                 if (memory.accepted) Restore_Model_Snapshot(memory.accepted_model);
                 remake_lists(change);
-                // Reflections that bring the point's sum no change the rule can see (those just
-                // beyond the range, mostly) leave its verdict as it was.
+                // Reflections that leave the point where it was for the rule (those at the edge
+                // of the range, mostly): the sum of the point moves by less than Minimum_Plain_Fall
+                // of itself, and its new equations foretell no more than twice what its old ones
+                // did, or than Minimum_Fall of the sum; its verdict stands.
                 bool negative = false;
                 Calculate_Patterns(c, n, true, negative);
                 const double sum = Weighted_Sum_Of_Squares();
-                const bool unchanged = memory.accepted && std::isfinite(sum) &&
-                                       std::fabs(sum - memory.accepted_sum) <=
-                                           Minimum_Fall * memory.accepted_sum;
+                const double before = memory.plain_fall * memory.accepted_sum;
+                const bool unchanged =
+                    memory.accepted && std::isfinite(sum) &&
+                    std::fabs(sum - memory.accepted_sum) <= Minimum_Plain_Fall * memory.accepted_sum &&
+                    foretold_fall(n) <= std::max(2.0 * before, Minimum_Fall * sum);
                 if (!unchanged && !last && !fails && ++remakes <= Most_List_Remakes) {
                     start_again(memory, n);
                     continue;
