@@ -1,6 +1,8 @@
 // One cost evaluation of a global search from the atom-by-reflection table: 500 reflections,
 // 10 atoms in general positions of P 4 3 2 (24 operators), an R-factor on F^2. An annealing run
-// of 30 temperatures x 100 cycles x 10 parameters makes 30 000 of them.
+// of 30 temperatures x 100 cycles x 10 parameters makes 30 000 of them. The same job as a
+// magnetic phase whose moments are given atom by atom (each operator turning the moments by its
+// own rotation), the magnetic form factors taken from the table.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +18,7 @@
 #include "engine/storage/data_model.h"
 #include "engine/storage/job_defaults.h"
 #include "numerics/runtime_units.h"
+#include "symmetry/symmetry_reference.h"
 #include "symmetry/symmetry_construct.h"
 
 namespace {
@@ -29,7 +32,7 @@ constexpr int Message_Sink = 63;
 int High = 0, Low = 0;
 float Sum_Fo = 0;
 
-void Build_Job() {
+void Build_Job(bool magnetic = false) {
     Reset_Job_Defaults();
     Dimensions.Number_of_Patterns = 1;
     Dimensions.MaxPOINT = 20000;
@@ -50,7 +53,18 @@ void Build_Job() {
     pf.Nsym(1) = 24;
     pf.Cen(1) = 1;
     pf.Lattice_Factor_Sq(1) = 1;
-    pf.Jbt(1) = 0;
+    pf.Jbt(1) = magnetic ? 1 : 0;
+    pf.Lattice_Factor(1) = 1;
+    if (magnetic) {
+        pf.MagMat(1) = 1;
+        const auto& g = pf.Phase_SpaceGroup(1);
+        for (int k = 1; k <= pf.Nsym(1); ++k) {
+            int code = 0;
+            quarnel::Find_Ref_Rotation(g.Operators(k).Rotation, 1, 36, code);
+            pf.Mag_Op_Rotation(1, 1, k) = std::abs(code);
+        }
+        pb.Jtyp(1, 1) = 1;
+    }
     pb.Irf(1, 1) = 4;
     const float a = 12.0f;
     for (int k = 0; k < 3; ++k)
@@ -59,6 +73,9 @@ void Build_Job() {
     // One species with Gaussian coefficients.
     const float coeffs[9] = {3.0f, 13.0f, 2.3f, 5.7f, 1.5f, 0.3f, 0.9f, 33.0f, 0.25f};
     for (int k = 1; k <= 9; ++k) pb.Scatt_Table_Y(k, 1, 1) = coeffs[k - 1];
+    // A magnetic form factor <j0> (A, a, B, b, C, c, D) for the magnetic job.
+    const float j0[7] = {0.42f, 14.3f, 0.61f, 5.5f, 0.92f, -0.01f, -0.95f};
+    for (int k = 1; k <= 7; ++k) pb.Scatt_Table_Y(k, 2, 1) = j0[k - 1];
     for (int j = 1; j <= Atoms; ++j) {
         Atom_Arrays.Atom_Species(j, 1) = 1;
         Atom_Arrays.xl(j, 1) = std::fmod(0.137f * j, 1.0f);
@@ -66,6 +83,12 @@ void Build_Job() {
         Atom_Arrays.xl(j, 3) = std::fmod(0.413f * j + 0.11f, 1.0f);
         Atom_Arrays.xl(j, 4) = 0.5f;
         Atom_Arrays.xl(j, 5) = 1.0f;
+        if (magnetic) {
+            Atom_Arrays.Atom_Mag_Species(j, 1) = 2;
+            Atom_Arrays.N_t(j) = 1;
+            Atom_Arrays.Mag(j) = 1;
+            for (int c = 0; c < 3; ++c) Atom_Arrays.xl(j, 6 + c) = std::fmod(0.7f * (j + c), 3.0f);
+        }
     }
     auto& ra = Reflection_Arrays;
     int n = 0;
@@ -94,5 +117,12 @@ void BM_Annealing_Cost(benchmark::State& state) {
     state.counters["reflections"] = High - Low + 1;
 }
 BENCHMARK(BM_Annealing_Cost)->Unit(benchmark::kMicrosecond);
+
+void BM_Annealing_Cost_Magnetic(benchmark::State& state) {
+    Build_Job(true);
+    for (auto _ : state) benchmark::DoNotOptimize(SA_Cost_Function(1, 1, 0, High, Low, Sum_Fo));
+    state.counters["reflections"] = High - Low + 1;
+}
+BENCHMARK(BM_Annealing_Cost_Magnetic)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -32,29 +32,51 @@ using quarnel::Vec3;
 
 using namespace parameter_slots;
 
-using Magnetic_Routine = void (*)(int, int, int, int, int, int, int, const Vec3&, float, float&,
-                                  const Magnetic_SF_Options&);
-
-void helix(int pat, int j, int ph, int Nsym, int Nat, int offset, int Cen, const Vec3& H, float s2,
-           float& r, const Magnetic_SF_Options& opt) {
-    Calc_Magnetic_SF_Helix(pat, j, ph, Nsym, Nat, offset, Cen, H, s2, r, opt);
-}
+// The magnetic structure-factor routine a phase takes: helices (Hel 2), basis functions
+// (Isy -2) or moments given atom by atom. The last two have fast forms that read the magnetic
+// form factors from the atom-by-reflection table.
+enum class Magnetic_Routine { Helix, Basis, Moments };
 
 Magnetic_Routine magnetic_routine(int ph, bool with_helix) {
-    if (with_helix && Phase_Flags.Hel(ph) == 2) return helix;
-    if (Phase_Flags.Isy(ph) == -2) return Calc_Magnetic_SF_Basis;
-    return Calc_Magnetic_SF;
+    if (with_helix && Phase_Flags.Hel(ph) == 2) return Magnetic_Routine::Helix;
+    if (Phase_Flags.Isy(ph) == -2) return Magnetic_Routine::Basis;
+    return Magnetic_Routine::Moments;
 }
 
 struct Call {
     int pat, j, ph, Nsym, Nat, offset, Cen;
     const Vec3& H;
     float s2;
+    // The highest slot of the atom-by-reflection table the fast forms read, or 0 for the
+    // refinement forms.
+    int table_top = 0;
 };
 
 float magnetic_call(const Call& c, Magnetic_Routine routine, const Magnetic_SF_Options& opt) {
     float r = 0.0f;
-    routine(c.pat, c.j, c.ph, c.Nsym, c.Nat, c.offset, c.Cen, c.H, c.s2, r, opt);
+    const bool table = c.table_top >= 1;
+    switch (routine) {
+        case Magnetic_Routine::Helix:
+            Calc_Magnetic_SF_Helix(c.pat, c.j, c.ph, c.Nsym, c.Nat, c.offset, c.Cen, c.H, c.s2, r,
+                                   opt);
+            break;
+        case Magnetic_Routine::Basis:
+            if (table)
+                Calc_Magnetic_SF_SA(c.pat, c.table_top, c.j, c.ph, c.Nsym, c.Nat, c.offset, c.Cen,
+                                    c.H, c.s2, r, opt);
+            else
+                Calc_Magnetic_SF_Basis(c.pat, c.j, c.ph, c.Nsym, c.Nat, c.offset, c.Cen, c.H, c.s2,
+                                       r, opt);
+            break;
+        case Magnetic_Routine::Moments:
+            if (table)
+                Calc_Moment_SF_SA(c.pat, c.table_top, c.j, c.ph, c.Nsym, c.Nat, c.offset, c.Cen,
+                                  c.H, c.s2, r, opt);
+            else
+                Calc_Magnetic_SF(c.pat, c.j, c.ph, c.Nsym, c.Nat, c.offset, c.Cen, c.H, c.s2, r,
+                                 opt);
+            break;
+    }
     return r;
 }
 
@@ -87,7 +109,7 @@ float full_magnetic(const Call& c, Magnetic_Routine routine, bool domains) {
         Magnetic_SF_Options opt;
         opt.domain = ds.Operators(k);
         if (ds.Twin) opt.domain_kind = 'T';
-        if (ds.Translation && routine == Calc_Magnetic_SF) opt.translation = ds.Translations(k);
+        if (ds.Translation && routine == Magnetic_Routine::Moments) opt.translation = ds.Translations(k);
         I[k] = magnetic_call(c, routine, opt);
         sum += ds.Populations(1, k) * I[k];
         if (ds.Chirality) {
@@ -341,10 +363,10 @@ void store_magnetic(int slot, int pat, float value) {
 
 void integrated_reflection(int pat, int slot, int ph, int Nsym, int Nat, int offset, int Cen,
                            const quarnel::IVec3& ih, const quarnel::Vec3& H, float s2,
-                           float& result) {
+                           float& result, int table_top) {
     const auto& pf = Phase_Flags;
     const auto& ra = Reflection_Arrays;
-    const Call c{pat, slot, ph, Nsym, Nat, offset, Cen, H, s2};
+    const Call c{pat, slot, ph, Nsym, Nat, offset, Cen, H, s2, table_top};
     const int jbt = pf.Jbt(ph);
     const int iv = ra.IHKL(slot, pat);
     result = 0.0f;
@@ -390,7 +412,7 @@ void integrated_reflection(int pat, int slot, int ph, int Nsym, int Nat, int off
                         for (int k = 1; k <= std::clamp(ds.Domain_Count, 0, Max_Mag_Domains); ++k) {
                             Magnetic_SF_Options opt;
                             opt.domain = ds.Operators(k);
-                            if (ds.Translation && routine == Calc_Magnetic_SF)
+                            if (ds.Translation && routine == Magnetic_Routine::Moments)
                                 opt.translation = ds.Translations(k);
                             magnetic += ds.Populations(1, k) * magnetic_call(c, routine, opt);
                         }
@@ -410,7 +432,7 @@ void integrated_reflection(int pat, int slot, int ph, int Nsym, int Nat, int off
             Calc_SF_Jbt15(pat, slot, ph, Nsym, Nat, offset, Cen, H, s2, nuclear);
             float magnetic = 0.0f;
             if (pf.K_Magnetic_Flag(ph, std::clamp(iv, 1, N_EQ)) == 1 && pf.MagMat(ph) > 0) {
-                magnetic = full_magnetic(c, Calc_Magnetic_SF, false);
+                magnetic = full_magnetic(c, Magnetic_Routine::Moments, false);
                 store_magnetic(slot, pat, magnetic);
             }
             result = nuclear + magnetic;
@@ -423,13 +445,15 @@ void integrated_reflection(int pat, int slot, int ph, int Nsym, int Nat, int off
 
 }  // namespace
 
-void Calc_Integrated_Reflection(int pat, int slot, int ph, int Nsym, int Nat, int offset, int Cen,
-                                const quarnel::IVec3& ih, const quarnel::Vec3& H, float s2,
-                                float& result) {
+namespace {
+
+void integrated_reflection_listed(int pat, int slot, int ph, int Nsym, int Nat, int offset,
+                                  int Cen, const quarnel::IVec3& ih, const quarnel::Vec3& H,
+                                  float s2, float& result, int table_top) {
     Domain_Values.clear();
     Domain_Values_Set = false;
     Magnetic_Written = false;
-    integrated_reflection(pat, slot, ph, Nsym, Nat, offset, Cen, ih, H, s2, result);
+    integrated_reflection(pat, slot, ph, Nsym, Nat, offset, Cen, ih, H, s2, result, table_top);
     const int set = Phase_Flags.Mag_Domain_Set(ph);
     // The first cycle lists the share of every magnetic domain.
     if (set >= 1 && set <= Max_Mag_Domain_Sets && Pattern_Block.Hkl(pat) == 10 &&
@@ -440,6 +464,21 @@ void Calc_Integrated_Reflection(int pat, int slot, int ph, int Nsym, int Nat, in
             values.insert(values.end(), Domain_Values.begin(), Domain_Values.end());
         quarnel::runtime::Write_Formatted(Domain_List_Unit, "(3f7.2,48f10.4)", values);
     }
+}
+
+}  // namespace
+
+void Calc_Integrated_Reflection(int pat, int slot, int ph, int Nsym, int Nat, int offset, int Cen,
+                                const quarnel::IVec3& ih, const quarnel::Vec3& H, float s2,
+                                float& result) {
+    integrated_reflection_listed(pat, slot, ph, Nsym, Nat, offset, Cen, ih, H, s2, result, 0);
+}
+
+void Calc_Integrated_Reflection_From_Table(int pat, int top, int slot, int ph, int Nsym, int Nat,
+                                           int offset, int Cen, const quarnel::IVec3& ih,
+                                           const quarnel::Vec3& H, float s2, float& result) {
+    integrated_reflection_listed(pat, slot, ph, Nsym, Nat, offset, Cen, ih, H, s2, result,
+                                 std::max(top, 1));
 }
 
 void Calc_Integrated_Intensities(int pat, int nref) {

@@ -26,6 +26,13 @@ int Scale_Slot(int c);
 void Calc_Integrated_Reflection(int pat, int slot, int ph, int Nsym, int Nat, int offset, int Cen,
                                 const quarnel::IVec3& ih, const quarnel::Vec3& H, float s2,
                                 float& result);
+// The same for the global searches and the simulation: the magnetic parts of moments given atom
+// by atom and of basis functions from their fast forms, which take the magnetic form factors
+// from the atom-by-reflection table built for the slots whose highest is `top`, and compute no
+// derivatives (helices and the other kinds as above).
+void Calc_Integrated_Reflection_From_Table(int pat, int top, int slot, int ph, int Nsym, int Nat,
+                                           int offset, int Cen, const quarnel::IVec3& ih,
+                                           const quarnel::Vec3& H, float s2, float& result);
 
 // The magnetic part of slot j of pattern pat (kept in the top entries of BK).
 float& Magnetic_Store(int j, int pat);

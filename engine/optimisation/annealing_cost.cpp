@@ -227,8 +227,9 @@ bool Search_Can_Cost_Phase(int ph, const char*& why) {
 
 namespace {
 
-// The intensity of one slot by the phase's kind: the table for nuclear phases, the refinement
-// path's dispatch (without derivatives in a search) for the others.
+// The intensity of one slot by the phase's kind: the table for nuclear phases, the dispatch of
+// the integrated intensities for the others, whose magnetic parts take their form factors from
+// the table as well.
 float slot_intensity(int pat, int ph, int offset, int high, int i, const Reciprocal_Metric& m) {
     float H[3];
     Slot_Indices(pat, ph, i, H);
@@ -247,8 +248,9 @@ float slot_intensity(int pat, int ph, int offset, int high, int i, const Recipro
     }
     int h = 0, k = 0, l = 0;
     Unpack_Integrated_Code(Reflection_Arrays.IREFS(i, pat), h, k, l);
-    Calc_Integrated_Reflection(pat, i, ph, Nsym, Nat, offset, Cen, quarnel::IVec3{{h, k, l}},
-                               quarnel::Vec3{{H[0], H[1], H[2]}}, s2, I);
+    Calc_Integrated_Reflection_From_Table(pat, high, i, ph, Nsym, Nat, offset, Cen,
+                                          quarnel::IVec3{{h, k, l}},
+                                          quarnel::Vec3{{H[0], H[1], H[2]}}, s2, I);
     return I;
 }
 
@@ -306,6 +308,9 @@ float profile_cost(int pat, int ph, bool plot) {
 
 float SA_Cost_Function(int pat, int ph, int offset, int high, int low, float sumFo, bool plot) {
     auto& ra = Reflection_Arrays;
+    // A trial configuration has moved parameters: the moments and the modes the structure
+    // factors prepare once are prepared again from it.
+    Phase_Flags.Phase_Prepared_Flag(ph) = 0;
     Phase_Flags.Modes_Prepared_Flag(ph) = 0;
     const Reciprocal_Metric m = Phase_Reciprocal_Metric(pat, ph);
     {

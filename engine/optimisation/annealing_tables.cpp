@@ -72,7 +72,9 @@ void Build_Atom_Reflection_Tables(int pat, int ph, int offset, int last, int fir
                 var(j, 1) = f;
             }
             const int msp = Atom_Arrays.Atom_Mag_Species(iat, pat);
-            if (msp != 0) var(j, 2) = sf::Magnetic_Atom_Form_Factor(pat, msp, s2);
+            // An atom without a magnetic form factor scatters no magnetic neutrons, as in the
+            // refinement's own structure factors; a value left from another table would.
+            var(j, 2) = msp != 0 ? sf::Magnetic_Atom_Form_Factor(pat, msp, s2) : 0.0f;
         }
     }
 }

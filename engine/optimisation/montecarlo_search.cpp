@@ -37,7 +37,11 @@ void both_units(const std::string& line) {
 // RF2 of the model's configuration over the slots last down to first, with the scale it used.
 float evaluate(int pat, int v, int offset, int last, int first, float sumIo, float& scale) {
     auto& ra = Reflection_Arrays;
-    const auto& pf = Phase_Flags;
+    auto& pf = Phase_Flags;
+    // Each configuration is a new model: what the structure factors prepare once per model (the
+    // moments, the modes) is prepared again from it.
+    pf.Phase_Prepared_Flag(v) = 0;
+    pf.Modes_Prepared_Flag(v) = 0;
     const Reciprocal_Metric m = Phase_Reciprocal_Metric(pat, v);
     const float lambda0 = Int_Data(v, pat).Lambda;
     double sumIc = 0;

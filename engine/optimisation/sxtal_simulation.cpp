@@ -56,9 +56,9 @@ void Simulate_Sxtal_Intensities(int pat) {
                 case -10: {
                     int h = 0, k = 0, l = 0;
                     Unpack_Integrated_Code(ra.IREFS(j, pat), h, k, l);
-                    Calc_Integrated_Reflection(pat, j, q, pf.Nsym(q), pf.Nat(q), offset, pf.Cen(q),
-                                               quarnel::IVec3{{h, k, l}},
-                                               quarnel::Vec3{{H[0], H[1], H[2]}}, s2, I);
+                    Calc_Integrated_Reflection_From_Table(
+                        pat, high, j, q, pf.Nsym(q), pf.Nat(q), offset, pf.Cen(q),
+                        quarnel::IVec3{{h, k, l}}, quarnel::Vec3{{H[0], H[1], H[2]}}, s2, I);
                     break;
                 }
                 default:

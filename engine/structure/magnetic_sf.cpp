@@ -1,5 +1,6 @@
 #include "engine/structure/magnetic_sf.h"
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -76,6 +77,9 @@ struct Atom_Sums {
 };
 std::vector<Atom_Sums> atom_sums;
 mag::Call_Operators call_ops;
+// The moment rotations of every operator in the magnetic set of the atom before: atoms of one
+// set share them within a call.
+std::array<RMat3, N_EQ> set_rotations;
 
 // F_atom, or its derivative, for sums A, B and moments MR, MI: p [H (A + iB) MR + C (B - iA) MI].
 CVec3 Atom_Term(float p, float H, float C, const RMat3& A, const RMat3& B, const RVec3& MR,
@@ -108,6 +112,7 @@ void Magnetic_SF(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int
     if (static_cast<int>(atom_sums.size()) < Nat) atom_sums.resize(Nat);
 
     CVec3 F{};
+    int rotations_set = -1;
     for (int j = 1; j <= Nat; ++j) {
         const int iat = offset + j;
         Atom_Sums& as = atom_sums[j - 1];
@@ -142,6 +147,13 @@ void Magnetic_SF(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int
             as.B[n] = RMat3{};
         }
         const float magph = P[moment_slot::MagPh];
+        if (set != rotations_set) {
+            for (int g = 1; g <= call_ops.count; ++g)
+                set_rotations[g - 1] = mag::Moment_Rotation(iph, set, g, opt);
+            rotations_set = set;
+        }
+        const bool isotropic = beta[0] == 0.0f && beta[1] == 0.0f && beta[2] == 0.0f &&
+                               beta[3] == 0.0f && beta[4] == 0.0f && beta[5] == 0.0f;
         for (int g = 1; g <= call_ops.count; ++g) {
             const float h1 = call_ops.h[0][g - 1], h2 = call_ops.h[1][g - 1],
                         h3 = call_ops.h[2][g - 1];
@@ -151,9 +163,10 @@ void Magnetic_SF(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int
                 h1 * r[0] + h2 * r[1] + h3 * r[2] + call_ops.tau[g - 1] + k.sk * (op_phase + magph);
             float sn, cs;
             quarnel::lanes::sin_cos_cycles(t, sn, cs);
-            const float T = mag::Aniso_Factor(beta, h1, h2, h3);
+            // exp(-0) is 1 exactly: an isotropic atom skips the exponential.
+            const float T = isotropic ? 1.0f : mag::Aniso_Factor(beta, h1, h2, h3);
             const float tc = T * cs, ts = T * sn;
-            const RMat3 Q = mag::Moment_Rotation(iph, set, g, opt);
+            const RMat3& Q = set_rotations[g - 1];
             // Weights of Q in A (times Cen) and B, and in their derivatives.
             float wa[5] = {Cen * tc, 0, 0, 0, 0}, wb[5] = {acentric ? ts : 0.0f, 0, 0, 0, 0};
             if (derivs) {

@@ -533,6 +533,12 @@ Window_Size Main_Window_Size() {
     return {main_window->width(), main_window->height()};
 }
 
+void Resize_Main_Window(int width, int height) {
+    if (!main_window) return;
+    main_window->resize(std::max(width, 1), std::max(height, 1));
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 void Show_Main_Tool_Bar(std::string_view title, bool shown) {
     if (!main_window) return;
     for (QToolBar* bar : main_window->findChildren<QToolBar*>())

@@ -144,6 +144,8 @@ struct Window_Size {
     int width = 0, height = 0;
 };
 Window_Size Main_Window_Size();
+// The main window made width by height pixels, as a user drags its frame.
+void Resize_Main_Window(int width, int height);
 // A tool bar of the main window, by its title, shown or hidden.
 void Show_Main_Tool_Bar(std::string_view title, bool shown);
 bool Main_Tool_Bar_Shown(std::string_view title);

@@ -180,8 +180,8 @@ void Graphics_Surface::Text(std::string_view text, double x, double y, const Tex
     const bool italic = st == 3 || st == 6 || st == 7 || st == 8;
     d.font_style = (bold ? 1 : 0) + (italic ? 2 : 0);
     d.underline = st == 4 || st == 7 || st == 8 || st == 9;
-    d.char_height = 2.0 * look.size / 1000.0;
-    d.char_width = look.size / 1000.0;
+    d.char_height = look.char_height > 0 ? look.char_height : 2.0 * look.size / 1000.0;
+    d.char_width = look.char_width > 0 ? look.char_width : look.size / 1000.0;
     d.alignment = look.justify == 'L'   ? Align_Left
                   : look.justify == 'R' ? Align_Right
                                         : Align_Centre;

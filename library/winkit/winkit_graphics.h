@@ -184,6 +184,9 @@ struct Text_Look {
     int size = 12;
     char justify = 'C';  // 'L', 'C', 'R'
     double angle = 0;    // degrees, counter-clockwise
+    // Character width and height as fractions of the surface, for a text laid out by them; 0
+    // takes them from `size`.
+    double char_width = 0, char_height = 0;
 };
 
 class Graphics_Surface {

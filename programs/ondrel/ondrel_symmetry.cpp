@@ -156,6 +156,9 @@ void Show_Symmetry_Operators(int p, int kind, const Working& w) {
     if (magnetic_kind(kind) && Phase_Flags.Mag_Symbol_Flag(p) == 1) {
         winkit::Dlg_Enable(1248, true);
         winkit::Dlg_Enable(1237, true);
+        // The time reversals are the user's to set, also beside operators the symbol made.
+        for (int r = 1; r <= winkit::Dlg_Grid_Row_Count(1237); ++r)
+            for (int c : {3, 6}) winkit::Dlg_Grid_State(1237, r, c, winkit::Cell_Enabled);
         for (int k = 1; k <= std::min(Phase_Flags.Nsym(p), 2 * winkit::Dlg_Grid_Row_Count(1237));
              ++k)
             winkit::Dlg_Grid_Put_Check(1237, (k + 1) / 2, k % 2 == 1 ? 3 : 6,
@@ -171,21 +174,38 @@ void Show_Phase_Symmetry(int p, int kind, const Working& w) {
     winkit::Dlg_Put_Combo(1236, position);
     winkit::Dlg_Enable(1246, position == 1);
     if (!quarnel::Trimmed(w.symbol).empty()) winkit::Dlg_Put_Text(1233, w.symbol);
+    // A page and its counts are enabled together; the grids only when they have rows.
+    const auto page = [](int number, bool enabled, std::initializer_list<int> counts) {
+        winkit::Dlg_Enable_Tab(1216, number, enabled);
+        for (int id : counts) winkit::Dlg_Enable(id, enabled);
+    };
+    page(1, true, {});
     Show_Symmetry_Operators(p, kind, w);
-    for (int id : {1240, 1241, 1242, 1249, 1250, 1251, 1252, 1243, 1244})
-        winkit::Dlg_Enable(id, false);
+    page(2, false, {1240, 1249});
+    page(3, false, {1250, 1251, 1252});
+    for (int id : {1241, 1242, 1243, 1244}) winkit::Dlg_Enable(id, false);
     const int a = std::abs(w.isy);
     if (a == 1 || (a == 2 && std::abs(kind) != 1)) {
+        page(2, true, {1240});
         winkit::Dlg_Put_Integer(1240, w.magmat);
-        if (w.magmat > 0) winkit::Dlg_Grid_Rows(1241, w.magmat * w.nsym);
+        if (w.magmat > 0) {
+            winkit::Dlg_Enable(1241, true);
+            winkit::Dlg_Grid_Rows(1241, w.magmat * w.nsym);
+        }
         if (a == 1 && std::abs(kind) == 15) {
+            winkit::Dlg_Enable(1249, true);
             winkit::Dlg_Put_Integer(1249, w.depmat);
-            if (w.depmat > 0) winkit::Dlg_Grid_Rows(1242, w.depmat * w.nsym);
+            if (w.depmat > 0) {
+                winkit::Dlg_Enable(1242, true);
+                winkit::Dlg_Grid_Rows(1242, w.depmat * w.nsym);
+            }
         }
     }
+    if (w.isy == -2 || (a == 2 && std::abs(kind) == 1)) page(3, true, {1250, 1251, 1252});
     if (w.isy == -2) {
         winkit::Dlg_Put_Integer(1251, Phase_Flags.N_Bas(p));
         winkit::Dlg_Grid_Rows(1244, std::max(Phase_Flags.N_Bas(p), 0));
+        winkit::Dlg_Enable(1244, Phase_Flags.N_Bas(p) > 0);
         for (int b = 1; b <= Phase_Flags.N_Bas(p); ++b) {
             winkit::Dlg_Grid_Put_Integer(1244, b, 1, b);
             winkit::Dlg_Grid_Put_Combo(1244, b, 2, Phase_Flags.Basis_Coeff_Kind(p, b) + 1);
@@ -194,7 +214,10 @@ void Show_Phase_Symmetry(int p, int kind, const Working& w) {
     if (a == 2 && std::abs(kind) == 1) {
         winkit::Dlg_Put_Integer(1250, std::abs(w.magmat));
         winkit::Dlg_Put_Check(1252, w.magmat < 0);
-        if (w.magmat != 0) winkit::Dlg_Grid_Rows(1243, 2 * w.nsym * std::abs(w.magmat));
+        if (w.magmat != 0) {
+            winkit::Dlg_Enable(1243, true);
+            winkit::Dlg_Grid_Rows(1243, 2 * w.nsym * std::abs(w.magmat));
+        }
     }
     // The phase's own lines, shown in order: each operator with its matrices or functions.
     if (w.isy != -1 && w.isy != -2) return;

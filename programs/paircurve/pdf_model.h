@@ -229,7 +229,11 @@ void Write_PDF_Prf_File(const PDF_Pattern& pattern, std::string_view file_name);
 void Write_PDF_QKF();
 
 // ---- observed curves and tables
+// A data line that begins as a row of numbers but does not hold the values of its layout is
+// named on the console with its file and line: the readers keep the rows before it and say they
+// are not done (done, status false; the table reader returns no table).
 void Read_Observed_PDF(PDF_Pattern& pattern, float r_low, float r_high, bool& done);
+// status: true when the data were read to their end (the file's, or a blank or text line).
 void Read_Observed_PDF_Columns(PDF_Pattern& pattern, bool& status);
 void Read_Data_Table(std::string_view file_name, quarnel::Array<float, 2>& table,
                      std::optional<std::string_view> separator,

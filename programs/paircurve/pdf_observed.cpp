@@ -46,6 +46,23 @@ void Warning(std::string_view text) {
     rt::Write_Line(6, "");
 }
 
+// Whether a line that did not give its values begins as a row of numbers does: then it is a
+// damaged row, not the text or blank line that ends the data.
+bool Begins_As_Row(const std::string& line) {
+    const std::string_view t = quarnel::Trimmed_Both(line);
+    if (t.empty()) return false;
+    const std::size_t end = t.find_first_of(" \t,");
+    float v = 0.0f;
+    return rt::Read_List(t.substr(0, end), v) == rt::IO_OK;
+}
+
+// A damaged row is named by its file and line: the data before it are all that was read.
+void Damaged_Row(const std::string& name, int line_number, const std::string& line) {
+    rt::Write_Line(6, " => Line" + rt::Format_Text("(i6)", line_number) + " of the file '" + name +
+                          "' is not a row of numbers: " +
+                          std::string(quarnel::Trimmed_Both(line)));
+}
+
 }  // namespace
 
 void Read_Observed_PDF(PDF_Pattern& pattern, float r_low, float r_high, bool& done) {
@@ -55,7 +72,9 @@ void Read_Observed_PDF(PDF_Pattern& pattern, float r_low, float r_high, bool& do
     if (unit < 0) return;
     std::string line;
     bool four = false, marker = false;
+    int line_number = 0;
     while (rt::Read_Line(unit, line) == rt::IO_OK) {
+        ++line_number;
         line = Cut(line, 132);
         const std::size_t at = line.find("start data");
         if (at == std::string::npos) continue;
@@ -70,21 +89,28 @@ void Read_Observed_PDF(PDF_Pattern& pattern, float r_low, float r_high, bool& do
         rt::Write_Line(6, "    Will try to read 2 colomns format from file beginning!!!");
         rt::Write_Line(6, "");
         rt::Rewind_Unit(unit);
+        line_number = 0;
     }
     // Every data row is read: a row count reckoned from the file's lines and the header's
     // length left the last rows of a file out.
     std::vector<float> x, y, s;
     int first = 1;
+    bool damaged = false;
     for (int i = 1;; ++i) {
         int status = rt::IO_OK;
         do {
             status = rt::Read_Line(unit, line);
+            if (status == rt::IO_OK) ++line_number;
         } while (status == rt::IO_OK && !line.empty() && line[0] == '#');
         if (status != rt::IO_OK) break;
         line = Cut(line, 132);
         float r = 0.0f, g = 0.0f, discard = 0.0f, sigma = 0.0f;
         const int read =
             four ? rt::Read_List(line, r, g, discard, sigma) : rt::Read_List(line, r, g);
+        if (read != rt::IO_OK && Begins_As_Row(line)) {
+            Damaged_Row(name, line_number, line);
+            damaged = true;
+        }
         if (read != rt::IO_OK || r > r_high) break;
         if (r < r_low) first = i + 1;
         x.push_back(r);
@@ -117,7 +143,7 @@ void Read_Observed_PDF(PDF_Pattern& pattern, float r_low, float r_high, bool& do
         pattern.Gobs_Sum_Abs = 0.0f;
         for (int k = 0; k < n; ++k)
             pattern.Gobs_Sum_Abs += std::fabs(pattern.Gobs[static_cast<std::size_t>(k)]);
-        done = true;
+        done = !damaged;
     }
     rt::Close_Unit(unit);
 }
@@ -151,13 +177,23 @@ void Read_Observed_PDF_Columns(PDF_Pattern& pattern, bool& status) {
     }
     int k = three ? 1 : 0;
     if (!three) rt::Backspace_Unit(unit);
+    // The line of the file that row k + 1 is read from: the first data line is line c.
+    int line_number = three ? c : c - 1;
+    bool damaged = false;
     while (k < total && rt::Read_Line(unit, line) == rt::IO_OK) {
+        ++line_number;
         line = Cut(line, 132);
         const std::size_t i = static_cast<std::size_t>(k);
         const int read = three
                              ? rt::Read_List(line, pattern.R[i], pattern.Gobs[i], pattern.Sigma[i])
                              : rt::Read_List(line, pattern.R[i], pattern.Gobs[i]);
-        if (read != rt::IO_OK || quarnel::Trimmed_Both(line).empty()) break;
+        if (read != rt::IO_OK || quarnel::Trimmed_Both(line).empty()) {
+            // What the reads of the line left in the row is not a point.
+            pattern.R[i] = pattern.Gobs[i] = pattern.Sigma[i] = 0.0f;
+            damaged = Begins_As_Row(line);
+            if (damaged) Damaged_Row(name, line_number, line);
+            break;
+        }
         ++k;
     }
     pattern.Num_Points = k;
@@ -174,6 +210,8 @@ void Read_Observed_PDF_Columns(PDF_Pattern& pattern, bool& status) {
     pattern.Gobs_Sum_Abs = 0.0f;
     for (int i = 0; i < k; ++i)
         pattern.Gobs_Sum_Abs += std::fabs(pattern.Gobs[static_cast<std::size_t>(i)]);
+    // Read to the end of its data, the file is done; a damaged row leaves it not done.
+    status = !damaged && k >= 1;
     rt::Close_Unit(unit);
 }
 
@@ -254,7 +292,8 @@ void Read_Data_Table(std::string_view file_name, quarnel::Array<float, 2>& table
         table.resize(rows, columns);
         table.fill(0.0f);
         skip_to_rows();
-        for (int i = 1; i <= rows; ++i) {
+        bool damaged = false;
+        for (int i = 1; i <= rows && !damaged; ++i) {
             if (rt::Read_Line(unit, line) != rt::IO_OK)
                 Warning("Warning: there is something wrong during reading of the file !!!");
             std::string l = Cut(line, 100);
@@ -262,12 +301,25 @@ void Read_Data_Table(std::string_view file_name, quarnel::Array<float, 2>& table
             for (int j = 1; j <= columns; ++j) {
                 std::string value = l.substr(0, std::min(l.find(separator), l.size()));
                 float v = 0.0f;
-                if (rt::Read_List(value, v) == rt::IO_OK) table(i, j) = v;
+                if (rt::Read_List(value, v) == rt::IO_OK) {
+                    table(i, j) = v;
+                } else {
+                    // A row short of values, or a value that is not a number: the table is
+                    // refused rather than read with made-up entries.
+                    Damaged_Row(name, comment + leading + i, line);
+                    damaged = true;
+                    break;
+                }
                 if (!next_split(l)) l.clear();
             }
         }
-        rt::Write_Line(6, " => Finished reading the file '" + name + "'");
-        if (done) *done = true;
+        if (damaged) {
+            table.release();
+            shape = {0, columns};
+        } else {
+            rt::Write_Line(6, " => Finished reading the file '" + name + "'");
+            if (done) *done = true;
+        }
     } else {
         Warning("Warning: didn''t read everything!!!");
     }

@@ -557,21 +557,25 @@ void Draw_Title_Screen() {
     const Plot_Preferences& pr = Pref();
     pic.Clear(pr.Title_Background);
     const float w = g.Units_XMax, h = g.Units_YMax;
-    auto text = [&](const std::string& t, int style, double height, double y) {
+    // Each text centred at half the width, in the fixed-pitch face of the plot's first font,
+    // its characters sized as fractions of the picture (the whole picture is the drawing area).
+    auto text = [&](const std::string& t, int style, double width, double height, double y) {
         winkit::Text_Look l;
         l.colour = pr.Title_Foreground;
         l.font = 1;
         l.style = style;
         l.size = static_cast<int>(height * 500.0);
+        l.char_width = width;
+        l.char_height = height;
         pic.Text(t, 0.5 * w, y * h, l);
     };
     const Workbench_Setup& ws = Setup();
-    text(std::string(quarnel::Trimmed(ws.Program_Name)), 2, 0.07, 0.6);
-    text(std::string(quarnel::Trimmed(ws.Title_Line1)), 6, 0.04, 0.5);
-    text(std::string(quarnel::Trimmed(ws.Title_Line2)), 6, 0.04, 0.45);
+    text(std::string(quarnel::Trimmed(ws.Program_Name)), 2, 0.05, 0.07, 0.6);
+    text(std::string(quarnel::Trimmed(ws.Title_Line1)), 6, 0.02, 0.04, 0.5);
+    text(std::string(quarnel::Trimmed(ws.Title_Line2)), 6, 0.02, 0.04, 0.45);
     text(std::string(quarnel::Trimmed(ws.Program_Version)) + "  " +
              std::string(quarnel::Trimmed(ws.Program_Date)),
-         2, 0.03, 0.2);
+         2, 0.015, 0.03, 0.2);
     Show_Graph_Bitmap();
 }
 

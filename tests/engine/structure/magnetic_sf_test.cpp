@@ -233,6 +233,116 @@ TEST_F(Magnetic_SF, FastFormsEqualTheRefinementFormsWithTheirTable) {
     EXPECT_EQ(Reflection_Arrays.Mhv(1, 3), m);
 }
 
+// The fast forms over a list of reflections, as the annealing and the simulation call them:
+// the form factor of atom j at reflection slot r in entry (top - r) Nat + j of the table, filled
+// here from the published <j0> coefficients of two species, so that a row or an atom read from
+// the wrong entry shows; the intensity and the stored vector of the refinement forms, and the
+// derivative vector left as it was although parameters are refined.
+TEST_F(Magnetic_SF, FastFormsOverAReflectionListReadTheirTableRowsAndLeaveTheDerivatives) {
+    // <j0> of Fe3+ (A, a, B, b, C, c, D), the magnetic form-factor table's.
+    const float Fe3_j0[7] = {0.3972f, 13.2442f, 0.6295f, 4.9034f, -0.0314f, 0.3496f, 0.0044f};
+    const auto j0 = [](const float* c, double s2) {
+        return c[0] * std::exp(-c[1] * s2) + c[2] * std::exp(-c[3] * s2) +
+               c[4] * std::exp(-c[5] * s2) + c[6];
+    };
+    const Vec3 cell = V(5.742f, 7.668f, 5.532f);
+    const struct Reflection {
+        Vec3 H;  // integer indices
+        int kv;  // propagation vector number
+    } list[] = {{V(1, 0, 0), 0}, {V(0, 1, 1), 1}, {V(1, 2, 1), 0}, {V(2, 1, 3), 1},
+                {V(0, 0, 1), 0}, {V(3, 1, 2), 1}, {V(1, 1, 0), 0}};
+    const int n = static_cast<int>(std::size(list));
+    const int top = 30;
+    enum Form { Moments, Basis };
+    for (const Form form : {Moments, Basis}) {
+        SCOPED_TRACE(form == Moments ? "moments" : "basis functions");
+        SetUp();
+        Magnetic_Phase("P n m a", cell, V(90, 90, 90), {1, -1, -1, 1});
+        Set_Magnetic_Species(2, "MFE3", Fe3_j0);
+        Phase_Flags.Nvk(1) = 1;
+        const float k[3] = {0.5f, 0.0f, 0.25f};
+        for (int c = 1; c <= 3; ++c) Phase_Flags.Kvec_Values(1, c, 1) = k[c - 1];
+        const int a = Magnetic_Atom(V(0, 0, 0.5f), V(3.87f, 0.0f, 0.3f), 0.5f, V(0, 1.1f, 0));
+        const int b = Magnetic_Atom(V(0.1f, 0.2f, 0.3f), V(0.5f, 1.0f, -0.3f), 1.0f,
+                                    V(0.2f, 0.0f, 0.4f));
+        Atom_Arrays.Atom_Mag_Species(b, 1) = 2;
+        const float beta[6] = {0.004f, 0.003f, 0.005f, 0.001f, -0.0005f, 0.0008f};
+        for (int m = 0; m < 6; ++m) Atom_Arrays.xl(b, atom_slot::B11 + m) = beta[m];
+        Atom_Arrays.xl(a, moment_slot::MagPh) = 0.15f;
+        if (form == Basis) {
+            // Two basis functions, the second imaginary, turned by each operator.
+            Phase_Flags.Isy(1) = -2;
+            Phase_Flags.N_Bas(1) = 2;
+            Phase_Flags.Basis_Coeff_Kind(1, 2) = 1;
+            for (int g = 1; g <= Phase_Flags.Nsym(1); ++g)
+                for (int c = 1; c <= 3; ++c) {
+                    Phase_Flags.Basis_Real(c, 1, 1, g) = c == g % 3 + 1 ? 1.0f : 0.25f * c;
+                    Phase_Flags.Basis_Real(c, 2, 1, g) = c == 3 ? (g % 2 ? 1.0f : -1.0f) : 0.0f;
+                    Phase_Flags.Basis_Imag(c, 2, 1, g) = c == 1 ? 0.5f : 0.0f;
+                }
+            for (int iat : {a, b}) {
+                Atom_Arrays.xl(iat, basis_slot::Coefficient_Slot(1)) = iat == a ? 2.5f : -1.2f;
+                Atom_Arrays.xl(iat, basis_slot::Coefficient_Slot(2)) = iat == a ? 0.7f : 1.9f;
+            }
+        }
+        // Refined: a coordinate, a moment or coefficient, and the magnetic phase.
+        Run_Controls.Num_Refined_Params = 3;
+        Atom_Arrays.xl_Number(b, atom_slot::X) = 1;
+        Atom_Arrays.xl_Number(a, moment_slot::Rx) = 2;
+        Atom_Arrays.xl_Number(a, moment_slot::MagPh) = 3;
+        for (int c = 1; c <= 3; ++c) Atom_Arrays.xl_Code(a, c) = Atom_Arrays.xl_Code(b, c) = 1.0f;
+        Atom_Arrays.xl_Code(a, moment_slot::Rx) = Atom_Arrays.xl_Code(a, moment_slot::MagPh) = 1.0f;
+        Atom_Arrays.xl_Code(b, atom_slot::X) = 1.0f;
+        // The table of the list, row 0 the highest slot.
+        std::vector<Vec3> h(n);
+        std::vector<float> s2(n);
+        for (int row = 0; row < n; ++row) {
+            const int slot = top - row;
+            Reflection_Arrays.IHKL(slot, 1) = list[row].kv;
+            h[row] = list[row].H;
+            if (list[row].kv == 1)
+                for (int c = 1; c <= 3; ++c) h[row](c) += k[c - 1];
+            s2[row] = S2_Of(1, h[row]);
+            Point_Arrays.VAR(row * 2 + 1, 2) = static_cast<float>(j0(Mn3_j0, s2[row]));
+            Point_Arrays.VAR(row * 2 + 2, 2) = static_cast<float>(j0(Fe3_j0, s2[row]));
+        }
+        const int Nsym = Phase_Flags.Nsym(1), Cen = Phase_Flags.Cen(1);
+        int derivatives_seen = 0, strong = 0;
+        for (int row = 0; row < n; ++row) {
+            SCOPED_TRACE(row);
+            const int slot = top - row;
+            auto& d = Parameter_Arrays.DERIV;
+            for (int p = 1; p <= 3; ++p) d(p) = 7.0f;
+            float fast = -1.0f, slow = -1.0f;
+            Phase_Flags.Phase_Prepared_Flag(1) = 0;
+            if (form == Moments)
+                Calc_Moment_SF_SA(1, top, slot, 1, Nsym, 2, 0, Cen, h[row], s2[row], fast);
+            else
+                Calc_Magnetic_SF_SA(1, top, slot, 1, Nsym, 2, 0, Cen, h[row], s2[row], fast);
+            for (int p = 1; p <= 3; ++p) EXPECT_EQ(d(p), 7.0f) << "parameter " << p;
+            std::complex<float> stored[3];
+            for (int c = 0; c < 3; ++c) stored[c] = Reflection_Arrays.Mhv(c + 1, slot);
+            for (int c = 1; c <= 3; ++c) Reflection_Arrays.Mhv(c, slot) = {};
+            Phase_Flags.Phase_Prepared_Flag(1) = 0;
+            if (form == Moments)
+                Calc_Magnetic_SF(1, slot, 1, Nsym, 2, 0, Cen, h[row], s2[row], slow);
+            else
+                Calc_Magnetic_SF_Basis(1, slot, 1, Nsym, 2, 0, Cen, h[row], s2[row], slow);
+            for (int p = 1; p <= 3; ++p) derivatives_seen += d(p) != 7.0f;
+            if (slow > 1e-3f) ++strong;
+            const float scale = std::max(slow, 1.0f);
+            EXPECT_NEAR(fast, slow, 2e-6f * scale);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(std::abs(stored[c] - Reflection_Arrays.Mhv(c + 1, slot)), 0.0f,
+                            2e-6f * std::sqrt(scale))
+                    << "component " << c + 1;
+        }
+        EXPECT_GE(strong, n - 2);
+        // The refinement forms did compute derivatives: the fast forms had something to skip.
+        EXPECT_GT(derivatives_seen, 0);
+    }
+}
+
 // Helices: the frame of the two unit vectors and the constant factor 0.5.
 TEST_F(Magnetic_SF, HelixVectorsFollowTheirAngles) {
     Magnetic_Phase("P 1", V(4, 4, 4), V(90, 90, 90), {1});

@@ -3,10 +3,12 @@
 // module's text routines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <complex>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -577,6 +579,166 @@ TEST(Paircurve_Observed, GrFilesReadEveryRow) {
         Read_Observed_PDF(p, 19.5f, 19.99f, done);
         EXPECT_EQ(p.Num_Points, 50) << c.marker;
         EXPECT_FLOAT_EQ(p.Rmax, 19.99f);
+    }
+}
+
+// A header file whose data hold a damaged row: the rows before it are read, the row is named
+// with its file and line, and the reading is not done.
+TEST(Paircurve_Observed, AGrFileNamesItsDamagedRow) {
+    console_test::Scratch_Directory dir;
+    Write_File("bad.gr", "# nickel\n##### start data\n#L r G dr dG\n1.0 0.5 0 0.01\n1.1 0.6 0 0.01\n"
+                         "1.2 0.x7 0 0.01\n1.3 0.8 0 0.01\n");
+    PDF_Pattern p;
+    p.Observed_File = "bad.gr";
+    bool done = true;
+    console_test::Console_Capture console;
+    Read_Observed_PDF(p, 0.0f, 100.0f, done);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(p.Num_Points, 2);
+    EXPECT_FLOAT_EQ(p.Rmax, 1.1f);
+    EXPECT_NE(console.text().find(
+                  " => Line     6 of the file 'bad.gr' is not a row of numbers: 1.2 0.x7 0 0.01"),
+              std::string::npos)
+        << console.text();
+}
+
+// Column files: three columns (r, G, sigma) or two (r, G, the standard deviations made up from
+// G), comment lines first, the data ended by the end of the file or by a blank or text line.
+TEST(Paircurve_Observed, ColumnFilesOfThreeAndTwoColumns) {
+    const auto g = [](int k) { return std::sin(0.3 * k) + 0.2; };
+    struct Case {
+        const char* title;
+        int comments, rows;
+        bool three;
+        std::string tail;   // after the rows
+        int read;           // Num_Points after the call
+        bool status;
+        std::string damage;  // the console's line naming a damaged row
+    } cases[] = {
+        {"three columns", 2, 40, true, "", 40, true, ""},
+        {"two columns", 3, 35, false, "", 35, true, ""},
+        {"a text line ends the data", 2, 40, true, "end of the data\n1 2 3\n", 40, true, ""},
+        {"a blank line ends the data", 2, 40, false, "\n5.0 1.0\n", 40, true, ""},
+        // 20 comment lines and 25 rows: 24 lines follow the first row, fewer than 30.
+        {"too few rows", 20, 25, true, "", 45, false, ""},
+        {"a damaged row", 2, 40, true, "4.1 0.5\n4.2 0.6 0.01\n", 40, false,
+         " => Line    43 of the file 'cols.dat' is not a row of numbers: 4.1 0.5"},
+        {"a row with a word", 2, 40, false, "4.1 many\n", 40, false,
+         " => Line    43 of the file 'cols.dat' is not a row of numbers: 4.1 many"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        console_test::Scratch_Directory dir;
+        std::string text;
+        for (int k = 1; k <= c.comments; ++k) text += k % 2 ? "! made by hand\n" : "# r G dG\n";
+        for (int k = 1; k <= c.rows; ++k) {
+            char line[80];
+            if (c.three)
+                std::snprintf(line, sizeof line, "%.2f %.6f %.4f\n", 0.1 * k, g(k), 0.001 * k);
+            else
+                std::snprintf(line, sizeof line, "%.2f, %.6f\n", 0.1 * k, g(k));
+            text += line;
+        }
+        text += c.tail;
+        Write_File("cols.dat", text);
+        const int lines = c.comments + c.rows + static_cast<int>(std::count(
+                                                     c.tail.begin(), c.tail.end(), '\n'));
+        PDF_Pattern p;
+        p.Observed_File = "cols.dat";
+        p.Rmin = -7.0f, p.Rmax = -8.0f, p.Rstep = -9.0f;
+        bool status = !c.status;
+        console_test::Console_Capture console;
+        Read_Observed_PDF_Columns(p, status);
+        char count[96];
+        std::snprintf(count, sizeof count, " => Number of lines read in the file 'cols.dat' :%6d",
+                      lines);
+        EXPECT_NE(console.text().find(count), std::string::npos) << console.text();
+        EXPECT_EQ(status, c.status);
+        ASSERT_EQ(p.Num_Points, c.read);
+        ASSERT_EQ(p.R.size(), static_cast<std::size_t>(lines));
+        EXPECT_FLOAT_EQ(p.Rmin, -7.0f);  // the column reader leaves the range alone
+        EXPECT_FLOAT_EQ(p.Rstep, -9.0f);
+        if (c.damage.empty())
+            EXPECT_EQ(console.text().find("is not a row of numbers"), std::string::npos);
+        else
+            EXPECT_NE(console.text().find(c.damage), std::string::npos) << console.text();
+        if (c.read == lines) {
+            // Only the first row is read.
+            EXPECT_NEAR(p.R[0], 0.1, 1e-6);
+            EXPECT_NEAR(p.Gobs[0], g(1), 1e-6);
+            EXPECT_EQ(p.R[1], 0.0f);
+            continue;
+        }
+        double lo = 1e9, hi = -1e9, sum = 0;
+        for (int k = 1; k <= c.rows; ++k) {
+            lo = std::min(lo, g(k)), hi = std::max(hi, g(k));
+            sum += std::fabs(g(k));
+        }
+        EXPECT_NEAR(p.Gobs_Min, lo, 1e-6);
+        EXPECT_NEAR(p.Gobs_Max, hi, 1e-6);
+        EXPECT_NEAR(p.Gobs_Sum_Abs, sum, 1e-4);
+        for (int k = 1; k <= c.rows; ++k) {
+            const std::size_t i = static_cast<std::size_t>(k - 1);
+            EXPECT_NEAR(p.R[i], 0.1 * k, 1e-5) << k;
+            EXPECT_NEAR(p.Gobs[i], g(k), 1e-6) << k;
+            // The file's own deviations, or sqrt(G - base) with the base 1 % of the range of G
+            // below its smallest value.
+            const double sigma = c.three ? 0.001 * k : std::sqrt(g(k) - (lo - 0.01 * (hi - lo)));
+            EXPECT_NEAR(p.Sigma[i], sigma, 2e-5) << k;
+        }
+        // Nothing of the line that ended the data stands in the row after the last.
+        EXPECT_EQ(p.R[static_cast<std::size_t>(c.rows)], 0.0f);
+    }
+}
+
+// The general table reader: comment and blank lines before the rows, the chosen separator,
+// runs of blanks and tabs as one blank, and a row that is not all numbers refused by its line.
+TEST(Paircurve_Observed, DataTablesWithTheirSeparatorsCommentsAndDamagedRows) {
+    struct Case {
+        const char* title;
+        std::string text;
+        std::optional<std::string_view> separator, mark;
+        std::array<int, 2> shape;
+        std::vector<float> values;  // by rows
+        std::string message;
+    } cases[] = {
+        {"commas", "# one\n# two\n\n1.0,2.0,3.0\n4,5,6\n", ",", std::nullopt, {2, 3},
+         {1, 2, 3, 4, 5, 6}, " => Finished reading the file 't.txt'"},
+        {"blanks and tabs after a line of words", "abc 1 2\n 1.5\t2.5   3.5\n-1 -2 -3\n",
+         std::nullopt, std::nullopt, {2, 3}, {1.5f, 2.5f, 3.5f, -1, -2, -3},
+         " => Finished reading the file 't.txt'"},
+        {"the caller's comment mark", "% note\n_loop\n1 2\n3 4\n", std::nullopt, "%", {2, 2},
+         {1, 2, 3, 4}, " => Finished reading the file 't.txt'"},
+        {"comments only", "# a\n! b\n", std::nullopt, std::nullopt, {0, 1}, {},
+         "Warning: didn''t read everything!!!"},
+        {"a word among the values", "# head\n1 2 3\n4 x 6\n7 8 9\n", std::nullopt, std::nullopt,
+         {0, 3}, {}, " => Line     3 of the file 't.txt' is not a row of numbers: 4 x 6"},
+        {"a short row", "1,2,3\n4,5\n", ",", std::nullopt, {0, 3}, {},
+         " => Line     2 of the file 't.txt' is not a row of numbers: 4,5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        console_test::Scratch_Directory dir;
+        Write_File("t.txt", c.text);
+        quarnel::Array<float, 2> table;
+        table.resize(1, 1);  // released on entry
+        std::array<int, 2> shape{-1, -1};
+        bool done = c.values.empty();
+        console_test::Console_Capture console;
+        Read_Data_Table("t.txt", table, c.separator, c.mark, shape, &done);
+        EXPECT_EQ(shape, c.shape);
+        EXPECT_EQ(done, !c.values.empty());
+        EXPECT_NE(console.text().find(c.message), std::string::npos) << console.text();
+        if (c.values.empty()) {
+            EXPECT_FALSE(table.allocated());
+            continue;
+        }
+        ASSERT_TRUE(table.allocated());
+        for (int i = 1; i <= c.shape[0]; ++i)
+            for (int j = 1; j <= c.shape[1]; ++j)
+                EXPECT_FLOAT_EQ(table(i, j),
+                                c.values[static_cast<std::size_t>((i - 1) * c.shape[1] + j - 1)])
+                    << i << " " << j;
     }
 }
 

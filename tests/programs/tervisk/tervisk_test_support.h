@@ -21,6 +21,7 @@
 #include "plot/tvsk_mouse.h"
 #include "plot/tvsk_quickview.h"
 #include "profiles/tvsk_io_files.h"
+#include "profiles/tvsk_fitting.h"
 #include "profiles/tvsk_store.h"
 #include "profiles/tvsk_xspace.h"
 #include "raw/tvsk_detector2d_browse.h"
@@ -83,6 +84,11 @@ class Workbench_Test : public ::testing::Test {
         // command set the count to 0 leaves its profiles' regions and names behind it.
         for (tervisk::Diffraction_Pattern& p : tervisk::Store().Profiles) tervisk::Clear_Profile(p);
         for (tervisk::Profile_Extras& e : tervisk::Store().Extras) tervisk::Clear_Profile_Extra(e);
+        // No peaks chosen and no fit, as at a program's start: a test that left peaks behind
+        // made the next one's peak-file commands ask for their programs' parameters.
+        tervisk::Store().N_Selected_Peaks = 0;
+        tervisk::Fitting().Selected_Peaks = {};
+        tervisk::Clear_Fitting_Data();
         tervisk::Set_Mode_None();
         tervisk::Recent() = tervisk::Recent_List{};
         tervisk::Recent().Start_Directory = scratch.path().string();

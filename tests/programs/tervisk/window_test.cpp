@@ -2,6 +2,7 @@
 // rebuild's limits, the navigation commands, the menu states of the mode switches and the
 // reach of every command number.
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -360,6 +361,72 @@ TEST_F(Window, ModeSwitchesSetTheirMenuStates) {
     Set_Mode_Single();
     Set_Calculation_Mode(3);
     EXPECT_TRUE(winkit::Menu_Enabled(40159));
+}
+
+// The start screen: a picture of the drawing pane's size, in the title colours, with the four
+// texts centred at half the width of the drawing units, each at its height and with its
+// character size as fractions of the picture; drawn again after the window is resized, it
+// fills the new pane.
+TEST_F(Window, TheTitleScreenFillsThePaneWithItsFourTextsCentred) {
+    Start_Workbench({});
+    Plot_Preferences& pr = Pref();
+    const int background = pr.Title_Background, foreground = pr.Title_Foreground;
+    ASSERT_NE(background, foreground);
+    const Workbench_Setup& ws = tervisk::Setup();
+    struct Want {
+        std::string text;
+        int style;  // the kit's: 1 bold, 3 bold italic
+        double width, height, y;
+    };
+    const Want want[] = {
+        {std::string(quarnel::Trimmed(ws.Program_Name)), 1, 0.05, 0.07, 0.6},
+        {std::string(quarnel::Trimmed(ws.Title_Line1)), 3, 0.02, 0.04, 0.5},
+        {std::string(quarnel::Trimmed(ws.Title_Line2)), 3, 0.02, 0.04, 0.45},
+        {std::string(quarnel::Trimmed(ws.Program_Version)) + "  " +
+             std::string(quarnel::Trimmed(ws.Program_Date)),
+         1, 0.015, 0.03, 0.2},
+    };
+    for (const auto& size : {std::array<int, 2>{0, 0}, std::array<int, 2>{1000, 700}}) {
+        if (size[0] > 0) winkit::Resize_Main_Window(size[0], size[1]);
+        SCOPED_TRACE(size[0]);
+        Set_Mode_None();
+        Draw_Title_Screen();
+        const winkit::Pane_Size pane = winkit::Drawing_Pane_Size();
+        ASSERT_GT(pane.width, 10);
+        ASSERT_NE(Graph().Graph_Bitmap, nullptr);
+        const winkit::Graphics_Surface& pic = *Graph().Graph_Bitmap;
+        EXPECT_EQ(pic.Width(), pane.width);
+        EXPECT_EQ(pic.Height(), pane.height);
+        EXPECT_EQ(pic.Units_Width(), Graph().Units_XMax);
+        EXPECT_EQ(pic.Units_Height(), Graph().Units_YMax);
+        std::vector<const winkit::Drawn_Shape*> texts;
+        for (const winkit::Drawn_Shape& d : pic.Record())
+            if (d.kind == winkit::Shape_Kind::Text) texts.push_back(&d);
+        ASSERT_EQ(texts.size(), std::size(want));
+        for (std::size_t k = 0; k < texts.size(); ++k) {
+            const winkit::Drawn_Shape& d = *texts[k];
+            SCOPED_TRACE(want[k].text);
+            EXPECT_EQ(d.text, want[k].text);
+            EXPECT_EQ(d.colour, foreground);
+            EXPECT_EQ(d.font_family, 101);
+            EXPECT_EQ(d.font_style, want[k].style);
+            EXPECT_EQ(d.alignment, winkit::Align_Centre);
+            EXPECT_NEAR(d.fx1, 0.5, 1e-9);
+            EXPECT_NEAR(d.fy1, want[k].y, 1e-6);
+            EXPECT_NEAR(d.char_width, want[k].width, 1e-9);
+            EXPECT_NEAR(d.char_height, want[k].height, 1e-9);
+        }
+        // The window shows the picture: its corner in the background colour, at the pane's
+        // size.
+        const winkit::Pixel_Buffer shown = winkit::Drawing_Pane_Pixels();
+        EXPECT_EQ(shown.width, pane.width);
+        EXPECT_EQ(shown.height, pane.height);
+        ASSERT_GT(shown.width, 0);
+        EXPECT_EQ(shown.At(1, 1), background);
+        if (size[0] > 0) {
+            EXPECT_GT(pane.width, 800);
+        }
+    }
 }
 
 TEST_F(Window, EveryCommandReachesItsActionAndNoneEndsTheProgram) {
