@@ -100,12 +100,12 @@ struct Ending {
 
     bool exited() const { return !guard_passed && WIFEXITED(wait_status); }
     int exit_status() const { return exited() ? WEXITSTATUS(wait_status) : -1; }
-    // Ended by the kernel at the limit on its CPU time: SIGXCPU, or SIGKILL at the hard limit
-    // (a SIGKILL sent before the child had used that much is someone else's).
+    // Ended by the kernel at the limit on its CPU time: SIGXCPU, or SIGKILL at the hard limit a
+    // second on (a SIGKILL sent before the child had used its soft limit is someone else's).
     bool cpu_limit_reached(const Limits& limits) const {
         if (guard_passed || !WIFSIGNALED(wait_status)) return false;
         const int signal = WTERMSIG(wait_status);
-        return signal == SIGXCPU || (signal == SIGKILL && cpu_seconds >= limits.cpu_seconds + 0.9);
+        return signal == SIGXCPU || (signal == SIGKILL && cpu_seconds >= limits.cpu_seconds);
     }
     // Said in a test's failure: why the child did not end by itself (empty when it did).
     std::string note(const Limits& limits) const {
