@@ -32,7 +32,7 @@ struct Limits {
 };
 
 // The limit CTest gives a test (scripts/test, --timeout 300; the per-test TIMEOUT properties of
-// cmake/Marlinde.cmake are larger). A guard stays inside it, so that a hang is said by the test
+// cmake/Marlinde.cmake, for the shuffled runs and the installation from a clone, are larger). A guard stays inside it, so that a hang is said by the test
 // that met it rather than cut off by CTest without a word.
 constexpr int CTest_Test_Limit = 300;
 
