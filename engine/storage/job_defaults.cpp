@@ -71,4 +71,9 @@ void Reset_Job_Defaults() {
     Reset_Run_Work_Values();
 }
 
+void Reset_Whole_Job() {
+    Reset_Job_Defaults();
+    Reset_Step_Members(Reset_Step::Kept);
+}
+
 }  // namespace engine

@@ -21,4 +21,11 @@ void Reset_Parameters_And_Texts();
 // Step 6: run statistics and work values.
 void Reset_Run_Work_Values();
 
+// A job made from nothing rather than read from a control file (a program's new job, a template,
+// an imported structure): the job reset, then every member, run-time array and scalar the reset
+// keeps, back to the values a program starts with. The readers set those for each phase and
+// pattern they read; a job that no reader fills would otherwise take them from the job before
+// (an angle restraint count with no restraints, say, which the control file then holds).
+void Reset_Whole_Job();
+
 }  // namespace engine

@@ -25,6 +25,7 @@ void Engine_Run_Controls::reset_scalars(Reset_Step step) {
             static_cast<Run_Controls_Work&>(*this) = {};
             break;
         case Reset_Step::Kept:
+            static_cast<Run_Controls_Kept&>(*this) = {};
             break;
     }
 }

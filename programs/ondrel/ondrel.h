@@ -73,8 +73,11 @@ std::string Without_Extension(const std::string& path);
 // The engine's run-time arrays are allocated (a job was read or built in the editor).
 bool Engine_Arrays_Allocated();
 // A fresh job of one pattern and one phase, the pattern taking the phase: the engine's defaults,
-// with its arrays allocated first when they are not.
+// with its arrays allocated first when they are not, and nothing of the job before but its title.
 void Reset_To_One_Phase_Job();
+// The files of the patterns of the job before (data files, their extensions, resolution files),
+// which a job made anew does not read.
+void Forget_Pattern_Files();
 
 struct Job_File_Stamp_Record {
     long long size = 0;

@@ -150,7 +150,9 @@ bool read_control_file(const std::string& path, std::string& message) {
             return false;
         }
     }
-    engine::Reset_Job_Defaults();
+    // The reader starts from what a program holds at its start: the values the job reset keeps
+    // would otherwise pass from the job open before to one whose file leaves them out.
+    engine::Reset_Whole_Job();
     quarnel::FindFMT_Error_Code = 0;
     quarnel::FindFMT_Messages.nlines = 0;
     if (path.empty()) {
@@ -236,7 +238,7 @@ void restore_job(const Kept_Job& kept) {
     Job_File_Stamp = kept.stamp;
     job_texts = kept.texts;
     if (!kept.held) {
-        engine::Reset_Job_Defaults();
+        engine::Reset_Whole_Job();
         if (!job_in_editor) Job_Code().clear();
         return;
     }
@@ -429,8 +431,9 @@ void New_Job() {
         engine::Read_Dimension_File();
         engine::Allocate_Refinement_Arrays();
     }
-    engine::Reset_Job_Defaults();
-    engine::Run_File_Names(1).clear();
+    // Nothing of the job before: the phases and patterns the user adds start from nothing.
+    engine::Reset_Whole_Job();
+    Forget_Pattern_Files();
     Run_Controls.Job_Title = "COMM";
     Dimensions.Number_of_Patterns = 0;
     Phase_Flags.Nph = 0;
@@ -450,8 +453,8 @@ void Close_Job() {
     Job_Modified = false;
     Forget_Job_File();
     Job_Code().clear();
-    engine::Reset_Job_Defaults();
-    engine::Run_File_Names(1).clear();
+    engine::Reset_Whole_Job();
+    Forget_Pattern_Files();
     Dimensions.Number_of_Patterns = 0;
     Phase_Flags.Nph = 0;
     Run_Controls.Zid = 1;

@@ -409,14 +409,29 @@ void Reset_To_One_Phase_Job() {
         engine::Read_Dimension_File();
         engine::Allocate_Refinement_Arrays();
     }
-    engine::Reset_Job_Defaults();
+    // Nothing of the job before but its title: every count and value of its phases and
+    // patterns would otherwise stand in the new job's control file (an angle restraint count
+    // without its restraints, which the engine then refuses).
+    const std::string title = Run_Controls.Job_Title;
+    engine::Reset_Whole_Job();
+    Forget_Pattern_Files();
+    Run_Controls.Job_Title = title;
     engine::Dimensions.Number_of_Patterns = 1;
     Phase_Flags.Nph = 1;
     Run_Controls.Zid = 1;
     Pattern_Block.Phase_Contribution(1, 1) = 1;
     Run_Controls.Single_Pattern_Form = true;
     Run_Controls.Aut_Flag = true;
-    engine::Run_File_Names(1).clear();
+}
+
+void Forget_Pattern_Files() {
+    for (int p = 1; p <= engine::Max_File_Patterns; ++p) {
+        engine::Run_File_Names(p).clear();
+        engine::Data_File_Extensions(p).clear();
+        engine::Resolution_File_Names(p).clear();
+        engine::Reflection_File_Is_Data_File(p) = false;
+    }
+    engine::Alternate_Reflection_File = 0;
 }
 
 std::optional<std::string> Select_CIF_Import_File() {

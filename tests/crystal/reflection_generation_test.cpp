@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -13,6 +12,7 @@
 #include "crystal/reflection_asu.h"
 #include "crystal/reflection_equivalence.h"
 #include "reflection_test_support.h"
+#include "support/failed_runs.h"
 #include "symmetry/symmetry_construct.h"
 
 namespace quarnel {
@@ -403,7 +403,9 @@ TEST(Generation, BadInputIsReportedQuickly) {
         // the range of a 64-bit count.
         {"box past 64 bits", cell, p1, 0.0f, 2.4e5f},
     };
-    const auto start = std::chrono::steady_clock::now();
+    // The refusals' cost is bounded by the CPU time they take: the clock on the wall runs many
+    // times faster than the work on a machine busy with other work.
+    const failed_runs::Cpu_Stopwatch clock;
     for (const Bad& b : cases) {
         Array<Reflection_Short_Record, 1> list(10);
         Array<Reflection_Record, 1> records(10);
@@ -430,7 +432,7 @@ TEST(Generation, BadInputIsReportedQuickly) {
             EXPECT_TRUE(Reflections_Error && n == 0 && alloc.Count == 0) << b.what;
         }
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(clock.seconds(), 2.0);
 
     Array<Reflection_Short_Record, 1> list(10);
     int n = 0;

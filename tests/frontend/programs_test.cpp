@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "program_paths.h"
+#include "support/child_limits.h"
 #include "support/console_files.h"
 
 namespace {
@@ -35,9 +36,13 @@ struct Process_Result {
 
 // Runs the program with its console input closed (at its end, no terminal), or reading the file
 // `typed`, in `folder`; as an unprivileged user when `unprivileged` and the test runs as root,
-// so that a folder's permissions hold for it. A program that has not ended after 20 seconds is
-// killed. A `file_size_limit` (bytes) is the program's limit on the size of the files it
-// writes (ulimit -f), with the signal that enforces it left as a shell leaves it.
+// so that a folder's permissions hold for it. A program is given 20 s of CPU time, with a guard
+// on the clock for one that waits without end (support/child_limits.h): the programs here read
+// small files and end in a fraction of a second. A `file_size_limit` (bytes) is the program's limit
+// on the size of the files it writes (ulimit -f), with the signal that enforces it left as a shell
+// leaves it.
+constexpr child_limits::Limits Program_Limits = child_limits::For_Cpu(20);
+
 Process_Result Run_Process(const std::string& program, const std::vector<std::string>& args,
                            const fs::path& folder, bool unprivileged = false,
                            bool no_display = false, const fs::path& typed = {},
@@ -65,6 +70,7 @@ Process_Result Run_Process(const std::string& program, const std::vector<std::st
         }
         if (unprivileged && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
             ::_exit(126);
+        child_limits::Limit_Cpu_Time(Program_Limits.cpu_seconds);
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -73,25 +79,26 @@ Process_Result Run_Process(const std::string& program, const std::vector<std::st
     }
     ::close(pipe_ends[1]);
     Process_Result r;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const child_limits::Guard guard(Program_Limits.guard_seconds);
+    bool guard_passed = false;
     pollfd p{pipe_ends[0], POLLIN, 0};
     char buffer[4096];
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
+        if (guard.passed()) {
             ::kill(-pid, SIGKILL);
+            guard_passed = true;
             break;
         }
-        if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+        if (::poll(&p, 1, guard.milliseconds_left()) <= 0) continue;
         const ssize_t n = ::read(pipe_ends[0], buffer, sizeof buffer);
         if (n <= 0) break;
         r.output.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(pipe_ends[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const child_limits::Ending end = child_limits::Reap(pid, guard_passed);
+    r.status = end.exit_status();
+    if (const std::string note = end.note(Program_Limits); !note.empty())
+        r.output += "\n(" + program + " did not end by itself: " + note + ")";
     return r;
 }
 

@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/child_limits.h"
 #include "support/console_files.h"
 
 namespace {
@@ -77,9 +78,14 @@ const std::vector<std::string> Trees = {BUILD_DIR, SOURCE_DIR};
 
 // Runs `argv` in `folder` with exactly `environment`, its console input empty, in a process group
 // of its own (which also holds what it starts); with `hidden`, the trees are out of its reach
-// first (status 125 when they cannot be). What is still running after `seconds` is killed.
+// first (status 125 when they cannot be). Each process is given `cpu_seconds` of CPU time, with
+// a guard on the clock for one that waits without end (support/child_limits.h), after which
+// what is still running is killed: a limit on the clock failed runs that were working on a
+// machine busy with other work.
 Outcome Run_Process(const std::vector<std::string>& argv, const fs::path& folder,
-                    const std::vector<std::string>& environment, bool hidden, int seconds = 60) {
+                    const std::vector<std::string>& environment, bool hidden,
+                    int cpu_seconds = 60) {
+    const child_limits::Limits limits = child_limits::For_Cpu(cpu_seconds);
     Outcome o;
     int pipe_ends[2];
     if (::pipe(pipe_ends) != 0) return o;
@@ -102,31 +108,31 @@ Outcome Run_Process(const std::vector<std::string>& argv, const fs::path& folder
             ::_exit(125);
         }
         if (::chdir(folder.c_str()) != 0) ::_exit(126);
+        child_limits::Limit_Cpu_Time(limits.cpu_seconds);
         ::execve(args[0], args.data(), env.data());
         ::_exit(127);
     }
     ::close(pipe_ends[1]);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const child_limits::Guard guard(limits.guard_seconds);
     pollfd p{pipe_ends[0], POLLIN, 0};
     char buffer[4096];
     bool late = false;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
+        if (guard.passed()) {
             ::kill(-pid, SIGKILL);
             late = true;
             break;
         }
-        if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+        if (::poll(&p, 1, guard.milliseconds_left()) <= 0) continue;
         const ssize_t n = ::read(pipe_ends[0], buffer, sizeof buffer);
         if (n <= 0) break;
         o.output.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(pipe_ends[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    o.status = !late && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const child_limits::Ending end = child_limits::Reap(pid, late);
+    o.status = end.exit_status();
+    if (const std::string note = end.note(limits); !note.empty())
+        o.output += "\n(" + argv[0] + " did not end by itself: " + note + ")";
     return o;
 }
 
@@ -362,11 +368,21 @@ TEST_F(Installation, TerviskStartsTheInstalledOndrel) {
         return std::any_of(events.begin(), events.end(),
                            [&](const std::string& e) { return e.rfind(start, 0) == 0; });
     };
-    for (int wait = 0; wait < 600; ++wait) {
+    // The wait for ondrel's window ends at the CPU time an ondrel may take to show it, read from
+    // /proc since tervisk started it, or at a guard on the clock for one that waits without
+    // end: on a machine busy with other work, a wait on the clock alone ended a start that was
+    // still working.
+    const child_limits::Limits window_limits = child_limits::For_Cpu(30);
+    const child_limits::Guard guard(window_limits.guard_seconds);
+    while (!guard.passed()) {
         lines = fs::exists(record) ? Read_File(record) : std::string();
         ondrels.clear();
         events = Events(lines, ondrel, ondrels);
         if (has("window " + ondrel) || has("box ") || has("no item ")) break;
+        const bool spent = std::any_of(ondrels.begin(), ondrels.end(), [&](pid_t pid) {
+            return child_limits::Cpu_Seconds_Of(pid) > window_limits.cpu_seconds;
+        });
+        if (spent) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     // An ondrel that never showed its window is ended here: the test started it.

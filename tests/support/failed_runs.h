@@ -4,8 +4,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <time.h>
 
-#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -59,15 +59,21 @@ inline std::vector<std::string> Changed_Outputs(const std::map<std::string, std:
 inline const std::vector<std::string> Non_Finite = {"NaN", "Inf", "-Inf", "1e400"};
 inline const std::vector<std::string> Beyond_Int = {"2147483648", "-2147483649"};
 
-// Seconds since the clock was made.
-class Stopwatch {
+// The CPU seconds the test's process has used since the clock was made: what a refused run
+// costs, which its test bounds. A run the test makes in its own process is timed by its CPU
+// time, not by the clock on the wall, which on a machine busy with other work runs many times
+// faster than a sound run's work.
+class Cpu_Stopwatch {
   public:
-    double seconds() const {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-    }
+    double seconds() const { return now() - start_; }
 
   private:
-    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    static double now() {
+        timespec t{};
+        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    }
+    double start_ = now();
 };
 
 }  // namespace failed_runs

@@ -144,7 +144,10 @@ void Clear_All_Profiles() {
     s.Raw_Efficiency_Correction = false;
     std::fill(s.Profile_Has_Calc.begin(), s.Profile_Has_Calc.end(), false);
     for (bool& b : s.Mouse_Edit_Switches) b = false;
+    // The peaks chosen on the patterns go with them: a peak file written after the next
+    // patterns are read would otherwise hold those of the patterns before.
     s.N_Background_Points = 0;
+    s.N_Selected_Peaks = 0;
     s.View_Target = false;
     Shell_Uncheck_Command(Cmd_View_Target);
     Shell_Set_Status(3, " ");

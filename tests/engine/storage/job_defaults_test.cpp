@@ -228,6 +228,56 @@ TEST_F(Job_Defaults, ResetGivesTheBuiltInDefaultsAndKeepsTheRest) {
     for (int k = 1; k <= 8; ++k) EXPECT_EQ(r.Annealing_Seeds(k), 7);
 }
 
+// A job made from nothing takes nothing of the job before: after the whole reset every member
+// the job reset keeps holds its start value too (Pattern_Flags 1, the rest zero or blank), as
+// every kept scalar and every allocated array do, and the rest is as the job reset leaves it.
+TEST_F(Job_Defaults, TheWholeResetLeavesNothingOfTheJobBefore) {
+    Fill_Every_Member();
+    Fill_Every_Scalar();
+    for (Run_Array_Base* a : Run_Arrays()) storage_test::Fill_Coded(storage_test::View_Of(*a));
+    Run_Controls.Codes_Decoded = true;
+    Run_Controls.Highest_Param_Number = 9;
+    Run_Controls.Linear_Restraints(1).N_Terms = 3;
+    Run_Controls.Cell_Content.N_Entries = 2;
+    Reset_Whole_Job();
+    for (Fixed_Block* block : Fixed_Blocks()) {
+        for (Fixed_Member* m : block->members()) {
+            SCOPED_TRACE(std::string(block->name()) + "." + std::string(m->name()));
+            const storage_test::View v = storage_test::View_Of(*m);
+            long wrong = 0;
+            if (m->step() == Reset_Step::Kept) {
+                const bool one = m->name() == "Pattern_Flags";
+                for (long i = 0; i < v.count; ++i)
+                    wrong +=
+                        one ? !v.ops->equals_number(v.at(i), 1.0) : !v.ops->is_start_value(v.at(i));
+            } else {
+                wrong = Elements_Off_Default(v);
+            }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+    for (Run_Array_Base* a : Run_Arrays()) {
+        SCOPED_TRACE(std::string(a->name()));
+        const storage_test::View v = storage_test::View_Of(*a);
+        long wrong = 0;
+        for (long i = 0; i < v.count; ++i) wrong += !v.ops->is_start_value(v.at(i));
+        EXPECT_EQ(wrong, 0);
+    }
+    const Engine_Run_Controls& r = Run_Controls;
+    EXPECT_EQ(r.Job_Title, "");
+    EXPECT_EQ(r.Previous_Chi2, 1.0e8f);
+    for (float f : {r.T_ini, r.Anneal, r.Accept}) EXPECT_EQ(f, 0.0f);
+    for (std::int32_t v :
+         {r.Debug_Unit, r.NumTemps, r.NumThCyc, r.InitConf, r.NAlgor, r.Highest_Param_Number})
+        EXPECT_EQ(v, 0);
+    EXPECT_TRUE(r.Single_Pattern_Form);
+    for (bool b : {r.Opt_Flag, r.Aut_Flag, r.Debug_Listing, r.Accept_Negative, r.Codes_Decoded})
+        EXPECT_FALSE(b);
+    for (int k = 1; k <= 8; ++k) EXPECT_EQ(r.Annealing_Seeds(k), 0);
+    for (int k = 1; k <= N_LINC; ++k) EXPECT_EQ(r.Linear_Restraints(k).N_Terms, 0);
+    EXPECT_EQ(r.Cell_Content.N_Entries, 0);
+}
+
 TEST_F(Job_Defaults, ResetZeroesTheAllocatedArraysButTheKeptOnes) {
     const std::set<std::string> untouched = {"TANN", "TANN2", "HSS", "DERSTO", "SOLUC", "WGHT"};
     for (Run_Array_Base* a : Run_Arrays()) storage_test::Fill_Coded(storage_test::View_Of(*a));

@@ -44,7 +44,7 @@ TEST(Calcora_Failed_Runs, AnswersThatCannotBeUsedLeaveTheFilesOfAGoodSession) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.session);
-        const failed_runs::Stopwatch clock;
+        const failed_runs::Cpu_Stopwatch clock;
         const std::string out = Run_Calcora(c.session);
         EXPECT_LT(clock.seconds(), 1.0);
         EXPECT_TRUE(Has(out, c.message)) << out;
@@ -93,7 +93,7 @@ TEST(Calcora_Failed_Runs, NumbersThatCannotBeUsedAreRefused) {
             std::string answer = p.answer;
             answer.replace(answer.find("{}"), 2, v);
             SCOPED_TRACE(p.before + answer);
-            const failed_runs::Stopwatch clock;
+            const failed_runs::Cpu_Stopwatch clock;
             const std::string out = Run_Calcora(p.before + answer + p.after);
             EXPECT_LT(clock.seconds(), 1.0);
             EXPECT_TRUE(Has(out, p.message)) << out;

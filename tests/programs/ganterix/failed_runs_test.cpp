@@ -66,11 +66,12 @@ class Failed_Runs : public ::testing::Test {
         const fs::path previous = fs::current_path();
         fs::current_path(folder_);
         ganterix_test::Process_Result r;
-        const auto start = std::chrono::steady_clock::now();
+        // Its CPU time, which the tables bound: the clock runs faster on a busy machine.
+        const failed_runs::Cpu_Stopwatch clock;
         ::testing::internal::CaptureStdout();
         r.status = ganterix::Main_Dichotomy_Indexing(arguments);
         r.output = ::testing::internal::GetCapturedStdout();
-        r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        r.seconds = clock.seconds();
         fs::current_path(previous);
         return r;
     }

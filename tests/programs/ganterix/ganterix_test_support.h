@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -20,6 +21,8 @@
 #include <vector>
 
 #include "ganterix.h"
+#include "support/child_limits.h"
+#include "support/failed_runs.h"
 
 namespace ganterix_test {
 
@@ -81,8 +84,12 @@ inline std::vector<Solution> Solutions(const std::string& ucp) {
 struct Process_Result {
     int status = -1;  // -1 when it did not end by itself
     std::string output;
-    double seconds = 0;
+    double seconds = 0;  // on the clock for a child; the CPU time of a run in the process
 };
+
+// The CPU time a run is given, with a guard on the clock for one that waits without end
+// (support/child_limits.h): the jobs of the tests index in a few seconds at most.
+constexpr child_limits::Limits Ganterix_Limits = child_limits::For_Cpu(60);
 
 inline Process_Result Run_Ganterix(const std::vector<std::string>& arguments,
                                    const fs::path& folder, long file_size = 0) {
@@ -106,6 +113,7 @@ inline Process_Result Run_Ganterix(const std::vector<std::string>& arguments,
             const rlimit limit{static_cast<rlim_t>(file_size), static_cast<rlim_t>(file_size)};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
+        child_limits::Limit_Cpu_Time(Ganterix_Limits.cpu_seconds);
         std::vector<char*> argv{const_cast<char*>(GANTERIX_PATH)};
         for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -115,13 +123,26 @@ inline Process_Result Run_Ganterix(const std::vector<std::string>& arguments,
     ::close(ends[1]);
     Process_Result r;
     char buffer[4096];
-    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+    const child_limits::Guard guard(Ganterix_Limits.guard_seconds);
+    bool guard_passed = false;
+    for (;;) {
+        if (guard.passed()) {
+            ::kill(pid, SIGKILL);
+            guard_passed = true;
+            break;
+        }
+        pollfd p{ends[0], POLLIN, 0};
+        if (::poll(&p, 1, guard.milliseconds_left()) <= 0) continue;
+        const ssize_t n = ::read(ends[0], buffer, sizeof buffer);
+        if (n <= 0) break;
         r.output.append(buffer, static_cast<std::size_t>(n));
+    }
     ::close(ends[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    const child_limits::Ending end = child_limits::Reap(pid, guard_passed);
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.status = end.exit_status();
+    if (const std::string note = end.note(Ganterix_Limits); !note.empty())
+        r.output += "\n(ganterix did not end by itself: " + note + ")";
     return r;
 }
 

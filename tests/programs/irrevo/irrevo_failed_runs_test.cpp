@@ -126,7 +126,7 @@ TEST(IrrevoFailedRuns, NumbersThatCannotBeUsedAreRefused) {
                 " of job.smb";
             SCOPED_TRACE(smb);
             std::string console;
-            const failed_runs::Stopwatch clock;
+            const failed_runs::Cpu_Stopwatch clock;
             EXPECT_EQ(Run_Job(smb, "job", &console), 1);
             EXPECT_LT(clock.seconds(), 1.0);
             EXPECT_TRUE(Contains(console, place)) << place << "\n" << console;

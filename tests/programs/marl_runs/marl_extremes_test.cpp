@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -31,6 +32,7 @@
 #include <tuple>
 #include <vector>
 
+#include "support/child_limits.h"
 #include "support/console_files.h"
 #include "support/failed_runs.h"
 #include "support/number_inventory.h"
@@ -106,10 +108,14 @@ struct Run_Order {
     std::string control;
 };
 
-// The time a run is given: 120 s, for the slow refinements of values far from a fit on a machine
-// that runs the other tests beside them, and under the sanitizers (whose runs cost some twenty
-// times more) 200 s.
-constexpr std::chrono::seconds Run_Time{inv::Sanitized_Field_Stride == 1 ? 120 : 200};
+// The CPU time a run is given, with its wall-clock guard for a run that hangs without using its
+// CPU (support/child_limits.h): the slowest runs, refinements of values far from a fit (a width
+// of 1e4 and beyond on the time-of-flight pattern), take some 11 s of CPU, so 60 s; under the
+// sanitizers, whose runs cost some twenty times more (though the slow fields are taken there
+// one in twenty), 150 s. A limit on the wall clock failed runs that were working, six side by
+// side on a machine busy with other work.
+constexpr child_limits::Limits Run_Limits =
+    child_limits::For_Cpu(inv::Sanitized_Field_Stride == 1 ? 60 : 150);
 
 // The runs a check makes side by side: under the sanitizers a marl run holds some 400 MB, and
 // the suite runs as many checks as the machine has cores, so there two (more, and the machine's
@@ -132,7 +138,8 @@ void Run_Marl_All(const std::vector<Run_Order>& orders, const fs::path& root,
         int out = -1;
         std::size_t order = 0;
         std::string said;
-        std::chrono::steady_clock::time_point deadline;
+        std::optional<child_limits::Guard> guard;
+        bool guard_passed = false;
     };
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t width = std::clamp<std::size_t>(cores / 2, 1, Marl_Runs_Side_By_Side);
@@ -164,11 +171,16 @@ void Run_Marl_All(const std::vector<Run_Order>& orders, const fs::path& root,
                 const int none = ::open("/dev/null", O_RDONLY);
                 ::dup2(none, 0);
                 if (::chdir(folder.c_str()) != 0) ::_exit(126);
+                child_limits::Limit_Cpu_Time(Run_Limits.cpu_seconds);
                 ::execv(program.c_str(), argv);
                 ::_exit(127);
             }
             ::close(ends[1]);
-            slots[k] = {pid, ends[0], next, {}, std::chrono::steady_clock::now() + Run_Time};
+            slots[k] = Running{};
+            slots[k].pid = pid;
+            slots[k].out = ends[0];
+            slots[k].order = next;
+            slots[k].guard.emplace(Run_Limits.guard_seconds);
             ++next;
             ++active;
         }
@@ -182,9 +194,9 @@ void Run_Marl_All(const std::vector<Run_Order>& orders, const fs::path& root,
         ::poll(fds.data(), fds.size(), 1000);
         for (std::size_t i = 0; i < fds.size(); ++i) {
             Running& r = slots[which[i]];
-            if (std::chrono::steady_clock::now() > r.deadline) {
+            if (!r.guard_passed && r.guard->passed()) {
                 ::kill(r.pid, SIGKILL);
-                r.said += "\n(marl did not end within its time)";
+                r.guard_passed = true;
             }
             if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             char buffer[8192];
@@ -196,10 +208,12 @@ void Run_Marl_All(const std::vector<Run_Order>& orders, const fs::path& root,
             const std::size_t order = r.order;
             Run_Result result;
             ::close(r.out);
-            int status = 0;
-            ::waitpid(r.pid, &status, 0);
+            const child_limits::Ending end = child_limits::Reap(r.pid, r.guard_passed);
+            const int status = end.wait_status;
             result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             result.said = std::move(r.said);
+            if (const std::string note = end.note(Run_Limits); !note.empty())
+                result.said += "\n(marl did not end by itself: " + note + ")";
             result.outputs =
                 Outputs_Of(folders[which[i]], *orders[order].job, orders[order].control);
             r = Running{};

@@ -29,7 +29,9 @@
 #include <vector>
 
 #include "engine/support/pattern_layouts.h"
+#include "support/child_limits.h"
 #include "support/console_files.h"
+#include "support/sanitized_stride.h"
 
 namespace {
 
@@ -94,6 +96,12 @@ class Marl_Runs : public ::testing::Test {
     // without write permission takes files all the same): nobody.
     bool as_other_user_ = false;
 
+    // The CPU time a run of marl is given, with its wall-clock guard for a run that waits
+    // without end, on a pipe or a lock (support/child_limits.h): the runs here are small jobs of
+    // a few seconds at most, some twenty times that under the sanitizers.
+    static constexpr child_limits::Limits Marl_Limits =
+        child_limits::For_Cpu(sanitized_stride::Sanitized_Stride == 1 ? 60 : 120);
+
     // Runs marl with `args` in the test's folder. With a signal, sends it once the output shows
     // `after`. With `typed`, the console input is a pipe that holds it and stays open until
     // marl ends, as a terminal would; else it is empty.
@@ -140,6 +148,7 @@ class Marl_Runs : public ::testing::Test {
             sigset_t all;
             sigemptyset(&all);
             ::sigprocmask(SIG_SETMASK, &all, nullptr);
+            child_limits::Limit_Cpu_Time(Marl_Limits.cpu_seconds);
             std::vector<std::string> words{MARL_PROGRAM};
             words.insert(words.end(), args.begin(), args.end());
             std::vector<char*> argv;
@@ -155,19 +164,17 @@ class Marl_Runs : public ::testing::Test {
                 static_cast<ssize_t>(typed->size()))
                 ADD_FAILURE() << "the input was not written";
         }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        bool sent = false;
+        const child_limits::Guard guard(Marl_Limits.guard_seconds);
+        bool sent = false, guard_passed = false;
         char buffer[4096];
         for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) {
+            if (guard.passed()) {
                 ::kill(pid, SIGKILL);
-                ADD_FAILURE() << "marl did not end:\n" << o.output;
+                guard_passed = true;
                 break;
             }
             pollfd p{pipe_ends[0], POLLIN, 0};
-            const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+            const int ready = ::poll(&p, 1, guard.milliseconds_left());
             if (ready < 0 && errno == EINTR) continue;
             if (ready <= 0) continue;
             // Until the signal is sent, the output is read in small pieces, so that the run is
@@ -183,9 +190,11 @@ class Marl_Runs : public ::testing::Test {
             }
         }
         ::close(pipe_ends[0]);
-        int wait_status = 0;
-        ::waitpid(pid, &wait_status, 0);
+        const child_limits::Ending end = child_limits::Reap(pid, guard_passed);
+        const int wait_status = end.wait_status;
         if (typed) ::close(input_ends[1]);
+        if (const std::string note = end.note(Marl_Limits); !note.empty())
+            ADD_FAILURE() << "marl did not end by itself: " << note << "\n" << o.output;
         o.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
         if (sig != 0 || at_output_) {
             EXPECT_TRUE(sent) << "the output never showed " << after;

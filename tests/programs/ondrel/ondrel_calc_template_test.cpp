@@ -1,10 +1,14 @@
 // The simple-calculation template: an empty calculation job, a job made from an imported CIF
-// that the console engine runs to its calculated pattern, and a resolution file's profile.
+// that the console engine runs to its calculated pattern, whatever job was open before, and a
+// resolution file's profile.
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 
 #include "engine/storage/atom_slots.h"
 #include "engine/storage/instrument_resolution.h"
+#include "engine/storage/soft_constraints.h"
 #include "ondrel_test_support.h"
 
 namespace {
@@ -127,6 +131,102 @@ TEST_F(Calc_Template, ImportedStructureRunsInTheEngine) {
         << console_test::Read_File("calc.zid");
     ASSERT_TRUE(fs::exists("calc.prf")) << console_test::Read_File("calc.out");
     EXPECT_GT(fs::file_size("calc.prf"), 1000u);
+}
+
+// The lines of `made` that differ from those of `fresh`, each with its number and the line it
+// should be.
+std::vector<std::string> Lines_That_Differ(const std::string& made, const std::string& fresh) {
+    auto lines = [](const std::string& text) {
+        std::vector<std::string> out;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) out.push_back(line);
+        return out;
+    };
+    const auto a = lines(made), b = lines(fresh);
+    std::vector<std::string> differ;
+    for (std::size_t k = 0; k < std::max(a.size(), b.size()); ++k) {
+        const std::string x = k < a.size() ? a[k] : "(none)", y = k < b.size() ? b[k] : "(none)";
+        if (x != y) differ.push_back("line " + std::to_string(k + 1) + ": " + x + " | " + y);
+    }
+    return differ;
+}
+
+// The job the template makes holds nothing of the job open before it: every count and value of
+// every phase and pattern is the template's or the CIF's, so that the control file saved is the
+// one made with no job open before, and the engine runs it. The user's case first: the garnet
+// job with one soft angle restraint, whose count stood in the new phase's line without its
+// restraint (the engine refused the file). Then each example job of the suite, of every kind
+// (X-rays and neutrons, constant wavelength and time of flight, one pattern and several).
+TEST_F(Calc_Template, TheCalculationTakesNothingOfTheJobBefore) {
+    fs::copy_file(fs::path(TEST_DATA_DIR) / "LaMnO3.cif", "LaMnO3.cif");
+    const fs::path folder = scratch_.path();
+    auto calculation = [&] {
+        open_names = {(folder / "LaMnO3.cif").string()};
+        scripts[Template] = [] {
+            winkit::Dlg_Press_Button(1452);     // Cif
+            winkit::Dlg_Put_Check(1379, true);  // neutrons
+            winkit::Dlg_Press_Button(1);
+        };
+        winkit::Trigger_Dialog_Command(40018);
+        EXPECT_EQ(Phase_Flags.Nph, 1);
+        EXPECT_EQ(Phase_Flags.Nat(1), 4);
+        EXPECT_EQ(Phase_Flags.Ang(1), 0);
+        EXPECT_EQ(Phase_Flags.Dis(1), 0);
+        std::error_code ec;
+        fs::remove(folder / "calc.zid", ec);
+        return Save_As("calc.zid");
+    };
+    Start({});
+    const std::string fresh = calculation();
+    ASSERT_FALSE(fresh.empty());
+
+    struct Before {
+        const char* what;
+        std::function<void()> open;
+    };
+    const std::vector<Before> jobs = {
+        {"garnet with one soft angle restraint",
+         [this] {
+             Open("garnet");
+             auto& sc = engine::Soft_Constraints;
+             Phase_Flags.Ang(1) = 1;
+             for (int a = 1; a <= 3; ++a) sc.Angle_Atom_Names(1, 1, a) = a == 2 ? "Fe2" : "O6";
+             sc.Angle_ITnum(1, 1, 1) = 1;
+             sc.Angle_ITnum(1, 1, 2) = 1;
+             sc.Angle_Value(1, 1) = 90.0f;
+             sc.Angle_Sigma(1, 1) = 1.0f;
+             Save_As("garnet_soft.zid");
+             Forget_Job();
+             Start({"garnet_soft.zid"});
+             ASSERT_EQ(Phase_Flags.Ang(1), 1);
+         }},
+        {"fap", [this] { Open("fap"); }},
+        {"lab6", [this] { Open("lab6"); }},
+        {"lamno3", [this] { Open("lamno3"); }},
+        {"nac, time of flight",
+         [this] {
+             Copy_Example("nac");
+             Start({"nac_tof2.zid"});
+         }},
+        {"pbso4, neutrons",
+         [this] {
+             Copy_Example("pbso4");
+             Start({"pbso4_n.zid"});
+         }},
+    };
+    for (const Before& job : jobs) {
+        SCOPED_TRACE(job.what);
+        Forget_Job();
+        job.open();
+        ASSERT_GE(Phase_Flags.Nph, 1);
+        const std::string made = calculation();
+        EXPECT_EQ(Lines_That_Differ(made, fresh), std::vector<std::string>{});
+        if (std::string(job.what).rfind("garnet", 0) != 0) continue;
+        ASSERT_EQ(winkit::Start_Process(MARL_PROGRAM, {"calc"}, winkit::Process_Mode::Hidden_Wait),
+                  0)
+            << made;
+        EXPECT_TRUE(fs::exists("calc.prf")) << console_test::Read_File("calc.out");
+    }
 }
 #endif
 

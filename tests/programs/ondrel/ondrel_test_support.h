@@ -18,6 +18,7 @@
 
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
+#include "engine/storage/job_defaults.h"
 #include "numerics/runtime_units.h"
 #include "ondrel.h"
 #include "support/console_files.h"
@@ -33,6 +34,8 @@ class Editor_Test : public ::testing::Test {
   protected:
     void SetUp() override {
         winkit::Initialise(0, nullptr);
+        // The editor's job as the program holds it at its start, whatever a test before left.
+        Forget_Job();
         old_home_ = std::getenv("HOME") ? std::getenv("HOME") : "";
         setenv("HOME", scratch_.path().c_str(), 1);
         unsetenv("MARLINDE");
@@ -71,16 +74,25 @@ class Editor_Test : public ::testing::Test {
         winkit::Set_Text_View_Responder(nullptr);
         winkit::Set_Dialog_Responder(nullptr);
         winkit::Close_Dialog_Window();
+        Forget_Job();
+        setenv("HOME", old_home_.c_str(), 1);
+    }
+
+    // The editor as it starts, without a job: no window of one, no file, the engine's whole
+    // data model at its start values (those the job reset keeps as well, such as the title and
+    // the restraint counts, and the names of the job's files, which would pass from one test's
+    // job to the next).
+    void Forget_Job() {
+        winkit::Close_Dialog_Window();
         ondrel::Job_Code().clear();
         ondrel::Job_Saved = ondrel::Job_Is_New = ondrel::Job_Modified = false;
         ondrel::Job_File_Stamp = {};
         ondrel::Remove_Scratch_Directory();
         quarnel::runtime::Close_All_Units();
         engine::Deallocate_Refinement_Arrays();
-        // The job's title survives the engine's job reset: one test's job must not name the
-        // next test's new one.
-        engine::Run_Controls.Job_Title.clear();
-        setenv("HOME", old_home_.c_str(), 1);
+        engine::Reset_Whole_Job();
+        ondrel::Forget_Pattern_Files();
+        engine::Run_File_Names(0).clear();
     }
 
     // Copies the example job's files into the scratch directory.

@@ -67,6 +67,7 @@
 #include "stacking_model.h"
 #include "stacking_profile.h"
 #include "stochar.h"
+#include "support/child_limits.h"
 #include "support/console_files.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
@@ -85,6 +86,10 @@ struct Run_Result {
     std::string output;
 };
 
+// The CPU time a run is given, with a guard on the clock for one that waits without end
+// (support/child_limits.h): the runs here take a fraction of a second.
+constexpr child_limits::Limits Run_Limits = child_limits::For_Cpu(30);
+
 // The program run in `folder`, its output and error in one text.
 Run_Result Run_In(const std::string& program, const std::vector<std::string>& args,
                   const fs::path& folder) {
@@ -98,17 +103,19 @@ Run_Result Run_In(const std::string& program, const std::vector<std::string>& ar
         ::dup2(out, STDOUT_FILENO);
         ::dup2(out, STDERR_FILENO);
         ::setenv("MARLINDE_NO_PAUSE", "1", 1);
+        child_limits::Limit_Cpu_Time(Run_Limits.cpu_seconds);
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    const child_limits::Ending end = child_limits::Wait(pid, Run_Limits);
     Run_Result r;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.status = end.exit_status();
     r.output = console_test::Read_File(log.string());
+    if (const std::string note = end.note(Run_Limits); !note.empty())
+        r.output += "\n(" + program + " did not end by itself: " + note + ")";
     fs::remove(log);
     return r;
 }

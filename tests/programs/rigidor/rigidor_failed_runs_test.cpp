@@ -179,7 +179,7 @@ TEST(Rigidor_Failed_Runs, NumbersThatCannotBeUsedAreRefused) {
             SCOPED_TRACE(line);
             console_test::Write_File("job.qkf", Replaced(good, original, line));
             std::string console;
-            const failed_runs::Stopwatch clock;
+            const failed_runs::Cpu_Stopwatch clock;
             const int status = Run_Job(console);
             EXPECT_LT(clock.seconds(), 1.0);
             // An internal Cartesian coordinate of 2147483648 angstroms is a number the

@@ -717,7 +717,7 @@ TEST_F(Stochar, NumbersThatCannotBeUsedAreRefused) {
             SCOPED_TRACE(text.substr(text.find("Atom O2")));
             Write_File("job.qkf", text);
             console_test::Console_Capture cap("");
-            const failed_runs::Stopwatch clock;
+            const failed_runs::Cpu_Stopwatch clock;
             const int status = Run("job");
             EXPECT_LT(clock.seconds(), 1.0);
             const bool large = v == "2147483648" || v == "-2147483649";

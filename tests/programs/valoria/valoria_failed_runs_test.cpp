@@ -52,7 +52,7 @@ TEST(Valoria_Failed_Runs, BadInputLeavesTheOutputsOfAGoodRun) {
         const auto before = failed_runs::Snapshot();
         ASSERT_GE(before.size(), 3u);
         Write_File("job.qkf", c.bad);
-        const failed_runs::Stopwatch clock;
+        const failed_runs::Cpu_Stopwatch clock;
         const Run_Result r = Run_Program({"job"});
         EXPECT_LT(clock.seconds(), 1.0);
         EXPECT_EQ(r.status, 1);
@@ -144,7 +144,7 @@ TEST(Valoria_Failed_Runs, NumbersThatCannotBeUsedAreRefused) {
             for (const auto& entry : std::filesystem::directory_iterator("."))
                 std::filesystem::remove(entry.path());
             Write_File("job.qkf", Rutile_Qkf(line + "\n"));
-            const failed_runs::Stopwatch clock;
+            const failed_runs::Cpu_Stopwatch clock;
             const Run_Result r = Run_Program({"job"});
             EXPECT_LT(clock.seconds(), 1.0);
             // A distance for angles or a tolerance of 2147483648 is a number the run can hold

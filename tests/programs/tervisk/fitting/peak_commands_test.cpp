@@ -13,6 +13,7 @@
 #include "fit_test_support.h"
 #include "fitting/tvsk_cw_fit.h"
 #include "fitting/tvsk_peak_commands.h"
+#include "fitting/tvsk_peak_files.h"
 #include "fitting/tvsk_peak_fit.h"
 #include "fitting/tvsk_peak_search.h"
 #include "plot/tvsk_graphics.h"
@@ -236,6 +237,25 @@ TEST_F(Peak_Commands, more_than_300_peaks_are_refused) {
     EXPECT_EQ(message, "Maximum number of peaks reached!");
     EXPECT_EQ(Store().N_Selected_Peaks, 2);
     EXPECT_FLOAT_EQ(Fitting().Selected_Peaks[1].Peak_Position, 1.0f);
+}
+
+// The peaks found on the patterns go with them: once the patterns are cleared (Reset, or new
+// ones read in their place), no peak is left for a peak file, which would otherwise hold the
+// positions of the patterns before.
+TEST_F(Peak_Commands, clearing_the_patterns_clears_their_peaks) {
+    Put_Doublets({{52.3, 3000}, {58.7, 5000}}, 51.0, 60.0);
+    Store().Extras[1].filepath = scratch.path().string();
+    ASSERT_TRUE(Peak_Fit_Command(40092));
+    ASSERT_EQ(Store().N_Selected_Peaks, 2);
+    Clear_All_Profiles();
+    EXPECT_EQ(Store().N_Selected_Peaks, 0);
+    Put_Doublets({{45.0, 2000}}, 44.0, 46.0);
+    boxes.clear();
+    bool failed = false;
+    std::string message;
+    Write_Peaks_File("GanterixFormat", failed, message);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(message, "No peaks has been selected");
 }
 
 TEST_F(Peak_Commands, seeded_widths_cases) {
