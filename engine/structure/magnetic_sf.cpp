@@ -141,7 +141,8 @@ void Magnetic_SF(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int
             as.A[n] = RMat3{};
             as.B[n] = RMat3{};
         }
-        const float magph = P[moment_slot::MagPh];
+        // A phase of many turns is taken to its turn before the positions' phase is added to it.
+        const float magph = quarnel::Phase_Within_Turn(P[moment_slot::MagPh]);
         for (int g = 1; g <= call_ops.count; ++g) {
             const float h1 = call_ops.h[0][g - 1], h2 = call_ops.h[1][g - 1],
                         h3 = call_ops.h[2][g - 1];

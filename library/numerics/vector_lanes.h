@@ -279,13 +279,22 @@ template <class F>
     }
 }
 
-// sin(2 pi t) and cos(2 pi t) of every lane, t in cycles, |t| below 2^20, to about 1e-7: t =
-// q / 4 + r with q the nearest quarter, |2 pi r| <= pi / 4, the series of sin and cos at 2 pi r,
-// and the quadrant q applied by exchanging and negating them (in arithmetic, which the
-// compiler may contract into fused operations alike in every lane).
+// sin(2 pi t) and cos(2 pi t) of every lane, t in cycles, to about 1e-7: the whole turns of t
+// taken off first, exactly, then t = q / 4 + r with q the nearest quarter, |2 pi r| <= pi / 4,
+// the series of sin and cos at 2 pi r, and the quadrant q applied by exchanging and negating
+// them (in arithmetic, which the compiler may contract into fused operations alike in every
+// lane). The turns come off |t|, whose even neighbour the rounding sum finds up to 2^23 cycles
+// (beyond, a phase in single precision is a whole number of turns, 0), and the sign goes back
+// on: a phase of any size has its sine, no quadrant leaves an integer, and below 2^20 cycles no
+// bit of the result changes. A lane that is no number gives no number.
 template <class F>
-[[gnu::always_inline]] inline void sin_cos_cycles(F t, F& s, F& c) {
+[[gnu::always_inline]] inline void sin_cos_cycles(F phase, F& s, F& c) {
     using I = typename Lanes<F>::Int;
+    const I sign = bits(phase) & (I{} + static_cast<std::int32_t>(0x80000000u));
+    const F magnitude = floats(bits(phase) ^ sign);
+    const F within = select(lanes_at_most(magnitude, splat_lanes<F>(8388608.0f)),
+                            magnitude - round_nearest(magnitude), magnitude * 0.0f);
+    const F t = floats(bits(within) ^ sign);
     const F q = round_nearest(4.0f * t);
     const F x = (t - 0.25f * q) * 6.2831855f;  // in [-pi/4, pi/4]
     const F x2 = x * x;
