@@ -413,8 +413,10 @@ void Calc_SF_Jbt5(int ipat, int iref, int iph, int Nsym, int Nat, int offset, in
         axis = Cone_Axis{};
         if (Nat >= 1) {
             const sf::Atom_View first(offset + 1);
-            const float phi = first[cone_slot::PhCon] * sf::Deg_To_Rad,
-                        theta = first[cone_slot::ThCon] * sf::Deg_To_Rad;
+            const float phi =
+                            quarnel::Degrees_Within_Turn(first[cone_slot::PhCon]) * sf::Deg_To_Rad,
+                        theta =
+                            quarnel::Degrees_Within_Turn(first[cone_slot::ThCon]) * sf::Deg_To_Rad;
             const quarnel::Mat3& m = Phase_Flags.Phase_Cell(iph).Orth_Cr_cel;
             const auto crystal = [&](const RVec3& v) {
                 RVec3 r{};
