@@ -266,14 +266,15 @@ void single_modes(const Mode_Phase& mp) {
             unit = open_file(mp.base + "_mode_" + std::to_string(m) + ".qvs");
             write_viewer_head(
                 unit, mp,
-                rt::Format_Text("(a,i3,a,f10.5)",
-                                "!Title: Structure corresponding to the single mode #", m, text,
-                                A));
+                rt::Format_Text_Whole("(a,i3,a,f10.5)",
+                                      "!Title: Structure corresponding to the single mode #", m,
+                                      text, A));
         }
         rt::Write_Line(Out_Unit, "");
-        rt::Write_Line(Out_Unit, rt::Format_Text("(a,i3,a,f10.5)",
-                                                 " => Structure corresponding to the single mode #",
-                                                 m, text, A));
+        rt::Write_Line(
+            Out_Unit,
+            rt::Format_Text_Whole("(a,i3,a,f10.5)",
+                                  " => Structure corresponding to the single mode #", m, text, A));
         rt::Write_Line(Out_Unit, Single_Header);
         for (int a = mp.first + 1; a <= mp.first + mp.nat; ++a) {
             Vec3 P = position(a);
@@ -511,8 +512,8 @@ void Write_Mode_Structures(int n, int atom_count) {
         write(qkf, "DISTANCE ");
         write(qkf, "RESTRAINTS ");
     }
-    write(qkf, rt::Format_Text("(a,2f8.4)", "DMAX ", pf.Max_dst(n), pf.Max_Angle_Dist(n)));
-    write(qkf, rt::Format_Text("(a,f8.4)", "TOL  ", pf.Bvs_Tolerance(n)));
+    write(qkf, rt::Format_Text_Whole("(a,2f8.4)", "DMAX ", pf.Max_dst(n), pf.Max_Angle_Dist(n)));
+    write(qkf, rt::Format_Text_Whole("(a,f8.4)", "TOL  ", pf.Bvs_Tolerance(n)));
     close_file(qkf);
 }
 
