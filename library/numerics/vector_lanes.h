@@ -303,7 +303,9 @@ template <class F>
                           x2 * (8.3333333e-3f + x2 * (-1.9841270e-4f + x2 * 2.7557319e-6f))));
     const F cx =
         1.0f + x2 * (-0.5f + x2 * (4.1666668e-2f + x2 * (-1.3888889e-3f + x2 * 2.4801587e-5f)));
-    const I qi = convert<I>(q);
+    // A lane that is no number takes quadrant 0, its sine and cosine no number through x.
+    const I finite = lanes_at_most(magnitude, splat_lanes<F>(3.4028235e38f));
+    const I qi = convert<I>(select(finite, q, splat_lanes<F>(0.0f)));
     const F swap = convert<F>(qi & 1);
     const F sign_s = 1.0f - convert<F>(qi & 2);
     const F sign_c = 1.0f - convert<F>((qi + 1) & 2);
