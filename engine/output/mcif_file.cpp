@@ -183,7 +183,8 @@ bool Write_MCIF_File(int n, int offset) {
                     re(i + 1) += M[i][j] * R(j + 1);
                     im(i + 1) += M[i][j] * I(j + 1);
                 }
-            const double phi0 = Two_Pi * (aa.xl(a, moment_slot::MagPh) + ph);
+            const double phi0 =
+                Two_Pi * (quarnel::Phase_Within_Turn(aa.xl(a, moment_slot::MagPh)) + ph);
             const auto moment = [&](double phi) {
                 Vec3 m{};
                 for (int i = 1; i <= 3; ++i)
