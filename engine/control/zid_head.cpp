@@ -256,6 +256,11 @@ bool Read_Job_Records() {
     if (!Selector_Held("Cry", rc.Cry, rc.Cry >= -4 && rc.Cry <= 4, "-4 to 4",
                        quarnel::FindFMT_Line_Number))
         return false;
+    // Opt and Aut switch the routine optimisations and the automatic numbering of the codes on
+    // (1) or off (0): another value the run would take as off and the writer write as 0.
+    if (!Selector_Held("Opt", opt, opt == 0 || opt == 1, "0 or 1", quarnel::FindFMT_Line_Number) ||
+        !Selector_Held("Aut", aut, aut == 0 || aut == 1, "0 or 1", quarnel::FindFMT_Line_Number))
+        return false;
     rc.Opt_Flag = opt == 1;
     rc.Aut_Flag = aut == 1;
     if (nph < 0 || nph > NPHT) {

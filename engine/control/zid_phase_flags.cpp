@@ -170,6 +170,15 @@ bool read_multi_pattern_records(int n) {
     std::array<std::int32_t, NPATT> contributions{};
     std::span<std::int32_t> used(contributions.data(), static_cast<std::size_t>(npatt()));
     if (!Read_Record(std::string(82, 'i'), used)) return false;
+    // A phase contributes to a pattern (1) or not (0): the decoder of the codes and the sums
+    // would take another value, each its own way.
+    for (int k = 1; k <= npatt(); ++k)
+        if (!Selector_Held("The contribution of phase" + I_Field(n, 3) + " to pattern#" +
+                               I_Field(k, 3),
+                           contributions[k - 1],
+                           contributions[k - 1] == 0 || contributions[k - 1] == 1, "0 or 1",
+                           quarnel::FindFMT_Line_Number))
+            return false;
     for (int k = 1; k <= npatt(); ++k) pb.Phase_Contribution(n, k) = contributions[k - 1];
     for (int k = 1; k <= npatt(); ++k) {
         if (pb.Phase_Contribution(n, k) == 0) continue;

@@ -227,6 +227,13 @@ bool read_head_record(Block& b) {
         std::array<std::int32_t, NBASIS> kinds{};
         if (!Read_Record("iiiiiiiiiiii", kinds)) return false;
         Take_Fields(pf.N_Bas(n));
+        // Each coefficient of the basis functions is real (0) or imaginary (1).
+        for (int k = 1; k <= pf.N_Bas(n); ++k)
+            if (!Selector_Held("The basis coefficient" + I_Field(k, 3) + " of phase" +
+                                   I_Field(n, 3),
+                               kinds[k - 1], kinds[k - 1] == 0 || kinds[k - 1] == 1,
+                               "0 (real) or 1 (imaginary)", quarnel::FindFMT_Line_Number))
+                return false;
         for (int k = 1; k <= pf.N_Bas(n); ++k) pf.Basis_Coeff_Kind(n, k) = kinds[k - 1];
         return true;
     }

@@ -62,7 +62,7 @@ struct Atom_Images {
 std::string name_record(int a, int count, const Vec3& r) {
     const std::string name = std::string(quarnel::Trimmed(Atom_Arrays.Atom_Label(a))) + "_" +
                              std::to_string(count);
-    return rt::Format_Text("(a8,1x,3f8.5)", name.substr(0, 8), r(1), r(2), r(3));
+    return rt::Format_Text_Whole("(a8,1x,3f8.5)", name.substr(0, 8), r(1), r(2), r(3));
 }
 
 // The label of a propagation vector: displacive when a displacement wave of an atom of the

@@ -99,8 +99,8 @@ bool write_qkf(int n, const std::string& base) {
         line("DISTANCE ");
         line("RESTRAINTS ");
     }
-    line(rt::Format_Text("(a,2f8.4)", "DMAX ", pf.Max_dst(n), pf.Max_Angle_Dist(n)));
-    line(rt::Format_Text("(a,f8.4)", "TOL  ", pf.Bvs_Tolerance(n)));
+    line(rt::Format_Text_Whole("(a,2f8.4)", "DMAX ", pf.Max_dst(n), pf.Max_Angle_Dist(n)));
+    line(rt::Format_Text_Whole("(a,f8.4)", "TOL  ", pf.Bvs_Tolerance(n)));
     rt::Flush_Unit(unit);
     const bool written = rt::Close_Unit(unit) == rt::IO_OK;
     if (!written) rt::Write_Line(Out_Unit, " => The file " + base + ".qkf could not be written");
@@ -175,9 +175,9 @@ void Run_Bond_Valence_Phase(int n) {
     for (int i = 1; i <= lines.Number_Of_Lines; ++i)
         rt::Write_Line(dis, "         " + std::string(Trimmed(lines.Lines(i))));
     rt::Write_Line(dis, "");
-    rt::Write_Line(
-        dis, rt::Format_Text("(a,i9,f10.3)", " => PARVAL (Numfile/Temperature): ",
-                             Sequential_File_Number + 1, Pattern_Block.Sample_Temperature(1)));
+    rt::Write_Line(dis, rt::Format_Text_Whole("(a,i9,f10.3)", " => PARVAL (Numfile/Temperature): ",
+                                              Sequential_File_Number + 1,
+                                              Pattern_Block.Sample_Temperature(1)));
     rt::Write_Line(dis, "");
     quarnel::Print_Cell_Metrics(cell, dis);
     quarnel::Print_SpaceGroup_Info(group, dis, true);

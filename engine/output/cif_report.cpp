@@ -52,7 +52,7 @@ std::string value_text(float value, float sigma) {
 // A number of the given format, left-adjusted and cut after its last digit.
 template <typename T>
 std::string number_text(std::string_view format, T value) {
-    const std::string t = rt::Format_Text(format, value);
+    const std::string t = rt::Format_Text_Whole(format, value);
     const std::size_t first = t.find_first_not_of(' ');
     return first == std::string::npos ? std::string() : std::string(quarnel::Trimmed(t.substr(first)));
 }
@@ -199,13 +199,14 @@ void atom_types(Cif_Text& out, const Block& b) {
         const std::string symbol = quarnel::Padded(pb.Scatt_Name(s, b.p), 4);
         const auto y = [&](int k) { return pb.Scatt_Table_Y(k, s, b.p); };
         if (xray) {
-            out.line(rt::Format_Text("(a,6f10.5)", symbol, y(1), y(2), y(3), y(4), y(5), y(6)));
-            out.line(rt::Format_Text("(a,5f10.5)", "    ", y(7), y(8), y(9),
-                                     pb.Scatt_Value1(s, b.p), pb.Scatt_Value2(s, b.p)));
+            out.line(
+                rt::Format_Text_Whole("(a,6f10.5)", symbol, y(1), y(2), y(3), y(4), y(5), y(6)));
+            out.line(rt::Format_Text_Whole("(a,5f10.5)", "    ", y(7), y(8), y(9),
+                                           pb.Scatt_Value1(s, b.p), pb.Scatt_Value2(s, b.p)));
             out.line(" International_Tables_for_Crystallography_Vol.C(1991)_Tables_6.1.1.4_and_6.1.1.5");
         } else {
-            out.line(rt::Format_Text("(a,f10.5,a)", symbol, pb.Scatt_Value1(s, b.p),
-                                     " V.F.Sears_Neutron_News_3_26-37_1992"));
+            out.line(rt::Format_Text_Whole("(a,f10.5,a)", symbol, pb.Scatt_Value1(s, b.p),
+                                           " V.F.Sears_Neutron_News_3_26-37_1992"));
         }
     }
 }
@@ -417,8 +418,8 @@ void refinement_data(Cif_Text& out, const Block& b) {
                   "_pd_proc_ls_pref_orient_corr", "; ?", ";");
         Write_Profile_Agreement(out, p, " ");
         out.lines(" ", "#  Items related to LS refinement", " ");
-        out.line(rt::Format_Text("(a,f12.4)", "_refine_ls_R_I_factor           ",
-                                 pb.Phase_R_Bragg(b.n, p)));
+        out.line(rt::Format_Text_Whole("(a,f12.4)", "_refine_ls_R_I_factor           ",
+                                       pb.Phase_R_Bragg(b.n, p)));
         out.line(rt::Format_Text("(a,i12)", "_refine_ls_number_reflns          ",
                                  listed_reflections(b.n, p)));
         out.line(rt::Format_Text("(a,i12)", "_refine_ls_number_parameters      ",
@@ -434,11 +435,12 @@ void refinement_data(Cif_Text& out, const Block& b) {
             out.lines(" ", "# The following four items apply to angular dispersive measurements.",
                       "# 2theta minimum, maximum and increment (in degrees) are for the ",
                       "# intensities used in the refinement.", " ");
-            out.line(
-                rt::Format_Text("(a,f12.4)", "_pd_proc_2theta_range_min          ", low - zero));
-            out.line(
-                rt::Format_Text("(a,f12.4)", "_pd_proc_2theta_range_max          ", high - zero));
-            out.line(rt::Format_Text("(a,f12.6)", "_pd_proc_2theta_range_inc          ", pb.Step(p)));
+            out.line(rt::Format_Text_Whole("(a,f12.4)", "_pd_proc_2theta_range_min          ",
+                                           low - zero));
+            out.line(rt::Format_Text_Whole("(a,f12.4)", "_pd_proc_2theta_range_max          ",
+                                           high - zero));
+            out.line(rt::Format_Text_Whole("(a,f12.6)", "_pd_proc_2theta_range_inc          ",
+                                           pb.Step(p)));
             out.line(rt::Format_Text_Whole("(a,f12.6)", "_pd_proc_wavelength                ",
                                            pb.Lambda(1, p)));
         }

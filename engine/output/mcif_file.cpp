@@ -44,6 +44,23 @@ std::string value_text(float v, float s) {
     return std::string(quarnel::Trimmed(t));
 }
 
+// A propagation vector as the CIF writes it, "kx,ky,kz": each component as a fraction of two
+// digits where it is one, else as its number whole (a component of 1e5, or of a fraction the
+// two digits do not reach, is no asterisks).
+std::string vector_text(const Vec3& k) {
+    std::string text;
+    for (int c = 1; c <= 3; ++c) {
+        std::string one;
+        quarnel::Format_Fraction_Vector_2Digit(Vec3{{k(c), 0.0f, 0.0f}}, one);
+        std::string part(quarnel::Trimmed(one));
+        part = part.size() >= 2 ? part.substr(1, part.find(',') - 1) : part;
+        if (part.empty() || part.find('*') != std::string::npos)
+            part = std::string(quarnel::Trimmed(rt::List_Directed_Text(k(c))));
+        text += (c > 1 ? "," : "") + part;
+    }
+    return text;
+}
+
 float reduced(float v) {
     v -= std::floor(v);
     return v >= 1.0f ? 0.0f : v + 0.0f;
@@ -166,7 +183,8 @@ bool Write_MCIF_File(int n, int offset) {
                     re(i + 1) += M[i][j] * R(j + 1);
                     im(i + 1) += M[i][j] * I(j + 1);
                 }
-            const double phi0 = Two_Pi * (aa.xl(a, moment_slot::MagPh) + ph);
+            const double phi0 =
+                Two_Pi * (quarnel::Phase_Within_Turn(aa.xl(a, moment_slot::MagPh)) + ph);
             const auto moment = [&](double phi) {
                 Vec3 m{};
                 for (int i = 1; i <= 3; ++i)
@@ -252,11 +270,8 @@ bool Write_MCIF_File(int n, int offset) {
     line("_magnetic_propagation_vector_seq_id");
     line("_magnetic_propagation_vector_kxkykz");
     for (int v = 1; v <= vectors; ++v) {
-        std::string text;
-        quarnel::Format_Fraction_Vector_2Digit(
-            Vec3{{pf.Kvec_Values(n, 1, v), pf.Kvec_Values(n, 2, v), pf.Kvec_Values(n, 3, v)}}, text);
-        const std::string t(quarnel::Trimmed(text));
-        const std::string inner = t.size() >= 2 ? t.substr(1, t.size() - 2) : t;
+        const std::string inner = vector_text(
+            Vec3{{pf.Kvec_Values(n, 1, v), pf.Kvec_Values(n, 2, v), pf.Kvec_Values(n, 3, v)}});
         line((nk == 0 ? std::string("GM") : "Kv_" + std::to_string(v)) + "  '" + inner + "'");
     }
     line("");
@@ -274,16 +289,17 @@ bool Write_MCIF_File(int n, int offset) {
         ++counter;
         labels[i] = (std::string(quarnel::Trimmed(aa.Atom_Label(sites[i].atom))) + "_" +
                      std::to_string(counter)).substr(0, 8);
-        line(rt::Format_Text("(a8,a6,3f14.5,f8.4)", labels[i],
-                             "  " + quarnel::Padded(aa.Atom_Type(sites[i].atom), 4), sites[i].x(1),
-                             sites[i].x(2), sites[i].x(3), 1.0f));
+        line(rt::Format_Text_Whole("(a8,a6,3f14.5,f8.4)", labels[i],
+                                   "  " + quarnel::Padded(aa.Atom_Type(sites[i].atom), 4),
+                                   sites[i].x(1), sites[i].x(2), sites[i].x(3), 1.0f));
     }
     for (const char* l : {"", "loop_", "_atom_site_moment_label", "_atom_site_moment_crystalaxis_x",
                           "_atom_site_moment_crystalaxis_y", "_atom_site_moment_crystalaxis_z"})
         line(l);
     for (std::size_t i = 0; i < sites.size(); ++i)
         if (sites[i].kept)
-            line(rt::Format_Text("(a8,3f14.5)", labels[i], sites[i].m(1), sites[i].m(2), sites[i].m(3)));
+            line(rt::Format_Text_Whole("(a8,3f14.5)", labels[i], sites[i].m(1), sites[i].m(2),
+                                       sites[i].m(3)));
     line("");
 
     const int unit = rt::First_Free_Unit();

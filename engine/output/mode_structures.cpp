@@ -35,8 +35,13 @@ constexpr const char* Single_Header =
     "Dist(A)";
 
 // The line kept up to the column before `column` (1-based) and the text appended there.
+// The text from the column on; where what stands before runs past it (a value written whole), it
+// is kept, and a blank parts the two.
 void place(std::string& line, std::size_t column, std::string_view text) {
-    line = Padded(line, column - 1);
+    if (line.size() <= column - 1)
+        line = Padded(line, column - 1);
+    else if (line.back() != ' ')
+        line += ' ';
     line.append(text);
 }
 
@@ -208,7 +213,7 @@ void single_atom(int unit, const Mode_Phase& mp, int a, const Vec3& P, bool show
     write(unit, std::string(Trimmed(line)) + "  " +
                     std::string(Trimmed(QVS_Appended_Text(aa.Atom_Comment(a)))));
     const Vec3 d{{P(1) - x(1), P(2) - x(2), P(3) - x(3)}};
-    place(line, 52, rt::Format_Text("(3f10.5,f12.5)", d(1), d(2), d(3), distance(mp.n, d)));
+    place(line, 52, rt::Format_Text_Whole("(3f10.5,f12.5)", d(1), d(2), d(3), distance(mp.n, d)));
     rt::Write_Line(Out_Unit, "     " + std::string(Trimmed(line)));
     const auto& L = Phase_Flags.Phase_Cell(mp.n).Lengths;
     arrows[a - mp.first - 1] =
@@ -236,10 +241,11 @@ void write_arrow_block(int unit, const Mode_Phase& mp, const std::vector<Vec3>& 
         const Vec3 x = position(a);
         std::string line =
             "MATOM " + Padded(aa.Atom_Label(a), 6) + " " + Padded(aa.Atom_Type(a), 4);
-        place(line, 18, rt::Format_Text("(3f10.5)", x(1), x(2), x(3)));
-        write(unit, rt::Format_Text("(a,f8.4)", std::string(Trimmed(line)) + "   Scale ", scale));
-        write(unit, rt::Format_Text("(a,3f10.5,a)", "SKP    1   1  ", D(1), D(2), D(3),
-                                    "  0.00000  0.00000  0.00000    0.00000"));
+        place(line, 18, rt::Format_Text_Whole("(3f10.5)", x(1), x(2), x(3)));
+        write(unit,
+              rt::Format_Text_Whole("(a,f8.4)", std::string(Trimmed(line)) + "   Scale ", scale));
+        write(unit, rt::Format_Text_Whole("(a,3f10.5,a)", "SKP    1   1  ", D(1), D(2), D(3),
+                                          "  0.00000  0.00000  0.00000    0.00000"));
     }
     write(unit, "}");
 }
@@ -260,14 +266,15 @@ void single_modes(const Mode_Phase& mp) {
             unit = open_file(mp.base + "_mode_" + std::to_string(m) + ".qvs");
             write_viewer_head(
                 unit, mp,
-                rt::Format_Text("(a,i3,a,f10.5)",
-                                "!Title: Structure corresponding to the single mode #", m, text,
-                                A));
+                rt::Format_Text_Whole("(a,i3,a,f10.5)",
+                                      "!Title: Structure corresponding to the single mode #", m,
+                                      text, A));
         }
         rt::Write_Line(Out_Unit, "");
-        rt::Write_Line(Out_Unit, rt::Format_Text("(a,i3,a,f10.5)",
-                                                 " => Structure corresponding to the single mode #",
-                                                 m, text, A));
+        rt::Write_Line(
+            Out_Unit,
+            rt::Format_Text_Whole("(a,i3,a,f10.5)",
+                                  " => Structure corresponding to the single mode #", m, text, A));
         rt::Write_Line(Out_Unit, Single_Header);
         for (int a = mp.first + 1; a <= mp.first + mp.nat; ++a) {
             Vec3 P = position(a);
@@ -414,7 +421,8 @@ void final_structure(const Mode_Phase& mp, int qkf) {
         write(qkf, std::string(Trimmed(line)));
         rt::Write_Line(Sum_Unit, "     " + std::string(Trimmed(line)));
         const Vec3 d{{P(1) - x(1), P(2) - x(2), P(3) - x(3)}};
-        place(line, 88, rt::Format_Text("(3f10.5,f12.5)", d(1), d(2), d(3), distance(mp.n, d)));
+        place(line, 88,
+              rt::Format_Text_Whole("(3f10.5,f12.5)", d(1), d(2), d(3), distance(mp.n, d)));
         rt::Write_Line(Out_Unit, "     " + std::string(Trimmed(line)));
         Atom_Arrays.xl(a, atom_slot::X) = P(1);
         Atom_Arrays.xl(a, atom_slot::Y) = P(2);
@@ -504,8 +512,8 @@ void Write_Mode_Structures(int n, int atom_count) {
         write(qkf, "DISTANCE ");
         write(qkf, "RESTRAINTS ");
     }
-    write(qkf, rt::Format_Text("(a,2f8.4)", "DMAX ", pf.Max_dst(n), pf.Max_Angle_Dist(n)));
-    write(qkf, rt::Format_Text("(a,f8.4)", "TOL  ", pf.Bvs_Tolerance(n)));
+    write(qkf, rt::Format_Text_Whole("(a,2f8.4)", "DMAX ", pf.Max_dst(n), pf.Max_Angle_Dist(n)));
+    write(qkf, rt::Format_Text_Whole("(a,f8.4)", "TOL  ", pf.Bvs_Tolerance(n)));
     close_file(qkf);
 }
 

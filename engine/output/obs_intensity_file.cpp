@@ -58,8 +58,8 @@ void Write_Cdr_Template(int n, int p) {
     float angles[3];
     for (int i = 0; i < 3; ++i)
         angles[i] = given ? Pattern_Block.Phase_Pattern_Cell(n, i + 4, p) : cell.Angles(i + 1);
-    line(rt::Format_Text("(3f8.4,3f8.2)", c.abc[0], c.abc[1], c.abc[2], angles[0], angles[1],
-                         angles[2]));
+    line(rt::Format_Text_Whole("(3f8.4,3f8.2)", c.abc[0], c.abc[1], c.abc[2], angles[0], angles[1],
+                               angles[2]));
     line("LATTICE");
     const std::string symbol(quarnel::Trimmed(pf.Space_Group_Symbol(n)));
     static constexpr std::string_view Letters = "PABCFIR";

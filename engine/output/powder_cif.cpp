@@ -28,21 +28,31 @@ constexpr int CIF_Unit = 61;
 using Text = Text_Lines;
 
 // A number in a field of `width` columns with `decimals` decimals (Fw.d, or Iw when decimals
-// is negative), asterisks when it does not fit: the point and reflection rows are many, and the
-// general formatter parses its format at every call.
+// is negative): the point and reflection rows are many, and the general formatter parses its
+// format at every call. A number too wide for its field is written whole, and one that fills it
+// after a value gets a blank before it, so that a reader of the CIF parts every value (a
+// reflection of a propagation vector of 1e5 has an index that wide); one that is no number is
+// CIF's unknown value, "?".
 void append_field(std::string& out, int width, int decimals, double value) {
     char buffer[64];
     const auto result =
-        decimals < 0 ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<long>(value))
-                     : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
-                                     decimals);
-    const int n = result.ec == std::errc() ? static_cast<int>(result.ptr - buffer) : width + 1;
-    if (n > width || !std::isfinite(value)) {
-        out.append(static_cast<std::size_t>(width), '*');
+        !std::isfinite(value) ? std::to_chars_result{buffer, std::errc::value_too_large}
+        : decimals < 0
+            ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value))
+            : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
+                            decimals);
+    const std::string_view number =
+        result.ec == std::errc()
+            ? std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer))
+            : std::string_view("?");
+    const int n = static_cast<int>(number.size());
+    if (n >= width) {
+        if (!out.empty() && out.back() != ' ') out.push_back(' ');
+        out.append(number);
         return;
     }
     out.append(static_cast<std::size_t>(width - n), ' ');
-    out.append(buffer, static_cast<std::size_t>(n));
+    out.append(number);
 }
 
 bool excluded(int p, float x) {
@@ -148,7 +158,7 @@ void instrument_template(Text& out) {
 void Write_Profile_Agreement(Text_Lines& out, int p, std::string_view gap) {
     const auto& r = Pattern_Reliability[static_cast<std::size_t>(p)];
     const auto item = [&](std::string_view name, float v) {
-        out.line(rt::Format_Text("(a,f12.4)", name, v));
+        out.line(rt::Format_Text_Whole("(a,f12.4)", name, v));
     };
     out.lines(gap, "#  The following profile R-factors are NOT CORRECTED for background",
               "#  The sum is extended to all non-excluded points.",
@@ -198,7 +208,8 @@ void points(Text& out, int p) {
         if (uni == 0) append_field(row, 8, 4, x - zero);
         else if (uni == 1) append_field(row, 8, 4, dtt1 != 0.0f ? (x - zero - zero_i) / dtt1 : 0.0f);
         else append_field(row, 10, 4, x - zero);
-        row.resize(20, ' ');
+        // The intensities from column 21, after an abscissa written whole however wide.
+        row.resize(std::max<std::size_t>(row.size() + 1, 20), ' ');
         quarnel::Format_Value_Sigma(pa.Y(i, p), std::sqrt(std::max(0.0f, pa.VAR(i, p))), value, 30);
         row.append(quarnel::Trimmed(value));
         row.push_back(' ');
@@ -300,12 +311,12 @@ bool Write_Powder_CIF(std::string_view file_name, int p) {
         const float zero = Global_Params.Global_Param_Values(global_slot::Zero, p);
         const float low = Point_Arrays.TXV(listed.first, p),
                     high = Point_Arrays.TXV(listed.last, p);
-        out.line(rt::Format_Text("(a,f14.6)", "_pd_meas_2theta_range_min ", low));
-        out.line(rt::Format_Text("(a,f14.6)", "_pd_meas_2theta_range_max ", high));
-        out.line(rt::Format_Text("(a,f14.6)", "_pd_meas_2theta_range_inc ", pb.Step(p)));
-        out.line(rt::Format_Text("(a,f14.6)", "_pd_proc_2theta_range_min ", low - zero));
-        out.line(rt::Format_Text("(a,f14.6)", "_pd_proc_2theta_range_max ", high - zero));
-        out.line(rt::Format_Text("(a,f14.6)", "_pd_proc_2theta_range_inc ", pb.Step(p)));
+        out.line(rt::Format_Text_Whole("(a,f14.6)", "_pd_meas_2theta_range_min ", low));
+        out.line(rt::Format_Text_Whole("(a,f14.6)", "_pd_meas_2theta_range_max ", high));
+        out.line(rt::Format_Text_Whole("(a,f14.6)", "_pd_meas_2theta_range_inc ", pb.Step(p)));
+        out.line(rt::Format_Text_Whole("(a,f14.6)", "_pd_proc_2theta_range_min ", low - zero));
+        out.line(rt::Format_Text_Whole("(a,f14.6)", "_pd_proc_2theta_range_max ", high - zero));
+        out.line(rt::Format_Text_Whole("(a,f14.6)", "_pd_proc_2theta_range_inc ", pb.Step(p)));
     }
     points(out, p);
     reflections(out, p);

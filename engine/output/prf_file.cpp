@@ -38,8 +38,9 @@ std::string PRF_Title_Line() {
     std::string cell;
     if (pf.Nph >= 1) {
         const std::array<float, 6> c = zid_out::Written_Cell(1, 1);
-        cell = rt::Format_Text("(A,3F10.5,3F10.4,A)", "  CELL: ", c[0], c[1], c[2], c[3], c[4],
-                               c[5], "   SPGR: " + quarnel::Padded(pf.Space_Group_Symbol(1), 20));
+        cell = rt::Format_Text_Whole("(A,3F10.5,3F10.4,A)", "  CELL: ", c[0], c[1], c[2], c[3],
+                                     c[4], c[5],
+                                     "   SPGR: " + quarnel::Padded(pf.Space_Group_Symbol(1), 20));
     }
     std::string_view title = Run_Controls.Job_Title;
     if (title.substr(0, 4) == "COMM") title = title.substr(std::min<std::size_t>(4, title.size()));

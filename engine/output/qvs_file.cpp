@@ -394,7 +394,7 @@ void write_cone_block(int unit, int n, int offset, int mode) {
     write_lattice_records(unit, n);
     if (axial) rt::Write_Line(unit, "K     0.00000   0.00000   0.00000");
     const Vec3 k1{{pf.Kvec_Values(n, 1, 1), pf.Kvec_Values(n, 2, 1), pf.Kvec_Values(n, 3, 1)}};
-    rt::Write_Line(unit, rt::Format_Text("(a,3f10.5)", "K  ", k1(1), k1(2), k1(3)));
+    rt::Write_Line(unit, rt::Format_Text_Whole("(a,3f10.5)", "K  ", k1(1), k1(2), k1(3)));
     rt::Write_Line(unit, "SYMM  x,y,z");
     rt::Write_Line(unit, "MSYM  u,v,w,0.0");
     std::string group;

@@ -63,7 +63,8 @@ void Write_Sequential_Record(const End_Run_Tables& tables, const Weight_Fraction
     // 25 pairs of temperature and run number a line.
     std::string line = rt::Format_Text("(a,i5)", "PARVAL ", Sequential_File_Number) + "  ";
     for (int p = 1; p <= npatt; ++p) {
-        line += rt::Format_Text("(f10.4,i9)", pb.Sample_Temperature(p), pb.NUMOR(p));
+        Append_Field(line,
+                     rt::Format_Text_Whole("(f10.4,i9)", pb.Sample_Temperature(p), pb.NUMOR(p)));
         if (p % 25 == 0 || p == npatt) {
             rt::Write_Line(u, line);
             line.clear();

@@ -11,6 +11,7 @@
 #include "engine/profiles/broadening_harmonics.h"
 #include "engine/profiles/broadening_models.h"
 #include "engine/storage/data_model.h"
+#include "numerics/math_core.h"
 
 namespace engine {
 
@@ -149,7 +150,8 @@ float general_model(int phase, int n, const quarnel::Vec3& hv, float s2, const C
         const float a = cell.a, cc = cell.c;
         const float ga = -8.0f * (h * h + h * k + k * k) / (3.0f * a * a * a);
         const float gc = -2.0f * l * l / (cc * cc * cc);
-        const float sn = std::sin(t[3] * Deg_To_Rad), cs = std::cos(t[3] * Deg_To_Rad);
+        const float angle = quarnel::Degrees_Within_Turn(t[3]) * Deg_To_Rad;
+        const float sn = std::sin(angle), cs = std::cos(angle);
         const float var = (t[1] * ga) * (t[1] * ga) + (t[2] * gc) * (t[2] * gc) +
                           2.0f * sn * t[1] * t[2] * ga * gc;
         if (d) {
@@ -180,8 +182,9 @@ float general_model(int phase, int n, const quarnel::Vec3& hv, float s2, const C
     float var = 0.0f;
     for (int i = 0; i < 4; ++i) var += w[i] * w[i];
     for (int p = 0; p < 6; ++p) {
-        sn[p] = std::sin(t[5 + p] * Deg_To_Rad);
-        cs[p] = std::cos(t[5 + p] * Deg_To_Rad);
+        const float angle = quarnel::Degrees_Within_Turn(t[5 + p]) * Deg_To_Rad;
+        sn[p] = std::sin(angle);
+        cs[p] = std::cos(angle);
         var += 2.0f * sn[p] * w[pair_i[p]] * w[pair_j[p]];
     }
     if (d) {

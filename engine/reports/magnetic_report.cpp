@@ -283,12 +283,13 @@ void Write_Magnetic_Report(int nat, int phase, int offset, int spherical, bool l
                 for (int k = 1; k <= 9; ++k) {
                     if (k == 4 || k == 7) text += "\n" + std::string(9, ' ');
                     const int s = coeff_slot(k);
-                    text += rt::Format_Text("(1x,a,i1,a,f9.4,a,a4,a)", "C", k, "=", V(s), "(",
-                                            Esd_Field(Field_Nearest(10000.0f * s_of(s)), 4), ")");
+                    text +=
+                        rt::Format_Text_Whole("(1x,a,i1,a,f9.4,a,a4,a)", "C", k, "=", V(s), "(",
+                                              Esd_Field(Field_Nearest(10000.0f * s_of(s)), 4), ")");
                 }
-                text += "\n" + rt::Format_Text("(10x,a,f9.4,a,a4,a)", "Phase/2pi=", V(MagPh), "(",
-                                               Esd_Field(Field_Nearest(10000.0f * s_of(MagPh)), 4),
-                                               ")");
+                text += "\n" + rt::Format_Text_Whole(
+                                   "(10x,a,f9.4,a,a4,a)", "Phase/2pi=", V(MagPh), "(",
+                                   Esd_Field(Field_Nearest(10000.0f * s_of(MagPh)), 4), ")");
                 std::size_t start = 0;
                 while (true) {
                     const std::size_t end = text.find('\n', start);

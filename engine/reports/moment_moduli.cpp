@@ -4,6 +4,7 @@
 
 #include "engine/io/run_io.h"
 #include "engine/storage/data_model.h"
+#include "numerics/math_core.h"
 
 namespace engine {
 
@@ -108,7 +109,8 @@ Moment_Components Components_From_Spherical(const Moment_Part& part,
     Moment_Components c;
     if (!usable_frame(cell)) return c;
     const float r = part.value[0];
-    const float phi = part.value[1] * Deg_To_Rad, theta = part.value[2] * Deg_To_Rad;
+    const float phi = quarnel::Degrees_Within_Turn(part.value[1]) * Deg_To_Rad,
+                theta = quarnel::Degrees_Within_Turn(part.value[2]) * Deg_To_Rad;
     const float st = std::sin(theta), ct = std::cos(theta), sp = std::sin(phi), cp = std::cos(phi);
     const float w[3] = {r * st * cp, r * st * sp, r * ct};
     const float wphi[3] = {-r * st * sp, r * st * cp, 0.0f};

@@ -308,7 +308,9 @@ void Write_Profile_Body(int pattern, int phase, bool listing, bool final,
             for (int comp = 1; comp <= 3; ++comp)
                 t.add(pf.Kvec_Values(phase, comp, v), k_shift(v, comp, false),
                       Deviation{k_shift(v, comp, true)});
-            Write_Listing(7, "(a,i3,a,3(3f8.4,1x),a)", " => Propagation Vector", v, " [K]=", t,
+            // A blank of its own before every figure: one that fills its eight columns stands
+            // apart.
+            Write_Listing(7, "(a,i3,a,3(3(1x,f7.4),1x),a)", " => Propagation Vector", v, " [K]=", t,
                           k_text(v, false));
         }
     }
@@ -332,7 +334,9 @@ void Write_Profile_Body(int pattern, int phase, bool listing, bool final,
                 for (int comp = 1; comp <= 3; ++comp)
                     k[comp - 1] = pf.Kvec_Values(phase, comp, v),
                              s.add(Deviation{k_shift(v, comp, true)});
-                Write_Listing(8, "(i5,3f10.5,' ->',a,/,5x,3f10.5)", v, k, k_text(v, true), s);
+                // A component that fills its ten columns stands apart by a blank of its own.
+                Write_Listing(8, "(i5,3(1x,f9.5),' ->',a,/,5x,3(1x,f9.5))", v, k, k_text(v, true),
+                              s);
                 if (c.rpa()) Write_Listing(2, "(a,i2,3f10.5,/,a,3f10.5)", "VECK", v, k, "SIGM ", s);
             }
             Write_Listing(8, "(a)", " ");

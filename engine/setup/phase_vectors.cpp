@@ -40,13 +40,16 @@ void Report_Propagation_Vectors(int f) {
         List_F("(/,a,i3,a)", " => Number of propagation vectors [K]+[-K] = ", nvk,
                " -> The effective number may be lower if some Ks are equivalent to -K");
     }
+    // Each component in its eight columns after a blank of its own, so that one that fills them
+    // (-10.5000) stands apart from the one before, as a component wider does.
     for (int k = 1; k <= nvk; ++k) {
-        const std::string line = Listing_Text(
-            "(' => Vector [K]: ',i3,3f8.4,a)", k, pf.Kvec_Values(f, 1, k), pf.Kvec_Values(f, 2, k),
-            pf.Kvec_Values(f, 3, k), used[k] ? "" : " -> Not used (eq. to a previous k-vector)");
+        const std::string line =
+            Listing_Text("(' => Vector [K]: ',i3,3(1x,f7.4),a)", k, pf.Kvec_Values(f, 1, k),
+                         pf.Kvec_Values(f, 2, k), pf.Kvec_Values(f, 3, k),
+                         used[k] ? "" : " -> Not used (eq. to a previous k-vector)");
         List(quarnel::Trimmed(line));
-        List_F("('          Code: ',i3,3f8.2)", k, pf.Kvec_Codes(f, 1, k), pf.Kvec_Codes(f, 2, k),
-               pf.Kvec_Codes(f, 3, k));
+        List_F("('          Code: ',i3,3(1x,f7.2))", k, pf.Kvec_Codes(f, 1, k),
+               pf.Kvec_Codes(f, 2, k), pf.Kvec_Codes(f, 3, k));
     }
 }
 

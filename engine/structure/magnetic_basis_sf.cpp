@@ -5,6 +5,7 @@
 
 #include "engine/storage/data_model.h"
 #include "engine/structure/structure_common.h"
+#include "numerics/math_core.h"
 #include "numerics/runtime_units.h"
 
 namespace engine {
@@ -123,9 +124,10 @@ void Basis_SF(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int Ce
         for (int g = 1; g <= call_ops.count; ++g) {
             const float hv[3] = {call_ops.h[0][g - 1], call_ops.h[1][g - 1], call_ops.h[2][g - 1]};
             float sn, cs;
-            quarnel::lanes::sin_cos_cycles(hv[0] * r[0] + hv[1] * r[1] + hv[2] * r[2] +
-                                               k.sk * P[basis_slot::MagPh] + call_ops.tau[g - 1],
-                                           sn, cs);
+            quarnel::lanes::sin_cos_cycles(
+                hv[0] * r[0] + hv[1] * r[1] + hv[2] * r[2] +
+                    k.sk * quarnel::Phase_Within_Turn(P[basis_slot::MagPh]) + call_ops.tau[g - 1],
+                sn, cs);
             const Complex E(cs, sn);
             CVec3 mg{};
             for (int m = 1; m <= nbas && rep_known; ++m) {
@@ -207,8 +209,11 @@ void Prepare_Helices(int ipat, int iph, int Nat, int offset) {
         const sf::Atom_View P(iat);
         namespace hs = helix_slot;
         const float mr = P[hs::Mr], mi = P[hs::Mi];
-        const float chi = P[hs::Chi] * sf::Deg_To_Rad, phi = P[hs::Phi] * sf::Deg_To_Rad;
-        const float theta = P[hs::Theta] * sf::Deg_To_Rad;
+        // The angles within their turn before they are taken to radians, whose rounding would lose
+        // it.
+        const float chi = quarnel::Degrees_Within_Turn(P[hs::Chi]) * sf::Deg_To_Rad;
+        const float phi = quarnel::Degrees_Within_Turn(P[hs::Phi]) * sf::Deg_To_Rad;
+        const float theta = quarnel::Degrees_Within_Turn(P[hs::Theta]) * sf::Deg_To_Rad;
         const float cc = std::cos(chi), sc = std::sin(chi), cp = std::cos(phi), sp = std::sin(phi);
         const float ct = std::cos(theta), st = std::sin(theta);
         const RVec3 e1 = {cp * ct * cc - sp * sc, sp * ct * cc + cp * sc, -st * cc};
@@ -307,10 +312,10 @@ void Calc_Magnetic_SF_Helix(int ipat, int iref, int iph, int Nsym, int Nat, int 
             const float op_phase =
                 set >= 1 && set <= NMAGM ? Phase_Flags.Mag_Op_Phase(iph, set, g) : 0.0f;
             float sn, cs;
-            quarnel::lanes::sin_cos_cycles(hv[0] * r[0] + hv[1] * r[1] + hv[2] * r[2] +
-                                               call_ops.tau[g - 1] +
-                                               k.sk * (op_phase + P[helix_slot::MagPh]),
-                                           sn, cs);
+            quarnel::lanes::sin_cos_cycles(
+                hv[0] * r[0] + hv[1] * r[1] + hv[2] * r[2] + call_ops.tau[g - 1] +
+                    k.sk * (op_phase + quarnel::Phase_Within_Turn(P[helix_slot::MagPh])),
+                sn, cs);
             const float T = mag::Aniso_Factor(beta, hv[0], hv[1], hv[2]);
             const float tc = T * cs, ts = T * sn;
             const RMat3 Q = mag::Moment_Rotation(iph, set, g, opt);
@@ -408,8 +413,10 @@ void Calc_SF_Jbt5(int ipat, int iref, int iph, int Nsym, int Nat, int offset, in
         axis = Cone_Axis{};
         if (Nat >= 1) {
             const sf::Atom_View first(offset + 1);
-            const float phi = first[cone_slot::PhCon] * sf::Deg_To_Rad,
-                        theta = first[cone_slot::ThCon] * sf::Deg_To_Rad;
+            const float phi =
+                            quarnel::Degrees_Within_Turn(first[cone_slot::PhCon]) * sf::Deg_To_Rad,
+                        theta =
+                            quarnel::Degrees_Within_Turn(first[cone_slot::ThCon]) * sf::Deg_To_Rad;
             const quarnel::Mat3& m = Phase_Flags.Phase_Cell(iph).Orth_Cr_cel;
             const auto crystal = [&](const RVec3& v) {
                 RVec3 r{};
@@ -448,9 +455,9 @@ void Calc_SF_Jbt5(int ipat, int iref, int iph, int Nsym, int Nat, int offset, in
     for (int j = 1; j <= Nat; ++j) {
         const sf::Atom_View P(slots, offset + j);
         namespace cone = cone_slot;
-        const float psi = P[cone::Phic] * sf::Deg_To_Rad;
+        const float psi = quarnel::Degrees_Within_Turn(P[cone::Phic]) * sf::Deg_To_Rad;
         const float mu = kv != 0 ? P[cone::Mom] * std::sin(psi) : P[cone::Mom] * std::cos(psi);
-        const float delta = kv != 0 ? k.sk * P[cone::MagPh] : 0.0f;
+        const float delta = kv != 0 ? k.sk * quarnel::Phase_Within_Turn(P[cone::MagPh]) : 0.0f;
         float sn, cs;
         quarnel::lanes::sin_cos_cycles(
             H(1) * P[atom_slot::X] + H(2) * P[atom_slot::Y] + H(3) * P[atom_slot::Z] + delta, sn,

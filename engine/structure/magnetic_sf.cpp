@@ -146,7 +146,8 @@ void Magnetic_SF(int ipat, int iref, int iph, int Nsym, int Nat, int offset, int
             as.A[n] = RMat3{};
             as.B[n] = RMat3{};
         }
-        const float magph = P[moment_slot::MagPh];
+        // A phase of many turns is taken to its turn before the positions' phase is added to it.
+        const float magph = quarnel::Phase_Within_Turn(P[moment_slot::MagPh]);
         if (set != rotations_set) {
             for (int g = 1; g <= call_ops.count; ++g)
                 set_rotations[g - 1] = mag::Moment_Rotation(iph, set, g, opt);

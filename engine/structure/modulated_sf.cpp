@@ -95,7 +95,8 @@ void Calc_Modulation_Displacement(Vec3& u, int iph, int iat, int g, int p, int q
         }
         const float op_phase = set_known ? Phase_Flags.Disp_Op_Phase(iph, s, g) : 0.0f;
         const int base = First_Wave_Slot + Wave_Slots * (w - 1);
-        const float theta = sf::Two_Pi * (k[0] * p + k[1] * q + k[2] * r + op_phase + P[base + 6]);
+        const float theta = sf::Two_Pi * (k[0] * p + k[1] * q + k[2] * r + op_phase +
+                                          quarnel::Phase_Within_Turn(P[base + 6]));
         float v[3];
         for (int m = 0; m < 3; ++m) {
             v[m] = (P[base + m] * std::cos(theta) + P[base + 3 + m] * std::sin(theta)) / abc[m];
@@ -200,7 +201,7 @@ void Calc_SF_Jbt15(int ipat, int iref, int iph, int Nsym, int Nat, int offset, i
                 }
                 const float op_phase = set_known ? Phase_Flags.Disp_Op_Phase(iph, s, g) : 0.0f;
                 const int base = First_Wave_Slot + Wave_Slots * (w - 1);
-                th[w - 1] = sf::Two_Pi * (P[base + 6] + op_phase);
+                th[w - 1] = sf::Two_Pi * (quarnel::Phase_Within_Turn(P[base + 6]) + op_phase);
                 thp[w - 1] = th[w - 1] - sf::Two_Pi * (kw[w - 1][0] + kw[w - 1][1] + kw[w - 1][2]);
                 Uc[w - 1] = Us[w - 1] = Ucp[w - 1] = Usp[w - 1] = 0.0f;
                 for (int m = 0; m < 3; ++m) {

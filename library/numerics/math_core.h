@@ -81,15 +81,33 @@ using Matrix_Element = std::remove_cvref_t<decltype(std::declval<const M&>()(1, 
 inline constexpr double Deg_To_Rad = 0.017453292519943295;
 inline constexpr double Rad_To_Deg = 57.29577951308232;
 
+// An angle in degrees taken to within one turn of 0 (its whole turns off, exactly), so that its
+// sine is that of the angle however many turns it was given with, and not of an argument in
+// radians whose rounding has lost its fraction of a turn. An angle within one turn is itself.
+inline double Degrees_Within_Turn(double degrees) {
+    return std::fabs(degrees) <= 360.0 ? degrees : std::fmod(degrees, 360.0);
+}
+inline float Degrees_Within_Turn(float degrees) {
+    return std::fabs(degrees) <= 360.0f ? degrees : std::fmod(degrees, 360.0f);
+}
+
+// A phase in cycles taken to within one turn of 0, its whole turns off (exactly: a phase of 2^24
+// cycles or more holds no fraction in single precision, and is 0). A phase within one turn is
+// itself, bit for bit; one that is no number stays no number.
+inline float Phase_Within_Turn(float cycles) {
+    return std::fabs(cycles) < 1.0f || !std::isfinite(cycles) ? cycles
+                                                              : cycles - std::trunc(cycles);
+}
+
 // The single-precision members evaluate the function in double precision and round the result.
 inline double Cos_Deg(double angle) {
-    return std::cos(angle * Deg_To_Rad);
+    return std::cos(Degrees_Within_Turn(angle) * Deg_To_Rad);
 }
 inline double Sin_Deg(double angle) {
-    return std::sin(angle * Deg_To_Rad);
+    return std::sin(Degrees_Within_Turn(angle) * Deg_To_Rad);
 }
 inline double Tan_Deg(double angle) {
-    return std::tan(angle * Deg_To_Rad);
+    return std::tan(Degrees_Within_Turn(angle) * Deg_To_Rad);
 }
 inline float Cos_Deg(float angle) {
     return static_cast<float>(Cos_Deg(static_cast<double>(angle)));

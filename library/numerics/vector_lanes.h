@@ -279,13 +279,22 @@ template <class F>
     }
 }
 
-// sin(2 pi t) and cos(2 pi t) of every lane, t in cycles, |t| below 2^20, to about 1e-7: t =
-// q / 4 + r with q the nearest quarter, |2 pi r| <= pi / 4, the series of sin and cos at 2 pi r,
-// and the quadrant q applied by exchanging and negating them (in arithmetic, which the
-// compiler may contract into fused operations alike in every lane).
+// sin(2 pi t) and cos(2 pi t) of every lane, t in cycles, to about 1e-7: the whole turns of t
+// taken off first, exactly, then t = q / 4 + r with q the nearest quarter, |2 pi r| <= pi / 4,
+// the series of sin and cos at 2 pi r, and the quadrant q applied by exchanging and negating
+// them (in arithmetic, which the compiler may contract into fused operations alike in every
+// lane). The turns come off |t|, whose even neighbour the rounding sum finds up to 2^23 cycles
+// (beyond, a phase in single precision is a whole number of turns, 0), and the sign goes back
+// on: a phase of any size has its sine, no quadrant leaves an integer, and below 2^20 cycles no
+// bit of the result changes. A lane that is no number gives no number.
 template <class F>
-[[gnu::always_inline]] inline void sin_cos_cycles(F t, F& s, F& c) {
+[[gnu::always_inline]] inline void sin_cos_cycles(F phase, F& s, F& c) {
     using I = typename Lanes<F>::Int;
+    const I sign = bits(phase) & (I{} + static_cast<std::int32_t>(0x80000000u));
+    const F magnitude = floats(bits(phase) ^ sign);
+    const F within = select(lanes_at_most(magnitude, splat_lanes<F>(8388608.0f)),
+                            magnitude - round_nearest(magnitude), magnitude * 0.0f);
+    const F t = floats(bits(within) ^ sign);
     const F q = round_nearest(4.0f * t);
     const F x = (t - 0.25f * q) * 6.2831855f;  // in [-pi/4, pi/4]
     const F x2 = x * x;
@@ -294,7 +303,9 @@ template <class F>
                           x2 * (8.3333333e-3f + x2 * (-1.9841270e-4f + x2 * 2.7557319e-6f))));
     const F cx =
         1.0f + x2 * (-0.5f + x2 * (4.1666668e-2f + x2 * (-1.3888889e-3f + x2 * 2.4801587e-5f)));
-    const I qi = convert<I>(q);
+    // A lane that is no number takes quadrant 0, its sine and cosine no number through x.
+    const I finite = lanes_at_most(magnitude, splat_lanes<F>(3.4028235e38f));
+    const I qi = convert<I>(select(finite, q, splat_lanes<F>(0.0f)));
     const F swap = convert<F>(qi & 1);
     const F sign_s = 1.0f - convert<F>(qi & 2);
     const F sign_c = 1.0f - convert<F>((qi + 1) & 2);

@@ -304,12 +304,17 @@ std::string Example(const std::string& name) {
 }
 
 // The LaMnO3 example with the first cell edge of its magnetic phase (line 124) replaced.
-Job_Case Marl_Cell(const std::string& edge, const std::string& refusal) {
+Job_Case Marl_Cell(const std::string& edge, const std::string& refusal, bool cifs = false) {
     std::string zid = Example("lamno3/lamno3.zid");
     const std::string cell = "  5.732700  7.673810  5.535440";
     const std::size_t at = zid.rfind(cell);
     zid.replace(at, 10, edge);
-    return {"cell edge " + edge,
+    // With the CIF set (Rpa -1): the reflections' indices as wide as the cell makes them.
+    const std::string files = "!Mat Zid NLI Rpa Sym Sho\n   0   1   0   0   0   0";
+    if (cifs)
+        zid.replace(zid.find(files), files.size(),
+                    "!Mat Zid NLI Rpa Sym Sho\n   0   1   0  -1   0   0");
+    return {"cell edge " + edge + (cifs ? ", the CIFs" : ""),
             MARL_PATH,
             {{"lamno3.zid", zid}, {"LaMnO3_50k.gsas", Example("lamno3/LaMnO3_50k.gsas")}},
             {"lamno3"},
@@ -497,12 +502,16 @@ TEST(Output_Fields, TheLargestValuesAcceptedAreWrittenWholeAndBeyondThemRefused)
         Layrex("SCALEF 1.0  BCKG_LEVEL 20", "SCALEF 1e12  BCKG_LEVEL 20", "line 44 of job.lrx"),
         Layrex("SCALEF 1.0  BCKG_LEVEL 20", "SCALEF 1  BCKG_LEVEL 3e9", "line 44 of job.lrx"),
         Marl_Cell("  1.0d5   ", ""),
+        Marl_Cell("  1.0d5   ", "", true),
+        Marl_Cell("  2000.0  ", "", true),
         Marl_Large_Counts(1e8, "   0   0   1   0   4   0  -3  10   1   1   1"),
         Marl_Large_Counts(1e8, "   2   0   1   0   4   0   2  10   2   2   1"),
         Marl_Large_Counts(1e8, "   2   0   1   0   4   0   3  10   5   6   1"),
         Marl_Large_Counts(1e8, "   2   0   1   0   4   0   1  10  -2  -1   1"),
         Marl_Large_Counts(1e8, "   3   1   1   1   4   1   1  10   2   2   1",
                           "   1   1   0   1   1   1"),
+        Marl_Large_Counts(1e8, "   0   0   1   0   4   0  -3  10   1   1   1",
+                          "   0   1   0  -1   0   0"),
         Marl_Large_F2(1e9, "   0   0   1   0   0   0   0   0   0   1  10   0   0   0   0   0   0"),
         Marl_Large_F2(1e9, "   2   0   1   0   0   0   0   0   0   1  10   1   0   2   1   0   1"),
         Marl_Large_F2(1e9, "   2   0   1   0   0   0   0   0   0   1  10   1   0   3   6   0   1"),

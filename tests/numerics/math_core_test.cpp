@@ -5,6 +5,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdlib>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -55,6 +56,38 @@ TEST_F(MathCore, DegreeTrigonometryInBothPrecisions) {
     EXPECT_NEAR(Arctan_Deg(1.0), 45.0, 1e-12);
     EXPECT_NEAR(Arctan2_Deg(1.0, -1.0), 135.0, 1e-12);
     EXPECT_NEAR(Arctan2_Deg(-1.0f, -1.0f), -135.0f, 1e-4f);
+}
+
+// An angle of many turns has the functions of its angle within one turn (what its whole turns
+// leave, exactly), and a phase in cycles is taken to within one turn of 0 the same way; within
+// one turn either is itself.
+TEST_F(MathCore, AnglesAndPhasesOfManyTurnsAreTakenToTheirTurn) {
+    const struct {
+        double degrees, within;
+    } angles[] = {{60.0, 60.0},
+                  {-360.0, -360.0},
+                  {360.0 * 1.0e6 + 60.0, 60.0},
+                  {-720.0 - 30.0, -30.0},
+                  {1.0e300, std::fmod(1.0e300, 360.0)}};
+    for (const auto& a : angles) {
+        SCOPED_TRACE(a.degrees);
+        EXPECT_EQ(Degrees_Within_Turn(a.degrees), a.within);
+        EXPECT_NEAR(Cos_Deg(a.degrees), std::cos(a.within * Deg_To_Rad), 1e-15);
+        EXPECT_NEAR(Sin_Deg(a.degrees), std::sin(a.within * Deg_To_Rad), 1e-15);
+    }
+    EXPECT_NEAR(Cos_Deg(360.0 * 1.0e9 + 60.0), 0.5, 1e-15);
+    EXPECT_FLOAT_EQ(Sin_Deg(3.6e10f + 90.0f), Sin_Deg(std::fmod(3.6e10f + 90.0f, 360.0f)));
+    const struct {
+        float cycles, within;
+    } phases[] = {{0.25f, 0.25f}, {-0.75f, -0.75f}, {1.0f, 0.0f},
+                  {3.25f, 0.25f}, {-7.5f, -0.5f},   {5.4e8f, 0.0f},
+                  {6.0e8f, 0.0f}, {-3.4e38f, 0.0f}, {8388607.5f, 0.5f}};
+    for (const auto& p : phases) {
+        SCOPED_TRACE(p.cycles);
+        EXPECT_EQ(Phase_Within_Turn(p.cycles), p.within);
+    }
+    EXPECT_TRUE(std::isnan(Phase_Within_Turn(std::nanf(""))));
+    EXPECT_TRUE(std::isinf(Phase_Within_Turn(std::numeric_limits<float>::infinity())));
 }
 
 TEST_F(MathCore, InverseFunctionsBeyondUnitArgumentGiveRangeEnds) {

@@ -81,6 +81,37 @@ TEST(Vector_Lanes, SineAndCosineOfCyclesAgreeWithTheDoublePrecisionFunctions) {
     EXPECT_LT(worst, 2.5e-7);
 }
 
+// A phase of many turns has the sine and cosine of its fraction of a turn (that of the double
+// value, from the remainder of its division by 1): below 2^20 cycles, where the series reaches
+// the phase directly, bit for bit; far beyond, where a quadrant of 4 t would overflow an integer,
+// within the series' accuracy; a phase that is no number gives no number.
+TEST(Vector_Lanes, SineAndCosineOfAPhaseOfManyTurnsAreThoseOfItsFraction) {
+    for (float t : Arguments(-1.0e6f, 1.0e6f, 4096)) {
+        const float fraction = static_cast<float>(std::fmod(static_cast<double>(t), 1.0));
+        float s, c, sf, cf;
+        sin_cos_cycles(t, s, c);
+        sin_cos_cycles(fraction, sf, cf);
+        EXPECT_EQ(s, sf) << t;
+        EXPECT_EQ(c, cf) << t;
+    }
+    const float big = std::numeric_limits<float>::max();
+    for (const float t :
+         {4194304.5f, -4194304.5f, 6291456.25f, -6291456.75f, 8388607.5f, 8388608.0f, 1.6777217e7f,
+          5.4e8f, -5.4e8f, 2147483648.0f, 7.0e13f, -3.0e14f, 1.0e30f, big, -big}) {
+        const double a = 2.0 * std::numbers::pi * std::fmod(static_cast<double>(t), 1.0);
+        float s, c;
+        sin_cos_cycles(t, s, c);
+        EXPECT_NEAR(s, std::sin(a), 2.5e-7) << t;
+        EXPECT_NEAR(c, std::cos(a), 2.5e-7) << t;
+    }
+    for (const float t : {std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity(), std::nanf("")}) {
+        float s, c;
+        sin_cos_cycles(t, s, c);
+        EXPECT_TRUE(std::isnan(s) && std::isnan(c)) << t;
+    }
+}
+
 // The scalar form and every lane of the four-, eight- and sixteen-lane forms agree bit for bit.
 TEST(Vector_Lanes, EveryWidthGivesTheScalarResultsBitForBit) {
     const std::vector<float> q = Arguments(-20.0f, 100.0f, 4096);
@@ -88,6 +119,14 @@ TEST(Vector_Lanes, EveryWidthGivesTheScalarResultsBitForBit) {
     Expect_Lanes_Like_Scalar(q, [](auto x) { return exp2_minus(x, 60.0f); });
     const std::vector<float> t = Arguments(-5.0f, 5.0f, 4096);
     Expect_Lanes_Like_Scalar(t, [](auto x) {
+        decltype(x) s, c;
+        sin_cos_cycles(x, s, c);
+        return s - 3.0f * c;
+    });
+    // Phases of many turns too, up to the largest single precision holds.
+    std::vector<float> turns;
+    for (float x : Arguments(-1.0f, 1.0f, 4096)) turns.push_back(x * x * x * 3.0e38f);
+    Expect_Lanes_Like_Scalar(turns, [](auto x) {
         decltype(x) s, c;
         sin_cos_cycles(x, s, c);
         return s - 3.0f * c;

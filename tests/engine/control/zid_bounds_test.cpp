@@ -151,6 +151,47 @@ const std::vector<Bound>& Bounds() {
          4,
          [] { return Values{double(Run_Controls.Cry)}; },
          {"0", "0", "0", "0", "1", "1", "0"}},
+        {"Opt",
+         "0 or 1",
+         "the routine optimisations allowed (1) or not (0)",
+         0,
+         1,
+         [] { return Values{double(Run_Controls.Opt_Flag)}; },
+         {"0", "1", "0", "0", "0", "0", "0"}},
+        {"Aut",
+         "0 or 1",
+         "the codes numbered by the run (1) or as given (0)",
+         0,
+         1,
+         [] { return Values{double(Run_Controls.Aut_Flag)}; },
+         {"0", "0", "0", "0", "0", "1", "0"}},
+        {"The contribution",
+         "0 or 1",
+         "the phase contributes to the pattern (1) or not (0)",
+         0,
+         1,
+         [] {
+             Values out;
+             for (int f = 1; f <= Phases(); ++f)
+                 for (int t = 1; t <= Patterns(); ++t)
+                     out.push_back(Pattern_Block.Phase_Contribution(f, t));
+             return out;
+         },
+         {"1", "1", "1", "1", "1", "1", "1"}},
+        {"The basis coefficient",
+         "0 or 1",
+         "a coefficient of the basis functions is real (0) or imaginary (1)",
+         0,
+         1,
+         [] {
+             Values out;
+             for (int f = 1; f <= Phases(); ++f)
+                 if (Phase_Flags.Isy(f) == -2)
+                     for (int k = 1; k <= Phase_Flags.N_Bas(f); ++k)
+                         out.push_back(Phase_Flags.Basis_Coeff_Kind(f, k));
+             return out;
+         },
+         {"", "", "", "", "", "", ""}},
         {"Job",
          "-4 to 4",
          "X-rays, neutrons and electrons, refined or calculated",

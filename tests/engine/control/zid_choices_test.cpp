@@ -145,6 +145,27 @@ TEST(Choices_Where_Read, EachIsTakenWithinItsValuesAndRefusedBeyondOnItsLine) {
         {"more_records", 74, 1, {"1", "300"}, {"0", "301", "-2147483648"}, "  Linear restraint#"},
         {"laue", 12, 5, {"0.46", "5"}, {"5.01", "1e4", "3.4e38"}, " SinTheta/L(max) of"},
         {"fap_zmatrix", 68, 8, {"-2147483647", "1"}, {"-2147483648"}, " The angle unit (DEG)"},
+        // The flags: on (1) or off (0), and nothing else, each refused on its own line.
+        {"lamno3", 13, 5, {"0", "1"}, {"2", "5", "-1", "2147483647", "-2147483648"}, " Opt = "},
+        {"lamno3", 13, 6, {"0", "1"}, {"2", "5", "-1", "2147483647", "-2147483648"}, " Aut = "},
+        {"lamno3",
+         48,
+         0,
+         {"0", "1"},
+         {"2", "5", "-1", "2147483647", "-2147483648"},
+         " The contribution of phase  1 to pattern#  1 = "},
+        {"lamno3",
+         85,
+         0,
+         {"0", "1"},
+         {"2", "5", "-1", "2147483647"},
+         " The contribution of phase  2 to pattern#  1 = "},
+        {"multi_cw_tof",
+         50,
+         1,
+         {"0", "1"},
+         {"2", "-1", "2147483647"},
+         " The contribution of phase  1 to pattern#  2 = "},
     };
     for (const Row& r : rows) {
         const Tree_Job& job = Job_Named(r.job);

@@ -619,6 +619,13 @@ TEST(Symmetry_Errors, MessagesAndLimits) {
          -2,
          100,
          {" Error Reading BASI! ...less Basis Functions than asked. Phase:  1"}},
+        {"P 1\n1 1 1 1 2\n0 2\nSYMM x,y,z\nBASR 1 0 0 0 1 0\n",
+         1,
+         -2,
+         100,
+         {" The basis coefficient  2 of phase  1 = 2 is none the run takes: 0 (real) or 1 "
+          "(imaginary)",
+          " => Please check your input file at line:      5 !"}},
         {"P 1\n1 1 1 1 13\n",
          1,
          -2,

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -153,6 +155,63 @@ TEST(Cif_Jobs, MagneticPhaseBesideItsNuclearOneWithExcludedRegions) {
     }
     EXPECT_GT(n, 2900);
     EXPECT_NEAR(item("_pd_proc_2theta_range_max"), x0 + (n - 1) * step, 1.0e-4);
+}
+
+// A propagation vector of any size, and a component that fills its field, are written whole and
+// apart in every CIF of the set: the powder CIF's reflections of the magnetic phase give each
+// index with its component of the vector (an integer away from it), ten values a row (those of
+// a vector far from the zone lie beyond the range); the magnetic CIF gives the vector; no CIF
+// holds asterisks.
+TEST(Cif_Jobs, APropagationVectorOfAnySizeIsWrittenWholeAndApart) {
+    const std::array<double, 3> vectors[] = {
+        {0.0, -10.5, 0.0}, {0.0, 1.0e5, 0.0}, {-1000.0, 0.5, -999.5}};
+    for (const auto& k : vectors) {
+        SCOPED_TRACE(std::to_string(k[0]) + " " + std::to_string(k[1]) + " " +
+                     std::to_string(k[2]));
+        console_test::Console_Capture console;
+        console_test::Scratch_Directory scratch;
+        std::string zid = console_test::Read_File(fs::path(EXAMPLES_DIR) / "lamno3" / "lamno3.zid");
+        ASSERT_TRUE(Replace(zid, "!Mat Zid NLI Rpa Sym Sho\n   0   1   0   0   0   0",
+                            "!Mat Zid NLI Rpa Sym Sho\n   0   0   0  -1   0   0"));
+        ASSERT_TRUE(Replace(zid, "   1   0   0   1  -1   0   0      0.0000   0   0",
+                            "   1   0   0   1  -1   0   0      0.0000   1   0"));
+        char vector[160];
+        std::snprintf(vector, sizeof vector, "! Propagation vectors\n %.6g %.6g %.6g\n 0 0 0\n",
+                      k[0], k[1], k[2]);
+        ASSERT_TRUE(Replace(zid, "!  2Th1/TOF1", std::string(vector) + "!  2Th1/TOF1"));
+        console_test::Write_File("lamno3.zid", zid);
+        fs::copy_file(fs::path(EXAMPLES_DIR) / "lamno3" / "LaMnO3_50k.gsas", "LaMnO3_50k.gsas");
+        ASSERT_NO_THROW(Run_Code("lamno3"));
+        Check_Readers("LaMnO3", 2, 1);
+        for (const std::string& f : Cif_Files())
+            EXPECT_EQ(console_test::Read_File(f).find("**"), std::string::npos) << f;
+        const auto lines = console_test::File_Lines("LaMnO3_50k_prof.cif");
+        int magnetic = 0;
+        bool rows = false;
+        for (const auto& l : lines) {
+            if (l.find("_refln_d_spacing") != std::string::npos) {
+                rows = true;
+                continue;
+            }
+            const auto w = Words(l);
+            if (!rows || w.empty()) continue;
+            if (w[0].rfind("_", 0) == 0 || w[0] == "loop_" || w[0][0] == '#') break;
+            ASSERT_EQ(w.size(), 10u) << l;
+            if (w[4] != "2") continue;
+            ++magnetic;
+            for (int c = 0; c < 3; ++c) {
+                const double index = std::stod(w[static_cast<std::size_t>(c)]);
+                EXPECT_NEAR(index - k[static_cast<std::size_t>(c)],
+                            std::round(index - k[static_cast<std::size_t>(c)]), 0.006)
+                    << l;
+            }
+        }
+        // A vector far from the zone puts the magnetic reflections beyond the range.
+        if (std::fabs(k[0]) + std::fabs(k[1]) + std::fabs(k[2]) < 20.0) {
+            EXPECT_GT(magnetic, 0);
+        }
+        EXPECT_NE(console_test::Read_File("lamno32.mcif").find("Kv_1  '"), std::string::npos);
+    }
 }
 
 TEST(Cif_Jobs, TimeOfFlightBank) {

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -728,6 +729,123 @@ TEST(Marl_Extremes, AtomRowsOfTheListingAreWrittenWhole) {
                           "");
                 EXPECT_NE(r.outputs.at("garnet.out").find(biso.substr(0, 5)), std::string::npos);
             });
+    }
+}
+
+const Marl_Job& Job_Named(const std::string& name) {
+    const auto at = std::find(std::begin(Job_Names), std::end(Job_Names), std::string(name));
+    EXPECT_NE(at, std::end(Job_Names)) << name;
+    return All_Jobs()[static_cast<std::size_t>(at - std::begin(Job_Names))];
+}
+
+std::string Edited(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+// The agreement of a run's last cycle as its console gives it (" => Rp: ... Chi2: ...").
+std::string Last_Agreement(const std::string& said) {
+    const std::size_t at = said.rfind(" => Rp:");
+    return at == std::string::npos ? std::string() : said.substr(at, said.find('\n', at) - at);
+}
+
+// The phase of a magnetic atom (MagPh, in cycles) and that phase with whole turns more are one
+// phase: the lamno3 refinement with its manganese's phase of 0 plus any number of turns, up to
+// far beyond what the sine's quadrant holds as an integer (5.4e8 turns) and up to the largest
+// of single precision (which holds no fraction of a turn there), ends as with 0, every output
+// whole.
+TEST(Marl_Extremes, AMagneticPhaseOfWholeTurnsMoreRefinesAsThePhase) {
+    const Marl_Job& job = Job_Named("Lamno3");
+    const std::string phase_line = "     0.000   0.000   0.000   0.000   0.000   0.000 0.00000";
+    const std::vector<std::string> phases = {"0.00000", "1.00000",    "-2.0",   "5.4e8",  "6.0e8",
+                                             "-7.0e9",  "2147483648", "3.4e38", "-3.4e38"};
+    std::vector<std::string> controls;
+    for (const std::string& v : phases)
+        controls.push_back(Edited(job.files.at(job.control()), phase_line,
+                                  phase_line.substr(0, phase_line.size() - 7) + v));
+    std::vector<Run_Order> orders;
+    for (const std::string& c : controls) orders.push_back({&job, c});
+    std::vector<Run_Result> results(orders.size());
+    failed_runs::Dotted_Folder dotted;
+    Run_Marl_All(orders, dotted.path(),
+                 [&](std::size_t i, const Run_Result& r) { results[i] = r; });
+    const std::string reference = Last_Agreement(results[0].said);
+    ASSERT_FALSE(reference.empty()) << results[0].said;
+    for (std::size_t i = 0; i < phases.size(); ++i) {
+        SCOPED_TRACE(phases[i]);
+        const Run_Result& r = results[i];
+        ASSERT_EQ(r.status, 0) << r.said;
+        EXPECT_EQ(Last_Agreement(r.said), reference);
+        EXPECT_EQ(inv::Unsound_Outputs(r.outputs, Names(r.outputs), Without_Banner(r.said)), "");
+    }
+}
+
+// A component of a propagation vector "a/b" or a number, as the magnetic CIF writes it.
+double Component_Value(const std::string& text) {
+    const std::size_t slash = text.find('/');
+    if (slash == std::string::npos) return std::strtod(text.c_str(), nullptr);
+    return std::strtod(text.substr(0, slash).c_str(), nullptr) /
+           std::strtod(text.substr(slash + 1).c_str(), nullptr);
+}
+
+// A propagation vector of any size is listed whole, each component apart from the one before
+// by a blank (a component that fills its field too), and the magnetic CIF gives it whole, a
+// fraction or a number: lamno3's magnetic phase with one vector, each equivalent to its
+// opposite, ends with status 0 and every output whole.
+TEST(Marl_Extremes, APropagationVectorOfAnySizeIsWrittenWholeAndApart) {
+    const Marl_Job& job = Job_Named("Lamno3");
+    const std::string flags = "   1   0   0   1  -1   0   0      0.0000   0   0";
+    const std::vector<std::array<double, 3>> vectors = {
+        {0.0, -10.5, 0.0}, {0.0, 1.0e5, 0.0}, {-1000.0, 0.5, -999.5}, {0.5, -0.5, 0.0}};
+    std::vector<std::string> controls;
+    for (const auto& k : vectors) {
+        char text[160];
+        std::snprintf(text, sizeof text, "! Propagation vectors\n %.6g %.6g %.6g\n 0 0 0\n", k[0],
+                      k[1], k[2]);
+        std::string control = Edited(job.files.at(job.control()), flags,
+                                     flags.substr(0, flags.size() - 5) + "   1   0");
+        controls.push_back(Edited(control, "!  2Th1/TOF1", std::string(text) + "!  2Th1/TOF1"));
+    }
+    std::vector<Run_Order> orders;
+    for (const std::string& c : controls) orders.push_back({&job, c});
+    std::vector<Run_Result> results(orders.size());
+    failed_runs::Dotted_Folder dotted;
+    Run_Marl_All(orders, dotted.path(),
+                 [&](std::size_t i, const Run_Result& r) { results[i] = r; });
+    for (std::size_t i = 0; i < vectors.size(); ++i) {
+        const auto& k = vectors[i];
+        SCOPED_TRACE(controls[i].substr(controls[i].find("! Propagation"), 60));
+        const Run_Result& r = results[i];
+        ASSERT_EQ(r.status, 0) << r.said;
+        EXPECT_EQ(inv::Unsound_Outputs(r.outputs, Names(r.outputs), Without_Banner(r.said)), "");
+        const std::string& listing = r.outputs.at("lamno3.out");
+        const std::string mark = " => Vector [K]:";
+        const std::size_t at = listing.find(mark);
+        ASSERT_NE(at, std::string::npos);
+        std::istringstream words(
+            listing.substr(at + mark.size(), listing.find('\n', at) - at - mark.size()));
+        std::vector<double> read;
+        for (std::string w; words >> w;) {
+            char* end = nullptr;
+            read.push_back(std::strtod(w.c_str(), &end));
+            EXPECT_EQ(*end, '\0') << "not a number read whole: " << w;
+        }
+        ASSERT_EQ(read.size(), 4u);
+        EXPECT_EQ(read[0], 1.0);
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(read[c + 1], k[c], 1e-4) << c;
+        const std::string& cif = r.outputs.at("lamno32.mcif");
+        const std::size_t kv = cif.find("Kv_1  '");
+        ASSERT_NE(kv, std::string::npos);
+        const std::size_t open = kv + 7, close = cif.find('\'', open);
+        std::istringstream parts(cif.substr(open, close - open));
+        std::vector<double> given;
+        for (std::string p; std::getline(parts, p, ',');) given.push_back(Component_Value(p));
+        ASSERT_EQ(given.size(), 3u) << cif.substr(kv, 40);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(given[c], k[c], 1e-4 * std::max(1.0, std::fabs(k[c])))
+                << cif.substr(kv, 40);
     }
 }
 
