@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -119,6 +121,82 @@ TEST(Prf_Block, BadFieldsAndFirstLines) {
     std::string message;
     EXPECT_FALSE(Read_PRF_File("missing.prf", p, e, message));
     EXPECT_EQ(message, "ERROR 00: File not found (file missing.prf)");
+}
+
+// Every header line of the block layout with values that fill their fields, so that they run
+// together (a zero shift of -100.00000 fills its ten columns): each line is then read by its
+// columns, and each value from its own. The fourth line's point count read a column late, or
+// any field moved, would refuse the line or read other values.
+TEST(Prf_Block, HeaderLinesWhoseValuesFillTheirFields) {
+    console_test::Scratch_Directory scratch;
+    struct Case {
+        std::size_t line;
+        std::string text;
+        std::function<void(const Read_Result&)> check;
+    };
+    const Case cases[] = {
+        // thmax, thmin and step run together: the abscissae from -100 by 10.
+        {2, "1012.000-100.00010.00000       8       0",
+         [](const Read_Result& r) {
+             EXPECT_EQ(r.p.npts, 3);
+             EXPECT_EQ(r.p.x(1), -100.0f);
+             EXPECT_EQ(r.p.x(3), -80.0f);
+             EXPECT_EQ(r.p.xmax, 1012.0f);
+         }},
+        // The zero of -100 fills its field: 2 theta 10 is 110 once corrected, the reflection at
+        // 11 is at 111, the excluded region 11.5 to 12 at 111.5 to 112.
+        {3, "  1      3   1.54060   1.54060-100.00000   0.00000   0.00000",
+         [](const Read_Result& r) {
+             EXPECT_EQ(r.p.npts, 3);
+             EXPECT_EQ(r.p.x(1), 110.0f);
+             EXPECT_EQ(r.p.x(3), 112.0f);
+             EXPECT_EQ(r.p.y(3), 30.0f);
+             EXPECT_EQ(r.p.wavelengths(1), 1.5406f);
+             ASSERT_EQ(r.e.nrefl, 1);
+             EXPECT_EQ((*r.e.refl_pos)(1), 111.0f);
+             EXPECT_EQ(r.e.excl_min[1], 111.5f);
+         }},
+        // Every field filled: one word of seven values.
+        {3,
+         "001"
+         "0000003"
+         "-1.5406000"
+         "-2.5406000"
+         "-100.00000"
+         "0000.10000"
+         "0000.20000",
+         [](const Read_Result& r) {
+             EXPECT_EQ(r.e.nphases, 1);
+             EXPECT_EQ(r.p.npts, 3);
+             EXPECT_EQ(r.p.wavelengths(1), -1.5406f);
+             EXPECT_EQ(r.p.wavelengths(2), -2.5406f);
+             // 2 theta 12: the zero -100 + 0.1 cos 6 + 0.2 sin 6 degrees.
+             EXPECT_NEAR(r.p.x(3),
+                         12.0 + 100.0 - 0.1 * std::cos(6.0 * M_PI / 180.0) -
+                             0.2 * std::sin(6.0 * M_PI / 180.0),
+                         1e-4);
+         }},
+        // The phase's reflection and vector counts run together.
+        {4, "0000100000",
+         [](const Read_Result& r) {
+             ASSERT_EQ(r.e.nrefl, 1);
+             EXPECT_EQ((*r.e.refl_phase)(1), 1);
+         }},
+        // The excluded region's limits run together.
+        {10, "11.5000012.25000",
+         [](const Read_Result& r) {
+             EXPECT_EQ(r.e.excl_min[1], 11.5f);
+             EXPECT_EQ(r.e.excl_max[1], 12.25f);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<std::string> lines = Block;
+        lines[c.line] = c.text;
+        const Read_Result r = Read(Joined(lines, lines.size()));
+        ASSERT_TRUE(r.ok) << r.message;
+        c.check(r);
+    }
 }
 
 // The column layout: a point table and its reflections, separate (Prf 3) or joined (Prf -3).
