@@ -318,6 +318,59 @@ TEST(Prf_Columns, RecordsAreReadByTheirWordsOrTheirColumns) {
     }
 }
 
+// A count of points, reflections or pairs that the file's lines cannot hold is refused with
+// the line that gives it, before anything is allocated: two thousand million points would have
+// been made room for before the reading met the end of the file.
+TEST(Prf_Counts, CountsTheFileCannotHoldAreRefusedWithTheirLine) {
+    console_test::Scratch_Directory scratch;
+    const std::string huge = "2000000000";
+    auto block = [&](std::size_t line, const std::string& text) {
+        std::vector<std::string> lines = Block;
+        lines[line] = text;
+        return Joined(lines, lines.size());
+    };
+    const std::string pairs_head = "pdf\n# R           Gobs(R)       Sigma(Gobs)    Gcalc(R)\n"
+                                   " Pairs file: a.pairs\n";
+    const std::string pairs_rows = "\n\n\n 1.0 0.5 0.01 0.4\n 1.1 0.6 0.01 0.7\n";
+    const struct {
+        std::string file, message;
+    } cases[] = {
+        {block(3, "  1 " + huge + "   1.54060   1.54060   0.00000   0.00000   0.00000"),
+         "ERROR: npts = " + huge + ", more than the 11 lines of the file hold (file f.prf, line 4)"},
+        {block(3, "  1     89   1.54060   1.54060   0.00000   0.00000   0.00000"),
+         "ERROR: npts = 89, more than the 11 lines of the file hold (file f.prf, line 4)"},
+        {block(4, huge + "    0"),
+         "ERROR: nrefl = " + huge + ", more than the 11 lines of the file hold (file f.prf, line 5)"},
+        {Column_File("  1 " + huge + "     1.54060     1.54060     0.01000     0.00000     0.00000    0",
+                     Separate),
+         "ERROR: npts = " + huge + ", more than the 7 lines of the file hold (file f.prf, line 2)"},
+        {"columns\n" + Header8 + "\n     " + huge + "     0     0\n" + Separate + "\n",
+         "ERROR: nrefl = " + huge + ", more than the 4 lines of the file hold (file f.prf, line 3)"},
+        {pairs_head + " points: " + huge + pairs_rows,
+         "ERROR: points = " + huge + ", more than the 8 lines of the file hold (file f.prf, line 4)"},
+    };
+    Write_File("a.pairs", "pairs of a\n groups: 1\n\n       2\n\n Fe-O bonds\n\n 1 1.95 0 6\n 2 2.10 0 2\n");
+    for (const auto& c : cases) {
+        const Read_Result r = Read(c.file);
+        EXPECT_FALSE(r.ok) << c.file;
+        EXPECT_EQ(r.message, c.message) << c.file;
+    }
+    // A count the lines can hold passes to the reading: 88 points of the block, eight a line,
+    // fail where its intensities end; as many points of the pair list as its 8 lines read the
+    // two it holds.
+    Read_Result r = Read(block(3, "  1     88   1.54060   1.54060   0.00000   0.00000   0.00000"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "ERROR: reading Yobs values (file f.prf, line 8)");
+    r = Read(pairs_head + " points: 8" + pairs_rows);
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(r.p.npts, 2);
+    // A pair file's group of more pairs than its lines.
+    Write_File("a.pairs", "pairs of a\n groups: 1\n\n  " + huge + "\n\n Fe-O bonds\n\n 1 1.95 0 6\n");
+    r = Read(pairs_head + " points: 2" + pairs_rows);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message.rfind("ERROR: reading pair-list file a.pairs", 0), 0u) << r.message;
+}
+
 TEST(Prf_Lists, IntegratedIntensitiesAndPairs) {
     console_test::Scratch_Directory scratch;
     Read_Result r = Read("list\n Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv\n"
