@@ -31,10 +31,26 @@ struct Token {
     int line = 0;
     bool quoted = false;      // quoted or a text field: never "?", "." or a reserved word
     bool unbalanced = false;  // an opening quote without its end on the line
+    // Of a tag that holds a character no data name holds: the column of the first such byte
+    // (0 for a whole name) and the byte.
+    int broken_column = 0;
+    unsigned char broken_byte = 0;
 };
 
 bool Is_Blank(char c) {
     return c == ' ' || c == '\t' || c == '\r';
+}
+
+// A data name is made of printable ASCII characters without blanks. One that holds anything
+// else (a byte-order mark, a line or paragraph separator, a control character or a stray byte
+// glued to it) is no name a reader knows: matched by the name it was meant to be, or passed over
+// as an unknown one, it would drop a column of its loop without a word. The offset of its first
+// such byte, or npos.
+std::size_t Broken_Name_Byte(std::string_view word) {
+    for (std::size_t i = 0; i < word.size(); ++i)
+        if (const unsigned char u = static_cast<unsigned char>(word[i]); u <= 0x20 || u >= 0x7F)
+            return i;
+    return std::string_view::npos;
 }
 
 // CIF-2 and several programs write a data name with a dot between its category and its object
@@ -107,7 +123,14 @@ std::vector<Token> Tokens_Of(const Array<std::string, 1>& lines, int first, int 
             }
             std::size_t end = k;
             while (end < line.size() && !Is_Blank(line[end])) ++end;
-            tokens.push_back(Bare_Word(std::string_view(line).substr(k, end - k), i));
+            const std::string_view word = std::string_view(line).substr(k, end - k);
+            Token t = Bare_Word(word, i);
+            if (const std::size_t bad = Broken_Name_Byte(word);
+                t.kind == Token::Tag && bad != std::string_view::npos) {
+                t.broken_column = static_cast<int>(k + bad) + 1;
+                t.broken_byte = static_cast<unsigned char>(word[bad]);
+            }
+            tokens.push_back(std::move(t));
             k = end;
         }
     }
@@ -148,6 +171,7 @@ struct Block {
     std::unordered_map<std::string, Item> items;
     std::vector<Loop> loops;
     const Array<std::string, 1>* lines = nullptr;  // the lines parsed, for the messages
+    Token broken_name;  // the first data name that no reader can match (line 0: none)
 
     // The text of a line of the block.
     std::string_view Line(int number) const {
@@ -182,6 +206,9 @@ Block Parse_Block(const Array<std::string, 1>& lines, int first, int last) {
     auto end_line = [&](std::size_t at) {
         return at < tokens.size() ? tokens[at].line : last_line;
     };
+    auto take_name = [&block](const Token& tag) {
+        if (tag.broken_column > 0 && block.broken_name.line == 0) block.broken_name = tag;
+    };
     while (k < tokens.size()) {
         const Token& t = tokens[k];
         switch (t.kind) {
@@ -206,8 +233,10 @@ Block Parse_Block(const Array<std::string, 1>& lines, int first, int last) {
             case Token::Loop: {
                 Loop loop;
                 ++k;
-                while (k < tokens.size() && tokens[k].kind == Token::Tag)
+                while (k < tokens.size() && tokens[k].kind == Token::Tag) {
+                    take_name(tokens[k]);
                     loop.tags.push_back(tokens[k++].text);
+                }
                 while (k < tokens.size() && tokens[k].kind == Token::Value)
                     loop.values.push_back(tokens[k++]);
                 loop.end_line = end_line(k);
@@ -217,6 +246,7 @@ Block Parse_Block(const Array<std::string, 1>& lines, int first, int last) {
             case Token::Tag: {
                 Item item;
                 item.line = t.line;
+                take_name(t);
                 const std::string tag = t.text;
                 ++k;
                 for (; k < tokens.size() && tokens[k].kind == Token::Value; ++k)
@@ -231,6 +261,20 @@ Block Parse_Block(const Array<std::string, 1>& lines, int first, int last) {
         }
     }
     return block;
+}
+
+// The refusal of a block whose data name no reader can match, naming its line and the first
+// byte that no data name holds; false when every name of the block is whole.
+bool Broken_Name_Refused(const Block& block) {
+    const Token& name = block.broken_name;
+    if (name.line == 0) return false;
+    static constexpr char hex[] = "0123456789ABCDEF";
+    const unsigned char byte = name.broken_byte;
+    Set_Format_Error(" => The data name in " + formats_detail::Place_Of_Line(name.line) +
+                     " holds a character that no data name holds (the byte 0x" + hex[byte >> 4] +
+                     hex[byte & 15] + " at column " + std::to_string(name.broken_column) +
+                     "): " + std::string(Trimmed_Both(block.Line(name.line))));
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -780,6 +824,7 @@ void Get_CIF_Atoms(const Array<std::string, 1>& lines, int& first, int last, int
     formats_detail::Reset_Atom_List(atoms);
     count = 0;
     const Block block = Parse_Block(lines, first, last);
+    if (Broken_Name_Refused(block)) return;
     std::vector<Atom_Record> read;
     int end_line = first;
     Read_Atoms(block, read, end_line);
@@ -813,6 +858,7 @@ void Get_CIF_Structure(const Array<std::string, 1>& lines, int n, Cell_Type& cel
     table.Range(block.value_or(1), n, first, last);
 
     const Block parsed = Parse_Block(lines, first, last);
+    if (Broken_Name_Refused(parsed)) return;
     Vec6 values, sigmas;
     int gamma_line = first;
     Read_Cell(parsed, values, sigmas, gamma_line, true);
@@ -859,7 +905,9 @@ void Get_CIF_Cell(const Array<std::string, 1>& lines, int& first, int last, Vec6
                   Vec6* std_cell) {
     Clear_Format_Error();
     Vec6 sigmas;
-    Read_Cell(Parse_Block(lines, first, last), cell, sigmas, first);
+    const Block block = Parse_Block(lines, first, last);
+    if (Broken_Name_Refused(block)) return;
+    Read_Cell(block, cell, sigmas, first);
     if (std_cell) *std_cell = sigmas;
 }
 
@@ -867,6 +915,7 @@ void Get_CIF_ChemName(const Array<std::string, 1>& lines, int& first, int last, 
     Clear_Format_Error();
     const Block block = Parse_Block(lines, first, last);
     name.clear();
+    if (Broken_Name_Refused(block)) return;
     const Item* item = block.Find({"_chemical_name_common", "_chemical_name_systematic"});
     if (item == nullptr || Is_Null(item->value)) return;
     name = First_Line(item->value.text);
@@ -880,6 +929,7 @@ void Get_CIF_Formula(const Array<std::string, 1>& lines, int& first, int last, i
     species.fill(std::string());
     if (counts) counts->fill(0.0f);
     const Block block = Parse_Block(lines, first, last);
+    if (Broken_Name_Refused(block)) return;
     const Item* item = block.Find({"_chemical_formula_sum"});
     if (item == nullptr || Is_Null(item->value)) return;
     std::string text = item->value.text;
@@ -936,7 +986,10 @@ void Get_CIF_Formula(const Array<std::string, 1>& lines, int& first, int last, i
 void Get_CIF_Hall(const Array<std::string, 1>& lines, int& first, int last, std::string& symbol,
                   std::size_t width) {
     Clear_Format_Error();
-    const Symbol_Value s = Hall_Symbol_Of(Parse_Block(lines, first, last), width);
+    symbol.clear();
+    const Block block = Parse_Block(lines, first, last);
+    if (Broken_Name_Refused(block)) return;
+    const Symbol_Value s = Hall_Symbol_Of(block, width);
     symbol = s.text;
     if (s.line > 0) first = s.line;
 }
@@ -944,7 +997,10 @@ void Get_CIF_Hall(const Array<std::string, 1>& lines, int& first, int last, std:
 void Get_CIF_HM(const Array<std::string, 1>& lines, int& first, int last, std::string& symbol,
                 std::size_t width) {
     Clear_Format_Error();
-    const Symbol_Value s = HM_Symbol_Of(Parse_Block(lines, first, last), width);
+    symbol.clear();
+    const Block block = Parse_Block(lines, first, last);
+    if (Broken_Name_Refused(block)) return;
+    const Symbol_Value s = HM_Symbol_Of(block, width);
     symbol = s.text;
     if (s.line > 0) first = s.line;
 }
@@ -953,6 +1009,7 @@ void Get_CIF_Wave(const Array<std::string, 1>& lines, int& first, int last, floa
     Clear_Format_Error();
     wavelength = 0.71073f;
     const Block block = Parse_Block(lines, first, last);
+    if (Broken_Name_Refused(block)) return;
     const Item* item = block.Find("_diffrn_radiation_wavelength");
     float value = 0.0f, sigma = 0.0f;
     if (!Item_Number(block, item, true, value, sigma)) return;
@@ -967,7 +1024,9 @@ void Get_CIF_Symops(const Array<std::string, 1>& lines, int& first, int last, in
     Clear_Format_Error();
     operators.fill(std::string());
     count = 0;
-    const Operator_List ops = Operators_Of(Parse_Block(lines, first, last));
+    const Block block = Parse_Block(lines, first, last);
+    if (Broken_Name_Refused(block)) return;
+    const Operator_List ops = Operators_Of(block);
     for (const Token& t : ops.texts) {
         if (t.unbalanced) continue;
         if (count >= operators.size()) break;
@@ -980,6 +1039,7 @@ void Get_CIF_Title(const Array<std::string, 1>& lines, int& first, int last, std
     Clear_Format_Error();
     title.clear();
     const Block block = Parse_Block(lines, first, last);
+    if (Broken_Name_Refused(block)) return;
     const Item* item = block.Find({"_publ_section_title"});
     if (item == nullptr || Is_Null(item->value)) return;
     title = First_Line(item->value.text);
@@ -991,6 +1051,7 @@ void Get_CIF_Z(const Array<std::string, 1>& lines, int& first, int last, int& z)
     Clear_Format_Error();
     z = 0;
     const Block block = Parse_Block(lines, first, last);
+    if (Broken_Name_Refused(block)) return;
     const Item* item = block.Find("_cell_formula_units_Z");
     float value = 0.0f, sigma = 0.0f;
     if (!Item_Number(block, item, true, value, sigma)) return;

@@ -8,7 +8,10 @@
 // data block, whatever blank lines or comments it holds, and loops may stand in any order.
 // Data names are compared without regard to case, and those written with a dot between
 // category and object (_cell.length_a, _atom_site.fract_x) as their underscore forms; bare "?"
-// and "." are no values. Line arrays are numbered from 1. Each reader starts with the module's
+// and "." are no values. A data name that holds a character outside printable ASCII (a
+// byte-order mark or a line separator glued to it, a stray byte) matches no name a reader knows:
+// every reader refuses its block with the module's error naming its line, so that no column of a
+// loop is dropped without a word. Line arrays are numbered from 1. Each reader starts with the module's
 // error cleared, as the other structure readers do: an error an earlier reading left set does
 // not stop it.
 #pragma once

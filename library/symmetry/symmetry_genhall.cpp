@@ -79,6 +79,12 @@ void Build_Gen_Hall_Symbol(std::span<const std::string> Generator_Texts, int N_T
         Parse_Operator_Text(Generator_Texts[static_cast<std::size_t>(k)], 1, op.Rotation,
                             &op.Translation);
         if (Symmetry_Error) return;
+        // A file may write an operator's translation beyond the cell (9999/2+y): the symbol
+        // names its element, whose vector lies within it.
+        for (int i = 1; i <= 3; ++i) {
+            const float t = op.Translation(i) - std::floor(op.Translation(i));
+            op.Translation(i) = t < 1.0f ? t : 0.0f;
+        }
         ops.push_back(op);
     }
 

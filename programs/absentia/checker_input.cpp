@@ -1,7 +1,10 @@
 // absentia's input: the keyword file, the reflection files in their four layouts and the CIF
 // look-ups.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 #include "checker_job.h"
 #include "frontend/console_io.h"
@@ -269,6 +272,38 @@ void Get_CIF_Item(const std::vector<std::string>& lines, std::string_view key, s
     }
 }
 
+namespace {
+
+// The first blank-separated word of the line that holds a decimal comma: one comma between two
+// digits and no decimal point (50,5). Read in free format it would be two numbers, 50 and 5,
+// and the values after it shifted by one; empty when the line holds none. Commas that part
+// values (1,2,3, 50.5, 2 or 1,2,3,50,2) are no decimal commas.
+std::string Decimal_Comma_Word(std::string_view line) {
+    std::size_t at = 0;
+    while (at < line.size()) {
+        while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+        const std::size_t end = std::min(line.find_first_of(" \t", at), line.size());
+        const std::string_view word = line.substr(at, end - at);
+        at = end;
+        const std::size_t comma = word.find(',');
+        if (comma == std::string_view::npos || comma == 0 || comma + 1 >= word.size() ||
+            word.find(',', comma + 1) != std::string_view::npos ||
+            word.find('.') != std::string_view::npos)
+            continue;
+        const auto digit = [&word](std::size_t i) {
+            return std::isdigit(static_cast<unsigned char>(word[i])) != 0;
+        };
+        if (digit(comma - 1) && digit(comma + 1)) return std::string(word);
+    }
+    return {};
+}
+
+std::string Decimal_Comma_Text(std::string_view word) {
+    return "the word " + std::string(word) + " holds a decimal comma, which reads as two numbers";
+}
+
+}  // namespace
+
 bool Read_Checker_Reflections(const std::vector<std::string>& lines, bool powder, int format,
                               const std::string& file_name, float max_angle, float fwhm_factor,
                               Checker_Reflections_Record& t, std::string& title) {
@@ -328,9 +363,13 @@ bool Read_Checker_Reflections(const std::vector<std::string>& lines, bool powder
             if (n >= lines.size()) break;
             int h = 0, k = 0, l = 0, unused = 0;
             float inten = 0, sig = 0, tth = 0, fw = 0;
-            if (quarnel::frontend::Read_Whole_List(lines[n], h, k, l, unused, inten, sig, tth,
-                                                   fw) != rt::IO_OK)
+            // Read in free format: the numbers after the eight values are passed over.
+            if (rt::Read_List(lines[n], h, k, l, unused, inten, sig, tth, fw) != rt::IO_OK ||
+                !std::isfinite(inten) || !std::isfinite(sig) || !std::isfinite(tth) ||
+                !std::isfinite(fw))
                 return unreadable(n);
+            if (const std::string word = Decimal_Comma_Word(lines[n]); !word.empty())
+                return unreadable(n, Decimal_Comma_Text(word));
             t.Imax = std::max(t.Imax, inten);
             if (tth > max_angle + fwhm_factor * fw) break;
             store(quarnel::IVec3{h, k, l}, inten, sig, tth, fw);
@@ -351,17 +390,15 @@ bool Read_Checker_Reflections(const std::vector<std::string>& lines, bool powder
                 }
             } else {
                 if (Trimmed(line).empty()) continue;
-                // A number after the five would be read by nothing: a decimal comma (1,5 read
-                // as two numbers) or a line of another layout.
+                // Read in free format: what follows the five values (a batch number, as many
+                // reflection files write) is passed over.
                 if (rt::Read_List(line, h, k, l, inten, sig) != rt::IO_OK ||
                     !std::isfinite(inten) || !std::isfinite(sig)) {
                     if (begins_as_reflection(n)) return unreadable(n);
                     break;
                 }
-                if (quarnel::frontend::Read_Whole_List(line, h, k, l, inten, sig) != rt::IO_OK)
-                    return unreadable(n,
-                                      "a number follows its five values h, k, l, intensity and "
-                                      "sigma (a decimal comma reads as two numbers)");
+                if (const std::string word = Decimal_Comma_Word(line); !word.empty())
+                    return unreadable(n, Decimal_Comma_Text(word));
             }
             store(quarnel::IVec3{h, k, l}, inten, sig, 0.0f, 0.0f);
             t.Imax = std::max(t.Imax, inten);
@@ -370,6 +407,26 @@ bool Read_Checker_Reflections(const std::vector<std::string>& lines, bool powder
     }
     bool cosines = false;
     std::size_t n = static_cast<std::size_t>(Locate_CIF_Reflections(lines, cosines));
+    // The loop's data names: one that holds a character no data name holds (a byte-order mark
+    // or a line separator glued to it) is no name the layout can be told by, and a cosine
+    // column missed would read each reflection's second line as a reflection.
+    for (std::size_t m = n; m > 0 && lines[m - 1].starts_with("_"); --m) {
+        const std::string_view line = lines[m - 1];
+        const std::string_view name =
+            line.substr(0, std::min(line.find_first_of(" \t"), line.size()));
+        for (std::size_t i = 0; i < name.size(); ++i)
+            if (const unsigned char u = static_cast<unsigned char>(name[i]);
+                u >= 0x7F || u < 0x20) {
+                static constexpr char hex[] = "0123456789ABCDEF";
+                quarnel::Report_Error(
+                    std::string("The data name holds a character that no data name holds (the "
+                                "byte 0x") +
+                    hex[u >> 4] + hex[u & 15] + " at column " + std::to_string(i + 1) +
+                    "; the file " + std::string(Trimmed(file_name)) + ", line " +
+                    std::to_string(m) + ": " + std::string(Trimmed(line)) + ")");
+                return false;
+            }
+    }
     const char* layout = cosines ? "(i4,2i5,2f9.5)" : "(i4,2i5,2f9.2)";
     while (n < lines.size() && t.Count < t.Capacity) {
         int h = 0, k = 0, l = 0;

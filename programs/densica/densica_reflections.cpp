@@ -1,6 +1,7 @@
 // Stage 3 of a densica run: the atom file, the reflection file, the sin(theta)/lambda limits
 // and the grid of the map.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 
@@ -84,10 +85,18 @@ int Last_Column(const Column_Layout& c) {
 }
 
 // A line that begins with a word but reads as a reflection after it (abc 0 1 3 2 0, -- 1 0 5 4
-// 0): a reflection whose first number is garbled, not a heading.
+// 0), or whose first word begins as a number does (1O 0 4 4 0, -1x 0 0 4, a digit with a byte
+// of another encoding glued to it): a reflection whose first number is garbled, not a heading.
+// A heading begins with a letter or a mark (h k l fo, Phase no.: 1, ------).
 bool Garbled_Reflection(std::string_view line, const Column_Layout& c) {
     std::string rest(line);
-    Cut_Word(rest);
+    const std::string first = Cut_Word(rest);
+    const auto digit = [&first](std::size_t at) {
+        return at < first.size() && std::isdigit(static_cast<unsigned char>(first[at]));
+    };
+    const std::size_t sign = first.starts_with('+') || first.starts_with('-') ? 1 : 0;
+    if (digit(0) || digit(sign) || (first.size() > sign && first[sign] == '.' && digit(sign + 1)))
+        return true;
     const std::vector<float> v = Numbers(rest);
     return static_cast<int>(v.size()) == Word_Count(rest) &&
            static_cast<int>(v.size()) >= Last_Column(c) - 1;

@@ -419,7 +419,9 @@ bool Compute_PDF_Curve(int pattern, int phase_index, PDF_Pattern& pdf) {
     if (!phase.Pairs_Wanted) return true;
     Pair_Table.Num_Kinds = phase.Num_Pair_Kinds;
     Pair_Table.Kinds.assign(static_cast<std::size_t>(std::max(phase.Num_Pair_Kinds, 0)), {});
-    const int tolerance = Nint(5000.0f * pdf.Rstep);
+    // In units of 1e-4 angstrom, held as doubles: no step or distance becomes an int it
+    // cannot be.
+    const double tolerance = std::round(5000.0 * static_cast<double>(pdf.Rstep));
     // The pairs of each kind, in their distance order.
     std::vector<std::vector<const Pair*>> by_kind(static_cast<std::size_t>(Pair_Table.Num_Kinds));
     for (const Pair& pr : pairs)
@@ -430,9 +432,9 @@ bool Compute_PDF_Curve(int pattern, int phase_index, PDF_Pattern& pdf) {
         e.Kind_Number = kind;
         // A group is compared with its first pair, whose code it carries with the group's count.
         std::vector<const Pair*> firsts;
-        int first_d = 0;
+        double first_d = 0.0;
         for (const Pair* pr : by_kind[static_cast<std::size_t>(kind - 1)]) {
-            const int d_int = Nint(10000.0f * pr->d);
+            const double d_int = std::round(10000.0 * static_cast<double>(pr->d));
             if (!firsts.empty() && std::abs(first_d - d_int) < tolerance) {
                 e.Counts.back() += pr->mult;
                 continue;

@@ -114,6 +114,14 @@ int Main_PDF_Calculator(const std::vector<std::string>& args) {
     if (npts < 1)
         return Abort_Run(" => The r range of the first pattern holds no point (Rmax below Rmin)" +
                          Keyword_Places(pattern_first, pattern_last, {"PDF_RANGE"}));
+    // The step is the distance between two points of the curve and the width within which the
+    // pair list joins distances: one beyond the range gives a curve of one point and joins
+    // pairs that lie apart.
+    if (pattern.Rmax > pattern.Rmin && pattern.Rstep > pattern.Rmax - pattern.Rmin)
+        return Abort_Run(
+            " => The step of the r range of the first pattern is larger than the range from "
+            "Rmin to Rmax" +
+            Keyword_Places(pattern_first, pattern_last, {"PDF_RANGE"}));
     Allocate_PDF_Pattern(pattern, npts);
     for (int k = 1; k <= npts; ++k)
         pattern.R[static_cast<std::size_t>(k - 1)] =

@@ -15,6 +15,7 @@
 #include "numerics/math_core.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
+#include "numerics/strings_core.h"
 #include "redumo.h"
 #include "symmetry/symmetry_construct.h"
 #include "symmetry/symmetry_report.h"
@@ -158,16 +159,35 @@ void Check_Positive(std::string_view keyword, std::string_view line, float v, bo
          std::string(quarnel::Trimmed(line)));
 }
 
+// The second and third lines of the file give the input file and the output code from column
+// 7, after their keywords INPFIL and OUTFIL (in any case) and a blank. A line that holds another
+// keyword there, numbers or no blank after the keyword (a title line missing, lines swapped, a
+// code glued to its keyword by a character no blank is) would name files by whatever stands in
+// its columns: it is refused with its line.
+void Fixed_Line_Keyword(std::string_view keyword, std::string_view line) {
+    const std::string head = quarnel::Upper_Case(line.substr(0, keyword.size()));
+    if (head == keyword && (line.size() == keyword.size() || line[keyword.size()] == ' ')) return;
+    Stop(" => Line " + std::to_string(State.Control_Line) + " of file " +
+         State.Settings.Control_File_Name + " must begin with " + std::string(keyword) +
+         " and a blank: " + std::string(quarnel::Trimmed(line)));
+}
+
 }  // namespace
 
 void Read_Control_File() {
     Reduction_Settings& s = State.Settings;
     std::string line;
-    if (!Next_Control_Line(Control_Unit, line)) line.clear();
+    if (!Next_Control_Line(Control_Unit, line))
+        line.clear();
+    else
+        Fixed_Line_Keyword("INPFIL", line);
     s.Input_File_Name = std::string(quarnel::Trimmed_Both(From_Column(line, 7)));
     Console_Line(" => Name of the input file: " + s.Input_File_Name);
     const bool code_line = Next_Control_Line(Control_Unit, line);
-    if (!code_line) line.clear();
+    if (!code_line)
+        line.clear();
+    else
+        Fixed_Line_Keyword("OUTFIL", line);
     s.Output_Code = std::string(quarnel::Trimmed_Both(From_Column(line, 7)));
     // Without a code the outputs would be the hidden files .out, .int and .rej.
     if (s.Output_Code.empty())

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "crystal/cell_core.h"
 #include "crystal/structure_checks.h"
@@ -19,6 +21,7 @@
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
 #include "numerics/strings_numbers.h"
+#include "numerics/strings_words.h"
 #include "rigidor.h"
 
 namespace rigidor {
@@ -282,10 +285,29 @@ bool Structure_Line(std::string_view lower) {
     return false;
 }
 
+// Whether the line reads as an atom row of a molecule's block: a label and a species that are
+// no numbers, then at least three numbers and nothing else.
+bool Atom_Row(std::string_view line) {
+    std::string rest(line), word;
+    std::vector<std::string> words;
+    for (quarnel::Cut_First_Word(rest, nullptr, &word); !word.empty();
+         quarnel::Cut_First_Word(rest, nullptr, &word))
+        words.push_back(word);
+    if (words.size() < 5) return false;
+    float v = 0.0f;
+    if (quarnel::Read_Number(words[0], v) || quarnel::Read_Number(words[1], v)) return false;
+    return std::all_of(words.begin() + 2, words.end(),
+                       [&v](const std::string& w) { return quarnel::Read_Number(w, v); });
+}
+
 // Names each line of the input that no reader took (a misspelt keyword): neither a line of a
 // molecule's block, nor a frame or a cell line, a blank or a comment line, nor a line of the
-// structure, which other programs read.
-void Name_Unread_Lines() {
+// structure, which other programs read. A line no reader took that reads as an atom row stops
+// the run with its line: after a block's atoms it is one more atom than the block's count (a
+// line put among its atoms made the block take it, and leave its last atom out), and before or
+// between blocks an atom of no molecule; either way the molecule converted would not be the
+// file's. False after that refusal.
+bool Name_Unread_Lines() {
     const Converter_State& s = State;
     std::vector<int> taken;
     for (int n = 1; n <= s.Molecule_Count; ++n) {
@@ -301,9 +323,21 @@ void Name_Unread_Lines() {
             Structure_Line(lower) ||
             std::find(taken.begin(), taken.end(), Line_Number) != taken.end())
             continue;
+        if (Atom_Row(adjusted)) {
+            int block = 0;
+            for (int n = 1; n <= s.Molecule_Count; ++n)
+                if (s.Block_Lines(n).Head < Line_Number) block = n;
+            if (block == 0) return Refuse_Line("An atom row before the first molecule", adjusted);
+            const quarnel::Molecule_Block_Lines& b = s.Block_Lines(block);
+            return Refuse_Line("An atom row after the " + std::to_string(b.Atoms.size()) +
+                                   " atoms that the block of line " + std::to_string(b.Head) +
+                                   " gives: is its count short, or a line put among its atoms?",
+                               adjusted);
+        }
         Console_Line(
             fe::Unread_Line_Text(s.Input_File_Name, Line_Number, fe::First_Word(adjusted)));
     }
+    return true;
 }
 
 }  // namespace
@@ -344,8 +378,8 @@ bool Read_Input_File() {
     }
     Line_Number = 0;
     Line_Refused = false;
-    const bool read = Read_Molecules() && !Line_Refused && Read_Cell() && !Line_Refused;
-    if (read) Name_Unread_Lines();
+    const bool read = Read_Molecules() && !Line_Refused && Read_Cell() && !Line_Refused &&
+                      Name_Unread_Lines() && !Line_Refused;
     rt::Close_Unit(Input_Unit);
     return read && Check_Frames();
 }

@@ -796,6 +796,136 @@ TEST(CIF_Structure, Dotted_Data_Names) {
     EXPECT_EQ(hm, "F d -3 m :1");
 }
 
+// A data name with a character glued to it that no data name holds (a byte-order mark, a line
+// or paragraph separator, a no-break space, a lone byte of another encoding) is no name any
+// reader knows: every tag of the block, in a loop or as an item, so spoilt makes each reader
+// refuse the block naming its line and the byte, where the column or item was dropped without a
+// word (every U_iso read as 0, the labels made Atom1, Atom2).
+TEST(CIF_Structure, Data_Names_Holding_A_Foreign_Character_Are_Refused_With_Their_Line) {
+    const std::vector<std::string> good = {
+        "data_x",
+        "_publ_section_title 'glued names'",
+        "_cell_length_a 5.0",
+        "_cell_length_b 6.0",
+        "_cell_length_c 7.0",
+        "_cell_formula_units_Z 2",
+        "_diffrn_radiation_wavelength 1.5406",
+        "_chemical_formula_sum 'Na Cl'",
+        "_symmetry_space_group_name_H-M 'P m m m'",
+        "loop_",
+        "_atom_site_label",
+        "_atom_site_type_symbol",
+        "_atom_site_fract_x",
+        "_atom_site_fract_y",
+        "_atom_site_fract_z",
+        "_atom_site_U_iso_or_equiv",
+        "_atom_site_occupancy",
+        "Na1 Na 0.1 0.2 0.3 0.0125 1",
+        "Cl1 Cl 0.5 0.5 0.5 0.0250 1",
+    };
+    auto lines = Lines_Of(good);
+    Cell_Type cell;
+    SpaceGroup_Record group;
+    Atom_List_Record atoms;
+    Get_CIF_Structure(lines, lines.size(), cell, group, atoms);
+    ASSERT_FALSE(Format_Error) << Format_Error_Text;
+    ASSERT_EQ(atoms.Atom_Count, 2);
+    EXPECT_EQ(atoms.Atoms(2).Label, "Cl1");
+    EXPECT_NEAR(atoms.Atoms(2).Biso, 78.95683f * 0.025f, 1e-5f);
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* hex;
+    } glued[] = {
+        {"a byte-order mark", "\xEF\xBB\xBF", "0xEF"},
+        {"a line separator", "\xE2\x80\xA8", "0xE2"},
+        {"a paragraph separator", "\xE2\x80\xA9", "0xE2"},
+        {"a no-break space", "\xC2\xA0", "0xC2"},
+        {"a Latin-1 byte", "\xE9", "0xE9"},
+        {"a delete", "\x7F", "0x7F"},
+    };
+    using Reader = std::function<void(const Array<std::string, 1>&)>;
+    const std::vector<std::pair<const char*, Reader>> readers = {
+        {"structure",
+         [&](const Array<std::string, 1>& l) {
+             Get_CIF_Structure(l, l.size(), cell, group, atoms);
+         }},
+        {"atoms",
+         [&](const Array<std::string, 1>& l) {
+             int first = 1, count = 0;
+             Get_CIF_Atoms(l, first, l.size(), count, atoms);
+         }},
+        {"cell",
+         [](const Array<std::string, 1>& l) {
+             int first = 1;
+             Vec6 v;
+             Get_CIF_Cell(l, first, l.size(), v);
+         }},
+        {"title",
+         [](const Array<std::string, 1>& l) {
+             int first = 1;
+             std::string t;
+             Get_CIF_Title(l, first, l.size(), t);
+         }},
+        {"Z",
+         [](const Array<std::string, 1>& l) {
+             int first = 1, z = 0;
+             Get_CIF_Z(l, first, l.size(), z);
+         }},
+        {"wavelength",
+         [](const Array<std::string, 1>& l) {
+             int first = 1;
+             float w = 0;
+             Get_CIF_Wave(l, first, l.size(), w);
+         }},
+        {"formula",
+         [](const Array<std::string, 1>& l) {
+             int first = 1, n = 0;
+             Array<std::string, 1> species(4);
+             Get_CIF_Formula(l, first, l.size(), n, species);
+         }},
+        {"Hermann-Mauguin",
+         [](const Array<std::string, 1>& l) {
+             int first = 1;
+             std::string hm;
+             Get_CIF_HM(l, first, l.size(), hm);
+         }},
+        {"Hall",
+         [](const Array<std::string, 1>& l) {
+             int first = 1;
+             std::string hall;
+             Get_CIF_Hall(l, first, l.size(), hall);
+         }},
+        {"operators",
+         [](const Array<std::string, 1>& l) {
+             int first = 1, n = 0;
+             Array<std::string, 1> ops(4);
+             Get_CIF_Symops(l, first, l.size(), n, ops);
+         }},
+    };
+    for (std::size_t at = 0; at < good.size(); ++at) {
+        if (good[at].front() != '_') continue;
+        const std::size_t end = good[at].find(' ');
+        const std::size_t column = (end == std::string::npos ? good[at].size() : end) + 1;
+        for (const auto& g : glued) {
+            std::vector<std::string> texts = good;
+            texts[at].insert(column - 1, g.bytes);
+            lines = Lines_Of(texts);
+            const std::string said = " => The data name in line " + std::to_string(at + 1) +
+                                     " holds a character that no data name holds (the byte " +
+                                     g.hex + " at column " + std::to_string(column) +
+                                     "): " + texts[at];
+            for (const auto& [what, read] : readers) {
+                SCOPED_TRACE(texts[at] + " (" + g.name + "), the " + what + " reader");
+                Clear_Format_Error();
+                read(lines);
+                EXPECT_TRUE(Format_Error);
+                EXPECT_EQ(Format_Error_Text, said);
+            }
+        }
+    }
+}
+
 namespace origin_cases {
 
 using origin_test::Exact_Op;

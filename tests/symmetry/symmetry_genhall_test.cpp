@@ -72,6 +72,33 @@ TEST(GenHallSymbol, TabulatedGenerators) {
     }
 }
 
+// A generator written with its translation beyond the cell (as files write 9999/2+y or
+// y-1/2) names the element of the same operator reduced to the cell: the vector of the symbol
+// lies within the cell and is written whole, where 4999.5 was cut to "4999." and 23170.5 filled
+// its field with asterisks.
+TEST(GenHallSymbol, TranslationsBeyondTheCellAreReducedToIt) {
+    const struct {
+        std::vector<std::string> written, reduced;
+    } cases[] = {
+        {{"-x,46341/2+y,-z"}, {"-x,1/2+y,-z"}},
+        {{"-x,9999/2+y,-z"}, {"-x,1/2+y,-z"}},
+        {{"-x,-46341/2+y,-z"}, {"-x,1/2+y,-z"}},
+        {{"-x,y-1/2,-z"}, {"-x,y+1/2,-z"}},
+        {{"1/2-x,-y,9999/2+z"}, {"1/2-x,-y,1/2+z"}},
+        {{"x-y,x,z-1/6"}, {"x-y,x,z+5/6"}},
+        {{"-x,-y,9999/2-z"}, {"-x,-y,1/2-z"}},
+        {{"-x,-y,-9999/2-z"}, {"-x,-y,1/2-z"}},
+        {{"x+7/2,y+1/2,z", "-x,y,-z+3"}, {"x+1/2,y+1/2,z", "-x,y,-z"}},
+    };
+    for (const auto& c : cases) {
+        const std::string symbol = Gen_Hall(c.written);
+        EXPECT_EQ(symbol, Gen_Hall(c.reduced)) << c.written[0];
+        EXPECT_EQ(symbol.find_first_of("*."), std::string::npos) << symbol;
+    }
+    EXPECT_EQ(Gen_Hall({"-x,9999/2+y,-z"}), "P 2(0,1/2,0)");
+    EXPECT_EQ(Gen_Hall({"-x,-y,9999/2-z"}), "P -1(0,0,1/4)");
+}
+
 TEST(GenHallSymbol, CapitalLettersInTheFirstTextNameTheLattice) {
     // X,Y,Z holds the letter Z: it is taken as the lattice symbol, not as an operator.
     EXPECT_EQ(Gen_Hall({"X,Y,Z", "-x,-y,z"}), "Z 2");

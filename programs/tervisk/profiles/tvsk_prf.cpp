@@ -75,6 +75,8 @@ class Line_Source {
     }
     int number() const { return number_; }
     bool ended() const { return ended_; }
+    // The lines the text holds: what bounds the counts its header announces.
+    int lines() const { return lines_; }
     // The refusal of the line that holds a NUL or a carriage return within it, once the reading
     // has reached it; empty otherwise.
     std::string fault_text(const std::string& file) const {
@@ -237,6 +239,16 @@ void allocate_points(Diffraction_Pattern& p, int n, bool with_sigma) {
     }
 }
 
+// A count of the header that its file's lines cannot hold (each line holds at most `per_line`
+// of the records counted): a point or reflection count of two thousand million would be
+// allocated before the reading meets the end of the file. The refusal, or empty.
+std::string Count_Beyond_Lines(const char* what, long long count, const Line_Source& in,
+                               int per_line) {
+    if (count <= static_cast<long long>(per_line) * in.lines()) return {};
+    return "ERROR: " + std::string(what) + " = " + std::to_string(count) + ", more than the " +
+           std::to_string(in.lines()) + " lines of the file hold";
+}
+
 void allocate_reflections(Profile_Extras& e, int n) {
     e.refl_code.emplace(n);
     e.refl_ivk.emplace(n);
@@ -327,6 +339,8 @@ bool read_block(Line_Source& in, Diffraction_Pattern& p, Profile_Extras& e, std:
         msg = "ERROR: npts <= 0";
         return false;
     }
+    // Eight intensities a line.
+    if (msg = Count_Beyond_Lines("npts", npts, in, 8); !msg.empty()) return false;
     allocate_points(p, npts, false);
     if (nph > Max_Prf_Phases || nph < 0) {
         msg = "ERROR: nphases = " + std::to_string(nph) + ", at most 16 phases can be read";
@@ -350,15 +364,19 @@ bool read_block(Line_Source& in, Diffraction_Pattern& p, Profile_Extras& e, std:
             nvk[first + k] = v[m + k];
         }
     }
-    int nrefl = 0, nvk_sum = 0;
+    long long nrefl_all = 0, nvk_sum = 0;
     for (int k = 1; k <= nph; ++k) {
         if (ic[k] < 0 || nvk[k] < 0) {
             msg = "ERROR: reading nphases <= 8";
             return false;
         }
-        nrefl += ic[k];
+        nrefl_all += ic[k];
         nvk_sum += nvk[k];
     }
+    // Eight reflection codes a line; a propagation vector a line.
+    if (msg = Count_Beyond_Lines("nrefl", nrefl_all, in, 8); !msg.empty()) return false;
+    if (msg = Count_Beyond_Lines("nvk", nvk_sum, in, 1); !msg.empty()) return false;
+    const int nrefl = static_cast<int>(nrefl_all);
     e.nrefl = nrefl;
     set_vectors(e, nvk, nph);
     if (nrefl > 0) allocate_reflections(e, nrefl);
@@ -537,6 +555,9 @@ bool read_pairs(Line_Source& in, Diffraction_Pattern& p, Profile_Extras& e, std:
     }
     if (!count_after_colon(line, npts)) return false;
     npts = std::max(npts, 0);
+    // A point a line.
+    if (msg = Count_Beyond_Lines("points", npts, in, 1); !msg.empty()) return false;
+    msg = "ERROR: reading the pair list";
     allocate_points(p, npts, true);
     in.next(line);
     in.next(line);
@@ -594,6 +615,8 @@ bool read_pairs(Line_Source& in, Diffraction_Pattern& p, Profile_Extras& e, std:
             const std::vector<std::string_view> w = words_of(line);
             if ((w.empty() || !parse_int(w[0], m)) && !parse_int(field_of(line, 0, 8), m))
                 return unreadable();
+            // A pair a line.
+            if (m > pl.lines()) return unreadable();
             per_group.push_back(std::max(m, 0));
         }
         for (int g = 0; g < groups; ++g) {
@@ -692,6 +715,8 @@ bool read_columns(Line_Source& in, std::string_view line2, Diffraction_Pattern& 
         msg = "ERROR Format Special: npts <= 0";
         return false;
     }
+    // A point a line.
+    if (msg = Count_Beyond_Lines("npts", npts, in, 1); !msg.empty()) return false;
     allocate_points(p, npts, false);
     if (nph > Max_Prf_Phases || nph < 0) {
         msg = "Error reading: ic, nvk (nphases = " + std::to_string(nph) +
@@ -726,15 +751,20 @@ bool read_columns(Line_Source& in, std::string_view line2, Diffraction_Pattern& 
             nexcl = v[2 * m];
         }
     }
-    int nrefl = 0, nvk_sum = 0;
+    long long nrefl_all = 0, nvk_sum = 0;
     for (int k = 1; k <= nph; ++k) {
         if (ic[k] < 0 || nvk[k] < 0) {
             msg = "Error reading: ic, nvk";
             return false;
         }
-        nrefl += ic[k];
+        nrefl_all += ic[k];
         nvk_sum += nvk[k];
     }
+    // A reflection a line at most (the joined form puts one on a point's line); a propagation
+    // vector a line.
+    if (msg = Count_Beyond_Lines("nrefl", nrefl_all, in, 1); !msg.empty()) return false;
+    if (msg = Count_Beyond_Lines("nvk", nvk_sum, in, 1); !msg.empty()) return false;
+    const int nrefl = static_cast<int>(nrefl_all);
     if (nexcl < 0 || nexcl > Max_Excluded_Regions) {
         msg = "Error reading excluded regions";
         return false;

@@ -219,35 +219,104 @@ TEST(Checker_Reflection_Files, LayoutsAndTheirEdgeCases) {
     EXPECT_EQ(boxes.seen.size(), 1u);  // the second powder count's message only
 }
 
-// A number after the five values of a free-format line would be read by nothing: a decimal
-// comma (50,5 read as 50 and 5) or a line of another layout. Refused with the file and the line,
-// as a line of no reflection is; text after the values is a note.
-TEST(Checker_Reflection_Files, AFreeFormatLineOfANumberMoreIsRefused) {
+// A free-format line is read as h, k, l, intensity and sigma, and what follows them (a batch
+// number, as many reflection files write) is passed over; a powder line likewise after its eight
+// values. A decimal comma (50,5 read as 50 and 5, the values after it shifted) is refused by the
+// word that holds it, with the file and the line; commas that part values are no decimal commas.
+TEST(Checker_Reflection_Files, NumbersAfterALinesValuesArePassedOverAndADecimalCommaRefused) {
     Boxes boxes;
     Checker_Reflections_Record t;
     Create_Checker_Reflections(t, 10);
     std::string title;
-    for (const auto& [text, line] :
-         {std::pair<std::string, std::string>{"1 2 3 50,5 2\n-2 0 1 7 1\n", "1 2 3 50,5 2"},
-          {"1 2 3 50.5 2\n-2 0 1 7 1 3\n", "-2 0 1 7 1 3"},
-          {"1 2 3 50.5 2\n-2,0,1,7,1,9\n", "-2,0,1,7,1,9"}}) {
+    const struct {
+        std::string text;
+        int count;         // reflections read
+        float sigma;       // of the last
+        const char* line;  // refused: the line
+        const char* word;  // and the word that holds the decimal comma
+    } cases[] = {
+        {"1 2 3 50.5 2 7\n-2 0 1 7 1 3\n", 2, 1.0f, nullptr, nullptr},
+        {"1 2 3 50.5 2\n-2,0,1,7,1,9\n", 2, 1.0f, nullptr, nullptr},
+        {"1,2,3, 50.5, 2.5, 4\n", 1, 2.5f, nullptr, nullptr},
+        {"1 2 3 50.5 2 ! strong\n", 1, 2.0f, nullptr, nullptr},
+        {"1 2 3 50,5 2\n-2 0 1 7 1\n", 0, 0, "1 2 3 50,5 2", "50,5"},
+        {"1 2 3 50.5 2\n-2 0 1 7 1,5 3\n", 0, 0, "-2 0 1 7 1,5 3", "1,5"},
+        {"1 2 3 50.5 2 12,5\n", 0, 0, "1 2 3 50.5 2 12,5", "12,5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
         boxes.seen.clear();
-        const std::size_t at = text.find(line);
+        const bool read =
+            Read_Checker_Reflections(Split(c.text), false, 1, "f.hkl", 0, 0, t, title);
+        if (!c.line) {
+            EXPECT_TRUE(read);
+            EXPECT_TRUE(boxes.seen.empty());
+            ASSERT_EQ(t.Count, c.count);
+            EXPECT_FLOAT_EQ(t.Sigma(t.Count), c.sigma);
+            continue;
+        }
+        EXPECT_FALSE(read);
+        const std::size_t at = c.text.find(c.line);
         const std::string number =
-            std::to_string(std::count(text.begin(), text.begin() + long(at), '\n') + 1);
-        EXPECT_FALSE(Read_Checker_Reflections(Split(text), false, 1, "f.hkl", 0, 0, t, title));
-        ASSERT_EQ(boxes.seen.size(), 1u) << text;
+            std::to_string(std::count(c.text.begin(), c.text.begin() + long(at), '\n') + 1);
+        ASSERT_EQ(boxes.seen.size(), 1u);
         EXPECT_EQ(boxes.seen[0].text,
                   "The line cannot be read as a reflection (the file f.hkl, line " + number + ": " +
-                      line +
-                      "): a number follows its five values h, k, l, intensity and sigma (a "
-                      "decimal comma reads as two numbers)");
+                      c.line + "): the word " + c.word +
+                      " holds a decimal comma, which reads as two numbers");
     }
+    // Powder lines: eight values, then a batch number passed over; a decimal comma refused.
+    const std::string head = "Pattern\n5\n";
+    const std::string rows =
+        "1 0 0 1 10 1 10 .1\n0 1 0 1 20 1 12 .1\n0 0 1 1 30 1 14 .1\n"
+        "1 1 0 1 40 1 16 .1\n";
     boxes.seen.clear();
-    ASSERT_TRUE(Read_Checker_Reflections(Split("1 2 3 50.5 2 ! strong\n"), false, 1, "f.hkl", 0, 0,
-                                         t, title));
-    EXPECT_EQ(t.Count, 1);
+    ASSERT_TRUE(Read_Checker_Reflections(Split(head + rows + "1 0 1 1 50 2 18 .1 7\n"), true, 0,
+                                         "p.hkl", 40.0f, 1.5f, t, title));
+    EXPECT_EQ(t.Count, 5);
+    EXPECT_FLOAT_EQ(t.Sigma(5), 2.0f);
     EXPECT_TRUE(boxes.seen.empty());
+    EXPECT_FALSE(Read_Checker_Reflections(Split(head + rows + "1 0 1 1 50 2 18,5 .1\n"), true, 0,
+                                          "p.hkl", 40.0f, 1.5f, t, title));
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0].text,
+              "The line cannot be read as a reflection (the file p.hkl, line 7: 1 0 1 1 50 2 18,5 "
+              ".1): the word 18,5 holds a decimal comma, which reads as two numbers");
+}
+
+// A data name of the CIF reflection loop with a character glued to it that no data name holds
+// tells no layout: the cosine item so spoilt was missed, and each reflection's second line read
+// as a reflection. Refused with the file, the line and the byte; the loop read whole otherwise.
+TEST(Checker_Reflection_Files, CifLoopNamesHoldingAForeignCharacterAreRefused) {
+    Boxes boxes;
+    Checker_Reflections_Record t;
+    Create_Checker_Reflections(t, 10);
+    std::string title;
+    const std::vector<std::string> names = {
+        "_refln_index_h",        "_refln_index_k",         "_refln_index_l",
+        "_refln_F_squared_meas", "_refln_F_squared_sigma", "_refln_nonius_diffracted_cos_cstar"};
+    auto cif = [&](std::size_t spoilt, const std::string& glued) {
+        std::string text = "data_x\nloop_\n";
+        for (std::size_t k = 0; k < names.size(); ++k)
+            text += names[k] + (k == spoilt ? glued : std::string()) + "\n";
+        return text +
+               "   1    0    0  1234567     1000\n  0.1 0.2\n   0    2    1   500000      900\n"
+               "  0.1 0.2\n";
+    };
+    ASSERT_TRUE(Read_Checker_Reflections(Split(cif(99, "")), false, 2, "c.cif", 0, 0, t, title));
+    EXPECT_EQ(t.Count, 2);
+    for (std::size_t spoilt : {std::size_t(5), std::size_t(3)})
+        for (const std::string glued : {"\xEF\xBB\xBF", "\xE2\x80\xA8"}) {
+            boxes.seen.clear();
+            EXPECT_FALSE(Read_Checker_Reflections(Split(cif(spoilt, glued)), false, 2, "c.cif", 0,
+                                                  0, t, title));
+            ASSERT_EQ(boxes.seen.size(), 1u);
+            EXPECT_EQ(boxes.seen[0].text,
+                      "The data name holds a character that no data name holds (the byte 0x" +
+                          std::string(glued[0] == '\xEF' ? "EF" : "E2") + " at column " +
+                          std::to_string(names[spoilt].size() + 1) + "; the file c.cif, line " +
+                          std::to_string(spoilt + 3) + ": " + names[spoilt] + glued + ")");
+        }
 }
 
 void Golden_Job() {

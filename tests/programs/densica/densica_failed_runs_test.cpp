@@ -139,6 +139,23 @@ TEST(Densica_Failed_Runs, ReflectionLinesNotReadWholeAreRefusedWithTheirLine) {
         {"signs for the first number", Good_Fou + "-- 1 0 5 4 0\n",
          "A reflection whose first number cannot be read in the Reflections File job.fou, line "
          "5: -- 1 0 5 4 0"},
+        // A first word that begins as a number does is a damaged reflection, whatever follows
+        // it: taken for a heading, the file's first reflection was lost without a word.
+        {"a letter glued to the first number", "1O 0 4 4 0\n" + Good_Fou.substr(12),
+         "A reflection whose first number cannot be read in the Reflections File job.fou, line "
+         "1: 1O 0 4 4 0"},
+        {"a byte of another encoding glued to the first number",
+         "1\xE9 0 4 4 0\n" + Good_Fou.substr(12),
+         "A reflection whose first number cannot be read in the Reflections File job.fou, line "
+         "1: 1\xE9 0 4 4 0"},
+        {"a damaged signed number", "h k l fo fc ph\n-1x 0 4 4\n" + Good_Fou,
+         "A reflection whose first number cannot be read in the Reflections File job.fou, line "
+         "2: -1x 0 4 4"},
+        {"a damaged decimal", ".5q 0 0\n" + Good_Fou,
+         "A reflection whose first number cannot be read in the Reflections File job.fou, line "
+         "1: .5q 0 0"},
+        {"headings of marks and words", "-----\n Phase no.:   1 name\n+ h k l\n" + Good_Fou,
+         nullptr},
         // Headings stand before the first reflection; among the reflections a line of words
         // is no heading, but the head of the next phase block ends the first block.
         {"words among the reflections", "1 0 0 4 4 0\nsome words\n0 1 0 3 3 90\n",

@@ -56,6 +56,18 @@ TEST(Paircurve_Failed_Runs, BadInputAfterAGoodRunLeavesTheOutputsAsTheyWere) {
          "The step of PDF_RANGE in line 3 of file job.qkf must be above 0"},
         {"PATTERN_1\nJOBTYPE X-rays\nPDF_RANGE 0.5 10 1e6\n" + Phase,
          "more lattice translations than the program can go through"},
+        // A step is the distance between two points of the curve and the width within which
+        // the pair list joins distances: one beyond the range (4.3e5 made an int of five
+        // thousand times it, beyond any) has no meaning. An Rmax below 1.01 is the range to 20.
+        {"PATTERN_1\nJOBTYPE X-rays\nPDF_RANGE 0.5 430000 6.0\n" + Phase,
+         " => The step of the r range of the first pattern is larger than the range from Rmin "
+         "to Rmax\n    line 3 of job.qkf: PDF_RANGE 0.5 430000 6.0"},
+        {"PATTERN_1\nJOBTYPE X-rays\nPDF_RANGE 0.5 5.5001 6.0\n" + Phase,
+         "line 3 of job.qkf: PDF_RANGE 0.5 5.5001 6.0"},
+        {"PATTERN_1\nJOBTYPE X-rays\nPDF_RANGE 0.5 3e38 6.0\n" + Phase,
+         "line 3 of job.qkf: PDF_RANGE 0.5 3e38 6.0"},
+        {"PATTERN_1\nJOBTYPE X-rays\nPDF_RANGE 0.5 19.6 1.0\n" + Phase,
+         "line 3 of job.qkf: PDF_RANGE 0.5 19.6 1.0"},
         {Pattern + "PHASE_1\nCELL 3.524 NaN 3.524 90 90 90\nSPGR F m -3 m\n"
                    "ATOM Ni1 Ni 0 0 0 0.3 1.0\nSUPCEL 1 1 1 N\n",
          "The structure of phase 1 cannot be read"},
@@ -77,6 +89,10 @@ TEST(Paircurve_Failed_Runs, BadInputAfterAGoodRunLeavesTheOutputsAsTheyWere) {
         after["job.qkf"] = before.at("job.qkf");
         EXPECT_EQ(after, before) << c.qkf;
     }
+    // A step as large as the range is a curve of its two ends.
+    std::string console;
+    EXPECT_EQ(Run_Pdf("PATTERN_1\nJOBTYPE X-rays\nPDF_RANGE 0.5 5.5 6.0\n" + Phase, &console), 0)
+        << console;
 }
 
 // Every numeric keyword of the pattern and phase blocks, with each value that no run can use.

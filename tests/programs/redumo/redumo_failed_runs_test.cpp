@@ -86,6 +86,21 @@ TEST(Redumo_Failed_Runs, BadInputAfterAGoodRunLeavesTheOutputsAsTheyWere) {
          " => No code of the output files is given, file x.red, line 3: OUTFIL"},
         {"no third line", "TITLE t\nINPFIL x.hkl\n",
          " => No code of the output files is given, file x.red: it ends before line 3"},
+        // The second and third lines are read by their keywords: another keyword or numbers
+        // there would name the outputs by whatever stands from column 7 (1.5 2.5 3.5 made the
+        // outputs "5 3.5.out"), a title line left out would take the input file for the code.
+        {"numbers for the code", "TITLE t\nINPFIL x.hkl\n1.5 2.5 3.5\n" + Good_Keywords,
+         " => Line 3 of file x.red must begin with OUTFIL and a blank: 1.5 2.5 3.5"},
+        {"a keyword for the code", "TITLE t\nINPFIL x.hkl\nCELL 5 6 7 90 90 90\n" + Good_Keywords,
+         " => Line 3 of file x.red must begin with OUTFIL and a blank: CELL 5 6 7 90 90 90"},
+        {"no title line", "INPFIL x.hkl\nOUTFIL x\n" + Good_Keywords,
+         " => Line 2 of file x.red must begin with INPFIL and a blank: OUTFIL x"},
+        {"the lines swapped", "TITLE t\nOUTFIL x\nINPFIL x.hkl\n" + Good_Keywords,
+         " => Line 2 of file x.red must begin with INPFIL and a blank: OUTFIL x"},
+        {"a code glued to its keyword", "TITLE t\nINPFIL x.hkl\nOUTFILx\n" + Good_Keywords,
+         " => Line 3 of file x.red must begin with OUTFIL and a blank: OUTFILx"},
+        {"a name glued to its keyword", "TITLE t\nINPFILx.hkl\nOUTFIL x\n" + Good_Keywords,
+         " => Line 2 of file x.red must begin with INPFIL and a blank: INPFILx.hkl"},
         {"a slash among the cell's values",
          Control("x.hkl", "x", "CELL 5 6 7 / 90 90\nWAVE 1.5406\nSPGR P 2 2 2\n"),
          " => Error reading the value of CELL in file x.red, line 4: CELL 5 6 7 / 90 90"},
@@ -102,6 +117,35 @@ TEST(Redumo_Failed_Runs, BadInputAfterAGoodRunLeavesTheOutputsAsTheyWere) {
         EXPECT_FALSE(Has(r.console, "Program finished O.K.!")) << c.name;
         EXPECT_TRUE(Folder_Files() == before) << c.name << ": the folder changed";
     }
+}
+
+// The fixed lines' keywords in any case and a tab for the blank after them name the files; a
+// code written after a character that stands for a blank (an ideographic space) names the
+// outputs by the code alone, or the line is refused: never a file whose name holds that
+// character.
+TEST(Redumo_Failed_Runs, TheFixedLinesNameTheirFilesByTheirKeywords) {
+    console_test::Scratch_Directory dir("try.v2/job.d");
+    Write_File("x.hkl", Good_Data);
+    for (const std::string& lines : {std::string("inpfil x.hkl\noutfil y\n"),
+                                     std::string("INPFIL\tx.hkl\nOUTFIL\ty\n")}) {
+        std::filesystem::remove("y.int");
+        Write_File("x.red", "TITLE t\n" + lines + Good_Keywords);
+        const Run_Result r = Run_Redumo({"x"}, "");
+        EXPECT_EQ(r.status, 0) << lines << r.console;
+        EXPECT_TRUE(std::filesystem::exists("y.int")) << lines;
+    }
+    Write_File("x.red", "TITLE t\nINPFIL x.hkl\nOUTFIL\xE3\x80\x80z\n" + Good_Keywords);
+    const Run_Result r = Run_Redumo({"x"}, "");
+    if (r.status == 0) {
+        EXPECT_TRUE(std::filesystem::exists("z.int")) << r.console;
+    } else {
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(Has(r.console, " => Line 3 of file x.red must begin with OUTFIL and a blank"))
+            << r.console;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        EXPECT_EQ(entry.path().filename().string().find('\xE3'), std::string::npos)
+            << entry.path();
 }
 
 // A reflection line that cannot be read whole, after a good run: short of its numbers (the

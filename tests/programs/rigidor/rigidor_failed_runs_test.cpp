@@ -64,6 +64,22 @@ TEST(Rigidor_Failed_Runs, BadInputLeavesTheFragmentOfAGoodRun) {
         {twelve, " => More than 10 molecules in job.qkf"},
         {Replaced(good, "MOLE 3 free F", "MOLE three free F"),
          "MOLE three free F (molecule 4 of job.qkf, line 25)"},
+        // A line that reads as an atom row put among a block's atoms: the block takes it and
+        // leaves its last atom out, which is then refused for what it is, where it was named
+        // as a misspelt keyword and the run converted a molecule that is not the file's.
+        {Replaced(good, "C2 C 0.25 0.22 0.28 0 0 0 1.2 1.0\n",
+                  "C2 C 0.25 0.22 0.28 0 0 0 1.2 1.0\nN5 N 0.12 0.21 0.33 0 0 0 1.1 1.0\n"),
+         " => An atom row after the 4 atoms that the block of line 4 gives: is its count short, "
+         "or a line put among its atoms?\n    line 11 of job.qkf: O4 O 0.22 0.30 0.45 0 0 0 1.4 "
+         "1.0"},
+        {Replaced(good, "A1 C 0.1 0.1 0.1\n", "A1 C 0.1 0.1 0.1\nA9 C 0.3 0.3 0.3\n"),
+         " => An atom row after the 3 atoms that the block of line 25 gives: is its count short, "
+         "or a line put among its atoms?\n    line 29 of job.qkf: A3 C 0.1 0.2 0.1"},
+        {Replaced(good, "MOLEX 3 water C", "MOLEX 2 water C"),
+         " => An atom row after the 2 atoms that the block of line 12 gives: is its count short, "
+         "or a line put among its atoms?\n    line 17 of job.qkf: H3 H -0.24 0.93 0.0"},
+        {Replaced(good, "SPGR P 21/c\n", "SPGR P 21/c\nX0 C 0.5 0.5 0.5\n"),
+         " => An atom row before the first molecule\n    line 4 of job.qkf: X0 C 0.5 0.5 0.5"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

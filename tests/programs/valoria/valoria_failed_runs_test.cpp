@@ -112,6 +112,46 @@ TEST(Valoria_Failed_Runs, NumbersReadInPartAreRefusedWithTheirFileAndLine) {
     }
 }
 
+// A tag of the atom loop with a character glued to it that no data name holds (a byte-order
+// mark, a line separator): the run stops with status 1 naming the line, where the column was
+// dropped without a word (every U_iso read as 0, the labels made Atom1, Atom2), and every output
+// of a good run stays as it was.
+TEST(Valoria_Failed_Runs, CifTagsHoldingAForeignCharacterAreRefusedWithTheirLine) {
+    failed_runs::Dotted_Folder folder;
+    const std::string head =
+        "data_nacl\n_cell_length_a 5.6402\n_cell_length_b 5.6402\n_cell_length_c 5.6402\n"
+        "_symmetry_space_group_name_H-M 'F m -3 m'\nloop_\n";
+    const std::string rows = "Na1 Na1+ 0 0 0 0.0125\nCl1 Cl1- 0.5 0.5 0.5 0.0150\n";
+    const std::vector<std::string> tags = {"_atom_site_label",   "_atom_site_type_symbol",
+                                           "_atom_site_fract_x", "_atom_site_fract_y",
+                                           "_atom_site_fract_z", "_atom_site_U_iso_or_equiv"};
+    auto cif = [&](std::size_t spoilt, const std::string& glued) {
+        std::string text = head;
+        for (std::size_t t = 0; t < tags.size(); ++t)
+            text += tags[t] + (t == spoilt ? glued : std::string()) + "\n";
+        return text + rows;
+    };
+    for (const std::size_t spoilt : {std::size_t(0), std::size_t(5)})
+        for (const std::string glued : {"\xEF\xBB\xBF", "\xE2\x80\xA8"}) {
+            const std::string bad = cif(spoilt, glued);
+            SCOPED_TRACE(bad);
+            for (const auto& entry : std::filesystem::directory_iterator("."))
+                std::filesystem::remove(entry.path());
+            Write_File("job.cif", cif(99, ""));
+            ASSERT_EQ(Run_Program({"job"}).status, 0);
+            const auto before = failed_runs::Snapshot();
+            Write_File("job.cif", bad);
+            const Run_Result r = Run_Program({"job"});
+            EXPECT_EQ(r.status, 1);
+            EXPECT_TRUE(Console_Has(r, "The data name in line " + std::to_string(7 + spoilt) +
+                                           " of job.cif holds a character that no data name "
+                                           "holds (the byte 0x" +
+                                           (glued[0] == '\xEF' ? "EF" : "E2") + " at column " +
+                                           std::to_string(tags[spoilt].size() + 1) + ")"));
+            EXPECT_EQ(failed_runs::Changed_Outputs(before, "job.cif"), std::vector<std::string>{});
+        }
+}
+
 // Every numeric field of valoria's own keywords, with a number that cannot be used in its place:
 // status 1 within a second, the line named, no file made. (Words that are no numbers fall back
 // to the defaults, and a TOL below 0.001 is 30, as the keywords are documented; a map line

@@ -551,6 +551,33 @@ TEST(Valoria_Run, CifInputWritesAKeywordFileAndListsDistances) {
     EXPECT_FALSE(fs::exists("plain_sum.bvs"));
 }
 
+// Operators whose translations a file writes beyond the cell: the listing's generalised Hall
+// symbol names the elements of the operators reduced to the cell, written whole, where 46341/2
+// filled its field with asterisks and 9999/2 was cut to "4999.".
+TEST(Valoria_Run, OperatorTranslationsBeyondTheCellAreListedReducedToIt) {
+    console_test::Scratch_Directory dir;
+    const struct {
+        const char* op;
+        const char* symbol;
+    } cases[] = {
+        {"-x,46341/2+y,-z", " => Generalized Hall Symbol: P 2(0,1/2,0)"},
+        {"-x,9999/2+y,-z", " => Generalized Hall Symbol: P 2(0,1/2,0)"},
+        {"-x,-y,9999/2-z", " => Generalized Hall Symbol: P -1(0,0,1/4)"},
+    };
+    for (const auto& c : cases) {
+        Write_File("mono.cif",
+                   "data_mono\n_cell_length_a 5.0\n_cell_length_b 6.0\n_cell_length_c 7.0\n"
+                   "_cell_angle_beta 90\nloop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n" +
+                       std::string(c.op) +
+                       "\nloop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
+                       "_atom_site_fract_y\n_atom_site_fract_z\nNa1 Na1+ 0.1 0.2 0.3\n"
+                       "Cl1 Cl1- 0.3 0.1 0.2\n");
+        const Run_Result r = Run_Program({"mono"});
+        EXPECT_EQ(r.status, 0) << c.op;
+        EXPECT_TRUE(Has_Line(File_Lines("mono.bvs"), c.symbol)) << c.op;
+    }
+}
+
 // CaF2 with every site half occupied, a split-site model: the CIF's occupancies are chemical,
 // so each bond-valence sum is half the full structure's (each neighbour counts by its
 // occupancy), where a list read as written at one scale would give the full sums.

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -119,6 +121,82 @@ TEST(Prf_Block, BadFieldsAndFirstLines) {
     std::string message;
     EXPECT_FALSE(Read_PRF_File("missing.prf", p, e, message));
     EXPECT_EQ(message, "ERROR 00: File not found (file missing.prf)");
+}
+
+// Every header line of the block layout with values that fill their fields, so that they run
+// together (a zero shift of -100.00000 fills its ten columns): each line is then read by its
+// columns, and each value from its own. The fourth line's point count read a column late, or
+// any field moved, would refuse the line or read other values.
+TEST(Prf_Block, HeaderLinesWhoseValuesFillTheirFields) {
+    console_test::Scratch_Directory scratch;
+    struct Case {
+        std::size_t line;
+        std::string text;
+        std::function<void(const Read_Result&)> check;
+    };
+    const Case cases[] = {
+        // thmax, thmin and step run together: the abscissae from -100 by 10.
+        {2, "1012.000-100.00010.00000       8       0",
+         [](const Read_Result& r) {
+             EXPECT_EQ(r.p.npts, 3);
+             EXPECT_EQ(r.p.x(1), -100.0f);
+             EXPECT_EQ(r.p.x(3), -80.0f);
+             EXPECT_EQ(r.p.xmax, 1012.0f);
+         }},
+        // The zero of -100 fills its field: 2 theta 10 is 110 once corrected, the reflection at
+        // 11 is at 111, the excluded region 11.5 to 12 at 111.5 to 112.
+        {3, "  1      3   1.54060   1.54060-100.00000   0.00000   0.00000",
+         [](const Read_Result& r) {
+             EXPECT_EQ(r.p.npts, 3);
+             EXPECT_EQ(r.p.x(1), 110.0f);
+             EXPECT_EQ(r.p.x(3), 112.0f);
+             EXPECT_EQ(r.p.y(3), 30.0f);
+             EXPECT_EQ(r.p.wavelengths(1), 1.5406f);
+             ASSERT_EQ(r.e.nrefl, 1);
+             EXPECT_EQ((*r.e.refl_pos)(1), 111.0f);
+             EXPECT_EQ(r.e.excl_min[1], 111.5f);
+         }},
+        // Every field filled: one word of seven values.
+        {3,
+         "001"
+         "0000003"
+         "-1.5406000"
+         "-2.5406000"
+         "-100.00000"
+         "0000.10000"
+         "0000.20000",
+         [](const Read_Result& r) {
+             EXPECT_EQ(r.e.nphases, 1);
+             EXPECT_EQ(r.p.npts, 3);
+             EXPECT_EQ(r.p.wavelengths(1), -1.5406f);
+             EXPECT_EQ(r.p.wavelengths(2), -2.5406f);
+             // 2 theta 12: the zero -100 + 0.1 cos 6 + 0.2 sin 6 degrees.
+             EXPECT_NEAR(r.p.x(3),
+                         12.0 + 100.0 - 0.1 * std::cos(6.0 * M_PI / 180.0) -
+                             0.2 * std::sin(6.0 * M_PI / 180.0),
+                         1e-4);
+         }},
+        // The phase's reflection and vector counts run together.
+        {4, "0000100000",
+         [](const Read_Result& r) {
+             ASSERT_EQ(r.e.nrefl, 1);
+             EXPECT_EQ((*r.e.refl_phase)(1), 1);
+         }},
+        // The excluded region's limits run together.
+        {10, "11.5000012.25000",
+         [](const Read_Result& r) {
+             EXPECT_EQ(r.e.excl_min[1], 11.5f);
+             EXPECT_EQ(r.e.excl_max[1], 12.25f);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<std::string> lines = Block;
+        lines[c.line] = c.text;
+        const Read_Result r = Read(Joined(lines, lines.size()));
+        ASSERT_TRUE(r.ok) << r.message;
+        c.check(r);
+    }
 }
 
 // The column layout: a point table and its reflections, separate (Prf 3) or joined (Prf -3).
@@ -238,6 +316,59 @@ TEST(Prf_Columns, RecordsAreReadByTheirWordsOrTheirColumns) {
         EXPECT_EQ(f.k, c.k) << c.reflection;
         EXPECT_EQ(f.l, c.l) << c.reflection;
     }
+}
+
+// A count of points, reflections or pairs that the file's lines cannot hold is refused with
+// the line that gives it, before anything is allocated: two thousand million points would have
+// been made room for before the reading met the end of the file.
+TEST(Prf_Counts, CountsTheFileCannotHoldAreRefusedWithTheirLine) {
+    console_test::Scratch_Directory scratch;
+    const std::string huge = "2000000000";
+    auto block = [&](std::size_t line, const std::string& text) {
+        std::vector<std::string> lines = Block;
+        lines[line] = text;
+        return Joined(lines, lines.size());
+    };
+    const std::string pairs_head = "pdf\n# R           Gobs(R)       Sigma(Gobs)    Gcalc(R)\n"
+                                   " Pairs file: a.pairs\n";
+    const std::string pairs_rows = "\n\n\n 1.0 0.5 0.01 0.4\n 1.1 0.6 0.01 0.7\n";
+    const struct {
+        std::string file, message;
+    } cases[] = {
+        {block(3, "  1 " + huge + "   1.54060   1.54060   0.00000   0.00000   0.00000"),
+         "ERROR: npts = " + huge + ", more than the 11 lines of the file hold (file f.prf, line 4)"},
+        {block(3, "  1     89   1.54060   1.54060   0.00000   0.00000   0.00000"),
+         "ERROR: npts = 89, more than the 11 lines of the file hold (file f.prf, line 4)"},
+        {block(4, huge + "    0"),
+         "ERROR: nrefl = " + huge + ", more than the 11 lines of the file hold (file f.prf, line 5)"},
+        {Column_File("  1 " + huge + "     1.54060     1.54060     0.01000     0.00000     0.00000    0",
+                     Separate),
+         "ERROR: npts = " + huge + ", more than the 7 lines of the file hold (file f.prf, line 2)"},
+        {"columns\n" + Header8 + "\n     " + huge + "     0     0\n" + Separate + "\n",
+         "ERROR: nrefl = " + huge + ", more than the 4 lines of the file hold (file f.prf, line 3)"},
+        {pairs_head + " points: " + huge + pairs_rows,
+         "ERROR: points = " + huge + ", more than the 8 lines of the file hold (file f.prf, line 4)"},
+    };
+    Write_File("a.pairs", "pairs of a\n groups: 1\n\n       2\n\n Fe-O bonds\n\n 1 1.95 0 6\n 2 2.10 0 2\n");
+    for (const auto& c : cases) {
+        const Read_Result r = Read(c.file);
+        EXPECT_FALSE(r.ok) << c.file;
+        EXPECT_EQ(r.message, c.message) << c.file;
+    }
+    // A count the lines can hold passes to the reading: 88 points of the block, eight a line,
+    // fail where its intensities end; as many points of the pair list as its 8 lines read the
+    // two it holds.
+    Read_Result r = Read(block(3, "  1     88   1.54060   1.54060   0.00000   0.00000   0.00000"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "ERROR: reading Yobs values (file f.prf, line 8)");
+    r = Read(pairs_head + " points: 8" + pairs_rows);
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(r.p.npts, 2);
+    // A pair file's group of more pairs than its lines.
+    Write_File("a.pairs", "pairs of a\n groups: 1\n\n  " + huge + "\n\n Fe-O bonds\n\n 1 1.95 0 6\n");
+    r = Read(pairs_head + " points: 2" + pairs_rows);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message.rfind("ERROR: reading pair-list file a.pairs", 0), 0u) << r.message;
 }
 
 TEST(Prf_Lists, IntegratedIntensitiesAndPairs) {
