@@ -1777,8 +1777,9 @@ bool reads_within(std::string_view text, double x, bool single, double allowed) 
 }
 
 // The text of x, with the fewest significant digits that read back within `allowed` of it: F
-// form with the field's decimals at least where it fits the field's width, else exponent form
-// (one digit before the point), padded to the width where it fits, else as wide as it is.
+// form with the field's decimals at least where it fits the field's width (any width for a field
+// of width 0), else exponent form (one digit before the point), padded to the width where it
+// fits, else as wide as it is.
 std::string kept_text(const Node& n, double x, bool single, double allowed) {
     const int most = single ? 9 : 17;
     char digits[64];
@@ -1795,10 +1796,10 @@ std::string kept_text(const Node& n, double x, bool single, double allowed) {
     if (n.op == Op::F) {
         const int decimals = std::max({n.d, s - 1 - exponent, 0});
         char fixed[400];
-        if (decimals < 330 &&
-            std::snprintf(fixed, sizeof fixed, "%.*f", decimals, x) <
-                static_cast<int>(sizeof fixed) &&
-            static_cast<int>(std::strlen(fixed)) <= w && reads_within(fixed, x, single, allowed))
+        const bool written = decimals < 330 && std::snprintf(fixed, sizeof fixed, "%.*f", decimals,
+                                                             x) < static_cast<int>(sizeof fixed);
+        if (written && (n.w == 0 || static_cast<int>(std::strlen(fixed)) <= w) &&
+            reads_within(fixed, x, single, allowed))
             text = fixed;
     }
     if (text.empty()) {
@@ -1818,6 +1819,13 @@ std::string kept_text(const Node& n, double x, bool single, double allowed) {
 int write_separated(Writer& wr, const Node& n, const Modes& m, const Out_Cursor& cur,
                     Kept_Reals* kept = nullptr) {
     const Value v = cur.get();
+    // Each real takes its entry of the list, whatever its descriptor.
+    double allowed = std::numeric_limits<double>::quiet_NaN();
+    if (kept != nullptr && v.kind == Value_Kind::Real) {
+        const std::size_t k = kept->next++;
+        if (k < kept->allowed.size()) allowed = kept->allowed[k];
+        if (std::isnan(allowed)) allowed = Kept_Relative * std::fabs(v.x);
+    }
     const bool number = v.kind == Value_Kind::Integer || v.kind == Value_Kind::Real;
     if (!number || n.op > Op::G || n.w < 0) return write_value(wr, n, m, cur);
     thread_local std::string field;
@@ -1839,10 +1847,6 @@ int write_separated(Writer& wr, const Node& n, const Modes& m, const Out_Cursor&
         text = Trimmed_Both(field);
     }
     if (kept != nullptr && v.kind == Value_Kind::Real && n.op != Op::I) {
-        const std::size_t k = kept->next++;
-        double allowed =
-            k < kept->allowed.size() ? kept->allowed[k] : std::numeric_limits<double>::quiet_NaN();
-        if (std::isnan(allowed)) allowed = Kept_Relative * std::fabs(v.x);
         if (std::isfinite(v.x) && m.scale == 0 && !m.plus &&
             !reads_within(text, v.x, cur.single(), allowed)) {
             field = kept_text(n, v.x, cur.single(), allowed);

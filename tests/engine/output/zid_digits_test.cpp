@@ -52,6 +52,8 @@ const Field_Case Cases[] = {
     // A refined W of a synchrotron pattern: f11.6 would give 0.000022.
     {"(f11.6,f11.3)", 2.1634e-5f, 2.6e-7f, " 0.00002163"},
     {"(f11.6,f11.3)", -2.1634e-5f, 2.6e-7f, "-0.00002163"},
+    // A field of width 0 takes the decimals the value needs, however wide.
+    {"(f0.3,f8.2)", 2.1634e-5f, 2.6e-7f, "0.00002163 "},
     // A zero shift of the same order: F9.5 would give 0.00002, and its digits need an exponent.
     {"(F9.5,f7.1)", 1.7634e-5f, 3.0e-8f, nullptr},
     {"(F9.5,f7.1)", 1.7e-5f, 3.0e-7f, " 0.000017"},
