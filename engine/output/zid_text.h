@@ -45,10 +45,6 @@ inline double Allowed_Deviation(float value, float esd) {
 
 namespace detail {
 
-template <class T>
-inline constexpr bool is_refined =
-    std::is_same_v<T, Refined_Value> || std::is_same_v<T, std::vector<Refined_Value>>;
-
 // The item as the format takes it: the values of refined items.
 template <class T>
 decltype(auto) plain(const T& x) {

@@ -51,8 +51,8 @@ void set_error(const std::string& first, const std::string& second = {}) {
 void write_head_lines(zid_out::Zid_Text& out, bool one_pattern) {
     const auto& rc = Run_Controls;
     out.line_trimmed(rc.Job_Title);
-    // A remark: the next run's initial Chi2, whose four digits its end-of-run test against 1.2
-    // times itself takes whole.
+    // A remark, which the next run takes its initial Chi2 from: its four digits are all that
+    // run's test of its final Chi2 against 1.2 times this one asks for.
     if (rc.Global_Chi2 > 0.0f)
         out.line(quarnel::runtime::Format_Text_Whole(
             "(a,e14.4)", "! Current global Chi2 (Bragg contrib.) = ", rc.Global_Chi2));
@@ -322,15 +322,23 @@ std::string ZID_Target_File() {
 namespace zid_out {
 
 namespace {
+
 // The parameters the cycles refined, before the Aut rule of the written file clears their count.
 int refined_count = 0;
+
+// The parameter number of a code, 0 for none (a code too large to name one among them too).
+int code_number(float code) {
+    const float magnitude = std::fabs(code);
+    if (!(magnitude < 1.0e9f)) return 0;
+    return static_cast<int>(magnitude / 10.0f);
+}
+
 }  // namespace
 
 float Code_Deviation(float code) {
     const auto& rjac = Parameter_Arrays.RJAC;
-    if (!std::isfinite(code)) return 0.0f;
+    const int number = code_number(code);
     const float magnitude = std::fabs(code);
-    const int number = static_cast<int>(magnitude / 10.0f);
     if (number < 1 || number > refined_count || !rjac.is_allocated() || number > rjac.extent(1) ||
         number > rjac.extent(2))
         return 0.0f;
@@ -342,9 +350,8 @@ float Code_Deviation(float code) {
 
 float Cell_Deviation(float code) {
     const auto& sigma = Parameter_Arrays.SVALX;
-    if (!std::isfinite(code)) return 0.0f;
-    const int number = static_cast<int>(std::fabs(code) / 10.0f);
-    if (number < 1 || number > refined_count || !sigma.is_allocated() || number > sigma.extent(1))
+    const int number = code_number(code);
+    if (number < 1 || number > refined_count || !sigma.is_allocated() || number > sigma.ubound(1))
         return 0.0f;
     const float s = sigma(number);
     return s > 0.0f && std::isfinite(s) ? s : 0.0f;

@@ -1755,20 +1755,22 @@ struct Kept_Reals {
     std::size_t next = 0;
 };
 
-// The number a free-format reader takes from a field's text, as the kind of its item holds it;
-// false where the text is no number it takes whole.
+template <class T>
+int parse_real(std::string_view f, bool blank_zero, int d, int k, T& out);
+
+// The number that the control file's reader takes from a field's text (its real fields, which
+// FindFMT gives no implied decimals), as the kind of its item holds it; false where the text is
+// no number it takes.
 bool read_back(std::string_view text, bool single, double& x) {
     const std::string_view t = Trimmed_Both(text);
     if (t.empty()) return false;
-    std::string s(t);
-    for (char& c : s)
-        if (c == 'd' || c == 'D') c = 'E';
-    const char* begin = s.c_str();
-    char* end = nullptr;
-    const double y = std::strtod(begin, &end);
-    if (end != begin + s.size()) return false;
-    x = single ? static_cast<double>(static_cast<float>(y)) : y;
-    return true;
+    if (single) {
+        float y = 0.0f;
+        if (parse_real(t, false, 0, 0, y) != 0) return false;
+        x = y;
+        return true;
+    }
+    return parse_real(t, false, 0, 0, x) == 0;
 }
 
 bool reads_within(std::string_view text, double x, bool single, double allowed) {
@@ -1789,8 +1791,14 @@ std::string kept_text(const Node& n, double x, bool single, double allowed) {
         if (reads_within(digits, x, single, allowed)) break;
     }
     std::snprintf(digits, sizeof digits, "%.*e", s - 1, x);
-    const char* e_at = std::strchr(digits, 'e');
-    const int exponent = e_at != nullptr ? std::atoi(e_at + 1) : 0;
+    int exponent = 0;
+    if (const char* e_at = std::strchr(digits, 'e'); e_at != nullptr) {
+        const char* from = e_at + 1;
+        const char* last = digits + std::strlen(digits);
+        if (*from == '+') ++from;
+        const auto [end, ec] = std::from_chars(from, last, exponent);
+        if (end != last || ec != std::errc()) exponent = 0;
+    }
     const int w = std::max(n.w, 0);
     std::string text;
     if (n.op == Op::F) {
