@@ -79,9 +79,9 @@ std::vector<std::string> command_lines(int v) {
             quarnel::Upper_Case(line).find("MAGDOM") != std::string::npos && ++d <= domains) {
             const std::string values =
                 ds->Chirality
-                    ? rt::Format_Text("(2f10.5,2f8.2)", ds->Populations(1, d),
-                                      ds->Populations(2, d), code(1, d), code(2, d))
-                    : rt::Format_Text("(f10.5,f8.2)", ds->Populations(1, d), code(1, d));
+                    ? zid_out::Field_Text("(2f10.5,2f8.2)", ds->Populations(1, d),
+                                          ds->Populations(2, d), code(1, d), code(2, d))
+                    : zid_out::Field_Text("(f10.5,f8.2)", ds->Populations(1, d), code(1, d));
             line = quarnel::Padded(line.substr(0, colon + 1) + values,
                                    std::max<std::size_t>(132, colon + 1 + values.size()));
         }
@@ -112,8 +112,8 @@ void Write_Solutions_File(int pat) {
             Load_Configuration_Atoms(s, offset, pf.Nat(v));
             if (std::abs(pf.Jbt(v)) == 2 && pb.Irf(v, 1) != 2) Pattern_Block.Irf(v, 1) = 2;
             out.line("!");
-            out.put("(a,i3,a,f8.2)", "!  Data for PHASE number: ", v, "  ==> Current R_Bragg: ",
-                    Solution_Costs[s]);
+            out.put("(a,i3,a,f8.2)", "!  Data for PHASE number: ", v,
+                    "  ==> Current R_Bragg: ", Solution_Costs[s]);
             out.line(pf.Phase_Name(v));
             out.line("!");
             const std::vector<std::string> commands = command_lines(v);
@@ -125,9 +125,8 @@ void Write_Solutions_File(int pat) {
             out.line("!Nat Dis Mom Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth     ATZ   Nvk Npr More");
             out.put("(3i4,3f4.1,5i4,f12.2,3i4)", pf.Nat(v), pf.Dis(v), pf.Soft_Moment_Count(v),
                     pb.Pref_Directions(v, 1, 1, 1), pb.Pref_Directions(v, 2, 1, 1),
-                    pb.Pref_Directions(v, 3, 1, 1), pf.Jbt(v), 0, pf.Isy(v), pf.Str(v),
-                    pf.Furth(v), pf.ATZ(v), zid_out::Written_Nvk(v), pb.Phase_Npr(v, 1),
-                    pf.More(v));
+                    pb.Pref_Directions(v, 3, 1, 1), pf.Jbt(v), 0, pf.Isy(v), pf.Str(v), pf.Furth(v),
+                    pf.ATZ(v), zid_out::Written_Nvk(v), pb.Phase_Npr(v, 1), pf.More(v));
             out.line("!");
             if (pf.More(v) != 0) {
                 out.line("!Jvi Jdi Hel Sol Mom Ter  Brind   RMua    RMub    RMuc   Jtyp");

@@ -6,9 +6,9 @@
 // for it differ, the records written are those the reader takes, so that a job written and read
 // again is the same job.
 
-#include <cstdlib>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -58,6 +58,19 @@ float layered(int n, int a, int slot, int axis) {
     return pf.Layer_Kind(n) == axis ? xv(a, slot) * pf.Layer_Factor(n) : xv(a, slot);
 }
 
+// The values of the slots with the standard deviations of their codes.
+Refined_Value rx(int a, int slot) {
+    return Refined(xv(a, slot), xc(a, slot));
+}
+std::vector<Refined_Value> refined(int a, int first, int count) {
+    return Refined(values(a, first, count), codes(a, first, count));
+}
+Refined_Value layered_r(int n, int a, int slot, int axis) {
+    const auto& pf = Phase_Flags;
+    const float factor = pf.Layer_Kind(n) == axis ? std::fabs(pf.Layer_Factor(n)) : 1.0f;
+    return {layered(n, a, slot, axis), Code_Deviation(xc(a, slot)) * factor};
+}
+
 // The phase's atoms carry anisotropic displacements.
 bool anisotropic_atoms(int first, int count) {
     for (int a = first + 1; a <= first + count; ++a) {
@@ -68,7 +81,7 @@ bool anisotropic_atoms(int first, int count) {
 }
 
 void write_betas(Zid_Text& out, int a, std::string_view format) {
-    out.put(format, values(a, atom_slot::B11, atom_slot::Beta_Count),
+    out.put(format, refined(a, atom_slot::B11, atom_slot::Beta_Count),
             codes(a, atom_slot::B11, atom_slot::Beta_Count));
 }
 
@@ -77,11 +90,11 @@ void write_form_factor_records(Zid_Text& out, Writer_State& state, int a) {
     const int nt = Atom_Arrays.N_t(a);
     out.line("! Form-factor refinable parameters");
     for (int first : {Form_Factor_Slot(1), Form_Factor_Slot(8)})
-        out.put("(7f10.4,/,7f10.2)", values(a, first, 7), codes(a, first, 7));
+        out.put("(7f10.4,/,7f10.2)", refined(a, first, 7), codes(a, first, 7));
     if (quarnel::Same_Text(Atom_Arrays.Atom_Type(a), "SASH")) Write_SASH_Block(out, state);
     // The reader takes betas after the form factor for N_t 5 only.
     if (nt == 5)
-        out.put("(4x,5f9.5,f10.5,a,/,4x,5f9.2,f10.2)", values(a, atom_slot::B11, 6),
+        out.put("(4x,5f9.5,f10.5,a,/,4x,5f9.2,f10.2)", refined(a, atom_slot::B11, 6),
                 " <- Betas 11,22,33,12,13,21", codes(a, atom_slot::B11, 6));
 }
 
@@ -95,8 +108,8 @@ void write_crystal_atoms(Zid_Text& out, Writer_State& state, int n, int first, i
     const auto& aa = Atom_Arrays;
     for (int a = first + 1; a <= first + count; ++a) {
         out.put("(a,1x,a,2x,4f9.5,f10.5,3i4,i5,2x,a/13x,4f9.2,f10.2)", label(a), type(a),
-                layered(n, a, atom_slot::X, 1), layered(n, a, atom_slot::Y, 2),
-                layered(n, a, atom_slot::Z, 3), xv(a, atom_slot::Biso), xv(a, atom_slot::Occ),
+                layered_r(n, a, atom_slot::X, 1), layered_r(n, a, atom_slot::Y, 2),
+                layered_r(n, a, atom_slot::Z, 3), rx(a, atom_slot::Biso), rx(a, atom_slot::Occ),
                 aa.In(a), aa.Fin(a), aa.N_t(a), aa.Spc(a), text(a), codes(a, atom_slot::X, 5));
         const int nt = aa.N_t(a);
         // The reader takes betas for N_t 2 only, and form factors for N_t 4, 5, -4 and -5.
@@ -167,7 +180,8 @@ void write_symmetry_modes(Zid_Text& out, int n) {
     if (pf.Max_Amplitude_Given(n)) out.put("(a,f9.4)", "Max_Amplitude ", pf.Max_Amplitude(n));
     for (int j = 1; j <= std::clamp<int>(pf.N_Amplitudes(n), 0, MPAR - 97); ++j)
         out.put("(a,2f14.6)", "      " + quarnel::Padded(pf.Phase_Param_Names(n, 97 + j), 14),
-                Phase_Pattern_Params.Phase_Param_Values(n, Amplitude_Slot(j), 1),
+                Refined(Phase_Pattern_Params.Phase_Param_Values(n, Amplitude_Slot(j), 1),
+                        Phase_Pattern_Params.Phase_Param_Codes(n, Amplitude_Slot(j), 1)),
                 Phase_Pattern_Params.Phase_Param_Codes(n, Amplitude_Slot(j), 1));
 }
 
@@ -224,14 +238,15 @@ void rigid_angles_to_degrees(int a, bool opens_group) {
 }
 
 void write_origin_record(Zid_Text& out, int n, int a) {
-    const float x0 = layered(n, a, rigid_slot::X0, 1), y0 = layered(n, a, rigid_slot::Y0, 2),
-                z0 = layered(n, a, rigid_slot::Z0, 3);
+    const Refined_Value x0 = layered_r(n, a, rigid_slot::X0, 1),
+                        y0 = layered_r(n, a, rigid_slot::Y0, 2),
+                        z0 = layered_r(n, a, rigid_slot::Z0, 3);
     namespace rs = rigid_slot;
     std::string internal;
     if (deg(a) < 1) {
         out.put("(a,1x,a,2x,8f9.5,i3,2x,a/13x,8f9.2/4x,8f9.5,2i6/ 4x,7f9.2)", label(a), type(a),
-                values(a, atom_slot::X, 8), Atom_Arrays.Spc(a), text(a), codes(a, atom_slot::X, 8),
-                values(a, rs::Coord1, 3), x0, y0, z0, xv(a, rs::Chi), xv(a, rs::P16), deg(a),
+                refined(a, atom_slot::X, 8), Atom_Arrays.Spc(a), text(a), codes(a, atom_slot::X, 8),
+                refined(a, rs::Coord1, 3), x0, y0, z0, rx(a, rs::Chi), rx(a, rs::P16), deg(a),
                 kind(a), codes(a, rs::Coord1, 7));
         return;
     }
@@ -251,14 +266,14 @@ void write_origin_record(Zid_Text& out, int n, int a) {
     }
     out.put(
         "(a,1x,a,2x,6f9.5,2f9.3,i3,2x,a,/,13x,8f9.2,/,4x," + internal + ",2f9.3,2i6,/,4x,7f9.2)",
-        label(a), type(a), values(a, atom_slot::X, 8), Atom_Arrays.Spc(a), text(a),
-        codes(a, atom_slot::X, 8), values(a, rs::Coord1, 3), x0, y0, z0, xv(a, rs::Chi),
-        xv(a, rs::P16), deg(a), kind(a), codes(a, rs::Coord1, 7));
+        label(a), type(a), refined(a, atom_slot::X, 8), Atom_Arrays.Spc(a), text(a),
+        codes(a, atom_slot::X, 8), refined(a, rs::Coord1, 3), x0, y0, z0, rx(a, rs::Chi),
+        rx(a, rs::P16), deg(a), kind(a), codes(a, rs::Coord1, 7));
 }
 
 void write_member_record(Zid_Text& out, int a) {
     const auto& aa = Atom_Arrays;
-    out.put("(a,1x,a,2x,5f9.5,8x,3i4,7x,i3,2x,a)", label(a), type(a), values(a, atom_slot::X, 5),
+    out.put("(a,1x,a,2x,5f9.5,8x,3i4,7x,i3,2x,a)", label(a), type(a), refined(a, atom_slot::X, 5),
             static_cast<std::int32_t>(std::lround(xv(a, rigid_slot::P6))),
             static_cast<std::int32_t>(std::lround(xv(a, rigid_slot::Theta))),
             static_cast<std::int32_t>(std::lround(xv(a, rigid_slot::Phi))), aa.Spc(a), text(a));
@@ -272,7 +287,7 @@ void write_member_record(Zid_Text& out, int a) {
     else
         return;
     out.put("(13x,5f9.2,/,4x," + v + ",/,4x,3f9.2)", codes(a, atom_slot::X, 5),
-            values(a, rigid_slot::Coord1, 3), codes(a, rigid_slot::Coord1, 3));
+            refined(a, rigid_slot::Coord1, 3), codes(a, rigid_slot::Coord1, 3));
 }
 
 void write_rigid_body_atoms(Zid_Text& out, Writer_State& state, int n, int first, int count) {
@@ -300,8 +315,8 @@ void write_rigid_body_atoms(Zid_Text& out, Writer_State& state, int n, int first
             write_origin_record(out, n, a);
         } else if (plain) {
             out.put("(a,1x,a,2x,5f9.5,20x,4i3,2x,a,/,13x,5f9.2)", label(a), type(a),
-                    layered(n, a, atom_slot::X, 1), layered(n, a, atom_slot::Y, 2),
-                    layered(n, a, atom_slot::Z, 3), xv(a, atom_slot::Biso), xv(a, atom_slot::Occ),
+                    layered_r(n, a, atom_slot::X, 1), layered_r(n, a, atom_slot::Y, 2),
+                    layered_r(n, a, atom_slot::Z, 3), rx(a, atom_slot::Biso), rx(a, atom_slot::Occ),
                     aa.N_t(a), 0, 0, aa.Spc(a), text(a), codes(a, atom_slot::X, 5));
             const int nt = aa.N_t(a);
             if (nt == 2)

@@ -31,8 +31,14 @@ void write_propagation_vectors(Zid_Text& out, int n) {
     out.line("! Propagation vectors: ");
     const int count = std::min(std::abs(Written_Nvk(n)), N_EQ);
     for (int l = 1; l <= count; ++l) {
-        out.put("(3f12.7,10x,a,i2)", pf.Kvec_Values(n, 1, l), pf.Kvec_Values(n, 2, l),
-                pf.Kvec_Values(n, 3, l), "Propagation Vector ", l);
+        // The components are refined by parameter number with a multiplier of their own; the
+        // deviation is the parameter's.
+        const auto k = [&](int c) {
+            return Refined_Value{
+                pf.Kvec_Values(n, c, l),
+                Code_Deviation(10.0f * static_cast<float>(pf.Kvec_Numbers(n, c, l)) + 1.0f)};
+        };
+        out.put("(3f12.7,10x,a,i2)", k(1), k(2), k(3), "Propagation Vector ", l);
         out.put("(3f12.6)", pf.Kvec_Codes(n, 1, l), pf.Kvec_Codes(n, 2, l), pf.Kvec_Codes(n, 3, l));
     }
 }
@@ -42,7 +48,9 @@ void write_chiral_fractions(Zid_Text& out, int n) {
     const auto& pp = Phase_Pattern_Params;
     for (int m = 1; m <= npatt(); ++m) {
         out.line("! Chiral fraction + code");
-        out.put("(2f14.5)", pp.Phase_Param_Values(n, phase_slot::Chir_frac, m),
+        out.put("(2f14.5)",
+                Refined(pp.Phase_Param_Values(n, phase_slot::Chir_frac, m),
+                        pp.Phase_Param_Codes(n, phase_slot::Chir_frac, m)),
                 pp.Phase_Param_Codes(n, phase_slot::Chir_frac, m));
     }
 }

@@ -31,6 +31,9 @@ float gv(int slot, int p) {
 float gc(int slot, int p) {
     return Global_Params.Global_Param_Codes(slot, p);
 }
+Refined_Value gr(int slot, int p) {
+    return Refined(gv(slot, p), gc(slot, p));
+}
 
 // Nba as the file gave it: the engine keeps its magnitude and the sign apart.
 int signed_nba(int p) {
@@ -214,7 +217,7 @@ void write_incident_spectrum(Zid_Text& out, int p) {
     out.line("!    Wavelength         Flux             Code");
     // The fluxes take the sixty spectrum slots.
     for (int i = 1; i <= std::min({kind, 60, IBACP}); ++i)
-        out.put("(2f15.5,f15.2)", pb.Bkg_Pos(i, p), gv(Laue_Flux_Slot(i), p),
+        out.put("(2f15.5,f15.2)", pb.Bkg_Pos(i, p), gr(Laue_Flux_Slot(i), p),
                 gc(Laue_Flux_Slot(i), p));
 }
 
@@ -224,8 +227,8 @@ void write_absorption(Zid_Text& out, int p) {
             out.line("!");
             out.line("! Coefficients for modelling the absorption correction");
             out.line("! A, B, C, D coefficients (exponential) and codes");
-            out.put("(4f12.5)", gv(Laue_Abs_Slot(1), p), gv(Laue_Abs_Slot(2), p),
-                    gv(Laue_Abs_Slot(3), p), gv(Laue_Abs_Slot(4), p));
+            out.put("(4f12.5)", gr(Laue_Abs_Slot(1), p), gr(Laue_Abs_Slot(2), p),
+                    gr(Laue_Abs_Slot(3), p), gr(Laue_Abs_Slot(4), p));
             out.put("(4f12.2)", gc(Laue_Abs_Slot(1), p), gc(Laue_Abs_Slot(2), p),
                     gc(Laue_Abs_Slot(3), p), gc(Laue_Abs_Slot(4), p));
             out.line("! Absorption Chebychev coefficients for horizontal variable ");
@@ -388,9 +391,9 @@ void write_background_points_and_regions(Zid_Text& out, int p) {
         const int n = std::min(std::abs(nba), IBACP);
         for (int i = 1; i <= n; ++i) {
             if (nba < -5)
-                out.put("(2(1x,f14.4))", pb.Bkg_Pos(i, p), gv(Background_Slot(i - 1), p));
+                out.put("(2(1x,f14.4))", pb.Bkg_Pos(i, p), gr(Background_Slot(i - 1), p));
             else
-                out.put("(2(1x,f14.4),f14.2)", pb.Bkg_Pos(i, p), gv(Background_Slot(i - 1), p),
+                out.put("(2(1x,f14.4),f14.2)", pb.Bkg_Pos(i, p), gr(Background_Slot(i - 1), p),
                         gc(Background_Slot(i - 1), p));
         }
         out.line("! ");
@@ -440,13 +443,13 @@ void write_zero_record_with_more(Zid_Text& out, std::string_view value_format, i
     const auto& pb = Pattern_Block;
     const std::string f(value_format);
     if (pb.MORE(p) == 0)
-        out.put("(3(" + f + ",f8.2),f10.3,i4)", gv(global_slot::Zero, p), gc(global_slot::Zero, p),
-                gv(global_slot::SyCos, p), gc(global_slot::SyCos, p), gv(global_slot::SySin, p),
-                gc(global_slot::SySin, p), gv(global_slot::Lambda, p));
+        out.put("(3(" + f + ",f8.2),f10.3,i4)", gr(global_slot::Zero, p), gc(global_slot::Zero, p),
+                gr(global_slot::SyCos, p), gc(global_slot::SyCos, p), gr(global_slot::SySin, p),
+                gc(global_slot::SySin, p), gr(global_slot::Lambda, p));
     else
-        out.put("(3(" + f + ",f8.2),f10.3,f8.2,i4)", gv(global_slot::Zero, p),
-                gc(global_slot::Zero, p), gv(global_slot::SyCos, p), gc(global_slot::SyCos, p),
-                gv(global_slot::SySin, p), gc(global_slot::SySin, p), gv(global_slot::Lambda, p),
+        out.put("(3(" + f + ",f8.2),f10.3,f8.2,i4)", gr(global_slot::Zero, p),
+                gc(global_slot::Zero, p), gr(global_slot::SyCos, p), gc(global_slot::SyCos, p),
+                gr(global_slot::SySin, p), gc(global_slot::SySin, p), gr(global_slot::Lambda, p),
                 0.0f, pb.MORE(p));
 }
 
@@ -457,10 +460,10 @@ void write_zero_record(Zid_Text& out, int p) {
         case 0:
             out.put("(a,a,i2)", "!  Zero    Code    SyCos    Code   SySin",
                     "    Code  Lambda     Code MORE ->Patt#", p);
-            out.put("(3(F9.5,f7.1),f9.6,f8.2,i4)", gv(global_slot::Zero, p),
-                    gc(global_slot::Zero, p), gv(global_slot::SyCos, p), gc(global_slot::SyCos, p),
-                    gv(global_slot::SySin, p), gc(global_slot::SySin, p),
-                    gv(global_slot::Lambda, p), gc(global_slot::Lambda, p), pb.MORE(p));
+            out.put("(3(F9.5,f7.1),f9.6,f8.2,i4)", gr(global_slot::Zero, p),
+                    gc(global_slot::Zero, p), gr(global_slot::SyCos, p), gc(global_slot::SyCos, p),
+                    gr(global_slot::SySin, p), gc(global_slot::SySin, p),
+                    gr(global_slot::Lambda, p), gc(global_slot::Lambda, p), pb.MORE(p));
             break;
         case 1:
             Global_Params.Global_Param_Values(global_slot::Lambda, p) = pb.TwoTheta_Bank(p);
@@ -491,9 +494,9 @@ void write_zero_record(Zid_Text& out, int p) {
                             ir.wcross_i(p) + gv(global_slot::Wcross, p));
                 }
                 out.line("!   Zerot/Code    Dtt1t/Code    Dtt2t/Code    x-cross/Code   Width/Code");
-                out.put("(5f14.4,/,5f14.2)", gv(global_slot::Ztherm, p), gv(global_slot::Dtt1t, p),
-                        gv(global_slot::Dtt2t, p), gv(global_slot::Xcross, p),
-                        gv(global_slot::Wcross, p), gc(global_slot::Ztherm, p),
+                out.put("(5f14.4,/,5f14.2)", gr(global_slot::Ztherm, p), gr(global_slot::Dtt1t, p),
+                        gr(global_slot::Dtt2t, p), gr(global_slot::Xcross, p),
+                        gr(global_slot::Wcross, p), gc(global_slot::Ztherm, p),
                         gc(global_slot::Dtt1t, p), gc(global_slot::Dtt2t, p),
                         gc(global_slot::Xcross, p), gc(global_slot::Wcross, p));
             }
@@ -523,9 +526,10 @@ void write_background_profiles(Zid_Text& out, int p) {
     out.line("!");
     out.put("(a,i3)",
             "! Number and coefficients of profiles contributing to background of Pattern#", p);
-    std::vector<float> v(n), c(n);
+    std::vector<Refined_Value> v(n);
+    std::vector<float> c(n);
     for (int k = 1; k <= n; ++k) {
-        v[k - 1] = gv(Background_Profile_Slot(k), p);
+        v[k - 1] = gr(Background_Profile_Slot(k), p);
         c[k - 1] = gc(Background_Profile_Slot(k), p);
     }
     out.put("(i4,10f12.4)", n, v);
@@ -539,12 +543,13 @@ void write_background_profiles(Zid_Text& out, int p) {
 }
 
 void write_coefficient_block(Zid_Text& out, int p, int first) {
-    std::vector<float> v(12);
+    std::vector<Refined_Value> v(6);
+    std::vector<float> c(6);
     for (int k = 0; k < 6; ++k) {
-        v[k] = gv(first + k, p);
-        v[6 + k] = gc(first + k, p);
+        v[k] = gr(first + k, p);
+        c[k] = gc(first + k, p);
     }
-    out.put("(6f12.3,/,6f12.2)", v);
+    out.put("(6f12.3,/,6f12.2)", v, c);
 }
 
 void write_background_coefficients(Zid_Text& out, int p) {
@@ -582,8 +587,8 @@ void write_background_coefficients(Zid_Text& out, int p) {
             break;
         case 1:
             out.put("(a,i3)", "!   Background Tranf_coefficients/codes for Pattern#", p);
-            out.put("(4f14.5,/,4f14.5)", gv(Background_Slot(0), p), gv(Background_Slot(1), p),
-                    gv(Background_Slot(2), p), gv(Background_Slot(3), p), gc(Background_Slot(0), p),
+            out.put("(4f14.5,/,4f14.5)", gr(Background_Slot(0), p), gr(Background_Slot(1), p),
+                    gr(Background_Slot(2), p), gr(Background_Slot(3), p), gc(Background_Slot(0), p),
                     gc(Background_Slot(1), p), gc(Background_Slot(2), p),
                     gc(Background_Slot(3), p));
             break;
@@ -678,9 +683,9 @@ void Write_Pattern_Global_Records(Zid_Text& out) {
             out.line("!");
             out.put("(a,i3)", "! Microabsorption coefficients for Pattern#", p);
             out.line("!   P0    Cod_P0    Cp   Cod_Cp     Tau  Cod_Tau");
-            out.put("(3(f8.4,f8.2))", gv(global_slot::P0_mabs, p), gc(global_slot::P0_mabs, p),
-                    gv(global_slot::Cp_mabs, p), gc(global_slot::Cp_mabs, p),
-                    gv(global_slot::Tau_mabs, p), gc(global_slot::Tau_mabs, p));
+            out.put("(3(f8.4,f8.2))", gr(global_slot::P0_mabs, p), gc(global_slot::P0_mabs, p),
+                    gr(global_slot::Cp_mabs, p), gc(global_slot::Cp_mabs, p),
+                    gr(global_slot::Tau_mabs, p), gc(global_slot::Tau_mabs, p));
         }
         if (more == 2 || more == 3) write_background_profiles(out, p);
         if (signed_nba(p) == -2) {

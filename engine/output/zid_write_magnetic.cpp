@@ -62,22 +62,38 @@ float layered(int n, int a, int axis) {
     return pf.Layer_Kind(n) == axis ? xv(a, axis) * pf.Layer_Factor(n) : xv(a, axis);
 }
 
+// The values of the slots with the standard deviations of their codes.
+Refined_Value rx(int a, int slot) {
+    return Refined(xv(a, slot), Atom_Arrays.xl_Code(a, slot));
+}
+std::vector<Refined_Value> refined(int a, int first, int count) {
+    return Refined(values(a, first, count), codes(a, first, count));
+}
+std::vector<Refined_Value> refined_at(int a, std::initializer_list<int> slots) {
+    return Refined(values_at(a, slots), codes_at(a, slots));
+}
+Refined_Value layered_r(int n, int a, int axis) {
+    const auto& pf = Phase_Flags;
+    const float factor = pf.Layer_Kind(n) == axis ? std::fabs(pf.Layer_Factor(n)) : 1.0f;
+    return {layered(n, a, axis), Code_Deviation(Atom_Arrays.xl_Code(a, axis)) * factor};
+}
+
 void write_moment_lines(Zid_Text& out, int a, std::string_view values_format,
                         std::string_view codes_format) {
-    out.put(values_format, values(a, moment_slot::Rx, 7), " <-MagPar");
+    out.put(values_format, refined(a, moment_slot::Rx, 7), " <-MagPar");
     out.put(codes_format, codes(a, moment_slot::Rx, 7));
 }
 
 void write_betas(Zid_Text& out, int a, std::string_view values_format,
                  std::string_view codes_format) {
-    out.put(values_format, values(a, atom_slot::B11, atom_slot::Beta_Count), " <-Betas");
+    out.put(values_format, refined(a, atom_slot::B11, atom_slot::Beta_Count), " <-Betas");
     out.put(codes_format, codes(a, atom_slot::B11, atom_slot::Beta_Count));
 }
 
 // A group of form-factor values from slot `first` and their codes; `tail` follows the values.
 void write_group(Zid_Text& out, int a, int first, int count, std::string_view tail = {}) {
     const std::string n = std::to_string(count);
-    out.put("(" + n + "f10.5,a,/," + n + "f10.2)", values(a, first, count), std::string(tail),
+    out.put("(" + n + "f10.5,a,/," + n + "f10.2)", refined(a, first, count), std::string(tail),
             codes(a, first, count));
 }
 
@@ -188,7 +204,7 @@ void write_mixed_atoms(Zid_Text& out, Writer_State& state, int n, int first, int
     for (int a = first + 1; a <= first + count; ++a) {
         const int nt = aa.N_t(a);
         out.put("(a,1x,a,3x,i4,1x,i2,1x,5f10.5,2i5,2x,a)", label(a), type(a), aa.Mag(a), aa.Vek(a),
-                values(a, atom_slot::X, 5), nt, aa.Spc(a), text(a));
+                refined(a, atom_slot::X, 5), nt, aa.Spc(a), text(a));
         out.put("(22x,5f10.2)", codes(a, atom_slot::X, 5));
         if (nt == 1 || nt == 3) write_moment_lines(out, a, "(2x,7f10.5,a)", "(2x,7f10.2)");
         if (nt == 2 || nt == 3) write_betas(out, a, "(2x,6f10.5,a)", "(2x,6f10.2)");
@@ -213,7 +229,7 @@ void write_multi_vector_atoms(Zid_Text& out, int n, int first, int count) {
         const int nt = aa.N_t(a);
         const int nki = std::clamp<int>(aa.Nki(a), 0, Max_Atom_Waves);
         out.put("(a,1x,a,3x,i4,1x,i2,1x,5f10.5,2i5,2x,a)", label(a), type(a), aa.Mag(a), aa.Vek(a),
-                values(a, atom_slot::X, 5), nt, aa.Nki(a), text(a));
+                refined(a, atom_slot::X, 5), nt, aa.Nki(a), text(a));
         out.put("(22x,5f10.2)", codes(a, atom_slot::X, 5));
         // The reader takes betas for N_t 2, the form-factor groups (and betas for N_t 5) for
         // N_t 4 and 5, and the moments for every other non-zero N_t.
@@ -228,7 +244,7 @@ void write_multi_vector_atoms(Zid_Text& out, int n, int first, int count) {
         }
         for (int k = 1; k <= nki; ++k) {
             const int s = wave_slot::Wave_Slot(k, 1);
-            out.put("(7f10.5,2i5,a)", values(a, s, 7), aa.Dep(a, k), aa.Dvek(a, k), " <-DepPar");
+            out.put("(7f10.5,2i5,a)", refined(a, s, 7), aa.Dep(a, k), aa.Dvek(a, k), " <-DepPar");
             out.put("(7f10.2)", codes(a, s, 7));
         }
     }
@@ -267,10 +283,10 @@ void write_moment_atoms(Zid_Text& out, int n, int first, int count) {
         out.put(
             "(a,1x,a,i3,1x,i2,1x,4f8.5,f9.5,3f8.3,2x,a/tr18,4f8.2,f9.2,3f8.2/tr2,6f8.3,f9.5/tr2,"
             "6f8.2,f9.2)",
-            label(a), type(a), aa.Mag(a), aa.Vek(a), layered(n, a, atom_slot::X),
-            layered(n, a, atom_slot::Y), layered(n, a, atom_slot::Z), xv(a, atom_slot::Biso),
-            xv(a, atom_slot::Occ), values(a, moment_slot::Rx, 3), text(a),
-            codes(a, atom_slot::X, 8), values_at(a, second_line), codes_at(a, second_line));
+            label(a), type(a), aa.Mag(a), aa.Vek(a), layered_r(n, a, atom_slot::X),
+            layered_r(n, a, atom_slot::Y), layered_r(n, a, atom_slot::Z), rx(a, atom_slot::Biso),
+            rx(a, atom_slot::Occ), refined(a, moment_slot::Rx, 3), text(a),
+            codes(a, atom_slot::X, 8), refined_at(a, second_line), codes_at(a, second_line));
 }
 
 }  // namespace

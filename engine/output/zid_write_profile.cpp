@@ -106,13 +106,21 @@ float sv(int n, int slot, int p) {
 float sc(int n, int slot, int p) {
     return Written_Slot_Code(n, slot, p);
 }
+// The figures of a slot with the standard deviation of its code, and a code as an item among
+// them.
+Refined_Value rv(int n, int slot, int p) {
+    return Refined(sv(n, slot, p), sc(n, slot, p));
+}
+Refined_Value code_item(float code) {
+    return {code, 0.0f};
+}
 
 // Values, then codes, of the slots through one format.
 void put_slots(Zid_Text& out, std::string_view format, int n, int p,
                std::initializer_list<int> slots) {
-    std::vector<float> v;
-    for (int s : slots) v.push_back(sv(n, s, p));
-    for (int s : slots) v.push_back(sc(n, s, p));
+    std::vector<Refined_Value> v;
+    for (int s : slots) v.push_back(rv(n, s, p));
+    for (int s : slots) v.push_back(code_item(sc(n, s, p)));
     out.put(format, v);
 }
 
@@ -124,26 +132,29 @@ void put_asymmetry_slots(Zid_Text& out, std::string_view values, std::string_vie
     const auto& t = Phase_Pattern_Params;
     const int kept = std::clamp<int>(t.Unread_Asymmetry_Count(n, p), 0, t.Unread_Asymmetry_Room);
     const int count = static_cast<int>(slots.size()) + kept;
-    std::vector<float> v;
-    for (int s : slots) v.push_back(sv(n, s, p));
-    for (int k = 1; k <= kept; ++k) v.push_back(t.Unread_Asymmetry_Values(n, k, p));
-    for (int s : slots) v.push_back(sc(n, s, p));
-    for (int k = 1; k <= kept; ++k) v.push_back(t.Unread_Asymmetry_Codes(n, k, p));
+    std::vector<Refined_Value> v;
+    for (int s : slots) v.push_back(rv(n, s, p));
+    for (int k = 1; k <= kept; ++k) v.push_back(code_item(t.Unread_Asymmetry_Values(n, k, p)));
+    for (int s : slots) v.push_back(code_item(sc(n, s, p)));
+    for (int k = 1; k <= kept; ++k) v.push_back(code_item(t.Unread_Asymmetry_Codes(n, k, p)));
     const std::string c = std::to_string(count);
     out.put("(" + c + std::string(values) + ",/," + c + std::string(codes) + ")", v);
 }
 
 // Values and codes of `count` consecutive slots from `first`.
 void put_run(Zid_Text& out, std::string_view format, int n, int p, int first, int count) {
-    std::vector<float> v;
-    for (int k = 0; k < count; ++k) v.push_back(sv(n, first + k, p));
-    for (int k = 0; k < count; ++k) v.push_back(sc(n, first + k, p));
+    std::vector<Refined_Value> v;
+    for (int k = 0; k < count; ++k) v.push_back(rv(n, first + k, p));
+    for (int k = 0; k < count; ++k) v.push_back(code_item(sc(n, first + k, p)));
     out.put(format, v);
 }
 
 void write_cell_record(Zid_Text& out, int n, int p) {
     out.line("!     a          b         c        alpha      beta       gamma      #Cell Info");
-    const std::array<float, 6> c = Written_Cell(n, p);
+    const std::array<float, 6> cell = Written_Cell(n, p);
+    std::vector<Refined_Value> c;
+    for (int k = 0; k < 6; ++k)
+        c.push_back({cell[k], Cell_Deviation(sc(n, phase_slot::Cell_A + k, p))});
     out.put("(6f11.6,3x,a,/,6f11.5)", c, quarnel::Trimmed(Phase_Flags.Cell_Info_Text(n)),
             sc(n, phase_slot::Cell_A, p), sc(n, phase_slot::Cell_B, p),
             sc(n, phase_slot::Cell_C, p), sc(n, phase_slot::Cell_D, p),
@@ -157,9 +168,10 @@ void write_scale_factors(Zid_Text& out, int n, int p) {
     const int count = Pattern_Block.Num_ScaleFact(n, p);
     out.line("!  Scale Factors ");
     auto row = [&](int first, std::string_view format) {
-        std::vector<float> v;
-        for (int i = first; i < first + 6; ++i) v.push_back(sv(n, Scale_Factor_Slot(i), p));
-        for (int i = first; i < first + 6; ++i) v.push_back(sc(n, Scale_Factor_Slot(i), p));
+        std::vector<Refined_Value> v;
+        for (int i = first; i < first + 6; ++i) v.push_back(rv(n, Scale_Factor_Slot(i), p));
+        for (int i = first; i < first + 6; ++i)
+            v.push_back(code_item(sc(n, Scale_Factor_Slot(i), p)));
         out.put(format, v);
     };
     if (count == 0) {
@@ -168,9 +180,10 @@ void write_scale_factors(Zid_Text& out, int n, int p) {
         return;
     }
     out.line("!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6   Num_ScaleFact");
-    std::vector<float> v, c;
+    std::vector<Refined_Value> v;
+    std::vector<float> c;
     for (int i = 1; i <= 6; ++i) {
-        v.push_back(sv(n, Scale_Factor_Slot(i), p));
+        v.push_back(rv(n, Scale_Factor_Slot(i), p));
         c.push_back(sc(n, Scale_Factor_Slot(i), p));
     }
     out.put("(6e12.4,i6,/,6f12.2)", v, count, c);
@@ -215,7 +228,8 @@ void write_domain_fractions(Zid_Text& out, int n, int p, int nd) {
         return b < a ? std::vector<float>{}
                      : std::vector<float>(code.begin() + a, code.begin() + b + 1);
     };
-    const float scale = sv(n, phase_slot::Scale, p), scale_code = sc(n, phase_slot::Scale, p);
+    const Refined_Value scale = rv(n, phase_slot::Scale, p);
+    const float scale_code = sc(n, phase_slot::Scale, p);
     if (nd <= 6) {
         out.line(domain_header(1, nd));
         out.put("(1x,e12.4,6f12.6)", scale, values(1, nd));
@@ -247,9 +261,10 @@ void write_scale_extinction_block(Zid_Text& out, int n, int p) {
     out.line("!  Extinction Parameters ");
     out.line(
         "! Ext1       Ext2       Ext3       Ext4       Ext5       Ext6       Ext7   Ext-Model");
-    std::vector<float> v, c;
+    std::vector<Refined_Value> v;
+    std::vector<float> c;
     for (int s = phase_slot::Ext1; s < phase_slot::Ext1 + 7; ++s) {
-        v.push_back(sv(n, s, p));
+        v.push_back(rv(n, s, p));
         c.push_back(sc(n, s, p));
     }
     out.put("(7e11.4,i4,/,7f11.2)", v, Phase_Flags.Ext_Model(n), c);
@@ -267,8 +282,8 @@ void write_time_of_flight_profile(Zid_Text& out, int n, int p, const std::array<
     const bool res = Pattern_Block.Res(p) != 0;
     const bool sig_table = ir.Irf_SigGam_Table(p);
     out.line("!  Scale       Extinc      Bov     Str1     Str2     Str3    Strain-Model");
-    out.put("(e12.5,5f9.4,i8,/,f12.5,5f9.2)", sv(n, phase_slot::Scale, p),
-            sv(n, phase_slot::ExtTOF, p), sv(n, phase_slot::Bover, p), pre[0], pre[1], pre[2],
+    out.put("(e12.5,5f9.4,i8,/,f12.5,5f9.2)", rv(n, phase_slot::Scale, p),
+            rv(n, phase_slot::ExtTOF, p), rv(n, phase_slot::Bover, p), pre[0], pre[1], pre[2],
             pf.Strain_Model(n), sc(n, phase_slot::Scale, p), sc(n, phase_slot::ExtTOF, p),
             sc(n, phase_slot::Bover, p), pre[3], pre[4], pre[5]);
     out.line(
@@ -286,9 +301,9 @@ void write_time_of_flight_profile(Zid_Text& out, int n, int p, const std::array<
                     ir.Sig0_i(p) + sv(n, phase_slot::Sig_0, p),
                     " <- Instr. par. + shifts. Only shifts are refined");
     }
-    out.put("(7f11.3,i4,/,7f11.2)", sv(n, phase_slot::Sig_2, p), sv(n, phase_slot::Sig_1, p),
-            sv(n, phase_slot::Sig_0, p), sv(n, phase_slot::XTOF, p), sv(n, phase_slot::YTOF, p),
-            sv(n, phase_slot::Z1, p), pre[6], pf.Size_Model(n), sc(n, phase_slot::Sig_2, p),
+    out.put("(7f11.3,i4,/,7f11.2)", rv(n, phase_slot::Sig_2, p), rv(n, phase_slot::Sig_1, p),
+            rv(n, phase_slot::Sig_0, p), rv(n, phase_slot::XTOF, p), rv(n, phase_slot::YTOF, p),
+            rv(n, phase_slot::Z1, p), pre[6], pf.Size_Model(n), sc(n, phase_slot::Sig_2, p),
             sc(n, phase_slot::Sig_1, p), sc(n, phase_slot::Sig_0, p), sc(n, phase_slot::XTOF, p),
             sc(n, phase_slot::YTOF, p), sc(n, phase_slot::Z1, p), pre[7]);
     out.line("!    Gam-2     Gam-1     Gam-0     LStr       LSiz  ");
@@ -312,8 +327,8 @@ void write_constant_wavelength_profile(Zid_Text& out, int n, int p,
     const auto& pf = Phase_Flags;
     const int npr = Pattern_Block.Phase_Npr(n, p);
     out.line("!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model");
-    out.put("(e12.5,5f10.5,i8,/,f12.5,5f10.3)", sv(n, phase_slot::Scale, p),
-            sv(n, phase_slot::Shape1, p), sv(n, phase_slot::Bov, p), pre[0], pre[1], pre[2],
+    out.put("(e12.5,5f10.5,i8,/,f12.5,5f10.3)", rv(n, phase_slot::Scale, p),
+            rv(n, phase_slot::Shape1, p), rv(n, phase_slot::Bov, p), pre[0], pre[1], pre[2],
             pf.Strain_Model(n), sc(n, phase_slot::Scale, p), sc(n, phase_slot::Shape1, p),
             sc(n, phase_slot::Bov, p), pre[3], pre[4], pre[5]);
     if (npr == 11)
@@ -324,9 +339,9 @@ void write_constant_wavelength_profile(Zid_Text& out, int n, int p,
         out.line(
             "!       U         V          W           X          Y        GauSiz   LorSiz "
             "Size-Model");
-    out.put("(7f11.6,i5,/,7f11.3)", sv(n, phase_slot::U, p), sv(n, phase_slot::V, p),
-            sv(n, phase_slot::W, p), sv(n, phase_slot::X, p), sv(n, phase_slot::Y, p),
-            sv(n, phase_slot::GauSiz, p), pre[6], pf.Size_Model(n), sc(n, phase_slot::U, p),
+    out.put("(7f11.6,i5,/,7f11.3)", rv(n, phase_slot::U, p), rv(n, phase_slot::V, p),
+            rv(n, phase_slot::W, p), rv(n, phase_slot::X, p), rv(n, phase_slot::Y, p),
+            rv(n, phase_slot::GauSiz, p), pre[6], pf.Size_Model(n), sc(n, phase_slot::U, p),
             sc(n, phase_slot::V, p), sc(n, phase_slot::W, p), sc(n, phase_slot::X, p),
             sc(n, phase_slot::Y, p), sc(n, phase_slot::GauSiz, p), pre[7]);
     if (npr == 11) {
@@ -361,10 +376,10 @@ void write_time_of_flight_asymmetry(Zid_Text& out, int n, int p) {
                     ir.Beta1_i(p) + tv(n, phase_slot::Beta1, p), " <- Only shifts are refined");
     }
     if (npr == 7)
-        put_slots(out, "(8f12.6,/,8f12.2)", n, p,
-                  {phase_slot::Pref1, phase_slot::Pref2, phase_slot::Alpha0, phase_slot::Beta0,
-                   phase_slot::Alpha1, phase_slot::Beta1, phase_slot::TOF_Abs1,
-                   phase_slot::TOF_Abs2});
+        put_slots(
+            out, "(8f12.6,/,8f12.2)", n, p,
+            {phase_slot::Pref1, phase_slot::Pref2, phase_slot::Alpha0, phase_slot::Beta0,
+             phase_slot::Alpha1, phase_slot::Beta1, phase_slot::TOF_Abs1, phase_slot::TOF_Abs2});
     else
         put_asymmetry_slots(out, "f12.6", "f12.2", n, p,
                             {phase_slot::Pref1, phase_slot::Pref2, phase_slot::Alpha0,
@@ -399,9 +414,9 @@ void write_preferred_orientation_axes(Zid_Text& out, int n, int p) {
     for (int d = 1; d <= std::clamp(naxes, 0, 5); ++d)
         out.put("(3f6.2,2(f12.4,f9.3))", pb.Pref_Directions(n, 1, d, p),
                 pb.Pref_Directions(n, 2, d, p), pb.Pref_Directions(n, 3, d, p),
-                sv(n, phase_slot::PO_MDol_1 - 2 + 2 * d, p),
+                rv(n, phase_slot::PO_MDol_1 - 2 + 2 * d, p),
                 sc(n, phase_slot::PO_MDol_1 - 2 + 2 * d, p),
-                sv(n, phase_slot::PO_MDol_1 - 1 + 2 * d, p),
+                rv(n, phase_slot::PO_MDol_1 - 1 + 2 * d, p),
                 sc(n, phase_slot::PO_MDol_1 - 1 + 2 * d, p));
 }
 
@@ -442,8 +457,8 @@ void write_powder_profile_block(Zid_Text& out, int n, int p) {
     }
     if (Pattern_Block.Ph_Shift(n, p) != 0) {
         out.line("!      Zero_ph      SyCos_ph      SySin_ph ");
-        out.put("(3f14.6)", sv(n, phase_slot::phZero, p), sv(n, phase_slot::phSyCos, p),
-                sv(n, phase_slot::phSySin, p));
+        out.put("(3f14.6)", rv(n, phase_slot::phZero, p), rv(n, phase_slot::phSyCos, p),
+                rv(n, phase_slot::phSySin, p));
         out.put("(3f14.6)", sc(n, phase_slot::phZero, p), sc(n, phase_slot::phSyCos, p),
                 sc(n, phase_slot::phSySin, p));
     }
@@ -465,9 +480,10 @@ void write_coefficient_table(Zid_Text& out, int n, int p,
     bool first_line = true;
     for (const Coefficient_Line& l : lines) {
         out.line(l.text);
-        std::vector<float> v, c;
+        std::vector<Refined_Value> v;
+        std::vector<float> c;
         for (int k = 0; k < l.count; ++k) {
-            v.push_back(sv(n, slot + k, p));
+            v.push_back(rv(n, slot + k, p));
             c.push_back(sc(n, slot + k, p));
         }
         out.put(value_format, v);
@@ -553,8 +569,8 @@ void write_additional_profile_records(Zid_Text& out, int n, int p) {
     const auto& pb = Pattern_Block;
     if (pb.Ratio_Negative(p) == 1) {
         out.line("!Additional U,V,W parameters for Lambda2");
-        out.put("(3f11.6,a,/,3f11.6)", sv(n, phase_slot::U_Lam2, p), sv(n, phase_slot::V_Lam2, p),
-                sv(n, phase_slot::W_Lam2, p), "   <--  U2,V2,W2 for lambda(2) ",
+        out.put("(3f11.6,a,/,3f11.6)", rv(n, phase_slot::U_Lam2, p), rv(n, phase_slot::V_Lam2, p),
+                rv(n, phase_slot::W_Lam2, p), "   <--  U2,V2,W2 for lambda(2) ",
                 sc(n, phase_slot::U_Lam2, p), sc(n, phase_slot::V_Lam2, p),
                 sc(n, phase_slot::W_Lam2, p));
     }
@@ -569,14 +585,14 @@ void write_additional_profile_records(Zid_Text& out, int n, int p) {
                                : "!Additional shape parameters");
             format = "(2(F10.5,F8.2),'            Shape: Shp1 CShp1 & Shp2 CShp2')";
         }
-        out.put(format, sv(n, phase_slot::S_L, p), sc(n, phase_slot::S_L, p),
-                sv(n, phase_slot::D_L, p), sc(n, phase_slot::D_L, p));
+        out.put(format, rv(n, phase_slot::S_L, p), sc(n, phase_slot::S_L, p),
+                rv(n, phase_slot::D_L, p), sc(n, phase_slot::D_L, p));
     }
     if (pf.Sol(n) == 0) return;
     const int mods = pf.ModS(n);
     out.line("!   Shift1    Shift2    Shift3    ModS");
-    out.put("(3F10.5,i8/3F10.2)", sv(n, phase_slot::Shift1, p), sv(n, phase_slot::Shift2, p),
-            sv(n, phase_slot::Shift3, p), mods, sc(n, phase_slot::Shift1, p),
+    out.put("(3F10.5,i8/3F10.2)", rv(n, phase_slot::Shift1, p), rv(n, phase_slot::Shift2, p),
+            rv(n, phase_slot::Shift3, p), mods, sc(n, phase_slot::Shift1, p),
             sc(n, phase_slot::Shift2, p), sc(n, phase_slot::Shift3, p));
     if (mods == 1 || mods == -1) {
         out.put("(3f8.4,12x,a)", pf.Shift_Axis(n, 1), pf.Shift_Axis(n, 2), pf.Shift_Axis(n, 3),
@@ -589,7 +605,7 @@ void write_additional_profile_records(Zid_Text& out, int n, int p) {
             out.put("(13x,5i7,f12.5,f10.3)", pf.Shift_Conditions(n, 1, i),
                     pf.Shift_Conditions(n, 2, i), pf.Shift_Conditions(n, 3, i),
                     pf.Shift_Conditions(n, 4, i), pf.Shift_Conditions(n, 5, i),
-                    sv(n, phase_slot::Shf1 - 1 + i, p), sc(n, phase_slot::Shf1 - 1 + i, p));
+                    rv(n, phase_slot::Shf1 - 1 + i, p), sc(n, phase_slot::Shf1 - 1 + i, p));
     }
 }
 
@@ -615,7 +631,7 @@ void write_size_records(Zid_Text& out, int n, int p) {
                     pf.Size_Condition_Indices(n, 2, i), pf.Size_Condition_Indices(n, 3, i),
                     pf.Size_Condition_Values(n, 1, i), pf.Size_Condition_Values(n, 2, i),
                     pf.Size_Condition_Values(n, 3, i), pf.Size_Condition_Values(n, 4, i),
-                    pf.Size_Condition_Values(n, 5, i), sv(n, phase_slot::LorSiz - 1 + i, p),
+                    pf.Size_Condition_Values(n, 5, i), rv(n, phase_slot::LorSiz - 1 + i, p),
                     sc(n, phase_slot::LorSiz - 1 + i, p));
         return;
     }
@@ -838,10 +854,10 @@ void write_special_reflections(Zid_Text& out, int n, int p) {
     // Reflections whose slots would lie beyond the phase's slots are not in the job.
     const int fitting = std::max(0, (MPAR - base) / 5);
     for (int j = 1; j <= std::min({count, Max_Special_Reflections, fitting}); ++j) {
-        std::vector<float> v;
+        std::vector<Refined_Value> v;
         for (int m = 1; m <= 5; ++m) {
-            v.push_back(sv(n, base + 5 * (j - 1) + m, p));
-            v.push_back(sc(n, base + 5 * (j - 1) + m, p));
+            v.push_back(rv(n, base + 5 * (j - 1) + m, p));
+            v.push_back(code_item(sc(n, base + 5 * (j - 1) + m, p)));
         }
         out.put(format, table(1, j, n, p), table(2, j, n, p), table(3, j, n, p), table(4, j, n, p),
                 v);
@@ -880,13 +896,13 @@ void write_strain_records(Zid_Text& out, int n, int p) {
     // The reader takes the Lorentzian coefficient only with a strain model.
     if (model != 0 && Pattern_Block.Phase_Npr(n, p) >= 7) {
         out.line("!  Lorentzian strain coeff.+ code ");
-        out.put("(2f14.5)", sv(n, phase_slot::LorStr, p), sc(n, phase_slot::LorStr, p));
+        out.put("(2f14.5)", rv(n, phase_slot::LorStr, p), sc(n, phase_slot::LorStr, p));
     }
     if (pf.Furth(n) != 0 && std::abs(pf.Jbt(n)) == 4) {
         out.line("! TLS parameters: ");
         for (int i = 1; i <= std::min<int>(pf.Furth(n), MPAR - 97); ++i)
             out.put("(a,f14.6,f14.6)", quarnel::Padded(pf.Phase_Param_Names(n, 97 + i), 14),
-                    sv(n, Amplitude_Slot(i), p), sc(n, Amplitude_Slot(i), p));
+                    rv(n, Amplitude_Slot(i), p), sc(n, Amplitude_Slot(i), p));
     }
     write_special_reflections(out, n, p);
 }

@@ -63,6 +63,18 @@ std::string With_User_Comments(const std::string& text, const std::vector<std::s
 // while its reciprocal metric (slots 6 to 11) is still theirs, else the cell of the metric.
 std::array<float, 6> Written_Cell(int n, int p);
 
+// The standard deviation of a value with the given refinement code (its parameter number times
+// 10 plus its multiplier) from the matrix of the last cycle: 0 where the code refines nothing
+// or the run has none.
+float Code_Deviation(float code);
+// The standard deviation of a cell figure (a, b, c, alpha, beta or gamma) whose metric term has
+// the given code, as the cycles gave it from the metric's covariance: 0 where there is none.
+float Cell_Deviation(float code);
+// The value with the standard deviation of its code, as a record writes it.
+Refined_Value Refined(float value, float code);
+std::vector<Refined_Value> Refined(const std::vector<float>& values,
+                                   const std::vector<float>& codes);
+
 // The Nvk the phase record carries: minus half the vectors when it was given negative.
 int Written_Nvk(int n);
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -50,8 +51,11 @@ void set_error(const std::string& first, const std::string& second = {}) {
 void write_head_lines(zid_out::Zid_Text& out, bool one_pattern) {
     const auto& rc = Run_Controls;
     out.line_trimmed(rc.Job_Title);
+    // A remark, which the next run takes its initial Chi2 from: its four digits are all that
+    // run's test of its final Chi2 against 1.2 times this one asks for.
     if (rc.Global_Chi2 > 0.0f)
-        out.put("(a,e14.4)", "! Current global Chi2 (Bragg contrib.) = ", rc.Global_Chi2);
+        out.line(quarnel::runtime::Format_Text_Whole(
+            "(a,e14.4)", "! Current global Chi2 (Bragg contrib.) = ", rc.Global_Chi2));
     if (one_pattern)
         out.put("(a,a,a,a)", "! Files => DAT-file: ",
                 std::string(quarnel::Trimmed(Run_File_Names(1))) +
@@ -315,9 +319,63 @@ std::string ZID_Target_File() {
     return job_code() + ".new";
 }
 
+namespace zid_out {
+
+namespace {
+
+// The parameters the cycles refined, before the Aut rule of the written file clears their count.
+int refined_count = 0;
+
+// The parameter number of a code, 0 for none (a code too large to name one among them too).
+int code_number(float code) {
+    const float magnitude = std::fabs(code);
+    if (!(magnitude < 1.0e9f)) return 0;
+    return static_cast<int>(magnitude / 10.0f);
+}
+
+}  // namespace
+
+float Code_Deviation(float code) {
+    const auto& rjac = Parameter_Arrays.RJAC;
+    const int number = code_number(code);
+    const float magnitude = std::fabs(code);
+    if (number < 1 || number > refined_count || !rjac.is_allocated() || number > rjac.extent(1) ||
+        number > rjac.extent(2))
+        return 0.0f;
+    const float variance = rjac(number, number);
+    const float multiplier = magnitude - 10.0f * static_cast<float>(number);
+    if (!(variance > 0.0f) || !std::isfinite(variance)) return 0.0f;
+    return std::sqrt(variance) * multiplier;
+}
+
+float Cell_Deviation(float code) {
+    const auto& sigma = Parameter_Arrays.SVALX;
+    const int number = code_number(code);
+    if (number < 1 || number > refined_count || !sigma.is_allocated() || number > sigma.ubound(1))
+        return 0.0f;
+    const float s = sigma(number);
+    return s > 0.0f && std::isfinite(s) ? s : 0.0f;
+}
+
+Refined_Value Refined(float value, float code) {
+    return {value, Code_Deviation(code)};
+}
+
+std::vector<Refined_Value> Refined(const std::vector<float>& values,
+                                   const std::vector<float>& codes) {
+    std::vector<Refined_Value> v;
+    v.reserve(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i)
+        v.push_back(Refined(values[i], i < codes.size() ? codes[i] : 0.0f));
+    return v;
+}
+
+}  // namespace zid_out
+
 std::string Build_ZID_Text() {
     using namespace zid_out;
     auto& rc = Run_Controls;
+    refined_count = rc.Num_Refined_Params;
     if (Dimensions.Number_of_Patterns == 1 && rc.Job_Title.compare(0, 4, "COMM") != 0)
         rc.Single_Pattern_Form = false;
     Writer_State state;

@@ -5,6 +5,9 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <type_traits>
@@ -1286,6 +1289,11 @@ class Out_Cursor {
                 return {};
         }
     }
+    // The value is of single precision (its reader keeps a float).
+    bool single() const {
+        const Elem k = items_[k_].kind;
+        return k == Elem::F32 || k == Elem::C32;
+    }
     // Item and element numbers (from 1) for messages.
     std::string where() const {
         std::string s = "item " + std::to_string(k_ + 1);
@@ -1740,11 +1748,92 @@ Plain_Result format_rows(std::string& out, const Parsed_Format& f,
 // Columns added to a number's field when it does not fit: room for every double in F form.
 constexpr int Wide_Field_Margin = 330;
 
+// What a writer of values that must read back allows each real it writes (Format_Text_Kept):
+// the list in the order the reals are written, and how many have been written.
+struct Kept_Reals {
+    std::span<const double> allowed;
+    std::size_t next = 0;
+};
+
+template <class T>
+int parse_real(std::string_view f, bool blank_zero, int d, int k, T& out);
+
+// The number that the control file's reader takes from a field's text (its real fields, which
+// FindFMT gives no implied decimals), as the kind of its item holds it; false where the text is
+// no number it takes.
+bool read_back(std::string_view text, bool single, double& x) {
+    const std::string_view t = Trimmed_Both(text);
+    if (t.empty()) return false;
+    if (single) {
+        float y = 0.0f;
+        if (parse_real(t, false, 0, 0, y) != 0) return false;
+        x = y;
+        return true;
+    }
+    return parse_real(t, false, 0, 0, x) == 0;
+}
+
+bool reads_within(std::string_view text, double x, bool single, double allowed) {
+    double y = 0;
+    return read_back(text, single, y) && std::fabs(y - x) <= allowed;
+}
+
+// The text of x, with the fewest significant digits that read back within `allowed` of it: F
+// form with the field's decimals at least where it fits the field's width (any width for a field
+// of width 0), else exponent form (one digit before the point), padded to the width where it
+// fits, else as wide as it is.
+std::string kept_text(const Node& n, double x, bool single, double allowed) {
+    const int most = single ? 9 : 17;
+    char digits[64];
+    int s = 1;
+    for (; s < most; ++s) {
+        std::snprintf(digits, sizeof digits, "%.*e", s - 1, x);
+        if (reads_within(digits, x, single, allowed)) break;
+    }
+    std::snprintf(digits, sizeof digits, "%.*e", s - 1, x);
+    int exponent = 0;
+    if (const char* e_at = std::strchr(digits, 'e'); e_at != nullptr) {
+        const char* from = e_at + 1;
+        const char* last = digits + std::strlen(digits);
+        if (*from == '+') ++from;
+        const auto [end, ec] = std::from_chars(from, last, exponent);
+        if (end != last || ec != std::errc()) exponent = 0;
+    }
+    const int w = std::max(n.w, 0);
+    std::string text;
+    if (n.op == Op::F) {
+        const int decimals = std::max({n.d, s - 1 - exponent, 0});
+        char fixed[400];
+        const bool written = decimals < 330 && std::snprintf(fixed, sizeof fixed, "%.*f", decimals,
+                                                             x) < static_cast<int>(sizeof fixed);
+        if (written && (n.w == 0 || static_cast<int>(std::strlen(fixed)) <= w) &&
+            reads_within(fixed, x, single, allowed))
+            text = fixed;
+    }
+    if (text.empty()) {
+        char exp_form[64];
+        std::snprintf(exp_form, sizeof exp_form, "%.*E", std::max(s - 1, 1), x);
+        text = exp_form;
+    }
+    if (static_cast<int>(text.size()) < w) text.insert(0, w - text.size(), ' ');
+    return text;
+}
+
 // A number for a free-format reader: a value too wide for its field takes the width it needs,
 // and one whose field is full and would follow a digit or a point gets a blank before it, so
 // that it never runs into the number before it. Other items are written as the format says.
-int write_separated(Writer& wr, const Node& n, const Modes& m, const Out_Cursor& cur) {
+// With `kept`, a real whose text would read back farther from it than the writer allows is
+// written with the digits it needs (kept_text).
+int write_separated(Writer& wr, const Node& n, const Modes& m, const Out_Cursor& cur,
+                    Kept_Reals* kept = nullptr) {
     const Value v = cur.get();
+    // Each real takes its entry of the list, whatever its descriptor.
+    double allowed = std::numeric_limits<double>::quiet_NaN();
+    if (kept != nullptr && v.kind == Value_Kind::Real) {
+        const std::size_t k = kept->next++;
+        if (k < kept->allowed.size()) allowed = kept->allowed[k];
+        if (std::isnan(allowed)) allowed = Kept_Relative * std::fabs(v.x);
+    }
     const bool number = v.kind == Value_Kind::Integer || v.kind == Value_Kind::Real;
     if (!number || n.op > Op::G || n.w < 0) return write_value(wr, n, m, cur);
     thread_local std::string field;
@@ -1765,6 +1854,13 @@ int write_separated(Writer& wr, const Node& n, const Modes& m, const Out_Cursor&
         if (status != 0) return status;
         text = Trimmed_Both(field);
     }
+    if (kept != nullptr && v.kind == Value_Kind::Real && n.op != Op::I) {
+        if (std::isfinite(v.x) && m.scale == 0 && !m.plus &&
+            !reads_within(text, v.x, cur.single(), allowed)) {
+            field = kept_text(n, v.x, cur.single(), allowed);
+            text = field;
+        }
+    }
     const char before = wr.before();
     if (!text.empty() && text[0] != ' ' && (is_digit(before) || before == '.'))
         if ((status = wr.literal(" ")) != 0) return status;
@@ -1772,7 +1868,7 @@ int write_separated(Writer& wr, const Node& n, const Modes& m, const Out_Cursor&
 }
 
 int format_general(std::string& out, const Parsed_Format& f, std::span<const Out_Item> items,
-                   bool separated = false) {
+                   bool separated = false, Kept_Reals* kept = nullptr) {
     Writer wr(out);
     Format_Walker walk(f);
     Out_Cursor cur(items);
@@ -1780,7 +1876,7 @@ int format_general(std::string& out, const Parsed_Format& f, std::span<const Out
     while (cur.has()) {
         const Node* n = walk.next(wr, true, status);
         if (n == nullptr) return status;
-        status = separated ? write_separated(wr, *n, walk.modes, cur)
+        status = separated ? write_separated(wr, *n, walk.modes, cur, kept)
                            : write_value(wr, *n, walk.modes, cur);
         if (status != 0) return status;
         cur.advance();
@@ -1843,6 +1939,17 @@ bool Runs_Together(std::string_view fixed, std::string_view whole) {
 int detail::format_items_separated(std::string& out, std::string_view format,
                                    std::span<const Out_Item> items) {
     return format_parsed_general(out, format, items, true);
+}
+
+int detail::format_items_kept(std::string& out, std::string_view format,
+                              std::span<const Out_Item> items, std::span<const double> allowed) {
+    const Parsed_Format& f = parsed(format);
+    if (f.status != 0) {
+        out.clear();
+        return fail(f.status, f.message);
+    }
+    Kept_Reals kept{allowed};
+    return format_general(out, f, items, true, &kept);
 }
 
 namespace {

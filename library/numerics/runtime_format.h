@@ -146,6 +146,9 @@ int format_items_general(std::string& out, std::string_view format,
 // The same transfer for a free-format reader (Format_Text_Separated).
 int format_items_separated(std::string& out, std::string_view format,
                            std::span<const Out_Item> items);
+// The same with the digits of the reals kept (Format_Text_Kept).
+int format_items_kept(std::string& out, std::string_view format, std::span<const Out_Item> items,
+                      std::span<const double> allowed);
 int read_items(const Record_Source& source, std::string_view format,
                std::span<const In_Item> items);
 int read_text(std::string_view text, std::string_view format, std::span<const In_Item> items);
@@ -293,6 +296,26 @@ template <class... Args>
 int Format_Text_Separated(std::string& out, std::string_view format, const Args&... items) {
     const std::array<detail::Out_Item, sizeof...(Args)> list{detail::make_out(items)...};
     return detail::format_items_separated(out, format, list);
+}
+
+// What Format_Text_Kept allows a real by default: a millionth of its value, so that it reads
+// back to some seven significant digits.
+constexpr double Kept_Relative = 1.0e-6;
+
+// Writes the items as Format_Text_Separated does, for a file whose values a later run takes
+// back as the values themselves: a real of an F, E, D, ES, EN or G field whose text would read
+// back farther from it than the writer allows (`allowed`, one entry per real in the order they
+// are written; beyond the list or NaN: Kept_Relative of the value; an integer field takes none)
+// is written with the fewest significant digits that read back within that, in F form with more
+// decimals where that fits the field (F fields only), else in exponent form ("2.1634E-05"),
+// padded to the field's width where it fits and as wide as it needs where not. A real that the
+// field's text gives back well enough is written as Format_Text_Separated writes it, so that a
+// line of such values is the record's layout as given.
+template <class... Args>
+int Format_Text_Kept(std::string& out, std::string_view format, std::span<const double> allowed,
+                     const Args&... items) {
+    const std::array<detail::Out_Item, sizeof...(Args)> list{detail::make_out(items)...};
+    return detail::format_items_kept(out, format, list, allowed);
 }
 
 // The items written as Format_Text_Separated writes them: for a listing of values a run

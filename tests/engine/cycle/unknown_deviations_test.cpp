@@ -147,7 +147,26 @@ struct Compared {
     std::vector<std::string> faults;
 };
 
-Compared Compare_Outputs(const std::string& known, const std::string& unknown) {
+// Two numbers of a control file that hold one value, the unknown run's to more digits: the
+// control file writes a refined value to the digits its deviation needs, and one without a
+// deviation to some seven significant digits, so where the deviations are not known the values
+// keep more of their digits. They agree to the last digit of the known run's word.
+bool Same_Value_To_Its_Digits(const std::string& known, const std::string& unknown) {
+    double a = 0.0, b = 0.0;
+    if (!Plain_Number(known, a) || !Plain_Number(unknown, b)) return false;
+    const std::size_t e = known.find_first_of("Ee");
+    const std::string mantissa = known.substr(0, e);
+    const std::size_t point = mantissa.find('.');
+    const int decimals =
+        point == std::string::npos ? 0 : static_cast<int>(mantissa.size() - point - 1);
+    const int exponent = e == std::string::npos ? 0 : std::atoi(known.c_str() + e + 1);
+    const double place = std::pow(10.0, exponent - decimals);
+    return std::fabs(a - b) <= 0.5 * place * (1.0 + 1.0e-6) + 1.0e-6 * std::fabs(b);
+}
+
+// `control_file`: the files compared are the control file the runs wrote (see above).
+Compared Compare_Outputs(const std::string& known, const std::string& unknown,
+                         bool control_file = false) {
     Compared c;
     const std::vector<std::string> a = console_test::Console_Capture::split_lines(known);
     const std::vector<std::string> b = console_test::Console_Capture::split_lines(unknown);
@@ -157,6 +176,7 @@ Compared Compare_Outputs(const std::string& known, const std::string& unknown) {
         return c;
     }
     const auto pair = [&](std::size_t i, const std::string& wa, const std::string& wb) {
+        if (control_file && Same_Value_To_Its_Digits(wa, wb)) return;
         const std::string fault = Deviation_Pair(wa, wb);
         if (fault.empty()) {
             ++c.deviations;
@@ -239,7 +259,8 @@ TEST(Unknown_Deviations, NoOutputShowsADeviationOfAVarianceThatIsNotPositive) {
             SCOPED_TRACE(name);
             const auto it = unknown.find(name);
             if (it == unknown.end()) continue;
-            const Compared result = Compare_Outputs(text, it->second);
+            const Compared result =
+                Compare_Outputs(text, it->second, fs::path(name).extension() == ".zid");
             EXPECT_TRUE(result.faults.empty())
                 << result.faults.size() << " faults, the first: " << result.faults.front();
             if (std::find(c.holding.begin(), c.holding.end(), name) != c.holding.end()) {

@@ -378,8 +378,11 @@ TEST_F(Search, ASolutionsFilePastedIntoTheControlFileReadsBackAsTheStoredConfigu
     const std::size_t a = zid.find("Search phase\n"), b = zid.find("! Scale1");
     ASSERT_NE(a, std::string::npos);
     ASSERT_NE(b, std::string::npos);
-    const std::size_t irf = so1.find("   0   0   0   0   0      ");
-    ASSERT_NE(irf, std::string::npos) << so1;
+    // Jbt and Irf: columns 25 to 32 of the line under the phase record's header.
+    const std::size_t head = so1.find("!Nat Dis Mom Pr1 Pr2 Pr3 Jbt Irf");
+    ASSERT_NE(head, std::string::npos) << so1;
+    const std::size_t irf = so1.find('\n', head) + 1 + 24;
+    ASSERT_EQ(so1.substr(irf, 8), "   0   0") << so1;
     so1.replace(irf, 8, "   0   4");
     zid.replace(a, b - a, so1);
     ASSERT_EQ(Run_Text("back", zid, data), "");

@@ -24,11 +24,11 @@
 
 namespace output_test {
 
-// Reals go through the control file with the decimals of their records: a real read, written
-// and read again keeps its value within the tolerance of the engine's reals, 1.0e-5 (relative
-// for large values).
+// Reals go through the control file with the digits they need: a real read, written and read
+// again keeps its value to some seven significant digits, however small it is (the writer's
+// default for a value without a standard deviation; a field's decimals never cut it).
 inline bool Same_Real(float a, float b) {
-    return std::abs(a - b) <= 1.0e-5f * std::max(1.0f, std::max(std::abs(a), std::abs(b)));
+    return std::abs(a - b) <= 2.0e-6f * std::max(std::abs(a), std::abs(b));
 }
 
 // The fixed members and run-time arrays whose elements or extents differ from the snapshot:

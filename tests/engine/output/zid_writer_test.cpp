@@ -427,7 +427,7 @@ TEST_F(Zid_Writer, MultiPatternJobRecords) {
         "   1   7  -4   0   0   0   3   0   0   0   0   0   0   0  !-> Patt#: 1",
         "   0   7   0   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 2",
         "!",
-        "WGHT    0.2000   0.0000   0.0000   0.0000   0.0000   0.3333  refine",
+        "WGHT    0.2000   0.0000   0.0000   0.0000   0.0000 0.3333333  refine",
         "!File names of data(patterns) files",
         "scan_10.dat",
         "scan_100.dat",
