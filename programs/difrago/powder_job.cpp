@@ -526,8 +526,7 @@ void Read_Job_File() {
             } else if (key == "POWFILE") {
                 // The name whole: one cut at 80 characters wrote the pattern under another.
                 j.Output_File = std::string(quarnel::Trimmed_Both(rest));
-                if (j.Output_File.empty())
-                    j.Output_File = std::string(Trimmed(j.Code)) + "_powcalc.dat";
+                if (j.Output_File.empty()) j.Output_File = Default_Output_File(j);
             }
         }
     }
@@ -546,9 +545,13 @@ void Read_Job_File() {
         return;
     }
     j.Command_State = 0;
-    j.Source =
-        cif ? Job_File_Source{{}, {}, Absolute(name), cif_number_texts(name, Job_File_Items(j))}
-            : Job_File_Source{Raw_Lines(name), Job_File_Items(j), Absolute(name), {}};
+    std::vector<Job_File_Item> read_items = Job_File_Items(j);
+    // A file that names no pattern file has the default one, which the form fills in: the items
+    // as read hold it, so that a save adds the line only where the user names another file.
+    if (Trimmed(j.Output_File).empty())
+        read_items.push_back({"POWFILE", {Default_Output_File(j)}, {}});
+    j.Source = cif ? Job_File_Source{{}, {}, Absolute(name), cif_number_texts(name, Job_File_Items(j))}
+                   : Job_File_Source{Raw_Lines(name), read_items, Absolute(name), {}};
     if (!cif) j.Source.No_Final_Line_End = Ends_Without_Line_End(name);
     Powder_Job = std::move(j);
     Update_Stl_Max();
@@ -817,6 +820,10 @@ std::vector<Job_File_Item> Job_File_Items(const Powder_Job_Record& j) {
                          {a.Position(1), a.Position(2), a.Position(3), a.Biso, a.Occ}});
     }
     return items;
+}
+
+std::string Default_Output_File(const Powder_Job_Record& job) {
+    return std::string(Trimmed(job.Code)) + "_powcalc.dat";
 }
 
 bool Write_Job_Keywords(const std::string& path) {
