@@ -170,8 +170,7 @@ std::string Export_File_Name(const std::string& chosen, const std::string& ext) 
     const auto slash = name.find_last_of("/\\");
     const auto start = slash == std::string::npos ? 0 : slash + 1;
     const auto dot = name.rfind('.');
-    const bool has_extension =
-        dot != std::string::npos && dot > start && dot + 1 < name.size();
+    const bool has_extension = dot != std::string::npos && dot > start && dot + 1 < name.size();
     return has_extension ? name : name + "." + ext;
 }
 

@@ -550,8 +550,9 @@ void Read_Job_File() {
     // as read hold it, so that a save adds the line only where the user names another file.
     if (Trimmed(j.Output_File).empty())
         read_items.push_back({"POWFILE", {Default_Output_File(j)}, {}});
-    j.Source = cif ? Job_File_Source{{}, {}, Absolute(name), cif_number_texts(name, Job_File_Items(j))}
-                   : Job_File_Source{Raw_Lines(name), read_items, Absolute(name), {}};
+    j.Source =
+        cif ? Job_File_Source{{}, {}, Absolute(name), cif_number_texts(name, Job_File_Items(j))}
+            : Job_File_Source{Raw_Lines(name), read_items, Absolute(name), {}};
     if (!cif) j.Source.No_Final_Line_End = Ends_Without_Line_End(name);
     Powder_Job = std::move(j);
     Update_Stl_Max();

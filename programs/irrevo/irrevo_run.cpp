@@ -69,7 +69,6 @@ void Banner() {
                      2);
 }
 
-
 // The report and the block file of a run that stopped are dropped: the files of an earlier run
 // stay as they were.
 void Abandon_Outputs() {

@@ -6,8 +6,8 @@
 #include <iterator>
 
 #include "frontend/console_io.h"
-#include "irrevo.h"
 #include "frontend/keyword_values.h"
+#include "irrevo.h"
 #include "numerics/fixed_text.h"
 #include "numerics/kept_lines.h"
 #include "numerics/runtime_format.h"

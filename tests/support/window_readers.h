@@ -23,11 +23,11 @@
 // - Check_Misspelt: the first two letters of the first word of each keyword line swapped: the
 //   window names the file, the line and the word so written (a box, or its message pane), or
 //   refuses the line naming the file and the line.
-// - Check_Mark_And_Long_Line: the file saved with a UTF-8 byte-order mark, and its first and last
-//   lines of words each padded with blanks to 100 000 characters: read as the console reads the
-//   same text (a refusal naming the file and the line where it refuses), or, where no console
-//   program reads the file, the mark as no text at all and the long line as the short one or
-//   refused naming the file and the line.
+// - Check_Mark_And_Long_Line: the file saved with a UTF-8 byte-order mark, and its first, middle
+//   and last lines of words each padded with blanks to 100 000 characters: read as the console
+//   reads the same text (a refusal naming the file and the line where it refuses), or, where no
+//   console program reads the file, the mark as no text at all and the long line as the short one
+//   or refused naming the file and the line.
 // A window whose reader reads into the job it shows (`Line_Options::keeps_job`) is held to keep
 // that job whole through each refusal: the good file is read first, and after the refusal the
 // window's values are the good file's.
@@ -350,9 +350,9 @@ inline void Check_Misspelt(const Reader& window, const std::string& file, const 
     EXPECT_GT(named, 0) << file << ": no keyword line";
 }
 
-// A UTF-8 byte-order mark before the first line, and the first and last lines of words in turn
-// padded with blanks to 100 000 characters: the window reads each as the console does (where it
-// refuses, naming the file and the line), or without a console the mark as nothing and the long
+// A UTF-8 byte-order mark before the first line, and the first, middle and last lines of words in
+// turn padded with blanks to 100 000 characters: the window reads each as the console does (where
+// it refuses, naming the file and the line), or without a console the mark as nothing and the long
 // line as the short one or refused naming the file and the line.
 inline void Check_Mark_And_Long_Line(const Reader& window, const std::string& file,
                                      const std::string& good, const Line_Options& options = {}) {
@@ -366,8 +366,8 @@ inline void Check_Mark_And_Long_Line(const Reader& window, const std::string& fi
     if (options.console) {
         const Reading want = detail::Read_Text(options.console, file, marked);
         EXPECT_TRUE(want.read) << what << ": the console refuses it: " << want.said;
-        detail::Expect_Same(want, detail::Read_After_Good(window, file, good, marked, options, first),
-                            file, what);
+        detail::Expect_Same(
+            want, detail::Read_After_Good(window, file, good, marked, options, first), file, what);
     } else {
         const Reading got = detail::Read_After_Good(window, file, good, marked, options, first);
         EXPECT_TRUE(got.read) << what << " -> refused: " << got.said;
@@ -380,6 +380,7 @@ inline void Check_Mark_And_Long_Line(const Reader& window, const std::string& fi
     for (std::size_t k = 0; k < lines.size(); ++k)
         if (lines[k].find_first_not_of(' ') != std::string::npos) worded.push_back(k);
     if (!worded.empty()) padded.push_back(worded.front());
+    if (worded.size() > 2) padded.push_back(worded[worded.size() / 2]);
     if (worded.size() > 1) padded.push_back(worded.back());
     for (const std::size_t k : padded) {
         const int number = static_cast<int>(k) + 1;

@@ -606,13 +606,15 @@ TEST_F(Densmap_Test, Exports_Ask_Before_Another_Jobs_File_And_Write_A_New_Name_W
     struct Case {
         const char* what;
         std::vector<std::optional<std::string>> typed;  // the names given, in turn
-        std::deque<int> answers;                         // to each question
+        std::deque<int> answers;                        // to each question
         const char* written;  // the file written (with {} for the extension); none: nothing
     };
     const Case cases[] = {
         {"another job's file, No, cancelled", {"my.jobs/other.{}", std::nullopt}, {2}, nullptr},
         {"another job's file, No, a new name",
-         {"my.jobs/other.{}", "my.jobs/run.1.v2"}, {2}, "my.jobs/run.1.v2"},
+         {"my.jobs/other.{}", "my.jobs/run.1.v2"},
+         {2},
+         "my.jobs/run.1.v2"},
         {"another job's file, Yes", {"my.jobs/other.{}"}, {1}, "my.jobs/other.{}"},
         {"a new name of dots", {"my.jobs/kcl.2.{}"}, {}, "my.jobs/kcl.2.{}"},
         {"a new name without an extension", {"my.jobs/fresh"}, {}, "my.jobs/fresh.{}"},
