@@ -107,4 +107,12 @@ TEST(Dockline_Window_Reads, TheDimensionFile) {
     }
 }
 
+// The settings and the dimension file saved with a UTF-8 byte-order mark read as without it; a
+// line padded to 100 000 characters reads as the short one, or is refused naming the file and
+// the line.
+TEST(Dockline_Window_Reads, A_Byte_Order_Mark_And_A_Long_Line) {
+    wr::Check_Mark_And_Long_Line(Dockline_Reads, "tmld.set", Settings);
+    wr::Check_Mark_And_Long_Line(Dimensions_Read, "marlinde.dim", Dimensions);
+}
+
 }  // namespace

@@ -46,4 +46,15 @@ TEST_F(Window_Reads, TheHeadOfTheControlFileHoldsTheLineRules) {
     }
 }
 
+// The head saved with a UTF-8 byte-order mark reads as without it, as marl reads the file; a
+// line padded to 100 000 characters reads as the short one, or is refused naming the file and
+// the line.
+TEST_F(Window_Reads, TheHeadOfTheControlFileWithAByteOrderMarkOrALongLine) {
+    const wr::Reader read = [this](const std::string& file) { return Head_Read(file, boxes); };
+    for (const std::string& head :
+         {std::string("a title\n! a note\n  2   0   1   0   0   1   0   1   0\n"),
+          std::string("a title\nNPATT 2 1 1\nW_PAT 1.0 1.0\n  0   5   1   0   0\n")})
+        wr::Check_Mark_And_Long_Line(read, "job.zid", head);
+}
+
 }  // namespace wmarl_test
