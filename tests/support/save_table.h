@@ -118,12 +118,16 @@ inline const std::vector<Save_Command>& File_Writing_Commands() {
          "Save_Commands.A_File_It_Read_Changes_Only_The_Changed_Line",
          "Save_Commands.Another_Jobs_File_Is_Replaced_Only_On_The_Users_Word",
          "Save_Commands.An_Import_Is_Written_Under_Its_Name_Where_No_File_Stands"},
-        // The dialog's Save writes the resolution file named in it.
+        // The dialog's Save writes the resolution file named in it (typed, or chosen in the
+        // save dialog of its Browse).
         {"ondrel", "Editor of ZID Files: Templates > Instrumental Resolution File",
          "Irf_Template.A_Loaded_File_Saved_Changes_Only_The_Changed_Line",
-         "Irf_Template.Another_File_At_The_Name_Is_Replaced_Only_On_The_Users_Word",
+         "Irf_Template.Another_File_At_The_Name_Is_Replaced_Only_On_The_Users_Word, "
+         "Irf_Template.Browse_Names_A_New_File_Whole_"
+         "And_Another_Is_Replaced_Only_On_The_Users_Word",
          "Irf_Template.SavedFileReadsInTheEngineAndLoadsBack, "
-         "Irf_Template.Another_File_At_The_Name_Is_Replaced_Only_On_The_Users_Word"},
+         "Irf_Template.Browse_Names_A_New_File_Whole_"
+         "And_Another_Is_Replaced_Only_On_The_Users_Word"},
         {"ondrel", "Editor of ZID Files: File > New", "n/a: a new job was read from no file",
          "Save_Commands.A_New_Job_Saved_Over_Another_Jobs_File_Asks_First",
          "Save_Commands.A_New_Job_Saved_Over_Another_Jobs_File_Asks_First"},

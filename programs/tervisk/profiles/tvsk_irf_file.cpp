@@ -1,5 +1,4 @@
 #include "profiles/tvsk_irf_file.h"
-#include "numerics/runtime_units.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,6 +15,7 @@
 #include "numerics/array.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
 #include "numerics/strings_numbers.h"
 #include "numerics/strings_words.h"

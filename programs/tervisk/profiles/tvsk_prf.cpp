@@ -1,5 +1,4 @@
 #include "profiles/tvsk_prf.h"
-#include "numerics/runtime_units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +14,7 @@
 #include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
 #include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
 #include "numerics/strings_numbers.h"
 #include "numerics/widened_records.h"
