@@ -53,6 +53,9 @@ struct Job_File_Source {
     std::vector<Job_File_Item> Read_Numbers;
     // Whether the file's last line has no line end, which a rewrite of it keeps so.
     bool No_Final_Line_End = false;
+    // Whether the file begins with a UTF-8 byte-order mark (no text of its first line, which
+    // Lines holds without it), which a rewrite of it keeps.
+    bool Byte_Order_Mark = false;
 };
 
 struct Powder_Job_Record {

@@ -565,27 +565,29 @@ TEST_F(Powder_Window_Test, Every_Write_Of_A_Read_File_Changes_Only_The_Changed_L
     fs::create_directories(folder);
     const std::string plain = Read_File(fs::path(TEST_DATA_DIR) / "fap.qkf");
     // The note after the wavelength, the tab in the space group; the lambda line changed.
-    const std::string user = save_table::Dressed(plain, 4, "   ! my wavelength", 8);
+    const std::string dressed = save_table::Dressed(plain, 4, "   ! my wavelength", 8);
     Record_Prints();
-    for (const int command : {Save_Command, Close_Command, Print_Command}) {
-        SCOPED_TRACE(command);
-        Write_File(folder / "fap.qkf", user);
-        fs::current_path(dir);
-        boxes.clear();
-        Set_Default_Job();
-        Set_Job_Controls_State(0);
-        open_choices.push_back((folder / "fap.qkf").string());
-        wk::Trigger_Dialog_Command(Open_Command);
-        ASSERT_TRUE(boxes.empty()) << boxes[0].text;
-        wk::Dlg_Put_Text(Title_Field, "Fluorapatite, the user's title");
-        wk::Trigger_Dialog_Command(command);
-        EXPECT_TRUE(boxes.empty()) << boxes[0].text;
-        const std::string saved = Read_File(folder / "fap.qkf");
-        EXPECT_EQ(save_table::Changed_Lines(user, saved), std::vector<std::size_t>{0}) << saved;
-        EXPECT_TRUE(save_table::Same_Line_Ends(user, saved));
-        EXPECT_NE(saved.find("   ! my wavelength"), std::string::npos);
-        EXPECT_NE(saved.find('\t'), std::string::npos);
-    }
+    // The file as the user keeps it, and saved with a UTF-8 byte-order mark, which it keeps.
+    for (const std::string& user : {dressed, "\xEF\xBB\xBF" + dressed})
+        for (const int command : {Save_Command, Close_Command, Print_Command}) {
+            SCOPED_TRACE(std::to_string(command) + (user == dressed ? "" : ", a byte-order mark"));
+            Write_File(folder / "fap.qkf", user);
+            fs::current_path(dir);
+            boxes.clear();
+            Set_Default_Job();
+            Set_Job_Controls_State(0);
+            open_choices.push_back((folder / "fap.qkf").string());
+            wk::Trigger_Dialog_Command(Open_Command);
+            ASSERT_TRUE(boxes.empty()) << boxes[0].text;
+            wk::Dlg_Put_Text(Title_Field, "Fluorapatite, the user's title");
+            wk::Trigger_Dialog_Command(command);
+            EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+            const std::string saved = Read_File(folder / "fap.qkf");
+            EXPECT_EQ(save_table::Changed_Lines(user, saved), std::vector<std::size_t>{0}) << saved;
+            EXPECT_TRUE(save_table::Same_Line_Ends(user, saved));
+            EXPECT_NE(saved.find("   ! my wavelength"), std::string::npos);
+            EXPECT_NE(saved.find('\t'), std::string::npos);
+        }
 }
 
 // A job read from a CIF beside the user's own keyword file of another job, in a folder whose

@@ -103,8 +103,7 @@ TEST_F(Window_Reads, TheControlFileWithAByteOrderMarkOrALongLineReadsAsMarlReads
         r.values = engine::Multi_Pattern_Sequence
                        ? std::string("multi-pattern\n")
                        : "single, job " +
-                             (wmarl::Job_Value ? std::to_string(*wmarl::Job_Value) : "none") +
-                             "\n";
+                             (wmarl::Job_Value ? std::to_string(*wmarl::Job_Value) : "none") + "\n";
         return r;
     };
     const fs::path fap = fs::path(EXAMPLES_DIR) / "fap";
