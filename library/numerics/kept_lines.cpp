@@ -7,6 +7,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
 
 namespace quarnel {
@@ -18,6 +19,7 @@ namespace {
 constexpr std::size_t Max_Line_Up_Cells = 4'000'000;
 
 constexpr std::string_view Blanks = " \t\r";
+constexpr std::string_view Byte_Order_Mark = runtime::Utf8_Byte_Order_Mark;
 
 }  // namespace
 
@@ -34,7 +36,8 @@ Text_Lines Split_Text_Lines(const std::string& text) {
     const std::size_t first = text.find('\n');
     if (first != std::string::npos && first > 0 && text[first - 1] == '\r') t.end_of_line = "\r\n";
     t.ends_with_newline = text.empty() || text.back() == '\n';
-    for (std::size_t at = 0; at < text.size();) {
+    t.byte_order_mark = text.starts_with(Byte_Order_Mark);
+    for (std::size_t at = t.byte_order_mark ? Byte_Order_Mark.size() : 0; at < text.size();) {
         std::size_t end = text.find('\n', at);
         if (end == std::string::npos) end = text.size();
         std::string line = text.substr(at, end - at);
@@ -46,7 +49,7 @@ Text_Lines Split_Text_Lines(const std::string& text) {
 }
 
 std::string Join_Text_Lines(const std::vector<std::string>& lines, const Text_Lines& form) {
-    std::string text;
+    std::string text(form.byte_order_mark ? Byte_Order_Mark : std::string_view());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         text += lines[i];
         if (i + 1 < lines.size() || form.ends_with_newline) text += form.end_of_line;

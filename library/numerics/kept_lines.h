@@ -21,12 +21,14 @@
 
 namespace quarnel {
 
-// A text as lines without their ends, with the end its first line has ("\r\n" or "\n") and
-// whether the text ends with one.
+// A text as lines without their ends, with the end its first line has ("\r\n" or "\n"),
+// whether the text ends with one, and whether it starts with a UTF-8 byte-order mark, which is
+// no text of its first line (the console programs' reads drop it) and is written again.
 struct Text_Lines {
     std::vector<std::string> lines;
     std::string end_of_line = "\n";
     bool ends_with_newline = true;
+    bool byte_order_mark = false;
 };
 Text_Lines Split_Text_Lines(const std::string& text);
 // The lines joined again with the text's line ends.

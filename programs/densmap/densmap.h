@@ -396,7 +396,8 @@ void Define_Iso_Box();
 // The ten commands the isosurface view disables besides the pointer.
 inline constexpr int Iso_Disabled_Commands[] = {40034, 40036, 40037, 40048, 40004,
                                                 40032, 40043, 40049, 40038, 40003};
-// The export name of a chosen file with its extension forced (ext without the dot).
+// The file an export writes for the name chosen: the name whole, with the export's extension
+// (ext, without the dot) where the name has none.
 std::string Export_File_Name(const std::string& chosen, const std::string& ext);
 
 // ---------------------------------------------------------------------------------------------

@@ -297,7 +297,27 @@ bool Read_Fourier_Input_File(const std::string& path) {
         p.Error_Flag = true;
         return true;
     }
-    std::istringstream in(text);
+    // The lines as the calculator reads them: a UTF-8 byte-order mark is no text of the first,
+    // and a line beyond the keyword lines' limit is refused with its place.
+    std::string_view lines = text;
+    if (lines.starts_with(quarnel::runtime::Utf8_Byte_Order_Mark))
+        lines.remove_prefix(quarnel::runtime::Utf8_Byte_Order_Mark.size());
+    int number = 0;
+    for (std::size_t at = 0; at < lines.size();) {
+        std::size_t end = lines.find('\n', at);
+        if (end == std::string_view::npos) end = lines.size();
+        std::string_view line = lines.substr(at, end - at);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        ++number;
+        if (line.size() > quarnel::frontend::Keyword_Line_Limit) {
+            const std::string refusal = quarnel::frontend::Overlong_Line_Text(path, number);
+            quarnel::Report_Error(refusal.starts_with(" => ") ? refusal.substr(4) : refusal);
+            p.Error_Flag = true;
+            return true;
+        }
+        at = end + 1;
+    }
+    std::istringstream in{std::string(lines)};
     Read_Fourier_Input(in);
     p.Input_Source_Text = p.Error_Flag ? std::string() : text;
     p.Input_Source_Written = p.Error_Flag ? std::string() : Joined_Input_Lines();

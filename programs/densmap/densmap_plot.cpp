@@ -18,6 +18,7 @@
 #include "winkit/winkit_postscript.h"
 #include "winkit/winkit_print.h"
 #include "winkit/winkit_resource_dialog.h"
+#include "winkit/winkit_save_target.h"
 
 namespace densmap {
 
@@ -115,11 +116,14 @@ void Export(int id) {
         name = quarnel::Trimmed_Both(p.Job_Code).empty()
                    ? std::string("densmap.") + ext
                    : std::string(quarnel::Trimmed_Both(p.Job_Code)) + "." + ext;
-    const auto chosen =
-        winkit::Open_File_Dialog({std::string("Fourier Graphic File|*.") + ext + "|",
-                                  std::string(quarnel::Trimmed_Both(name)), "Graphics File"});
+    // A save dialog: the file is one the user names, new or another job's, and one that is
+    // there already is replaced only on their word.
+    const auto chosen = winkit::Choose_Export_Name(
+        {std::string("Fourier Graphic File|*.") + ext + "|",
+         std::string(quarnel::Trimmed_Both(name)), "Graphics File"},
+        [ext](const std::string& typed) { return Export_File_Name(typed, ext); });
     if (!chosen) return;
-    name = Export_File_Name(*chosen, ext);
+    name = *chosen;
     std::string message;
     bool ok = true;
     if (id == Cmd_Ascii) {
@@ -159,13 +163,15 @@ winkit::Graphics_Surface& Plot_Bitmap() {
 }
 
 std::string Export_File_Name(const std::string& chosen, const std::string& ext) {
-    std::string name(quarnel::Trimmed_Both(chosen));
-    // Only the file's own name is cut at its first dot, never a directory above it.
+    const std::string name(quarnel::Trimmed_Both(chosen));
+    // The name is written whole, dots and all: one cut at its first dot wrote another file than
+    // the one named (run.1.ps as run.ps, over another run's picture). Only a file's own name of
+    // no extension is given the export's; a folder's dots are none of it.
     const auto slash = name.find_last_of("/\\");
     const auto start = slash == std::string::npos ? 0 : slash + 1;
-    const auto dot = name.find('.', start);
-    if (dot == std::string::npos) return name + "." + ext;
-    return name.substr(0, dot + 1) + ext;
+    const auto dot = name.rfind('.');
+    const bool has_extension = dot != std::string::npos && dot > start && dot + 1 < name.size();
+    return has_extension ? name : name + "." + ext;
 }
 
 void Show_Map_Plot() {

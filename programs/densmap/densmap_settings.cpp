@@ -85,6 +85,8 @@ void Load_Map_Settings() {
     auto next = [&]() {
         if (!std::getline(in, line)) return false;
         ++number;
+        // A file saved with a byte-order mark reads as without it.
+        if (number == 1) quarnel::runtime::Drop_Byte_Order_Mark(line);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (const std::string fault = quarnel::frontend::Blank_Separators(line, path, number);
             !fault.empty()) {

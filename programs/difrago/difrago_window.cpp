@@ -418,7 +418,7 @@ bool collect_job_dialog() {
     }
     // The name whole: one cut at 80 characters wrote the pattern under another.
     j.Output_File = std::string(quarnel::Trimmed_Both(wk::Dlg_Get_Text(Output_Field)));
-    if (j.Output_File.empty()) j.Output_File = std::string(Trimmed(j.Code)) + "_powcalc";
+    if (j.Output_File.empty()) j.Output_File = Default_Output_File(j);
     if (j.Output_File.find(".dat") == std::string::npos) j.Output_File += ".dat";
     if (j.Supercell_On) j.Save_Atom_List = wk::Dlg_Get_Check(Atom_List_Check);
     j.Save_Reflection_List = wk::Dlg_Get_Check(Reflection_List_Check);

@@ -227,10 +227,14 @@ std::string Absolute(const std::string& name) {
 }
 
 // The file's lines as they stand, each with the carriage return it ends with, if any.
-std::vector<std::string> Raw_Lines(const std::string& name) {
+std::vector<std::string> Raw_Lines(const std::string& name, bool* byte_order_mark = nullptr) {
     std::ifstream in(name, std::ios::binary);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
+    // A byte-order mark is no text of the first line: its item is known as without it.
+    const bool mark = !lines.empty() && lines[0].starts_with(rt::Utf8_Byte_Order_Mark);
+    if (mark) rt::Drop_Byte_Order_Mark(lines[0]);
+    if (byte_order_mark) *byte_order_mark = mark;
     return lines;
 }
 
@@ -526,8 +530,7 @@ void Read_Job_File() {
             } else if (key == "POWFILE") {
                 // The name whole: one cut at 80 characters wrote the pattern under another.
                 j.Output_File = std::string(quarnel::Trimmed_Both(rest));
-                if (j.Output_File.empty())
-                    j.Output_File = std::string(Trimmed(j.Code)) + "_powcalc.dat";
+                if (j.Output_File.empty()) j.Output_File = Default_Output_File(j);
             }
         }
     }
@@ -546,10 +549,17 @@ void Read_Job_File() {
         return;
     }
     j.Command_State = 0;
+    std::vector<Job_File_Item> read_items = Job_File_Items(j);
+    bool mark = false;
+    // A file that names no pattern file has the default one, which the form fills in: the items
+    // as read hold it, so that a save adds the line only where the user names another file.
+    if (Trimmed(j.Output_File).empty())
+        read_items.push_back({"POWFILE", {Default_Output_File(j)}, {}});
     j.Source =
         cif ? Job_File_Source{{}, {}, Absolute(name), cif_number_texts(name, Job_File_Items(j))}
-            : Job_File_Source{Raw_Lines(name), Job_File_Items(j), Absolute(name), {}};
+            : Job_File_Source{Raw_Lines(name, &mark), read_items, Absolute(name), {}};
     if (!cif) j.Source.No_Final_Line_End = Ends_Without_Line_End(name);
+    j.Source.Byte_Order_Mark = mark;
     Powder_Job = std::move(j);
     Update_Stl_Max();
 }
@@ -819,6 +829,10 @@ std::vector<Job_File_Item> Job_File_Items(const Powder_Job_Record& j) {
     return items;
 }
 
+std::string Default_Output_File(const Powder_Job_Record& job) {
+    return std::string(Trimmed(job.Code)) + "_powcalc.dat";
+}
+
 bool Write_Job_Keywords(const std::string& path) {
     Powder_Job_Record& j = Powder_Job;
     const std::vector<Job_File_Item> items = Job_File_Items(j);
@@ -838,15 +852,20 @@ bool Write_Job_Keywords(const std::string& path) {
     } else {
         lines = merged_lines(j.Source, items);
     }
-    // A file the user ended without a line end is written so again.
+    // A file the user ended without a line end is written so again, and one saved with a
+    // byte-order mark keeps it.
     const bool no_final_end = !j.Source.Lines.empty() && j.Source.No_Final_Line_End;
+    const bool mark = !j.Source.Lines.empty() && j.Source.Byte_Order_Mark;
     const int u = open_new(path);
     if (u < 0) return false;
-    for (std::size_t k = 0; k < lines.size(); ++k)
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const std::string line =
+            mark && k == 0 ? std::string(rt::Utf8_Byte_Order_Mark) + lines[k] : lines[k];
         if (no_final_end && k + 1 == lines.size())
-            rt::Write_Text(u, lines[k]);
+            rt::Write_Text(u, line);
         else
-            rt::Write_Line(u, lines[k]);
+            rt::Write_Line(u, line);
+    }
     const bool ok = rt::Close_Unit(u) == rt::IO_OK;
     if (!ok) {
         fail("Error writing the file: " + path);
@@ -854,6 +873,7 @@ bool Write_Job_Keywords(const std::string& path) {
     }
     j.Source = Job_File_Source{lines, items, Absolute(path), {}};
     j.Source.No_Final_Line_End = no_final_end;
+    j.Source.Byte_Order_Mark = mark;
     return true;
 }
 

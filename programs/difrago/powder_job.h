@@ -53,6 +53,9 @@ struct Job_File_Source {
     std::vector<Job_File_Item> Read_Numbers;
     // Whether the file's last line has no line end, which a rewrite of it keeps so.
     bool No_Final_Line_End = false;
+    // Whether the file begins with a UTF-8 byte-order mark (no text of its first line, which
+    // Lines holds without it), which a rewrite of it keeps.
+    bool Byte_Order_Mark = false;
 };
 
 struct Powder_Job_Record {
@@ -140,6 +143,8 @@ void Update_Stl_Max();
 void Read_Job_File();
 // The job's items in the order the keyword file lists them.
 std::vector<Job_File_Item> Job_File_Items(const Powder_Job_Record& job);
+// The pattern file of a job whose file names none: the job's code and "_powcalc.dat".
+std::string Default_Output_File(const Powder_Job_Record& job);
 // Writes the job as a keyword file at the path; false (with its message shown) when the file
 // cannot be written. A job read from a keyword file keeps that file's lines where they stand:
 // every line it does not edit (D_MIN, comments, anisotropic lines) and every line of an item

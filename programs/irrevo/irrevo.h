@@ -173,6 +173,10 @@ inline constexpr quarnel::frontend::Program_Description Program{
 int Run_Irrevo(const std::vector<std::string>& args);
 // Clears every record of the run (the tests run many jobs in one process).
 void Reset_Irrevo();
+// The lines of the input file into Input_Lines, as the reader keeps them: false when the file
+// cannot be opened; a line longer than Input_Line_Length, or one with a character no reader
+// takes, ends the reading with the file and the line in `refusal`.
+bool Read_Input_Lines(const std::string& name, std::string& refusal);
 
 // The job reader (irrevo_job.cpp): a line as the reader keeps it (whole, a tab, a form feed, a
 // vertical tab or a no-break space made a blank, left-adjusted; `fault` receives the character

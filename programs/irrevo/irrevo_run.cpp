@@ -69,37 +69,6 @@ void Banner() {
                      2);
 }
 
-// The lines of the input into Input_Lines, as the reader keeps them. A line longer than the
-// reader's lines is refused in `refusal` with its number: cut, a value across the cut would be
-// read in part.
-bool Read_Input_Lines(const std::string& name, std::string& refusal) {
-    rt::Open_Options in;
-    in.status = rt::File_Status::Old;
-    in.action = rt::File_Action::Read;
-    in.position = rt::File_Position::Rewind;
-    const int ier = rt::Open_Unit(Input_Unit, name, in);
-    if (ier != rt::IO_OK) {
-        Line(Console_Unit, "  IER: " + rt::List_Directed_Text(ier));
-        return false;
-    }
-    Input_Lines.clear();
-    for (std::string line; rt::Read_Line(Input_Unit, line) == rt::IO_OK;) {
-        if (line.size() > static_cast<std::size_t>(Input_Line_Length)) {
-            refusal = " => " + name + ", line " + std::to_string(Input_Lines.size() + 1) +
-                      ": longer than " + std::to_string(Input_Line_Length) + " characters";
-            break;
-        }
-        quarnel::Line_Fault fault = quarnel::Line_Fault::None;
-        Input_Lines.push_back(Prepare_Input_Line(std::move(line), &fault));
-        if (fault != quarnel::Line_Fault::None) {
-            refusal = quarnel::Line_Fault_Text(name, static_cast<int>(Input_Lines.size()), fault);
-            break;
-        }
-    }
-    rt::Close_Unit(Input_Unit);
-    return true;
-}
-
 // The report and the block file of a run that stopped are dropped: the files of an earlier run
 // stay as they were.
 void Abandon_Outputs() {
@@ -220,6 +189,37 @@ void Choose_Input(std::string& code, std::string& input_name, bool& exists) {
 }
 
 }  // namespace
+
+// The lines of the input into Input_Lines, as the reader keeps them. A line longer than the
+// reader's lines is refused in `refusal` with its number: cut, a value across the cut would be
+// read in part.
+bool Read_Input_Lines(const std::string& name, std::string& refusal) {
+    rt::Open_Options in;
+    in.status = rt::File_Status::Old;
+    in.action = rt::File_Action::Read;
+    in.position = rt::File_Position::Rewind;
+    const int ier = rt::Open_Unit(Input_Unit, name, in);
+    if (ier != rt::IO_OK) {
+        Line(Console_Unit, "  IER: " + rt::List_Directed_Text(ier));
+        return false;
+    }
+    Input_Lines.clear();
+    for (std::string line; rt::Read_Line(Input_Unit, line) == rt::IO_OK;) {
+        if (line.size() > static_cast<std::size_t>(Input_Line_Length)) {
+            refusal = " => " + name + ", line " + std::to_string(Input_Lines.size() + 1) +
+                      ": longer than " + std::to_string(Input_Line_Length) + " characters";
+            break;
+        }
+        quarnel::Line_Fault fault = quarnel::Line_Fault::None;
+        Input_Lines.push_back(Prepare_Input_Line(std::move(line), &fault));
+        if (fault != quarnel::Line_Fault::None) {
+            refusal = quarnel::Line_Fault_Text(name, static_cast<int>(Input_Lines.size()), fault);
+            break;
+        }
+    }
+    rt::Close_Unit(Input_Unit);
+    return true;
+}
 
 int Run_Irrevo(const std::vector<std::string>& args) {
     Reset_Irrevo();

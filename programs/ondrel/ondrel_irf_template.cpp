@@ -27,6 +27,7 @@
 #include "ondrel_dialogs.h"
 #include "winkit/winkit_resource_dialog.h"
 #include "winkit/winkit_save_target.h"
+#include "winkit/winkit_services.h"
 
 namespace ondrel {
 
@@ -1198,10 +1199,17 @@ void Edit_IRF_Template() {
     handlers.button = [&](int button) {
         if (button == 1486 || button == 2) return true;
         if (button == 1105) {
-            const auto chosen = winkit::Open_File_Dialog(
-                {"Name of Instrumental Resolution File|*.irf|", "", "Template Files for Marlinde"});
+            // The name Save writes or Load reads: a save dialog takes a new name as well as a
+            // file there (Save asks before it replaces another), and the name stays whole but
+            // for the extension Save adds (d1b.v2 is not d1b).
+            const auto chosen = winkit::Save_File_Dialog(
+                {"Name of Instrumental Resolution File|*.irf|", "", "Template Files for Marlinde"},
+                false);
             if (chosen) {
-                winkit::Dlg_Put_Text(1460, quarnel::frontend::Without_Extension(*chosen));
+                std::string n(quarnel::Trimmed(*chosen));
+                if (n.size() > 4 && quarnel::Upper_Case(n.substr(n.size() - 4)) == ".IRF")
+                    n.resize(n.size() - 4);
+                winkit::Dlg_Put_Text(1460, n);
             }
             return false;
         }

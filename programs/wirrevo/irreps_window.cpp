@@ -404,13 +404,12 @@ void Show_Irreps_Data() {
 bool Read_Smb_File() {
     if (quarnel::Trimmed_Both(job.Code_Path).empty()) return false;
     const std::string name = std::string(quarnel::Trimmed_Both(job.Code_Path)) + ".smb";
-    std::ifstream in(name, std::ios::binary);
-    if (!in) {
+    std::string text;
+    std::vector<std::string> lines;
+    if (!Read_Smb_Text(name, text, lines)) {
         Report_Error("File does not exist: " + name);
         return false;
     }
-    const std::string text{std::istreambuf_iterator<char>(in), {}};
-    const std::vector<std::string> lines = quarnel::Split_Text_Lines(text).lines;
     std::vector<std::string> notes;
     std::string refusal;
     if (!Read_Smb_Lines(job, lines, name, notes, refusal)) {

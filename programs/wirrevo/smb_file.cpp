@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "frontend/console_io.h"
 #include "frontend/keyword_values.h"
+#include "irrevo.h"
 #include "numerics/fixed_text.h"
 #include "numerics/kept_lines.h"
 #include "numerics/runtime_format.h"
@@ -201,9 +204,10 @@ std::vector<std::string> Smb_Save_Lines(const Smb_File_Source& source,
                                  Plain_Text(job), Smb_Rules());
     const quarnel::Text_Lines t = quarnel::Split_Text_Lines(merged);
     std::vector<std::string> lines = t.lines;
-    // A file whose lines end in CR LF keeps them.
+    // A file whose lines end in CR LF keeps them, and one saved with a byte-order mark keeps it.
     if (t.end_of_line == "\r\n")
         for (std::string& l : lines) l += '\r';
+    if (t.byte_order_mark && !lines.empty()) lines[0].insert(0, rt::Utf8_Byte_Order_Mark);
     return lines;
 }
 
@@ -255,6 +259,14 @@ bool Write_Smb_File(Irreps_Job_Data& job, const std::string& path, std::string& 
     return true;
 }
 
+bool Read_Smb_Text(const std::string& name, std::string& text, std::vector<std::string>& lines) {
+    std::ifstream in(name, std::ios::binary);
+    if (!in) return false;
+    text.assign(std::istreambuf_iterator<char>(in), {});
+    lines = quarnel::Split_Text_Lines(text).lines;
+    return true;
+}
+
 bool Read_Smb_Lines(Irreps_Job_Data& kept, const std::vector<std::string>& file_lines,
                     std::string_view file_name, std::vector<std::string>& notes,
                     std::string& refusal) {
@@ -282,6 +294,14 @@ bool Read_Smb_Lines(Irreps_Job_Data& kept, const std::vector<std::string>& file_
                 return false;
         return true;
     };
+    // A line longer than irrevo's reader takes is refused as irrevo refuses it: cut, a value
+    // across the cut would be read in part, and the job shown would be one irrevo does not run.
+    for (std::size_t i = 0; i < file_lines.size(); ++i)
+        if (file_lines[i].size() > static_cast<std::size_t>(irrevo::Input_Line_Length)) {
+            refusal = where(i) + ": longer than " + std::to_string(irrevo::Input_Line_Length) +
+                      " characters";
+            return false;
+        }
     // A binary file, or a text of another kind, holds no job: taken, it would show an empty
     // form as if it had been read.
     for (std::size_t i = 0; i < file_lines.size(); ++i)

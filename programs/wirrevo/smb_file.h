@@ -64,10 +64,15 @@ std::vector<std::string> Smb_Save_Lines(const Smb_File_Source& source,
 bool Write_Smb_File(Irreps_Job_Data& job, const std::string& path, std::string& message,
                     Smb_File_Source* source = nullptr);
 
+// The bytes of the file and its lines as irrevo reads them: a UTF-8 byte-order mark and the
+// carriage returns of CR LF ends are no text of them. False when the file cannot be opened.
+bool Read_Smb_Text(const std::string& name, std::string& text, std::vector<std::string>& lines);
+
 // Reads the lines of a file into the job. Problems that do not stop the reading (more atoms
 // than the store holds, a label cut to four characters) are collected in `notes`, each naming
 // the file and line. A KVEC, ATOM or sublattice atom line without its three numbers, or a
-// sublattice that announces more atom lines than follow, refuses the file: false, with the
+// sublattice that announces more atom lines than follow, or a line longer than irrevo's reader
+// takes, refuses the file: false, with the
 // file, the line and its text in `refusal`, and the job as it was.
 bool Read_Smb_Lines(Irreps_Job_Data& job, const std::vector<std::string>& lines,
                     std::string_view file_name, std::vector<std::string>& notes,

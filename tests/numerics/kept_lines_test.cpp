@@ -110,6 +110,22 @@ TEST(Kept_Lines, A_File_Without_A_Line_End_At_Its_End_Keeps_It_So) {
     EXPECT_EQ(Merge_Kept_Text(file, before, now, Keyword_Rules()), "TITLE y\nCELL 1 2 3 90 90 90");
 }
 
+// A file saved with a UTF-8 byte-order mark: the mark is no text of its first line, whose item
+// is found as without it, and the file written keeps it.
+TEST(Kept_Lines, A_Byte_Order_Mark_Is_No_Text_Of_The_First_Line_And_Is_Kept) {
+    const std::string mark = "\xEF\xBB\xBF";
+    const Text_Lines t = Split_Text_Lines(mark + "TITLE x\r\nCELL 1 2 3 90 90 90\r\n");
+    EXPECT_TRUE(t.byte_order_mark);
+    ASSERT_EQ(t.lines.size(), 2u);
+    EXPECT_EQ(t.lines[0], "TITLE x");
+    EXPECT_EQ(Join_Text_Lines(t.lines, t), mark + "TITLE x\r\nCELL 1 2 3 90 90 90\r\n");
+    EXPECT_FALSE(Split_Text_Lines("TITLE \xEF\xBB\xBF\n").byte_order_mark);
+    const std::string before = "Title x\nCell 1 2 3 90 90 90\n";
+    EXPECT_EQ(Merge_Kept_Text(mark + "TITLE x\nCELL 1 2 3 90 90 90\n", before,
+                              "Title y\nCell 1 2 3 90 90 90\n", Keyword_Rules()),
+              mark + "TITLE y\nCELL 1 2 3 90 90 90\n");
+}
+
 // A field's words left as the form showed them give back the values shown whole.
 TEST(Kept_Lines, Words_Left_As_Shown_Keep_Their_Values) {
     std::vector<double> values = {5.123457, 5.2, 7.0};

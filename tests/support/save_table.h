@@ -118,12 +118,16 @@ inline const std::vector<Save_Command>& File_Writing_Commands() {
          "Save_Commands.A_File_It_Read_Changes_Only_The_Changed_Line",
          "Save_Commands.Another_Jobs_File_Is_Replaced_Only_On_The_Users_Word",
          "Save_Commands.An_Import_Is_Written_Under_Its_Name_Where_No_File_Stands"},
-        // The dialog's Save writes the resolution file named in it.
+        // The dialog's Save writes the resolution file named in it (typed, or chosen in the
+        // save dialog of its Browse).
         {"ondrel", "Editor of ZID Files: Templates > Instrumental Resolution File",
          "Irf_Template.A_Loaded_File_Saved_Changes_Only_The_Changed_Line",
-         "Irf_Template.Another_File_At_The_Name_Is_Replaced_Only_On_The_Users_Word",
+         "Irf_Template.Another_File_At_The_Name_Is_Replaced_Only_On_The_Users_Word, "
+         "Irf_Template.Browse_Names_A_New_File_Whole_"
+         "And_Another_Is_Replaced_Only_On_The_Users_Word",
          "Irf_Template.SavedFileReadsInTheEngineAndLoadsBack, "
-         "Irf_Template.Another_File_At_The_Name_Is_Replaced_Only_On_The_Users_Word"},
+         "Irf_Template.Browse_Names_A_New_File_Whole_"
+         "And_Another_Is_Replaced_Only_On_The_Users_Word"},
         {"ondrel", "Editor of ZID Files: File > New", "n/a: a new job was read from no file",
          "Save_Commands.A_New_Job_Saved_Over_Another_Jobs_File_Asks_First",
          "Save_Commands.A_New_Job_Saved_Over_Another_Jobs_File_Asks_First"},
@@ -165,6 +169,19 @@ inline const std::vector<Save_Command>& File_Writing_Commands() {
          "Densmap_Test.A_Save_Keeps_Every_Byte_The_User_Did_Not_Change",
          "Densmap_Test.NewSavesUnderANewNameAndAsksBeforeReplacingAnotherJob",
          "Densmap_Test.NewSavesUnderANewNameAndAsksBeforeReplacingAnotherJob"},
+        // The plot window's exports (named by the title of the map the tests draw).
+        {"densmap",
+         "densmap Program: Analytic map: Tool bar > Create an ASCII File of the actual vision",
+         Export, "Densmap_Test.Exports_Ask_Before_Another_Jobs_File_And_Write_A_New_Name_Whole",
+         "Densmap_Test.Exports_Ask_Before_Another_Jobs_File_And_Write_A_New_Name_Whole"},
+        {"densmap",
+         "densmap Program: Analytic map: Tool bar > Create a Postscript File of the actual vision",
+         Export, "Densmap_Test.Exports_Ask_Before_Another_Jobs_File_And_Write_A_New_Name_Whole",
+         "Densmap_Test.Exports_Ask_Before_Another_Jobs_File_And_Write_A_New_Name_Whole"},
+        {"densmap",
+         "densmap Program: Analytic map: Tool bar > Create a Windows Metafile of the actual vision",
+         Export, "Densmap_Test.Exports_Ask_Before_Another_Jobs_File_And_Write_A_New_Name_Whole",
+         "Densmap_Test.Exports_Ask_Before_Another_Jobs_File_And_Write_A_New_Name_Whole"},
         // The workbench's own question before a file is replaced ends the command on No.
         {"tervisk", "Tervisk-2006 Version: 0.50-2012: File > Free Format File (.dat)", Export,
          "Save_Commands.A_File_At_The_Name_Is_Asked_About_Once (tervisk/profiles)",

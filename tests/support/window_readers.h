@@ -23,6 +23,11 @@
 // - Check_Misspelt: the first two letters of the first word of each keyword line swapped: the
 //   window names the file, the line and the word so written (a box, or its message pane), or
 //   refuses the line naming the file and the line.
+// - Check_Mark_And_Long_Line: the file saved with a UTF-8 byte-order mark, and its first, middle
+//   and last lines of words each padded with blanks to 100 000 characters: read as the console
+//   reads the same text (a refusal naming the file and the line where it refuses), or, where no
+//   console program reads the file, the mark as no text at all and the long line as the short one
+//   or refused naming the file and the line.
 // A window whose reader reads into the job it shows (`Line_Options::keeps_job`) is held to keep
 // that job whole through each refusal: the good file is read first, and after the refusal the
 // window's values are the good file's.
@@ -343,6 +348,62 @@ inline void Check_Misspelt(const Reader& window, const std::string& file, const 
         detail::Expect_Kept(got, first, options, where);
     }
     EXPECT_GT(named, 0) << file << ": no keyword line";
+}
+
+// A UTF-8 byte-order mark before the first line, and the first, middle and last lines of words in
+// turn padded with blanks to 100 000 characters: the window reads each as the console does (where
+// it refuses, naming the file and the line), or without a console the mark as nothing and the long
+// line as the short one or refused naming the file and the line.
+inline void Check_Mark_And_Long_Line(const Reader& window, const std::string& file,
+                                     const std::string& good, const Line_Options& options = {}) {
+    constexpr std::size_t Long_Line = 100000;
+    failed_runs::Dotted_Folder folder;
+    detail::Write_Others(options.others);
+    const Reading first = detail::Read_Text(window, file, good);
+    ASSERT_TRUE(first.read) << file << ": " << first.said;
+    const std::string marked = "\xEF\xBB\xBF" + good;
+    const std::string what = file + " saved with a byte-order mark";
+    if (options.console) {
+        const Reading want = detail::Read_Text(options.console, file, marked);
+        EXPECT_TRUE(want.read) << what << ": the console refuses it: " << want.said;
+        detail::Expect_Same(
+            want, detail::Read_After_Good(window, file, good, marked, options, first), file, what);
+    } else {
+        const Reading got = detail::Read_After_Good(window, file, good, marked, options, first);
+        EXPECT_TRUE(got.read) << what << " -> refused: " << got.said;
+        if (got.read) {
+            EXPECT_EQ(got.values, first.values) << what;
+        }
+    }
+    const std::vector<std::string> lines = console_test::Console_Capture::split_lines(good);
+    std::vector<std::size_t> worded, padded;
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        if (lines[k].find_first_not_of(' ') != std::string::npos) worded.push_back(k);
+    if (!worded.empty()) padded.push_back(worded.front());
+    if (worded.size() > 2) padded.push_back(worded[worded.size() / 2]);
+    if (worded.size() > 1) padded.push_back(worded.back());
+    for (const std::size_t k : padded) {
+        const int number = static_cast<int>(k) + 1;
+        std::string line = lines[k];
+        line.resize(std::max(line.size(), Long_Line), ' ');
+        const std::string text = detail::Joined(lines, k, line);
+        const std::string where =
+            file + ", line " + std::to_string(number) + " padded to 100 000 characters";
+        const Reading got = detail::Read_After_Good(window, file, good, text, options, first);
+        detail::Expect_Kept(got, first, options, where);
+        const Reading want =
+            options.console ? detail::Read_Text(options.console, file, text) : first;
+        if (!options.console && !got.read) {
+            EXPECT_TRUE(number_inventory::Names_Line(got.said, file, number))
+                << where << " -> said: " << got.said;
+            continue;
+        }
+        detail::Expect_Same(want, got, file, where);
+        if (!want.read && !got.read) {
+            EXPECT_TRUE(number_inventory::Names_Line(got.said, file, number))
+                << where << " -> said: " << got.said;
+        }
+    }
 }
 
 }  // namespace window_readers

@@ -52,6 +52,8 @@ bool Raw_Line(std::FILE* f, std::string& line) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     position.at_end = !any;
     if (any) ++position.line;
+    // A file saved with a byte-order mark reads as without it.
+    if (position.line == 1) quarnel::runtime::Drop_Byte_Order_Mark(line);
     position.fault = quarnel::Blank_Line_Separators(line);
     return any && position.fault == quarnel::Line_Fault::None;
 }

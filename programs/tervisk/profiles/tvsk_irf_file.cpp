@@ -15,6 +15,7 @@
 #include "numerics/array.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
 #include "numerics/strings_numbers.h"
 #include "numerics/strings_words.h"
@@ -140,7 +141,10 @@ void Load_IRF_File(const std::string& name, int& error) {
         return;
     }
     if (fault != quarnel::Line_Fault::None) return refuse_line(1);
-    r.Title = std::string(quarnel::Trimmed_Left(line)).substr(0, 150);
+    // A file saved with a byte-order mark reads as without it, as the engine reads it; the
+    // blanks after the title are none of it.
+    quarnel::runtime::Drop_Byte_Order_Mark(line);
+    r.Title = std::string(quarnel::Trimmed_Both(line)).substr(0, 150);
     const auto refuse = [&](const std::string& word, int number, const std::string& text) {
         Show_Error("The number " + word + " cannot be read whole in the IRF File " + path +
                    ", line " + std::to_string(number) + ": " +

@@ -14,6 +14,7 @@
 #include "numerics/fixed_text.h"
 #include "numerics/math_core.h"
 #include "numerics/runtime_format.h"
+#include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
 #include "numerics/strings_numbers.h"
 #include "numerics/widened_records.h"
@@ -955,7 +956,10 @@ bool Read_PRF_File(const std::string& file_name, Diffraction_Pattern& pattern,
         extras.filename = file_name;
     }
     extras.kind = "PRF";
-    Line_Source in(text.str());
+    // A file saved with a byte-order mark reads as without it, as the engine's files are read.
+    std::string body = text.str();
+    quarnel::runtime::Drop_Byte_Order_Mark(body);
+    Line_Source in(body);
     const auto place = [&] { return Reader_Place(file_name, in.number(), in.ended()); };
     std::string_view line;
     // A line that holds a NUL or a carriage return within it is said as what it holds.
@@ -972,7 +976,7 @@ bool Read_PRF_File(const std::string& file_name, Diffraction_Pattern& pattern,
     std::string_view title = line;
     while (!title.empty() && title.front() == ' ') title.remove_prefix(1);
     if (title.substr(0, 6) == "Title:") title.remove_prefix(6);
-    pattern.title = std::string(title.substr(0, 180));
+    pattern.title = std::string(quarnel::Trimmed(title.substr(0, 180)));
     std::string_view line2;
     if (!in.next(line2)) return failed("ERROR: Reading line 2" + place());
     const std::string_view lead = line2.substr(0, 4);

@@ -404,6 +404,8 @@ class Efficiency_Reader {
     Result next_line() {
         if (!std::getline(in_, text_)) return Ended;
         ++line_;
+        // A file saved with a byte-order mark reads as without it.
+        if (line_ == 1) quarnel::runtime::Drop_Byte_Order_Mark(text_);
         items_.clear();
         pos_ = 0;
         if (!text_.empty() && text_.back() == '\r') text_.pop_back();

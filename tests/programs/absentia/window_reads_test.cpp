@@ -167,4 +167,13 @@ TEST(Absentia_Window_Reads, TheKeywordFileAndTheBrowsedHeaderHoldTheLineRules) {
     wr::Check_Line_Faults(Browse_Read, "r.hkl", header);
 }
 
+// The keyword file and the browsed reflection file saved with a UTF-8 byte-order mark read as
+// without it; a line padded to 100 000 characters reads as the short one, or is refused naming
+// the file and the line.
+TEST(Absentia_Window_Reads, A_Byte_Order_Mark_And_A_Long_Line) {
+    wr::Check_Mark_And_Long_Line(Keywords_Read, "job.qkf", Keywords);
+    wr::Check_Mark_And_Long_Line(Browse_Read, "r.hkl", Powder);
+    wr::Check_Mark_And_Long_Line(Browse_Read, "r.cif", Cif);
+}
+
 }  // namespace

@@ -526,11 +526,14 @@ TEST_F(Densmap_Test, PointerReadsTheSectionUnderIt) {
     EXPECT_TRUE(winkit::Menu_Enabled(densmap::Cmd_Contour_3D));
 }
 
-TEST_F(Densmap_Test, ExportsForceTheirExtensionOnTheFileName) {
+// A name without an extension is given the export's; any other name is written whole, dots and
+// all, and a folder's dots are none of the file's.
+TEST_F(Densmap_Test, ExportsGiveANameWithoutExtensionTheirOwn) {
     EXPECT_EQ(densmap::Export_File_Name("map", "ps"), "map.ps");
-    EXPECT_EQ(densmap::Export_File_Name("map.x.y", "asc"), "map.asc");
+    EXPECT_EQ(densmap::Export_File_Name("map.x.y", "asc"), "map.x.y");
     EXPECT_EQ(densmap::Export_File_Name("/tmp/run.2/map", "wmf"), "/tmp/run.2/map.wmf");
-    EXPECT_EQ(densmap::Export_File_Name("/tmp/run.2/map.eps", "ps"), "/tmp/run.2/map.ps");
+    EXPECT_EQ(densmap::Export_File_Name("/tmp/run.2/map.eps", "ps"), "/tmp/run.2/map.eps");
+    EXPECT_EQ(densmap::Export_File_Name("/tmp/run.2/.map", "asc"), "/tmp/run.2/.map.asc");
 
     Make_Map({8, 8, 8}, 10.0f, Cosines);
     auto& p = densmap::Program;
@@ -559,7 +562,7 @@ TEST_F(Densmap_Test, ExportsForceTheirExtensionOnTheFileName) {
     winkit::Trigger_Menu_Command(densmap::Cmd_Ascii);
     EXPECT_EQ(dialogs.back().initial, "salt.asc");
     EXPECT_EQ(p.Text_Map_File, "salt.map");
-    const auto lines = Read_Lines("section.asc");
+    const auto lines = Read_Lines("section.txt");
     ASSERT_EQ(lines.size(), 2u + 81u);
     EXPECT_EQ(lines[2], "    0.0000    0.0000             2.000");
     // A cancelled dialog writes nothing.
@@ -582,6 +585,80 @@ TEST_F(Densmap_Test, ExportsForceTheirExtensionOnTheFileName) {
         winkit::Trigger_Menu_Command(densmap::Cmd_Print_View);
         EXPECT_TRUE(Box_Said("The file no.such/view.pdf could not be written"));
     }
+}
+
+// Every export of the plot names its file in a save dialog. Another job's file at the name is
+// asked about: No shows the dialog again (cancelled: that file byte for byte, nothing written),
+// Yes replaces it; a new name is written whole, dots and all, in a folder whose path holds dots.
+TEST_F(Densmap_Test, Exports_Ask_Before_Another_Jobs_File_And_Write_A_New_Name_Whole) {
+    Make_Map({8, 8, 8}, 10.0f, Cosines);
+    densmap::Program.Job_Code = "kcl";
+    densmap::Show_Map_Plot();
+    fs::create_directories("my.jobs");
+    const struct {
+        const char* what;
+        int command;
+        const char* ext;
+        const char* kind;  // how the file written begins
+    } exports[] = {{"the text section", densmap::Cmd_Ascii, "asc", "Analytic map"},
+                   {"the PostScript picture", densmap::Cmd_PostScript, "ps", "%!PS"},
+                   {"the metafile", densmap::Cmd_Metafile, "wmf", "<"}};
+    struct Case {
+        const char* what;
+        std::vector<std::optional<std::string>> typed;  // the names given, in turn
+        std::deque<int> answers;                        // to each question
+        const char* written;  // the file written (with {} for the extension); none: nothing
+    };
+    const Case cases[] = {
+        {"another job's file, No, cancelled", {"my.jobs/other.{}", std::nullopt}, {2}, nullptr},
+        {"another job's file, No, a new name",
+         {"my.jobs/other.{}", "my.jobs/run.1.v2"},
+         {2},
+         "my.jobs/run.1.v2"},
+        {"another job's file, Yes", {"my.jobs/other.{}"}, {1}, "my.jobs/other.{}"},
+        {"a new name of dots", {"my.jobs/kcl.2.{}"}, {}, "my.jobs/kcl.2.{}"},
+        {"a new name without an extension", {"my.jobs/fresh"}, {}, "my.jobs/fresh.{}"},
+        {"cancelled", {std::nullopt}, {}, nullptr},
+    };
+    const auto with_ext = [](std::string name, const std::string& ext) {
+        if (const auto at = name.find("{}"); at != std::string::npos) name.replace(at, 2, ext);
+        return name;
+    };
+    for (const auto& e : exports)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(e.what) + ", " + c.what);
+            for (const auto& entry : fs::directory_iterator("my.jobs")) fs::remove(entry.path());
+            const std::string other = "my.jobs/other." + std::string(e.ext);
+            const std::string theirs = "another job's file, kept by its user\n";
+            Write_File(other, theirs);
+            const auto before = console_test::Folder_Files("my.jobs");
+            choices.clear();
+            for (const auto& t : c.typed)
+                choices.push_back(t ? std::optional(with_ext(*t, e.ext)) : std::nullopt);
+            answers = c.answers;
+            boxes.clear();
+            save_titles.clear();
+            winkit::Trigger_Menu_Command(e.command);
+            // Every name came from the save dialog, and every question was of the file named.
+            EXPECT_EQ(save_titles, std::vector<std::string>(c.typed.size(), "Graphics File"));
+            EXPECT_TRUE(choices.empty());
+            ASSERT_EQ(boxes.size(), c.answers.size());
+            for (const auto& b : boxes) EXPECT_NE(b.text.find(other), std::string::npos) << b.text;
+            auto after = console_test::Folder_Files("my.jobs");
+            if (!c.written) {
+                EXPECT_EQ(after, before);
+                continue;
+            }
+            const std::string written = with_ext(c.written, e.ext);
+            ASSERT_TRUE(fs::exists(written)) << written;
+            EXPECT_EQ(console_test::Read_File(written).rfind(e.kind, 0), 0u)
+                << console_test::Read_File(written).substr(0, 80);
+            // Nothing but the file named: the other job's file stays unless it was that one.
+            after.erase(fs::path(written).filename().string());
+            auto kept = before;
+            kept.erase(fs::path(written).filename().string());
+            EXPECT_EQ(after, kept);
+        }
 }
 
 }  // namespace

@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "densica.h"
 #include "densmap.h"
 #include "densmap_test_support.h"
 #include "frontend/keyword_values.h"
+#include "numerics/runtime_units.h"
 #include "support/console_files.h"
 #include "support/window_readers.h"
 #include "winkit/winkit.h"
@@ -272,6 +274,68 @@ TEST_F(Densmap_Window_Lines, EveryLineOfEveryFileHoldsTheLineRules) {
     const wr::Line_Options list{.keeps_job = true};
     wr::Check_Separators(enlarged, "pair.enl", enl, list);
     wr::Check_Line_Faults(enlarged, "pair.enl", enl, list);
+}
+
+// What both the window and the calculator take from the calculator's input.
+std::string Input_Values(const std::string& title, const quarnel::Cell_Type& c,
+                         const std::array<int, 3>& grid, float f000, int atoms) {
+    std::string v = "title " + std::string(quarnel::Trimmed_Both(title)) + "\ncell";
+    for (int k = 1; k <= 3; ++k) v += " " + F(c.Lengths(k));
+    for (int k = 1; k <= 3; ++k) v += " " + F(c.Angles(k));
+    v += "\ngrid";
+    for (int g : grid) v += " " + std::to_string(g);
+    return v + "\nf000 " + F(f000) + "\natoms " + std::to_string(atoms) + "\n";
+}
+
+// The calculator's reading of its input, as its run reads it.
+wr::Reading Densica_Reads(const std::string& file) {
+    namespace rt = quarnel::runtime;
+    using densica::State;
+    densica::Reset_State();
+    densica::Derive_File_Names(file, "");
+    wr::Reading r;
+    rt::Open_Options in;
+    in.status = rt::File_Status::Old;
+    if (rt::Open_Unit(densica::Input_Unit, file, in) != rt::IO_OK) return r;
+    const std::string listing = "densica.listing";
+    rt::Open_Unit(densica::Listing_Unit, listing);
+    State.Listing_Open = true;
+    densica::Read_Fourier_Commands();
+    rt::Close_Unit(densica::Input_Unit);
+    rt::Close_Unit(densica::Listing_Unit);
+    r.read = !State.Stop;
+    r.said = State.Reason + "\n" + console_test::Read_File(listing);
+    fs::remove(listing);
+    r.values = Input_Values(State.Title, State.Cell, State.Grid_Request, State.F000,
+                            State.Atoms.Atom_Count);
+    return r;
+}
+
+// The input saved with a UTF-8 byte-order mark, and its first, middle and last lines each
+// padded to 100 000 characters: the window reads each as the calculator does (refused naming
+// the file and line where the calculator refuses). The text map and the settings, which the
+// calculator does not read, take the mark as no text and the long line as the short one, or
+// refuse it naming the file and the line.
+TEST_F(Densmap_Window_Lines, A_Byte_Order_Mark_And_A_Long_Line_Read_As_The_Calculator_Reads_Them) {
+    const auto opened = [this](const std::string& file) {
+        wr::Reading r = Opened(file);
+        const auto& in = densmap::Input;
+        r.values = Input_Values(in.Input_Title, densmap::Map.cell, in.Grid_Points, in.F000,
+                                in.Input_Atoms.Atom_Count);
+        return r;
+    };
+    const wr::Files reflections = {
+        {"nacl.fou", console_test::Read_File(fs::path(TEST_DATA_DIR) / "nacl.fou")}};
+    wr::Check_Mark_And_Long_Line(
+        opened, "job.inp", Input,
+        {.console = Densica_Reads, .others = reflections, .keeps_job = true});
+    const auto map_opened = [this](const std::string& file) { return Opened(file); };
+    wr::Check_Mark_And_Long_Line(map_opened, "job.map", Text_Map, {.keeps_job = true});
+    const auto settings = [this](const std::string& file) { return Settings(file); };
+    std::string set = "!---- Background /Foreground ----!\n  4660  255\n!---- Levels ----!\n  1\n";
+    for (int i = 1; i <= 20; ++i) set += "    " + std::to_string(i % 4) + "    2\n";
+    set += "!---- Browser for Linux version ----!\n  Browser = firefox\n \n";
+    wr::Check_Mark_And_Long_Line(settings, "densmap.set", set);
 }
 
 }  // namespace

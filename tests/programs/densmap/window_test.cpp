@@ -282,21 +282,25 @@ TEST_F(Densmap_Test, A_Save_Keeps_Every_Byte_The_User_Did_Not_Change) {
         " File fou nacl.fou\n"
         " Form h k l fo ph\n"
         " End\n";
-    Write_File(file.string(), user);
-    choices.push_back(file.string());
-    winkit::Trigger_Menu_Command(densmap::Cmd_Open);
-    ASSERT_FALSE(densmap::Program.Error_Flag) << (boxes.empty() ? "" : boxes[0].text);
-    scripts.push_back([](int) {
-        EXPECT_EQ(winkit::Dlg_Get_Text(1008), "5.6402");
-        winkit::Dlg_Put_Text(1010, "5.5");
-        winkit::Dlg_Press_Button(1);
-    });
-    winkit::Trigger_Menu_Command(densmap::Cmd_Edit_Cell);
-    EXPECT_FLOAT_EQ(densmap::Map.cell.Lengths(1), 5.6402123f);
-    choices.push_back(file.string());
-    winkit::Trigger_Menu_Command(densmap::Cmd_Save);
-    ASSERT_FALSE(densmap::Program.Error_Flag) << (boxes.empty() ? "" : boxes[0].text);
-    std::string expected = user;
-    expected.replace(expected.find("5.6402123 90"), 12, "   5.5000 90");
-    EXPECT_EQ(Read_File(file), expected);
+    // The file as the user keeps it, and saved with a UTF-8 byte-order mark, which it keeps.
+    for (const std::string& text : {user, "\xEF\xBB\xBF" + user}) {
+        SCOPED_TRACE(text == user ? "as written" : "with a byte-order mark");
+        Write_File(file.string(), text);
+        choices.push_back(file.string());
+        winkit::Trigger_Menu_Command(densmap::Cmd_Open);
+        ASSERT_FALSE(densmap::Program.Error_Flag) << (boxes.empty() ? "" : boxes[0].text);
+        scripts.push_back([](int) {
+            EXPECT_EQ(winkit::Dlg_Get_Text(1008), "5.6402");
+            winkit::Dlg_Put_Text(1010, "5.5");
+            winkit::Dlg_Press_Button(1);
+        });
+        winkit::Trigger_Menu_Command(densmap::Cmd_Edit_Cell);
+        EXPECT_FLOAT_EQ(densmap::Map.cell.Lengths(1), 5.6402123f);
+        choices.push_back(file.string());
+        winkit::Trigger_Menu_Command(densmap::Cmd_Save);
+        ASSERT_FALSE(densmap::Program.Error_Flag) << (boxes.empty() ? "" : boxes[0].text);
+        std::string expected = text;
+        expected.replace(expected.find("5.6402123 90"), 12, "   5.5000 90");
+        EXPECT_EQ(Read_File(file), expected);
+    }
 }

@@ -72,4 +72,10 @@ TEST(Difrago_Window_Reads, TheJobFileHoldsTheLineRules) {
     wr::Check_Misspelt(Job_Read, "job.qkf", Job);
 }
 
+// The job file saved with a UTF-8 byte-order mark reads as without it; a line padded to 100 000
+// characters reads as the short one, or is refused naming the file and the line.
+TEST(Difrago_Window_Reads, A_Byte_Order_Mark_And_A_Long_Line) {
+    wr::Check_Mark_And_Long_Line(Job_Read, "job.qkf", Job);
+}
+
 }  // namespace

@@ -230,15 +230,14 @@ TEST_F(Powder_Window_Test, AGarbledFileIsRefusedWithItsLineAndTheFormIsKept) {
         EXPECT_EQ(fs::current_path(), dir / "work");
     }
     // Save writes the job shown, with a new wavelength, to its own file: its line takes the
-    // writer's layout, the data file's name the form gave the job comes before the atoms, the
-    // other lines stay.
+    // writer's layout, the other lines stay, and the data file's name the form gave the job, the
+    // default one, adds no line.
     boxes.clear();
     wk::Dlg_Put_Text(Lambda_Field, "0.7107");
     wk::Trigger_Dialog_Command(Save_Command);
     ASSERT_TRUE(boxes.empty()) << boxes[0].text;
     std::string saved = good;
     saved.replace(saved.find("LAMBDA 0.7093"), 13, "Lambda      0.71070");
-    saved.insert(saved.find("Atom Sr"), "POWfile good_powcalc.dat\n");
     EXPECT_EQ(Read_File(dir / "work" / "good.qkf"), saved);
     EXPECT_EQ(Read_File(dir / "other.v1" / "wave.qkf"), bad_wave);
     EXPECT_EQ(Read_File(dir / "other.v1" / "cell.qkf"), bad_cell);
@@ -320,6 +319,72 @@ TEST_F(Powder_Window_Test, AJobLeftAloneIsWrittenAsItsFileHadIt) {
         EXPECT_EQ(Powder_Job.Group.Number, 176);
     }
     EXPECT_EQ(printed, std::vector<std::string>{"fap.qkf"});
+}
+
+// Every line the job file's writer may add or rewrite, each missing from the file, written
+// otherwise or added to it: the job opened and saved unchanged writes the file byte for byte
+// (the writer adds no line the user did not change, drops none it does not write itself).
+TEST_F(Powder_Window_Test, A_Job_Saved_Unchanged_Keeps_Every_Line_The_Writer_May_Write) {
+    const std::string fap = Read_File(fs::path(TEST_DATA_DIR) / "fap.qkf");
+    const auto without = [&](const std::string& line) {
+        std::string text = fap;
+        const std::size_t at = text.find(line + "\n");
+        EXPECT_NE(at, std::string::npos) << line;
+        if (at != std::string::npos) text.erase(at, line.size() + 1);
+        return text;
+    };
+    const auto instead = [&](const std::string& line, const std::string& other) {
+        std::string text = fap;
+        const std::size_t at = text.find(line + "\n");
+        EXPECT_NE(at, std::string::npos) << line;
+        if (at != std::string::npos) text.replace(at, line.size(), other);
+        return text;
+    };
+    const auto before_atoms = [&](const std::string& lines) {
+        std::string text = fap;
+        text.insert(text.find("! The sites"), lines);
+        return text;
+    };
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"no title line", without("TITLE  Fluorapatite Ca5F(PO4)3 with Cu K-alpha1 X-rays")},
+        {"no job type", without("JOBTYPE X-rays")},
+        {"no wavelength", without("LAMBDA 1.540560")},
+        {"no profile line", without("UVWX 0.004170 -0.003260 0.002710 0.0")},
+        {"no pattern range", without("PATTERN 10.00 0.02 120.00")},
+        {"no background", without("BACKGD 35.0")},
+        {"no sizes", without("SIZE_LG 1800.0 2100.0")},
+        {"no pattern file", without("POWFILE fap_powcalc.dat")},
+        {"the pattern file by its default name alone",
+         instead("POWFILE fap_powcalc.dat", "POWFILE")},
+        {"the radiation by its other keyword", instead("JOBTYPE X-rays", "Radiation  neutrons")},
+        {"the wavelength by its other keyword", instead("LAMBDA 1.540560", "wave 1.5405600")},
+        {"the reflection list asked for", before_atoms("REFLIST\n")},
+        {"a supercell", before_atoms("SUPCEL 2 2 1 Y\nRANDOMB 0.25\n")},
+        {"a supercell without its atom list", before_atoms("SupCel  1 1 3   N\n")},
+        {"a box side without a supercell", before_atoms("RANDOMB 0.25\n")},
+        {"another pattern file", instead("POWFILE fap_powcalc.dat", "POWfile my.run/fap.v2.dat")},
+    };
+    fs::create_directories(dir / "my.jobs");
+    const fs::path file = dir / "my.jobs" / "fap.qkf";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write_File(file, c.text);
+        fs::current_path(dir);
+        boxes.clear();
+        Set_Default_Job();
+        Set_Job_Controls_State(0);
+        open_choices.push_back(file.string());
+        wk::Trigger_Dialog_Command(Open_Command);
+        ASSERT_TRUE(boxes.empty()) << boxes[0].text;
+        wk::Trigger_Dialog_Command(Save_Command);
+        EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+        const std::string saved = Read_File(file);
+        EXPECT_EQ(saved, c.text) << "changed lines: "
+                                 << save_table::Changed_Lines(c.text, saved).size();
+    }
 }
 
 // Save as a name without an extension writes one file, with the job file's extension, and a
@@ -500,27 +565,29 @@ TEST_F(Powder_Window_Test, Every_Write_Of_A_Read_File_Changes_Only_The_Changed_L
     fs::create_directories(folder);
     const std::string plain = Read_File(fs::path(TEST_DATA_DIR) / "fap.qkf");
     // The note after the wavelength, the tab in the space group; the lambda line changed.
-    const std::string user = save_table::Dressed(plain, 4, "   ! my wavelength", 8);
+    const std::string dressed = save_table::Dressed(plain, 4, "   ! my wavelength", 8);
     Record_Prints();
-    for (const int command : {Save_Command, Close_Command, Print_Command}) {
-        SCOPED_TRACE(command);
-        Write_File(folder / "fap.qkf", user);
-        fs::current_path(dir);
-        boxes.clear();
-        Set_Default_Job();
-        Set_Job_Controls_State(0);
-        open_choices.push_back((folder / "fap.qkf").string());
-        wk::Trigger_Dialog_Command(Open_Command);
-        ASSERT_TRUE(boxes.empty()) << boxes[0].text;
-        wk::Dlg_Put_Text(Title_Field, "Fluorapatite, the user's title");
-        wk::Trigger_Dialog_Command(command);
-        EXPECT_TRUE(boxes.empty()) << boxes[0].text;
-        const std::string saved = Read_File(folder / "fap.qkf");
-        EXPECT_EQ(save_table::Changed_Lines(user, saved), std::vector<std::size_t>{0}) << saved;
-        EXPECT_TRUE(save_table::Same_Line_Ends(user, saved));
-        EXPECT_NE(saved.find("   ! my wavelength"), std::string::npos);
-        EXPECT_NE(saved.find('\t'), std::string::npos);
-    }
+    // The file as the user keeps it, and saved with a UTF-8 byte-order mark, which it keeps.
+    for (const std::string& user : {dressed, "\xEF\xBB\xBF" + dressed})
+        for (const int command : {Save_Command, Close_Command, Print_Command}) {
+            SCOPED_TRACE(std::to_string(command) + (user == dressed ? "" : ", a byte-order mark"));
+            Write_File(folder / "fap.qkf", user);
+            fs::current_path(dir);
+            boxes.clear();
+            Set_Default_Job();
+            Set_Job_Controls_State(0);
+            open_choices.push_back((folder / "fap.qkf").string());
+            wk::Trigger_Dialog_Command(Open_Command);
+            ASSERT_TRUE(boxes.empty()) << boxes[0].text;
+            wk::Dlg_Put_Text(Title_Field, "Fluorapatite, the user's title");
+            wk::Trigger_Dialog_Command(command);
+            EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+            const std::string saved = Read_File(folder / "fap.qkf");
+            EXPECT_EQ(save_table::Changed_Lines(user, saved), std::vector<std::size_t>{0}) << saved;
+            EXPECT_TRUE(save_table::Same_Line_Ends(user, saved));
+            EXPECT_NE(saved.find("   ! my wavelength"), std::string::npos);
+            EXPECT_NE(saved.find('\t'), std::string::npos);
+        }
 }
 
 // A job read from a CIF beside the user's own keyword file of another job, in a folder whose

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dimension_file.h"
+#include "engine/storage/engine_dimensions.h"
 #include "launcher_settings.h"
 #include "support/console_files.h"
 #include "support/window_readers.h"
@@ -105,6 +106,35 @@ TEST(Dockline_Window_Reads, TheDimensionFile) {
         EXPECT_TRUE(number_inventory::Names_Line(r.said, "marlinde.dim", number))
             << line << " -> " << r.said;
     }
+}
+
+// The engine's reading of the dimension file, as marl reads it from the working folder: the four
+// maxima both programs take.
+wr::Reading Marl_Dimensions_Read(const std::string& file) {
+    EXPECT_EQ(file, "marlinde.dim");
+    console_test::Console_Capture console;
+    engine::Read_Dimension_File();
+    wr::Reading r;
+    r.said = console.text();
+    r.read = true;
+    const auto& d = engine::Dimensions;
+    r.values = std::to_string(d.MaxPOINT) + " " + std::to_string(d.MaxREFLX) + " " +
+               std::to_string(d.MaxPARAM) + " " + std::to_string(d.MaxOVERL) + "\n";
+    return r;
+}
+
+// The settings file saved with a UTF-8 byte-order mark reads as without it, and a line padded to
+// 100 000 characters as the short one, or is refused naming the file and the line; the
+// dimension file so saved is read as marl reads it.
+TEST(Dockline_Window_Reads, A_Byte_Order_Mark_And_A_Long_Line) {
+    wr::Check_Mark_And_Long_Line(Dockline_Reads, "tmld.set", Settings);
+    const wr::Reader maxima = [](const std::string& file) {
+        wr::Reading r = Dimensions_Read(file);
+        r.values = r.values.substr(0, r.values.rfind(' ')) + "\n";
+        return r;
+    };
+    wr::Check_Mark_And_Long_Line(maxima, "marlinde.dim", Dimensions,
+                                 {.console = Marl_Dimensions_Read});
 }
 
 }  // namespace

@@ -39,7 +39,14 @@ wr::Reading Window_Reads(const std::string& file) {
     wirrevo::Clear_Irreps_Data(job);
     std::vector<std::string> notes;
     wr::Reading r;
-    r.read = wirrevo::Read_Smb_Lines(job, console_test::File_Lines(file), file, notes, r.said);
+    // The file as the window's Open reads it.
+    std::string text;
+    std::vector<std::string> lines;
+    if (!wirrevo::Read_Smb_Text(file, text, lines)) {
+        r.said = "File does not exist: " + file;
+        return r;
+    }
+    r.read = wirrevo::Read_Smb_Lines(job, lines, file, notes, r.said);
     if (!r.read) return r;
     // The notes, each shown in a box.
     for (const std::string& note : notes) r.said += note + "\n";
@@ -60,10 +67,12 @@ wr::Reading Window_Reads(const std::string& file) {
 // by the keywords of its reader.
 wr::Reading Console_Reads(const std::string& file) {
     irrevo::Reset_Irrevo();
-    std::vector<std::string> lines;
-    for (const std::string& l : console_test::File_Lines(file))
-        lines.push_back(irrevo::Prepare_Input_Line(l));
     wr::Reading r;
+    if (!irrevo::Read_Input_Lines(file, r.said) || !r.said.empty()) {
+        if (r.said.empty()) r.said = "cannot open " + file;
+        return r;
+    }
+    const std::vector<std::string> lines = irrevo::Input_Lines;
     r.said = irrevo::Check_Irreps_Input(lines, file);
     if (!r.said.empty()) return r;
     std::string title, group, kvec, basis = "polar", atoms;
@@ -157,6 +166,13 @@ TEST(Wirrevo_Reads_As_Irrevo, ADamagedNumberABinaryFileAndAFileOfNoJobAreRefused
                      "TITLE t\nSPGR P -1\nKVEC 0 0 0 GM\nSUBL Mn 1\nAtom0.5 0 0\n", 5});
     cases.push_back({"three letters", "TIT"});
     wr::Check_Refused(Window_Reads, "job.smb", cases);
+}
+
+// A job saved with a UTF-8 byte-order mark, and one of its lines padded to 100 000 characters:
+// read as irrevo reads them, the mark as no text, the long line refused naming the file and line.
+TEST(Wirrevo_Reads_As_Irrevo, A_Byte_Order_Mark_And_A_Long_Line_Read_As_Irrevo_Reads_Them) {
+    for (const std::string& job : {Atoms_Job, Sublattice_Job})
+        wr::Check_Mark_And_Long_Line(Window_Reads, "job.smb", job, {.console = Console_Reads});
 }
 
 }  // namespace

@@ -125,4 +125,19 @@ TEST(Lucerno_Window_Reads, EveryFileHoldsTheLineRules) {
                         .keyword_line = [](int line, const std::string&) { return line <= 6; }});
 }
 
+// The input file and each file it names, saved with a UTF-8 byte-order mark, read as without it;
+// a line padded to 100 000 characters reads as the short one, or is refused naming the file and
+// the line.
+TEST(Lucerno_Window_Reads, A_Byte_Order_Mark_And_A_Long_Line) {
+    const wr::Files sides = {{"refl.hkl", Reflections}, {"points.txt", Points}};
+    const wr::Reader through_input = [](const std::string&) { return Input_Read("in.qkf"); };
+    wr::Check_Mark_And_Long_Line(Input_Read, "in.qkf", Input_File, {.others = sides});
+    for (const auto& [file, text, others] :
+         {std::tuple<std::string, std::string, wr::Files>{
+              "refl.hkl", Reflections, {{"in.qkf", Input_File}, {"points.txt", Points}}},
+          {"points.txt", Points, {{"in.qkf", Input_File}, {"refl.hkl", Reflections}}},
+          {"ed.txt", Planes, {{"in.qkf", Planes_Input}}}})
+        wr::Check_Mark_And_Long_Line(through_input, file, text, {.others = others});
+}
+
 }  // namespace

@@ -462,6 +462,64 @@ TEST_F(Irf_Template, Another_File_At_The_Name_Is_Replaced_Only_On_The_Users_Word
     EXPECT_NE(Read_File("fresh.irf").find("WAVE       1.8000"), std::string::npos);
 }
 
+// Browse names the file in a save dialog: a new name in a folder whose path holds dots is taken
+// whole (only an .irf ending dropped) and Save writes it; another file's name chosen there is
+// replaced only on the user's word (No, then cancelled, keeps it byte for byte); Load reads a
+// file so named.
+TEST_F(Irf_Template, Browse_Names_A_New_File_Whole_And_Another_Is_Replaced_Only_On_The_Users_Word) {
+    const std::string mine = "my own instrument ireso 1\n! kept\nWAVE 1.909 0 0\n";
+    Start({});
+    std::filesystem::create_directories("my.runs");
+    const struct {
+        const char* what;
+        std::string chosen;  // in the save dialog
+        std::string field;   // shown in the name field
+        int answer;          // to the question before another file is replaced; 0: none
+        bool written;
+    } cases[] = {
+        {"a new name of dots", "my.runs/d1b.v2", "my.runs/d1b.v2", 0, true},
+        {"a new name with the extension", "my.runs/d1b.v3.irf", "my.runs/d1b.v3", 0, true},
+        {"another file, No", "my.runs/mine.irf", "my.runs/mine", 2, false},
+        {"another file, Yes", "my.runs/mine.irf", "my.runs/mine", 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write_File("my.runs/mine.irf", mine);
+        boxes.clear();
+        answers = {};
+        if (c.answer) answers.push_back(c.answer);
+        save_names = {c.chosen};
+        std::string shown;
+        Run([&] {
+            fill_page(1);
+            winkit::Dlg_Press_Button(1105);
+            shown = winkit::Dlg_Get_Text(1460);
+            winkit::Dlg_Press_Button(1458);
+            winkit::Dlg_Press_Button(1486);
+        });
+        EXPECT_EQ(shown, c.field);
+        EXPECT_TRUE(save_names.empty());
+        const std::string file = c.field + ".irf";
+        EXPECT_EQ(boxes.size(), c.answer ? 1u : 0u);
+        if (c.written) {
+            EXPECT_NE(Read_File(file).find("\nPROF "), std::string::npos) << Read_File(file);
+        } else {
+            EXPECT_EQ(Read_File(file), mine);
+        }
+    }
+    // Load reads the file named so.
+    Write_File("my.runs/mine.irf", mine);
+    save_names = {"my.runs/mine.irf"};
+    std::string wave;
+    Run([&] {
+        winkit::Dlg_Press_Button(1105);
+        winkit::Dlg_Press_Button(1459);
+        wave = winkit::Dlg_Grid_Get_Text(1469, 1, 1);
+        winkit::Dlg_Press_Button(1486);
+    });
+    EXPECT_EQ(wave.substr(0, 5), "1.909");
+}
+
 // A file the dialog loaded, one value changed and saved: only that value's line changes; the
 // user's notes, tabs, CR LF ends, missing last line end, the keys the template does not show and
 // the sections of other patterns stay. Saved unchanged, the file stays byte for byte.

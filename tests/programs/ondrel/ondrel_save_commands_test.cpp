@@ -62,35 +62,39 @@ class Save_Commands : public Editor_Test {
 
 // (a) The file the editor read, one change, saved by Save, by Close or before the engine's run.
 TEST_F(Save_Commands, A_File_It_Read_Changes_Only_The_Changed_Line) {
-    for (const int command : {Save_Command, Close, Marlinde}) {
-        SCOPED_TRACE(command);
-        boxes.clear();
-        for (const auto& entry : fs::directory_iterator(fs::path(EXAMPLES_DIR) / "fap"))
-            fs::copy_file(entry.path(), folder() / entry.path().filename(),
-                          fs::copy_options::overwrite_existing);
-        const std::vector<std::string> plain =
-            save_table::Lines_Of(Read_File(folder() / "fap.zid"));
-        std::size_t cycles = 0;
-        while (cycles < plain.size() && !plain[cycles].starts_with("!NCY")) ++cycles;
-        ASSERT_LT(cycles + 2, plain.size());
-        const std::string user = save_table::Dressed(Read_File(folder() / "fap.zid"), cycles + 1,
-                                                     "   ! my cycles", cycles + 3);
-        Write_File(folder() / "fap.zid", user);
-        Start({(folder() / "fap.zid").string()});
-        ASSERT_EQ(boxes, std::vector<std::string>{});
-        Change_Cycles();
-        Run(command, {});
-        const std::string saved = Read_File(folder() / "fap.zid");
-        EXPECT_EQ(save_table::Changed_Lines(user, saved), std::vector<std::size_t>{cycles + 1});
-        EXPECT_TRUE(save_table::Same_Line_Ends(user, saved));
-        EXPECT_NE(saved.find("   ! my cycles"), std::string::npos);
-        EXPECT_NE(saved.find('\t'), std::string::npos);
-        const std::vector<std::string> run =
-            command == Marlinde ? std::vector<std::string>{"1", "fap"} : std::vector<std::string>{};
-        EXPECT_EQ(Engine_Run(), run);
-        Job_Modified = false;
-        winkit::Close_Dialog_Window();
-    }
+    // The file as the user keeps it, and saved with a UTF-8 byte-order mark, which it keeps.
+    for (const bool marked : {false, true})
+        for (const int command : {Save_Command, Close, Marlinde}) {
+            SCOPED_TRACE(std::to_string(command) + (marked ? ", a byte-order mark" : ""));
+            boxes.clear();
+            for (const auto& entry : fs::directory_iterator(fs::path(EXAMPLES_DIR) / "fap"))
+                fs::copy_file(entry.path(), folder() / entry.path().filename(),
+                              fs::copy_options::overwrite_existing);
+            const std::vector<std::string> plain =
+                save_table::Lines_Of(Read_File(folder() / "fap.zid"));
+            std::size_t cycles = 0;
+            while (cycles < plain.size() && !plain[cycles].starts_with("!NCY")) ++cycles;
+            ASSERT_LT(cycles + 2, plain.size());
+            const std::string user = (marked ? "\xEF\xBB\xBF" : "") +
+                                     save_table::Dressed(Read_File(folder() / "fap.zid"),
+                                                         cycles + 1, "   ! my cycles", cycles + 3);
+            Write_File(folder() / "fap.zid", user);
+            Start({(folder() / "fap.zid").string()});
+            ASSERT_EQ(boxes, std::vector<std::string>{});
+            Change_Cycles();
+            Run(command, {});
+            const std::string saved = Read_File(folder() / "fap.zid");
+            EXPECT_EQ(save_table::Changed_Lines(user, saved), std::vector<std::size_t>{cycles + 1});
+            EXPECT_TRUE(save_table::Same_Line_Ends(user, saved));
+            EXPECT_NE(saved.find("   ! my cycles"), std::string::npos);
+            EXPECT_NE(saved.find('\t'), std::string::npos);
+            const std::vector<std::string> run = command == Marlinde
+                                                     ? std::vector<std::string>{"1", "fap"}
+                                                     : std::vector<std::string>{};
+            EXPECT_EQ(Engine_Run(), run);
+            Job_Modified = false;
+            winkit::Close_Dialog_Window();
+        }
 }
 
 // (b) Another job's file at the name the command writes.

@@ -8,6 +8,10 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/control/zid_reader.h"
+#include "engine/io/run_io.h"
+#include "engine/storage/job_defaults.h"
+#include "numerics/findfmt.h"
 #include "ondrel_pages.h"
 #include "ondrel_test_support.h"
 #include "support/window_readers.h"
@@ -26,7 +30,7 @@ std::string F(float v) {
 }
 
 class Ondrel_Window_Lines : public Editor_Test {
-  protected:
+  public:
     // The boxes shown while `read` runs.
     template <class Read>
     std::string Boxes_While(Read&& read) {
@@ -37,6 +41,7 @@ class Ondrel_Window_Lines : public Editor_Test {
         return said;
     }
 
+  protected:
     // The template's file loaded into its dialog: what the dialog shows of it.
     wr::Reading Template(const std::string& file) {
         wr::Reading r;
@@ -93,6 +98,60 @@ class Ondrel_Window_Lines : public Editor_Test {
         return r;
     }
 };
+
+// The engine's values that tell one reading of a control file from another.
+std::string Job_Values() {
+    std::string v = "title " + std::string(quarnel::Trimmed(engine::Run_Controls.Job_Title)) +
+                    "\npatterns " + std::to_string(engine::Dimensions.Number_of_Patterns) +
+                    "\nphases " + std::to_string(engine::Phase_Flags.Nph) + "\n";
+    return v;
+}
+
+// The control file opened in the editor, by its code.
+wr::Reading Editor_Reads(Ondrel_Window_Lines& test, const std::string& file) {
+    wr::Reading r;
+    Job_Code() = (fs::current_path() / file.substr(0, file.rfind('.'))).string();
+    r.said = test.Boxes_While([&r] { r.read = Load_Job(); });
+    r.values = Job_Values();
+    return r;
+}
+
+// The control file as marl reads it: the engine's reader on the file open on unit 1.
+wr::Reading Marl_Reads(const std::string& file) {
+    wr::Reading r;
+    engine::Reset_Job_Defaults();
+    engine::Engine_Error = false;
+    quarnel::FindFMT_Error_Code = 0;
+    quarnel::FindFMT_Messages.nlines = 0;
+    namespace rt = quarnel::runtime;
+    if (rt::Open_Unit(1, file, {rt::File_Status::Old, rt::File_Action::Read}) != rt::IO_OK) {
+        r.said = "cannot open " + file;
+        return r;
+    }
+    try {
+        engine::Read_ZID_File();
+        r.read = !engine::Engine_Error && quarnel::FindFMT_Error_Code == 0;
+        r.said = std::string(quarnel::Trimmed(engine::Engine_Error_Text));
+    } catch (const engine::Run_Stop& stop) {
+        r.said = stop.what();
+    }
+    if (rt::Unit_Is_Open(1)) rt::Close_Unit(1);
+    engine::Engine_Error = false;
+    r.values = Job_Values();
+    return r;
+}
+
+// A control file saved with a UTF-8 byte-order mark, and its first, middle and last lines padded to
+// 100 000 characters: the editor reads each as marl does.
+TEST_F(Ondrel_Window_Lines, A_Byte_Order_Mark_And_A_Long_Line_Read_As_Marl_Reads_Them) {
+    Open("fap");
+    const std::string zid = console_test::Read_File(fs::path(EXAMPLES_DIR) / "fap" / "fap.zid");
+    const wr::Files others = {
+        {"FAP.XRA", console_test::Read_File(fs::path(EXAMPLES_DIR) / "fap" / "FAP.XRA")}};
+    const auto editor = [this](const std::string& file) { return Editor_Reads(*this, file); };
+    wr::Check_Mark_And_Long_Line(editor, "fap.zid", zid,
+                                 {.console = Marl_Reads, .others = others, .keeps_job = true});
+}
 
 TEST_F(Ondrel_Window_Lines, EveryLineOfEveryFileHoldsTheLineRules) {
     Start({});

@@ -269,4 +269,22 @@ TEST_F(Workbench_Lines, ThePreferencesFile) {
     Set_Default_Preferences();
 }
 
+// Every file the workbench reads, saved with a UTF-8 byte-order mark, reads as without it; a
+// line padded to 100 000 characters reads as the short one, or is refused naming the file and
+// the line.
+TEST_F(Workbench_Lines, A_Byte_Order_Mark_And_A_Long_Line) {
+    const wr::Reader irf = [this](const std::string& f) { return Resolution(f); };
+    const wr::Reader prf = [this](const std::string& f) { return Calculated(f); };
+    const wr::Reader gdf = [this](const std::string& f) { return Graph(f); };
+    const wr::Reader pik = [this](const std::string& f) { return Peaks(f); };
+    const wr::Reader eff = [this](const std::string& f) { return Efficiency(f); };
+    wr::Check_Mark_And_Long_Line(irf, "lab.v1.irf", Resolution_File);
+    wr::Check_Mark_And_Long_Line(prf, "alumina.v1.prf", Calculated_File);
+    wr::Check_Mark_And_Long_Line(gdf, "cell.v1.gdf", Graph_File);
+    wr::Check_Mark_And_Long_Line(pik, "fap.v1.pik", Peaks_File);
+    wr::Check_Mark_And_Long_Line(eff, "d1b.v1.eff",
+                                 "    1       0.00000       2.00000\n    2       0.50000       "
+                                 "1.50000\n    3       0.25000       2.50000\n");
+}
+
 }  // namespace

@@ -308,20 +308,22 @@ TEST_F(Irreps_Window, A_Save_Keeps_Every_Byte_The_User_Did_Not_Change) {
         {"a component of k", [] { wk::Dlg_Grid_Put_Text(K_Grid, 1, 3, "0.25"); }, "0 0.5 H",
          "0 0.2500 H"},
     };
-    for (const Change& c : changes) {
-        SCOPED_TRACE(c.what);
-        std::ofstream(dir / "fe.smb", std::ios::binary) << user;
-        errors.clear();
-        Start_Irreps_Window({(dir / "fe.smb").string()});
-        ASSERT_TRUE(errors.empty()) << errors[0];
-        c.edit();
-        wk::Trigger_Dialog_Command(Save_Command);
-        EXPECT_TRUE(errors.empty());
-        const auto expected = window_test::Replaced(user, c.from, c.to);
-        ASSERT_TRUE(expected) << c.from;
-        EXPECT_EQ(Read_File(dir / "fe.smb"), *expected);
-        wk::Close_Dialog_Window();
-    }
+    // The file as written, and saved with a UTF-8 byte-order mark, which it keeps.
+    for (const std::string& text : {user, "\xEF\xBB\xBF" + user})
+        for (const Change& c : changes) {
+            SCOPED_TRACE(std::string(c.what) + (text == user ? "" : ", a byte-order mark"));
+            std::ofstream(dir / "fe.smb", std::ios::binary) << text;
+            errors.clear();
+            Start_Irreps_Window({(dir / "fe.smb").string()});
+            ASSERT_TRUE(errors.empty()) << errors[0];
+            c.edit();
+            wk::Trigger_Dialog_Command(Save_Command);
+            EXPECT_TRUE(errors.empty());
+            const auto expected = window_test::Replaced(text, c.from, c.to);
+            ASSERT_TRUE(expected) << c.from;
+            EXPECT_EQ(Read_File(dir / "fe.smb"), *expected);
+            wk::Close_Dialog_Window();
+        }
 }
 
 namespace {

@@ -173,6 +173,12 @@ const std::string Job =
     "TWIN_spg P 6/m m m\n"
     "TWIN_end\n";
 
+// The job saved with a UTF-8 byte-order mark, and its first, middle and last lines each
+// padded to 100 000 characters: read as redumo reads them.
+TEST(Wredumo_Reads_As_Redumo, A_Byte_Order_Mark_And_A_Long_Line_Read_As_Redumo_Reads_Them) {
+    wr::Check_Mark_And_Long_Line(Window_Reads, "ho2.red", Job, {.console = Console_Reads});
+}
+
 TEST(Wredumo_Reads_As_Redumo, TabsReadAsTheBlanksTheyStandFor) {
     wr::Check_Tabs(Window_Reads, "ho2.red", Job, Console_Reads);
 }

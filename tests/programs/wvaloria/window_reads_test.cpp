@@ -85,6 +85,12 @@ const std::string Job =
     "Atom Ti Ti4+ 0 0 0 0.5\nAtom O O2- 0.3048 0.3048 0 0.5\nDMAX 3.2 2.8\nTOL 25\n"
     "BVPAR Ti4+ O2- 1.815 0.37\nQVS_CMD bond Ti O 1.8 2.1\nDISTANCES\nRESTRAINTS\nSOFTBVS\n";
 
+// The job saved with a UTF-8 byte-order mark, and its first, middle and last lines each
+// padded to 100 000 characters: read as valoria reads them.
+TEST(Wvaloria_Window_Reads, A_Byte_Order_Mark_And_A_Long_Line_Read_As_Valoria_Reads_Them) {
+    wr::Check_Mark_And_Long_Line(Window_Reads, "job.qkf", Job, {.console = Console_Reads});
+}
+
 TEST(Wvaloria_Window_Reads, TheKeywordFileAsValoriaReadsIt) {
     wr::Check_Tabs(Window_Reads, "job.qkf", Job, Console_Reads);
     wr::Check_Refused(Window_Reads, "job.qkf", wr::Not_A_Job(Job));

@@ -295,32 +295,34 @@ TEST_F(Red_Window, A_Save_Keeps_Every_Byte_The_User_Did_Not_Change) {
         {"the wavelength", Wave_Field, "1.54060", "0.8", "WAVE 1.540598", "WAVE  0.80000"},
         {"the space group", Group_Field, "R -3 c", "R -3 c :H", "SPGR  R -3 c", "SPGR  R -3 c :H"},
     };
-    for (const Change& c : changes) {
-        SCOPED_TRACE(c.what);
-        std::ofstream(dir / "garnet.red", std::ios::binary) << user;
-        boxes.clear();
-        Start_Red_Window({(dir / "garnet.red").string()});
-        ASSERT_TRUE(boxes.empty()) << boxes[0].text;
-        std::string text = wk::Dlg_Get_Text(c.field);
-        const std::size_t typed_at = text.find(c.shown);
-        ASSERT_NE(typed_at, std::string::npos) << text;
-        text.replace(typed_at, c.shown.size(), c.typed);
-        wk::Dlg_Put_Text(c.field, text);
-        save_choices.push_back((dir / "garnet.red").string());
-        wk::Trigger_Dialog_Command(Save_Command);
-        EXPECT_TRUE(boxes.empty());
-        const auto expected = window_test::Replaced(user, c.from, c.to);
-        ASSERT_TRUE(expected) << c.from;
-        EXPECT_EQ(Read_File(dir / "garnet.red"), *expected);
-        Red_Form_State back;
-        std::string message;
-        ASSERT_TRUE(Read_Red_File("garnet.red", back, message)) << message;
-        EXPECT_FLOAT_EQ(static_cast<float>(back.wavelength),
-                        std::string(c.what) == "the wavelength" ? 0.8f : 1.540598f);
-        EXPECT_FLOAT_EQ(static_cast<float>(back.cell[5]),
-                        std::string(c.what) == "one cell angle" ? 130.0f : 120.0f);
-        wk::Close_Dialog_Window();
-    }
+    // The file as the user keeps it, and saved with a UTF-8 byte-order mark, which it keeps.
+    for (const std::string& file_text : {user, "\xEF\xBB\xBF" + user})
+        for (const Change& c : changes) {
+            SCOPED_TRACE(std::string(c.what) + (file_text == user ? "" : ", a byte-order mark"));
+            std::ofstream(dir / "garnet.red", std::ios::binary) << file_text;
+            boxes.clear();
+            Start_Red_Window({(dir / "garnet.red").string()});
+            ASSERT_TRUE(boxes.empty()) << boxes[0].text;
+            std::string text = wk::Dlg_Get_Text(c.field);
+            const std::size_t typed_at = text.find(c.shown);
+            ASSERT_NE(typed_at, std::string::npos) << text;
+            text.replace(typed_at, c.shown.size(), c.typed);
+            wk::Dlg_Put_Text(c.field, text);
+            save_choices.push_back((dir / "garnet.red").string());
+            wk::Trigger_Dialog_Command(Save_Command);
+            EXPECT_TRUE(boxes.empty());
+            const auto expected = window_test::Replaced(file_text, c.from, c.to);
+            ASSERT_TRUE(expected) << c.from;
+            EXPECT_EQ(Read_File(dir / "garnet.red"), *expected);
+            Red_Form_State back;
+            std::string message;
+            ASSERT_TRUE(Read_Red_File("garnet.red", back, message)) << message;
+            EXPECT_FLOAT_EQ(static_cast<float>(back.wavelength),
+                            std::string(c.what) == "the wavelength" ? 0.8f : 1.540598f);
+            EXPECT_FLOAT_EQ(static_cast<float>(back.cell[5]),
+                            std::string(c.what) == "one cell angle" ? 130.0f : 120.0f);
+            wk::Close_Dialog_Window();
+        }
 }
 
 namespace {

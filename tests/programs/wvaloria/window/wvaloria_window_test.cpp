@@ -438,20 +438,22 @@ TEST_F(Window_Test, A_Save_Keeps_Every_Byte_The_User_Did_Not_Change) {
         {"the cell", Cell_Field, "4.593712 4.593712 2.96 90 90 90", "2.958734", "    2.96"},
         {"the group", Group_Field, "P 42/m", "Spgr P 42/m n m", "Spgr P 42/m"},
     };
-    for (const window_test::Field_Change& c : changes) {
-        SCOPED_TRACE(c.what);
-        std::ofstream("rutile.qkf", std::ios::binary) << user;
-        boxes.clear();
-        Start_BV_Window({"rutile.qkf"});
-        ASSERT_TRUE(boxes.empty()) << boxes[0].text;
-        wk::Dlg_Put_Text(c.field, c.text);
-        wk::Trigger_Dialog_Command(Save_Command);
-        EXPECT_TRUE(boxes.empty()) << boxes[0].text;
-        const auto expected = window_test::Replaced(user, c.from, c.to);
-        ASSERT_TRUE(expected) << c.from;
-        EXPECT_EQ(Read_File(dir / "rutile.qkf"), *expected);
-        wk::Close_Dialog_Window();
-    }
+    // The file as the user keeps it, and saved with a UTF-8 byte-order mark, which it keeps.
+    for (const std::string& file_text : {user, "\xEF\xBB\xBF" + user})
+        for (const window_test::Field_Change& c : changes) {
+            SCOPED_TRACE(std::string(c.what) + (file_text == user ? "" : ", a byte-order mark"));
+            std::ofstream("rutile.qkf", std::ios::binary) << file_text;
+            boxes.clear();
+            Start_BV_Window({"rutile.qkf"});
+            ASSERT_TRUE(boxes.empty()) << boxes[0].text;
+            wk::Dlg_Put_Text(c.field, c.text);
+            wk::Trigger_Dialog_Command(Save_Command);
+            EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+            const auto expected = window_test::Replaced(file_text, c.from, c.to);
+            ASSERT_TRUE(expected) << c.from;
+            EXPECT_EQ(Read_File(dir / "rutile.qkf"), *expected);
+            wk::Close_Dialog_Window();
+        }
 }
 
 namespace {
