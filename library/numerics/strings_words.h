@@ -27,6 +27,26 @@ inline constexpr Number_Grammar Sigma_Grammar{.Uncertainty = true, .Plus_Sign = 
 void Cut_First_Word(std::string& text, int* rest_length = nullptr, std::string* word = nullptr,
                     int* word_length = nullptr);
 
+// The length of the keyword in `word`, the first word of a keyword line, whose first `matched`
+// characters the reader took for its keyword (its first four letters, or the whole of a shorter
+// keyword): the word whole when what follows them goes on spelling the keyword (a letter or an
+// underscore: SPGR in Spgroup, TITL in Title, as files write the keywords whole); `matched`
+// when something else follows (a digit, a sign, a point, any other character: DFIX1.53,
+// f000-2.5), which is the line's first value written against the keyword, read as if a blank
+// parted them.
+std::size_t Keyword_Length(std::string_view word, std::size_t matched);
+
+// Whether `word` is the keyword `keyword` as the readers that compare the first `letters`
+// characters of a line's first word take it (case aside): its first min(letters, length of the
+// keyword) characters are the keyword's, and a keyword shorter than that ends the word or has a
+// value glued to it (TOL20 is TOL, TOLX is no TOL).
+bool Is_Keyword_Word(std::string_view word, std::string_view keyword, std::size_t letters = 4);
+
+// Cut_First_Word for a keyword line whose first `matched` characters the reader took for its
+// keyword: the keyword off the text (Keyword_Length), a value glued to it kept as the first word
+// of what is left.
+void Cut_Keyword(std::string& text, std::size_t matched, std::string* keyword = nullptr);
+
 // The words of the line in DIRE(1..count). A double-quoted group is one word, without its
 // quotes and with its inner blanks; an empty quoted group ends the scan like the line's end.
 // Errors: "Non balanced quotes!" and "Dimension of DIRE exceeded" (DIRE then full).

@@ -26,6 +26,45 @@ std::vector<std::string> Words(const Array<std::string, 1>& dire, int count) {
 
 }  // namespace
 
+// A keyword written whole keeps its letters (SPGR in Spgroup); a value written against it is the
+// first word of the rest, whatever it begins with but a letter or an underscore.
+TEST(StringsWords, AValueAgainstAKeywordIsTheFirstWordOfTheRest) {
+    struct Case {
+        const char* line;
+        std::size_t matched;
+        const char* keyword;
+        const char* rest;
+    };
+    const Case cases[] = {
+        {"DFIX1.53 0.01 P1 O1", 4, "DFIX", "1.53 0.01 P1 O1"},
+        {"  Spgroup P 1 21/c 1", 4, "Spgroup", "P 1 21/c 1"},
+        {"Title:My job", 4, "Title:My", "job"},
+        {"TITL:My job", 4, "TITL", ":My job"},
+        {"f000-2.5 3", 4, "f000", "-2.5 3"},
+        {"K_COMMENSURATE", 4, "K_COMMENSURATE", ""},
+        {"Atom_x 1", 4, "Atom_x", "1"},
+        {"tol20", 3, "tol", "20"},
+        {"tol 20", 3, "tol", "20"},
+        {"cell", 4, "cell", ""},
+        {"dfix.5e1", 4, "dfix", ".5e1"},
+        {"", 4, "", ""},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.line, keyword = "old";
+        Cut_Keyword(text, c.matched, &keyword);
+        EXPECT_EQ(keyword, c.keyword) << c.line;
+        EXPECT_EQ(text, c.rest) << c.line;
+    }
+    for (const char* word : {"TOL", "tol20", "Tol-1", "tol"})
+        EXPECT_TRUE(Is_Keyword_Word(word, "TOL")) << word;
+    for (const char* word : {"TOLX", "to", "tox", "tol_a", ""})
+        EXPECT_FALSE(Is_Keyword_Word(word, "tol")) << word;
+    for (const char* word : {"DFIX", "dfix1.53", "DFIXES", "Dfixx"})
+        EXPECT_TRUE(Is_Keyword_Word(word, "DFIX")) << word;
+    EXPECT_FALSE(Is_Keyword_Word("DFI", "DFIX"));
+    EXPECT_TRUE(Is_Keyword_Word("Spgroup", "SPGR"));
+}
+
 TEST(StringsWords, CutFirstWord) {
     std::string text = "   abc  def   ";
     std::string word = "old";
