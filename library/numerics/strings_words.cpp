@@ -243,6 +243,25 @@ void Cut_Keyword(std::string& text, std::size_t matched, std::string* keyword) {
     text = std::string(t.substr(length));
 }
 
+bool Part_Glued_Keyword(std::string& line, const std::vector<std::string_view>& keywords) {
+    const std::size_t at = line.find_first_not_of(' ');
+    if (at == npos) return false;
+    const std::size_t end = std::min(line.find(' ', at), line.size());
+    const std::string word = Upper_Case(std::string_view(line).substr(at, end - at));
+    std::size_t longest = 0;
+    for (const std::string_view keyword : keywords) {
+        const std::string key = Upper_Case(Trimmed_Both(keyword));
+        if (key.empty()) continue;
+        if (key == word) return false;
+        if (key.size() < word.size() && word.compare(0, key.size(), key) == 0 &&
+            Keyword_Length(word, key.size()) == key.size())
+            longest = std::max(longest, key.size());
+    }
+    if (longest == 0) return false;
+    line.insert(at + longest, 1, ' ');
+    return true;
+}
+
 void Split_Into_Words(std::string_view line, Array<std::string, 1>& DIRE, int& count) {
     Clear_Strings_Error();
     count = 0;

@@ -10,6 +10,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "numerics/array.h"
 #include "numerics/strings_numbers.h"
@@ -46,6 +47,20 @@ bool Is_Keyword_Word(std::string_view word, std::string_view keyword, std::size_
 // keyword: the keyword off the text (Keyword_Length), a value glued to it kept as the first word
 // of what is left.
 void Cut_Keyword(std::string& text, std::size_t matched, std::string* keyword = nullptr);
+
+// For a reader that takes the first word of a line whole and looks it up among its keywords:
+// the line with a blank put between the keyword and a value written against it, where the
+// first word is none of `keywords` but begins with one (the longest, letter case aside) that
+// something else than a letter or an underscore follows (PDF_RANGE0.5, K_DIV4, WARN0.25): the
+// reader then takes the two as it takes them parted by a blank. A word that goes on with letters
+// is left as written (a misspelling the reader names). True when a blank was put.
+bool Part_Glued_Keyword(std::string& line, const std::vector<std::string_view>& keywords);
+template <class Keywords>
+bool Part_Glued_Keyword(std::string& line, const Keywords& keywords) {
+    std::vector<std::string_view> views;
+    for (const auto& k : keywords) views.emplace_back(k);
+    return Part_Glued_Keyword(line, views);
+}
 
 // The words of the line in DIRE(1..count). A double-quoted group is one word, without its
 // quotes and with its inner blanks; an empty quoted group ends the scan like the line's end.
