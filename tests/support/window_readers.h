@@ -370,8 +370,9 @@ inline void Check_Keyword_Ends(const Reader& window, const std::string& file,
         if (options.keyword_line && !options.keyword_line(number, line)) continue;
         const std::string where = file + ", line " + std::to_string(number) + " with ";
         const Reading control = detail::Read_After_Good(
-            window, file, good, detail::Joined(lines, k, line.substr(0, end) + "\x01" + line.substr(end)),
-            options, first);
+            window, file, good,
+            detail::Joined(lines, k, line.substr(0, end) + "\x01" + line.substr(end)), options,
+            first);
         if (control.read)
             ADD_FAILURE() << where << "a control character after its keyword -> read as:\n"
                           << control.values;
@@ -382,17 +383,19 @@ inline void Check_Keyword_Ends(const Reader& window, const std::string& file,
         const std::size_t next = line.find_first_not_of(' ', end);
         if (next == std::string::npos) continue;
         const std::string one = line.substr(0, end) + " " + line.substr(next);
-        const Reading want = one == line ? first : detail::Read_Text(window, file, detail::Joined(lines, k, one));
+        const Reading want =
+            one == line ? first : detail::Read_Text(window, file, detail::Joined(lines, k, one));
         for (const auto& [what, space] : tab_words::Unicode_Spaces) {
-            const std::string text = detail::Joined(lines, k, line.substr(0, end) + space + line.substr(next));
+            const std::string text =
+                detail::Joined(lines, k, line.substr(0, end) + space + line.substr(next));
             detail::Expect_Same(want, detail::Read_Text(window, file, text), file,
                                 where + what + " after its keyword");
         }
         const unsigned char c = static_cast<unsigned char>(line[next]);
         if (std::isalpha(c) || c == '_') continue;
         const std::string glued = line.substr(0, end) + line.substr(next);
-        const Reading got = detail::Read_After_Good(window, file, good,
-                                                    detail::Joined(lines, k, glued), options, first);
+        const Reading got = detail::Read_After_Good(
+            window, file, good, detail::Joined(lines, k, glued), options, first);
         const std::string what = where + "its first value against its keyword: \"" + glued + "\"";
         if (!got.read && want.read && number_inventory::Names_Line(got.said, file, number)) {
             detail::Expect_Kept(got, first, options, what);

@@ -70,6 +70,7 @@ TEST(Difrago_Window_Reads, TheJobFileHoldsTheLineRules) {
     wr::Check_Separators(Job_Read, "job.qkf", Job);
     wr::Check_Line_Faults(Job_Read, "job.qkf", Job);
     wr::Check_Misspelt(Job_Read, "job.qkf", Job);
+    wr::Check_Keyword_Ends(Job_Read, "job.qkf", Job);
 }
 
 }  // namespace

@@ -61,6 +61,7 @@ TEST(Dockline_Window_Reads, TheSettingsFileHoldsTheLineRules) {
     wr::Check_Separators(Dockline_Reads, "tmld.set", Settings);
     wr::Check_Line_Faults(Dockline_Reads, "tmld.set", Settings);
     wr::Check_Misspelt(Dockline_Reads, "tmld.set", Settings);
+    wr::Check_Keyword_Ends(Dockline_Reads, "tmld.set", Settings);
 }
 
 wr::Reading Dimensions_Read(const std::string& file) {
