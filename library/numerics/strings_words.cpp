@@ -223,6 +223,10 @@ std::size_t Keyword_Length(std::string_view word, std::size_t matched) {
     return std::isalpha(next) || next == '_' ? word.size() : matched;
 }
 
+std::size_t After_Keyword(std::string_view text, std::size_t keyword_end) {
+    return keyword_end < text.size() && text[keyword_end] == ' ' ? keyword_end + 1 : keyword_end;
+}
+
 bool Is_Keyword_Word(std::string_view word, std::string_view keyword, std::size_t letters) {
     const std::string_view key = Trimmed_Both(keyword);
     const std::size_t n = std::min(letters, key.size());

@@ -43,6 +43,12 @@ std::size_t Keyword_Length(std::string_view word, std::size_t matched);
 // value glued to it (TOL20 is TOL, TOLX is no TOL).
 bool Is_Keyword_Word(std::string_view word, std::string_view keyword, std::size_t letters = 4);
 
+// For a reader that takes a keyword's values from the column after it and the blank that
+// parts them: the place they begin, `keyword_end` (the place after the keyword) and one more
+// when a blank stands there; so that a value written against the keyword (SYMM-x,y,-z,
+// MSYM-u,v,w,0.0) keeps its first character.
+std::size_t After_Keyword(std::string_view text, std::size_t keyword_end);
+
 // Cut_First_Word for a keyword line whose first `matched` characters the reader took for its
 // keyword: the keyword off the text (Keyword_Length), a value glued to it kept as the first word
 // of what is left.
