@@ -494,10 +494,10 @@ bool read_operator_line(Block& b, int r, IMat3& rotation, Vec3& translation) {
     if (b.isy == 2) return read_shubnikov_line(b, r, line, rotation, translation);
     // The operator from the column after its keyword (SYMM, GEN) and the blank after it: an
     // operator written against the keyword (SYMM-x,y,-z, GEN -x,y,z) keeps its first character.
-    const std::size_t letters = std::min<std::size_t>(
-        4, std::find_if(line.begin(), line.end(),
-                        [](char c) { return !std::isalpha(static_cast<unsigned char>(c)); }) -
-               line.begin());
+    const std::size_t letters =
+        std::min<std::size_t>(4, std::find_if(line.begin(), line.end(), [](char c) {
+                                     return !std::isalpha(static_cast<unsigned char>(c));
+                                 }) - line.begin());
     std::size_t start = letters;
     while (start < Operator_Keyword_Length && start < line.size() && line[start] == ' ') ++start;
     const std::string_view op =

@@ -499,9 +499,8 @@ void Read_Fourier_Commands() {
         std::string typed(quarnel::Trimmed_Left(line));
         if (typed.empty() || typed.front() == '!') continue;
         // A value written against its directive (f0001.2) is read as if a blank parted them.
-        static const char* const valued[] = {"titl", "cell", "f000", "spgr", "atom",
-                                             "four", "tran", "refl", "grid", "form",
-                                             "file", "scan", "list"};
+        static const char* const valued[] = {"titl", "cell", "f000", "spgr", "atom", "four", "tran",
+                                             "refl", "grid", "form", "file", "scan", "list"};
         quarnel::Part_Glued_Keyword(typed, valued);
         Outcome o = Finite_Numbers(Lower_Case(typed)) ? Command(typed, Lower_Case(typed))
                                                       : Outcome::Failed_At_Once;

@@ -11,9 +11,9 @@
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
-#include "numerics/strings_words.h"
 #include "numerics/strings_files.h"
 #include "numerics/strings_numbers.h"
+#include "numerics/strings_words.h"
 #include "stacking_setup.h"
 
 namespace layrex {
@@ -365,17 +365,55 @@ void Load_Stacking_File(std::string_view file_name, bool& ok) {
     }
     // A value written against its keyword (ABERRATIONS0.01, LAYER1) is read as if a blank parted
     // them, from the first section after the title on: the title is a free text.
-    static const char* const valued[] = {
-        "INSTRUMENTAL", "STRUCTURAL",       "LAYER",        "STACKING",   "TRANSITIONS",
-        "CALCULATION",  "EXPERIMENTAL",     "ABERRATIONS",  "ACC",        "ATOM",
-        "AVERCELL",     "BGRCHEB",          "BGRINTER",     "BGRNUM",     "BGRPATT",
-        "BOXP",         "CALCAVERCELL",     "CELL",         "CORRMAX",    "EPS",
-        "EXCLUDED_REGIONS", "EXPLICIT",     "FFORMAT",      "FILE",       "FW",
-        "GAUSSIAN",     "IOUT",             "LMA",          "LOCAL_OPTIMIZER", "LORENTZIAN",
-        "LSYM",         "LT",               "LWIDTH",       "MAXFUN",     "MXFUN",
-        "NLAYERS",      "NPRINT",           "POWDER",       "PSEUDO-VOIGT", "QVS_CMD",
-        "RADIATION",    "RECURSIVE",        "REPLACE_FILES", "SADP",      "SIMULATION",
-        "SPGR",         "SYMM",             "TOL",          "WAVELENGTH"};
+    static const char* const valued[] = {"INSTRUMENTAL",
+                                         "STRUCTURAL",
+                                         "LAYER",
+                                         "STACKING",
+                                         "TRANSITIONS",
+                                         "CALCULATION",
+                                         "EXPERIMENTAL",
+                                         "ABERRATIONS",
+                                         "ACC",
+                                         "ATOM",
+                                         "AVERCELL",
+                                         "BGRCHEB",
+                                         "BGRINTER",
+                                         "BGRNUM",
+                                         "BGRPATT",
+                                         "BOXP",
+                                         "CALCAVERCELL",
+                                         "CELL",
+                                         "CORRMAX",
+                                         "EPS",
+                                         "EXCLUDED_REGIONS",
+                                         "EXPLICIT",
+                                         "FFORMAT",
+                                         "FILE",
+                                         "FW",
+                                         "GAUSSIAN",
+                                         "IOUT",
+                                         "LMA",
+                                         "LOCAL_OPTIMIZER",
+                                         "LORENTZIAN",
+                                         "LSYM",
+                                         "LT",
+                                         "LWIDTH",
+                                         "MAXFUN",
+                                         "MXFUN",
+                                         "NLAYERS",
+                                         "NPRINT",
+                                         "POWDER",
+                                         "PSEUDO-VOIGT",
+                                         "QVS_CMD",
+                                         "RADIATION",
+                                         "RECURSIVE",
+                                         "REPLACE_FILES",
+                                         "SADP",
+                                         "SIMULATION",
+                                         "SPGR",
+                                         "SYMM",
+                                         "TOL",
+                                         "WAVELENGTH"};
     bool titled = true;
     for (int i = 1; i <= count; ++i) {
         std::string& line = Input_Lines(i);

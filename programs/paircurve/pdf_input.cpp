@@ -552,10 +552,10 @@ std::string Keyword_Places(int first, int last, const std::vector<std::string>& 
 // The keywords of the pattern and phase blocks after PATTERN_ and PHASE_ (which take the
 // block's number against them), each read as the first word of its line.
 const char* const Block_Keywords[] = {
-    "TITLE",  "JOBTYPE",  "RADIATION", "PDFGETFILE", "PDFFORMAT", "PDF_RANGE", "SCALE_FACTOR",
-    "DAMP",   "BROAD",    "QMAX",      "MODIF",      "SUPCEL",    "CHEM_FORM", "DNS",
-    "RCUT",   "SRATIO",   "DELTAS",    "PAIRFILE",   "DEBUG",     "GVARY",     "VARY",
-    "GFIX",   "FIX"};
+    "TITLE",        "JOBTYPE", "RADIATION", "PDFGETFILE", "PDFFORMAT", "PDF_RANGE",
+    "SCALE_FACTOR", "DAMP",    "BROAD",     "QMAX",       "MODIF",     "SUPCEL",
+    "CHEM_FORM",    "DNS",     "RCUT",      "SRATIO",     "DELTAS",    "PAIRFILE",
+    "DEBUG",        "GVARY",   "VARY",      "GFIX",       "FIX"};
 
 void Name_Unread_Lines(const quarnel::File_Lines& lines) {
     std::vector<std::string_view> keywords = {"PATTERN_", "PHASE_"};
@@ -596,7 +596,8 @@ void Read_PDF_Input(std::string_view code, std::string_view kind) {
     if (quarnel::Format_Error) return;
     const int n = job.Keyword_Lines.Number_Of_Lines;
     // A value written against its keyword (PDF_RANGE0.5) is read as if a blank parted them.
-    for (int i = 1; i <= n; ++i) quarnel::Part_Glued_Keyword(job.Keyword_Lines.Lines(i), Block_Keywords);
+    for (int i = 1; i <= n; ++i)
+        quarnel::Part_Glued_Keyword(job.Keyword_Lines.Lines(i), Block_Keywords);
 
     job.Phase_Block_Start.fill(n + 1);
     job.Pattern_Block_Start.fill(n + 1);

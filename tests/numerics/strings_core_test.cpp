@@ -139,7 +139,11 @@ TEST(StringsCore, LineSeparatorsAreBlanksAndNulOrInnerCarriageReturnIsTheFault) 
         {"a\xE3\x80", "a\xE3\x80", Line_Fault::None},
         // A control character no line of text holds: an escape, a DEL, a code 1 against a
         // keyword; a tab beside it is still a blank.
-        {"CELL\x01" "5", "CELL\x01" "5", Line_Fault::Control},
+        {"CELL\x01"
+         "5",
+         "CELL\x01"
+         "5",
+         Line_Fault::Control},
         {"A \x1B[0m B\t", "A \x1B[0m B ", Line_Fault::Control},
         {"A\x7F", "A\x7F", Line_Fault::Control},
         {"A\x1F\r" + nul, "A\x1F\r" + nul, Line_Fault::Control},

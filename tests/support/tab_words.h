@@ -389,9 +389,10 @@ inline void Check_Line_Faults(const number_inventory::Program& p,
 // The Unicode spaces a document or a web page writes where a blank was meant, besides the
 // no-break space of Separators.
 inline const std::vector<std::pair<std::string, std::string>> Unicode_Spaces = [] {
-    std::vector<std::pair<std::string, std::string>> spaces = {
-        {"U+1680", "\xE1\x9A\x80"}, {"U+202F", "\xE2\x80\xAF"},
-        {"U+205F", "\xE2\x81\x9F"}, {"U+3000", "\xE3\x80\x80"}};
+    std::vector<std::pair<std::string, std::string>> spaces = {{"U+1680", "\xE1\x9A\x80"},
+                                                               {"U+202F", "\xE2\x80\xAF"},
+                                                               {"U+205F", "\xE2\x81\x9F"},
+                                                               {"U+3000", "\xE3\x80\x80"}};
     for (int k = 0; k <= 10; ++k) {
         const char code[] = {'\xE2', '\x80', static_cast<char>(0x80 + k), '\0'};
         spaces.push_back({std::string("U+200") + "0123456789A"[k], code});

@@ -58,13 +58,15 @@ const Tab_Form Other_Separator_Forms[] = {
      }},
     {"blanks and a no-break space (Latin-1)",
      [](std::size_t n) { return std::string(n - 1, ' ') + "\xA0"; }},
-    {"ideographic spaces", [](std::size_t n) {
+    {"ideographic spaces",
+     [](std::size_t n) {
          std::string s;
          for (std::size_t k = 0; k < n; ++k) s += "\xE3\x80\x80";
          return s;
      }},
     // Every other Unicode space, each blank of a run in turn taking the next one.
-    {"the other Unicode spaces in turn", [](std::size_t n) {
+    {"the other Unicode spaces in turn",
+     [](std::size_t n) {
          static const char* const spaces[] = {
              "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83",
              "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88",
@@ -351,9 +353,9 @@ void Expect_Glued_Values_Read_Whole(const std::vector<Tab_Job>& jobs) {
             const std::size_t end = std::min(line.find(' ', first), line.size());
             const std::size_t next = line.find_first_not_of(' ', end);
             if (end - first < 2 || next == std::string::npos ||
-                !std::all_of(line.begin() + first, line.begin() + end,
-                             [](char c) { return std::isupper(static_cast<unsigned char>(c)) ||
-                                                 c == '_'; }))
+                !std::all_of(line.begin() + first, line.begin() + end, [](char c) {
+                    return std::isupper(static_cast<unsigned char>(c)) || c == '_';
+                }))
                 continue;
             const unsigned char c = static_cast<unsigned char>(line[next]);
             if (std::isalpha(c) || c == '_') continue;
