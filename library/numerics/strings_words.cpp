@@ -220,7 +220,7 @@ void Cut_First_Word(std::string& text, int* rest_length, std::string* word, int*
 std::size_t Keyword_Length(std::string_view word, std::size_t matched) {
     if (matched >= word.size()) return word.size();
     const unsigned char next = static_cast<unsigned char>(word[matched]);
-    return std::isalpha(next) || next == '_' ? word.size() : matched;
+    return std::isdigit(next) || next == '+' || next == '-' || next == '.' ? matched : word.size();
 }
 
 std::size_t After_Keyword(std::string_view text, std::size_t keyword_end) {

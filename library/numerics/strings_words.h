@@ -30,11 +30,11 @@ void Cut_First_Word(std::string& text, int* rest_length = nullptr, std::string* 
 
 // The length of the keyword in `word`, the first word of a keyword line, whose first `matched`
 // characters the reader took for its keyword (its first four letters, or the whole of a shorter
-// keyword): the word whole when what follows them goes on spelling the keyword (a letter or an
-// underscore: SPGR in Spgroup, TITL in Title, as files write the keywords whole); `matched`
-// when something else follows (a digit, a sign, a point, any other character: DFIX1.53,
-// f000-2.5), which is the line's first value written against the keyword, read as if a blank
-// parted them.
+// keyword): `matched` when what follows them begins as a number does (a digit, a sign, a point:
+// DFIX1.53, f000-2.5, SYMM-x), the line's first value written against the keyword, read as if
+// a blank parted them; the word whole otherwise, as it goes on spelling the keyword (SPGR in
+// Spgroup, TITL in Title, as files write the keywords whole) or ends it with a mark of its own
+// (Cell: 5.64, Title: garnet).
 std::size_t Keyword_Length(std::string_view word, std::size_t matched);
 
 // Whether `word` is the keyword `keyword` as the readers that compare the first `letters`
@@ -57,9 +57,9 @@ void Cut_Keyword(std::string& text, std::size_t matched, std::string* keyword = 
 // For a reader that takes the first word of a line whole and looks it up among its keywords:
 // the line with a blank put between the keyword and a value written against it, where the
 // first word is none of `keywords` but begins with one (the longest, letter case aside) that
-// something else than a letter or an underscore follows (PDF_RANGE0.5, K_DIV4, WARN0.25): the
-// reader then takes the two as it takes them parted by a blank. A word that goes on with letters
-// is left as written (a misspelling the reader names). True when a blank was put.
+// something beginning as a number follows (Keyword_Length: PDF_RANGE0.5, K_DIV4, WARN0.25): the
+// reader then takes the two as it takes them parted by a blank. A word that goes on otherwise is
+// left as written (a misspelling the reader names). True when a blank was put.
 bool Part_Glued_Keyword(std::string& line, const std::vector<std::string_view>& keywords);
 template <class Keywords>
 bool Part_Glued_Keyword(std::string& line, const Keywords& keywords) {

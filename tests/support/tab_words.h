@@ -402,8 +402,8 @@ inline const std::vector<std::pair<std::string, std::string>> Unicode_Spaces = [
 
 // What stands after the first word of each keyword line of the files (as Line_Options'
 // keyword_line takes them; a line of one word aside), tried on each line in turn:
-// - the blanks after it dropped, where the next word begins otherwise than a keyword goes on
-//   (with no letter and no underscore: DFIX1.53, Cell5.64): the value is read whole, the run
+// - the blanks after it dropped, where the next word begins as a number does (a digit, a
+//   sign, a point: DFIX1.53, Cell5.64): the value is read whole, the run
 //   ends as the good job, the lines that copy the line aside, or the line is refused;
 // - the blanks after it written as each of Unicode_Spaces: as the line with one blank there;
 // - a control character (code 1) right after it: the line refused with the file and the line.
@@ -443,7 +443,7 @@ inline void Check_Keyword_Ends(const number_inventory::Program& p,
                                   file, number, where + what + " after its keyword");
             }
             const unsigned char first = static_cast<unsigned char>(line[next]);
-            if (std::isalpha(first) || first == '_') continue;
+            if (!std::isdigit(first) && first != '+' && first != '-' && first != '.') continue;
             const std::string glued = line.substr(0, end) + line.substr(next);
             const std::vector<std::string> echoes = {
                 line.substr(at, line.find_last_not_of(' ') + 1 - at),

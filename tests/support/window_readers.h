@@ -24,8 +24,8 @@
 //   window names the file, the line and the word so written (a box, or its message pane), or
 //   refuses the line naming the file and the line.
 // - Check_Keyword_Ends: what stands after the first word of each keyword line: its first value
-//   written against it (the blanks dropped, where the value begins otherwise than a keyword
-//   goes on: DFIX1.53), read as with a blank there, or the line refused naming the file and the
+//   written against it (the blanks dropped, where the value begins as a number does:
+//   DFIX1.53), read as with a blank there, or the line refused naming the file and the
 //   line; each Unicode space (tab_words::Unicode_Spaces) in place of the blanks, read as a
 //   blank; a control character (code 1) after it, refused naming the file and the line.
 // A window whose reader reads into the job it shows (`Line_Options::keeps_job`) is held to keep
@@ -353,7 +353,7 @@ inline void Check_Misspelt(const Reader& window, const std::string& file, const 
 // The cases of tab_words::Check_Keyword_Ends in the window: each line whose first word begins
 // with a letter (a keyword line as options.keyword_line has it) with a control character after
 // its first word, each Unicode space in place of the blanks after it, and its next word written
-// against it where that word begins with no letter and no underscore.
+// against it where that word begins as a number does (a digit, a sign, a point).
 inline void Check_Keyword_Ends(const Reader& window, const std::string& file,
                                const std::string& good, const Line_Options& options = {}) {
     failed_runs::Dotted_Folder folder;
@@ -392,7 +392,7 @@ inline void Check_Keyword_Ends(const Reader& window, const std::string& file,
                                 where + what + " after its keyword");
         }
         const unsigned char c = static_cast<unsigned char>(line[next]);
-        if (std::isalpha(c) || c == '_') continue;
+        if (!std::isdigit(c) && c != '+' && c != '-' && c != '.') continue;
         const std::string glued = line.substr(0, end) + line.substr(next);
         const Reading got = detail::Read_After_Good(
             window, file, good, detail::Joined(lines, k, glued), options, first);

@@ -336,7 +336,7 @@ TEST(Tabs, ANulOrACarriageReturnWithinALineIsRefusedWithItsLine) {
 }
 
 // A keyword line (its first word of capitals and underscores: DLIM, WGHT, NN_GRID, GEN, SYMM)
-// with the next word, which begins otherwise than a keyword goes on (a digit, a sign, a point),
+// with the next word, which begins as a number does (a digit, a sign, a point),
 // written against it: the line reads as with one blank there, the values from the column after
 // the keyword; or the file is refused naming the line.
 void Expect_Glued_Values_Read_Whole(const std::vector<Tab_Job>& jobs) {
@@ -358,7 +358,7 @@ void Expect_Glued_Values_Read_Whole(const std::vector<Tab_Job>& jobs) {
                 }))
                 continue;
             const unsigned char c = static_cast<unsigned char>(line[next]);
-            if (std::isalpha(c) || c == '_') continue;
+            if (!std::isdigit(c) && c != '+' && c != '-' && c != '.') continue;
             std::vector<std::string> one = lines, glued = lines;
             one[n] = line.substr(0, end) + " " + line.substr(next);
             glued[n] = line.substr(0, end) + line.substr(next);
