@@ -168,12 +168,13 @@ Line_Fault Blank_Line_Separators(std::string& line) {
         if (c == '\t' || c == '\f' || c == '\v') {
             out += ' ';
             ++i;
-        } else if (c == '\0' || (c == '\r' && i + 1 < line.size()) ||
-                   (c < 0x20 && c != '\r' && c != '\n') || c == 0x7F) {
-            if (fault == Line_Fault::None)
-                fault = c == '\0'   ? Line_Fault::Nul
-                        : c == '\r' ? Line_Fault::Carriage_Return
-                                    : Line_Fault::Control;
+        } else if (c == '\0' || (c == '\r' && i + 1 < line.size())) {
+            if (fault == Line_Fault::None || fault == Line_Fault::Control)
+                fault = c == '\0' ? Line_Fault::Nul : Line_Fault::Carriage_Return;
+            out += line[i++];
+        } else if ((c < 0x20 && c != '\r' && c != '\n') || c == 0x7F) {
+            // Named only where the line holds no NUL and no carriage return, which say more.
+            if (fault == Line_Fault::None) fault = Line_Fault::Control;
             out += line[i++];
         } else if (c < 0x80) {
             out += line[i++];

@@ -146,7 +146,9 @@ TEST(StringsCore, LineSeparatorsAreBlanksAndNulOrInnerCarriageReturnIsTheFault) 
          Line_Fault::Control},
         {"A \x1B[0m B\t", "A \x1B[0m B ", Line_Fault::Control},
         {"A\x7F", "A\x7F", Line_Fault::Control},
-        {"A\x1F\r" + nul, "A\x1F\r" + nul, Line_Fault::Control},
+        // A NUL or a carriage return within the line says more, wherever it stands.
+        {"A\x1F\r" + nul, "A\x1F\r" + nul, Line_Fault::Carriage_Return},
+        {"\x7F|" + nul, "\x7F|" + nul, Line_Fault::Nul},
     };
     for (const Case& c : cases) {
         std::string line = c.line;
