@@ -227,7 +227,8 @@ std::size_t After_Keyword(std::string_view text, std::size_t keyword_end) {
     return keyword_end < text.size() && text[keyword_end] == ' ' ? keyword_end + 1 : keyword_end;
 }
 
-bool Is_Keyword_Word(std::string_view word, std::string_view keyword, std::size_t letters) {
+bool Is_Keyword_Word(std::string_view text, std::string_view keyword, std::size_t letters) {
+    const std::string_view word = text.substr(0, std::min(text.find(' '), text.size()));
     const std::string_view key = Trimmed_Both(keyword);
     const std::size_t n = std::min(letters, key.size());
     if (n == 0 || word.size() < n || Upper_Case(word.substr(0, n)) != Upper_Case(key.substr(0, n)))

@@ -41,7 +41,8 @@ std::size_t Keyword_Length(std::string_view word, std::size_t matched);
 // characters of a line's first word take it (case aside): its first min(letters, length of the
 // keyword) characters are the keyword's, and a keyword shorter than that ends the word or has a
 // value glued to it (TOL20 is TOL, TOLX is no TOL).
-bool Is_Keyword_Word(std::string_view word, std::string_view keyword, std::size_t letters = 4);
+// The first word of `text` is the one looked at (a line may be given whole).
+bool Is_Keyword_Word(std::string_view text, std::string_view keyword, std::size_t letters = 4);
 
 // For a reader that takes a keyword's values from the column after it and the blank that
 // parts them: the place they begin, `keyword_end` (the place after the keyword) and one more

@@ -58,9 +58,9 @@ TEST(StringsWords, AValueAgainstAKeywordIsTheFirstWordOfTheRest) {
         EXPECT_EQ(keyword, c.keyword) << c.line;
         EXPECT_EQ(text, c.rest) << c.line;
     }
-    for (const char* word : {"TOL", "tol20", "Tol-1", "tol"})
+    for (const char* word : {"TOL", "tol20", "Tol-1", "tol", "tol 20", "tol20 x"})
         EXPECT_TRUE(Is_Keyword_Word(word, "TOL")) << word;
-    for (const char* word : {"TOLX", "to", "tox", "tol_a", "tol:", ""})
+    for (const char* word : {"TOLX", "to", "tox", "tol_a", "tol:", "tolx 20", ""})
         EXPECT_FALSE(Is_Keyword_Word(word, "tol")) << word;
     for (const char* word : {"DFIX", "dfix1.53", "DFIXES", "Dfixx"})
         EXPECT_TRUE(Is_Keyword_Word(word, "DFIX")) << word;

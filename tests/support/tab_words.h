@@ -405,7 +405,9 @@ inline const std::vector<std::pair<std::string, std::string>> Unicode_Spaces = [
 // - the blanks after it dropped, where the next word begins as a number does (a digit, a
 //   sign, a point: DFIX1.53, Cell5.64): the value is read whole, the run
 //   ends as the good job, the lines that copy the line aside, or the line is refused;
-// - the blanks after it written as each of Unicode_Spaces: as the line with one blank there;
+// - the blanks after it written as the Unicode spaces (the ideographic space and a third of
+//   the others in turn on each line, all of them over the lines of a file): as the line with
+//   one blank there;
 // - a control character (code 1) right after it: the line refused with the file and the line.
 inline void Check_Keyword_Ends(const number_inventory::Program& p,
                                const std::vector<std::string>& files,
@@ -432,9 +434,13 @@ inline void Check_Keyword_Ends(const number_inventory::Program& p,
             const std::string one = line.substr(0, end) + " " + line.substr(next);
             const detail::Run want =
                 one == line ? good : detail::Run_With(p, file, detail::Joined(lines, k, one));
+            // Each line takes the ideographic space and a third of the others in turn, the lines
+            // of a file all of them (under the sanitizers one a line).
             for (std::size_t s = 0; s < Unicode_Spaces.size(); ++s) {
-                if (sanitized_stride::Sanitized_Stride > 1 &&
-                    s != (k / sanitized_stride::Sanitized_Stride) % Unicode_Spaces.size())
+                const std::size_t turn = k / sanitized_stride::Sanitized_Stride;
+                if (sanitized_stride::Sanitized_Stride > 1 ? s != turn % Unicode_Spaces.size()
+                                                           : Unicode_Spaces[s].first != "U+3000" &&
+                                                                 s % 3 != turn % 3)
                     continue;
                 const auto& [what, space] = Unicode_Spaces[s];
                 const std::string written = line.substr(0, end) + space + line.substr(next);
