@@ -498,8 +498,13 @@ bool read_operator_line(Block& b, int r, IMat3& rotation, Vec3& translation) {
         std::min<std::size_t>(4, std::find_if(line.begin(), line.end(), [](char c) {
                                      return !std::isalpha(static_cast<unsigned char>(c));
                                  }) - line.begin());
+    // The blanks or the mark that part it from the keyword are passed over up to the column
+    // the operator stands in; a sign, a digit or a letter begins the operator.
     std::size_t start = letters;
-    while (start < Operator_Keyword_Length && start < line.size() && line[start] == ' ') ++start;
+    while (start < Operator_Keyword_Length && start < line.size() &&
+           !std::isalnum(static_cast<unsigned char>(line[start])) && line[start] != '+' &&
+           line[start] != '-' && line[start] != '.')
+        ++start;
     const std::string_view op =
         line.size() > start ? std::string_view(line).substr(start) : std::string_view{};
     if (!set_operator_text(b, r, op, line)) return false;

@@ -224,7 +224,9 @@ std::size_t Keyword_Length(std::string_view word, std::size_t matched) {
 }
 
 std::size_t After_Keyword(std::string_view text, std::size_t keyword_end) {
-    return keyword_end < text.size() && text[keyword_end] == ' ' ? keyword_end + 1 : keyword_end;
+    if (keyword_end >= text.size()) return keyword_end;
+    const unsigned char c = static_cast<unsigned char>(text[keyword_end]);
+    return std::isdigit(c) || c == '+' || c == '-' || c == '.' ? keyword_end : keyword_end + 1;
 }
 
 bool Is_Keyword_Word(std::string_view text, std::string_view keyword, std::size_t letters) {

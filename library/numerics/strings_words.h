@@ -44,10 +44,11 @@ std::size_t Keyword_Length(std::string_view word, std::size_t matched);
 // The first word of `text` is the one looked at (a line may be given whole).
 bool Is_Keyword_Word(std::string_view text, std::string_view keyword, std::size_t letters = 4);
 
-// For a reader that takes a keyword's values from the column after it and the blank that
-// parts them: the place they begin, `keyword_end` (the place after the keyword) and one more
-// when a blank stands there; so that a value written against the keyword (SYMM-x,y,-z,
-// MSYM-u,v,w,0.0) keeps its first character.
+// For a reader that takes a keyword's values from the column after the one that parts them
+// from it (a blank, or a mark: msym:u,v,w): the place they begin, `keyword_end` (the place after
+// the keyword) and one more, or `keyword_end` itself where what stands there begins as a number
+// does, a value written against the keyword (MSYM-u,v,w,0.0, MAGDOM-u), which keeps its first
+// character.
 std::size_t After_Keyword(std::string_view text, std::size_t keyword_end);
 
 // Cut_First_Word for a keyword line whose first `matched` characters the reader took for its

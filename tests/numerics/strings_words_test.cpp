@@ -95,6 +95,8 @@ TEST(StringsWords, AValueAgainstAKeywordOfATableIsPartedFromIt) {
     EXPECT_EQ(After_Keyword("SYMM x,y,z", 4), 5u);
     EXPECT_EQ(After_Keyword("SYMM-x,y,z", 4), 4u);
     EXPECT_EQ(After_Keyword("SYMM", 4), 4u);
+    EXPECT_EQ(After_Keyword("msym:u,v,w,1", 4), 5u);
+    EXPECT_EQ(After_Keyword("MAGDOM.5", 6), 6u);
 }
 
 TEST(StringsWords, CutFirstWord) {
