@@ -1,6 +1,7 @@
 // The refinement directives of a phase's name line and COMMANDS block.
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <string_view>
 
@@ -136,12 +137,18 @@ void Apply_Dlim_Directives(int phase, std::string_view text) {
          q = text.find(Key, q + Key.size() + 1)) {
         int n_pat = 0;
         float dlim = 0.0f;
+        // The values from the column after the keyword's blank, or from the keyword's end when
+        // the pattern's number is written against it (DLIM1 0.9).
+        const std::string_view tail = Tail(text, q + Key.size());
+        const bool glued = !tail.empty() && (std::isdigit(static_cast<unsigned char>(tail[0])) ||
+                                             tail[0] == '+' || tail[0] == '-' || tail[0] == '.');
+        const std::size_t from = q + Key.size() + (glued ? 0 : 1);
         if (Refusal_Of_Line) {
-            Check_Numbers(Tail(text, q + Key.size() + 1), "if");
+            Check_Numbers(Tail(text, from), "if");
             continue;
         }
-        const bool read = quarnel::runtime::Read_List(Tail(text, q + Key.size() + 1), n_pat,
-                                                      dlim) == quarnel::runtime::IO_OK;
+        const bool read =
+            quarnel::runtime::Read_List(Tail(text, from), n_pat, dlim) == quarnel::runtime::IO_OK;
         std::string message = quarnel::runtime::Format_Text(
             "(a,i3,f8.3)", std::string_view(" Values of n_pat and dlim: "), n_pat, dlim);
         message.erase(message.find_last_not_of(' ') + 1);

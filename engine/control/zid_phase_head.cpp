@@ -16,6 +16,7 @@
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/strings_core.h"
+#include "numerics/strings_words.h"
 #include "scattering/scattering_tables_elements.h"
 #include "symmetry/symmetry_magnetic.h"
 #include "symmetry/symmetry_texts.h"
@@ -115,7 +116,8 @@ bool read_magdom(int n, const Command_Line& c, int set, int k) {
     const std::size_t end = colon == std::string::npos ? c.upper.size() : colon;
     const bool translation = c.has("MAGDOMT");
     const std::string_view keyword = translation ? "MAGDOMT" : "MAGDOM";
-    const std::size_t from = c.find(keyword) + keyword.size() + 1;
+    // The operator after the keyword and its blank, or written against it (MAGDOM-u,-v,w).
+    const std::size_t from = quarnel::After_Keyword(c.upper, c.find(keyword) + keyword.size());
     const std::string op(from < end
                              ? std::string_view(c.upper).substr(from, end - from).substr(0, 30)
                              : std::string_view{});

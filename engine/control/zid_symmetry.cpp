@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <span>
 #include <string>
@@ -372,6 +373,9 @@ bool read_shubnikov_line(Block& b, int r, std::string line, IMat3& rotation, Vec
     auto& pf = Phase_Flags;
     const std::size_t bang = line.find('!');
     if (bang != std::string::npos && bang >= 1) line.resize(bang);
+    // An operator written against the keyword (SHUB-x,y,-z +1) is its second word.
+    static constexpr std::string_view keyword[] = {"SHUB"};
+    quarnel::Part_Glued_Keyword(line, keyword);
     quarnel::Array<std::string, 1> words(10);
     int count = 0;
     quarnel::Split_Into_Words(line, words, count);
@@ -495,12 +499,24 @@ bool read_operator_line(Block& b, int r, IMat3& rotation, Vec3& translation) {
     if (!keep_line(b, line)) return false;
     if (r == 1 && (line.starts_with("gen") || line.starts_with("GEN"))) b.generators = true;
     if (b.isy == 2) return read_shubnikov_line(b, r, line, rotation, translation);
-    const std::string_view op = line.size() > Operator_Keyword_Length
-                                    ? std::string_view(line).substr(Operator_Keyword_Length)
-                                    : std::string_view{};
+    // The operator from the column after its keyword (SYMM, GEN) and the blank after it: an
+    // operator written against the keyword (SYMM-x,y,-z, GEN -x,y,z) keeps its first character.
+    const std::size_t letters =
+        std::min<std::size_t>(4, std::find_if(line.begin(), line.end(), [](char c) {
+                                     return !std::isalpha(static_cast<unsigned char>(c));
+                                 }) - line.begin());
+    // The blanks or the mark that part it from the keyword are passed over up to the column
+    // the operator stands in; a sign, a digit or a letter begins the operator.
+    std::size_t start = letters;
+    while (start < Operator_Keyword_Length && start < line.size() &&
+           !std::isalnum(static_cast<unsigned char>(line[start])) && line[start] != '+' &&
+           line[start] != '-' && line[start] != '.')
+        ++start;
+    const std::string_view op =
+        line.size() > start ? std::string_view(line).substr(start) : std::string_view{};
     if (!set_operator_text(b, r, op, line)) return false;
     quarnel::Clear_Symmetry_Error();
-    quarnel::Parse_Operator_Text(line, Operator_Keyword_Length + 1, rotation, &translation);
+    quarnel::Parse_Operator_Text(line, start + 1, rotation, &translation);
     if (operator_refused(b, line, op, translation) || rotation_refused(b, r, rotation))
         return false;
     return b.basis ? read_basis_lines(b, r) : read_moment_lines(b, r);

@@ -71,8 +71,9 @@ void Load_File_Lines(std::string_view file_name, File_Lines& lines,
         // A tab, a form feed, a vertical tab or a no-break space stands where a blank was meant:
         // it parts a keyword from its values and one word from the next as a blank does, for
         // every reader of the lines. A NUL or a carriage return within the line is no text any
-        // reader can take.
-        if (const Line_Fault fault = Blank_Line_Separators(read(i)); fault != Line_Fault::None) {
+        // reader can take; another control character is refused below with its byte and column.
+        if (const Line_Fault fault = Blank_Line_Separators(read(i));
+            fault != Line_Fault::None && fault != Line_Fault::Control) {
             Set_Format_Error(Line_Fault_Text(name, i, fault));
             return;
         }

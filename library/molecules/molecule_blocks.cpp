@@ -133,6 +133,9 @@ class Block_Reader {
         if (lines_) lines_->Taken.push_back(line_number_);
         const bool molex = Starts_With_Upper(line, "MOLEX");
         line = Without_Comment(line);
+        // A count written against the keyword (MOLE12) is read as if a blank parted them.
+        static constexpr std::string_view keywords[] = {"MOLE", "MOLEX"};
+        Part_Glued_Keyword(line, keywords);
         if (Split_Words(line, words_) != 4) return Fail(bad_keyword);
         int n = 0;
         if (!Is_Signed_Integer(words_(2), n) || n < 1) {
@@ -472,7 +475,8 @@ void Get_Free_Atoms(int Unit, Array<Atom_Record, 1>& Atoms, int& N) {
         return false;
     };
     const std::string count_line = line;
-    Cut_First_Word(line);
+    // A count written against the keyword (ATOM5) is the first number.
+    Cut_Keyword(line, 4);
     if (!read_numbers(line, count_line)) return;
     if (count != 1) return Set_Molecule_Error("Number of Free atoms not found in file!");
     {

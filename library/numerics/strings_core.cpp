@@ -143,6 +143,20 @@ std::size_t Utf8_Length(std::string_view text, std::size_t at) {
     return n;
 }
 
+// Whether the UTF-8 character of n bytes at `at` is one of the spaces a document or a web page
+// writes where a blank was meant: the no-break space U+00A0, the Ogham space U+1680, the spaces
+// of a typesetter's widths U+2000 to U+200A, the narrow no-break space U+202F, the mathematical
+// space U+205F and the ideographic space U+3000 (a Japanese or Chinese input method's blank).
+bool Unicode_Space(std::string_view text, std::size_t at, std::size_t n) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[at + k]); };
+    if (n == 2) return byte(0) == 0xC2 && byte(1) == 0xA0;
+    if (n != 3) return false;
+    const unsigned b0 = byte(0), b1 = byte(1), b2 = byte(2);
+    return (b0 == 0xE1 && b1 == 0x9A && b2 == 0x80) ||
+           (b0 == 0xE2 && b1 == 0x80 && (b2 <= 0x8A || b2 == 0xAF)) ||
+           (b0 == 0xE2 && b1 == 0x81 && b2 == 0x9F) || (b0 == 0xE3 && b1 == 0x80 && b2 == 0x80);
+}
+
 }  // namespace
 
 Line_Fault Blank_Line_Separators(std::string& line) {
@@ -155,13 +169,17 @@ Line_Fault Blank_Line_Separators(std::string& line) {
             out += ' ';
             ++i;
         } else if (c == '\0' || (c == '\r' && i + 1 < line.size())) {
-            if (fault == Line_Fault::None)
+            if (fault == Line_Fault::None || fault == Line_Fault::Control)
                 fault = c == '\0' ? Line_Fault::Nul : Line_Fault::Carriage_Return;
+            out += line[i++];
+        } else if ((c < 0x20 && c != '\r' && c != '\n') || c == 0x7F) {
+            // Named only where the line holds no NUL and no carriage return, which say more.
+            if (fault == Line_Fault::None) fault = Line_Fault::Control;
             out += line[i++];
         } else if (c < 0x80) {
             out += line[i++];
         } else if (const std::size_t n = Utf8_Length(line, i); n > 0) {
-            if (n == 2 && c == 0xC2 && static_cast<unsigned char>(line[i + 1]) == 0xA0)
+            if (Unicode_Space(line, i, n))
                 out += ' ';
             else
                 out.append(line, i, n);
@@ -176,9 +194,16 @@ Line_Fault Blank_Line_Separators(std::string& line) {
 }
 
 std::string Line_Fault_Description(Line_Fault fault) {
-    return fault == Line_Fault::Nul
-               ? "holds a NUL character (code 0), which no line of text holds: is it a binary file?"
-               : "holds a carriage return within the line: are its lines ended by CR alone?";
+    switch (fault) {
+        case Line_Fault::Nul:
+            return "holds a NUL character (code 0), which no line of text holds: is it a binary "
+                   "file?";
+        case Line_Fault::Carriage_Return:
+            return "holds a carriage return within the line: are its lines ended by CR alone?";
+        default:
+            return "holds a control character, which no line of text holds: is it a binary "
+                   "file, or was a key pressed with Ctrl?";
+    }
 }
 
 std::string Line_Fault_Text(std::string_view file, int line, Line_Fault fault) {

@@ -58,16 +58,21 @@ enum class Line_Fault {
     None,
     Nul,              // a NUL character (code 0): a binary or damaged file
     Carriage_Return,  // a carriage return within the line: lines that end in CR alone
+    Control,          // another control character (codes 1 to 31 but the tab, the line feed,
+                      // the vertical tab, the form feed and the carriage return; and 127)
 };
 
 // Makes blanks of the characters that stand where a blank was meant in a line written by hand
-// or copied from a web page or a document: the tab, the form feed, the vertical tab and the
+// or copied from a web page or a document: the tab, the form feed, the vertical tab, the
 // no-break space (U+00A0: its UTF-8 bytes C2 A0, or a byte A0 that is no part of a UTF-8
-// character, as Latin-1 writes it), each one blank, as many columns as an editor shows it in.
-// A carriage return that ends the line is its line end and stays. Returns the first character
-// of the line that no reader can take (a NUL, a carriage return within the line), which the
-// caller refuses with the file and the line; None when there is none. Every reader of keyword
-// lines calls it on each line before it cuts the line into words.
+// character, as Latin-1 writes it) and the other Unicode spaces in UTF-8 (U+1680, U+2000 to
+// U+200A, U+202F, U+205F and the ideographic space U+3000), each one blank.
+// A carriage return that ends the line is its line end and stays. Returns what the line holds
+// that no reader can take, which the caller refuses with the file and the line: its first NUL
+// or carriage return within it, or else another control character (an escape, a DEL, which
+// glued to a keyword or standing among the values would be taken as a letter of a word); None
+// when there is none. Every reader of keyword lines calls it on each line before it cuts the
+// line into words.
 Line_Fault Blank_Line_Separators(std::string& line);
 
 // What a line that holds the fault holds ("holds a NUL character ..."), and its refusal

@@ -71,8 +71,9 @@ bool Search_Keyword(const Array<std::string, 1>& lines, int start_line, int end_
         std::string padded = Lower_Case(adjusted) + std::string(kw.size(), ' ');
         std::size_t pos = padded.find(kw);
         if (pos == npos) continue;
+        // A value written against the keyword (cell5.64) is the first of the text.
         std::string rest(adjusted.substr(std::min(pos, adjusted.size())));
-        Cut_First_Word(rest);
+        Cut_Keyword(rest, Trimmed(kw).size());
         hit = {i, rest};
         return true;
     }

@@ -1,6 +1,7 @@
 #include "numerics/strings_words.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -214,6 +215,58 @@ void Cut_First_Word(std::string& text, int* rest_length, std::string* word, int*
     if (rest_length) *rest_length = static_cast<int>(rest.size());
     text = std::move(rest);
     if (word) *word = std::move(cut);
+}
+
+std::size_t Keyword_Length(std::string_view word, std::size_t matched) {
+    if (matched >= word.size()) return word.size();
+    const unsigned char next = static_cast<unsigned char>(word[matched]);
+    return std::isdigit(next) || next == '+' || next == '-' || next == '.' ? matched : word.size();
+}
+
+std::size_t After_Keyword(std::string_view text, std::size_t keyword_end) {
+    if (keyword_end >= text.size()) return keyword_end;
+    const unsigned char c = static_cast<unsigned char>(text[keyword_end]);
+    return std::isdigit(c) || c == '+' || c == '-' || c == '.' ? keyword_end : keyword_end + 1;
+}
+
+bool Is_Keyword_Word(std::string_view text, std::string_view keyword, std::size_t letters) {
+    const std::string_view word = text.substr(0, std::min(text.find(' '), text.size()));
+    const std::string_view key = Trimmed_Both(keyword);
+    const std::size_t n = std::min(letters, key.size());
+    if (n == 0 || word.size() < n || Upper_Case(word.substr(0, n)) != Upper_Case(key.substr(0, n)))
+        return false;
+    return n == letters || Keyword_Length(word, n) == n;
+}
+
+void Cut_Keyword(std::string& text, std::size_t matched, std::string* keyword) {
+    std::string_view t = Trimmed_Both(text);
+    const std::string_view word = t.substr(0, std::min(t.find(' '), t.size()));
+    const std::size_t length = Keyword_Length(word, matched);
+    if (length == word.size()) {
+        Cut_First_Word(text, nullptr, keyword);
+        return;
+    }
+    if (keyword) *keyword = std::string(word.substr(0, length));
+    text = std::string(t.substr(length));
+}
+
+bool Part_Glued_Keyword(std::string& line, const std::vector<std::string_view>& keywords) {
+    const std::size_t at = line.find_first_not_of(' ');
+    if (at == npos) return false;
+    const std::size_t end = std::min(line.find(' ', at), line.size());
+    const std::string word = Upper_Case(std::string_view(line).substr(at, end - at));
+    std::size_t longest = 0;
+    for (const std::string_view keyword : keywords) {
+        const std::string key = Upper_Case(Trimmed_Both(keyword));
+        if (key.empty()) continue;
+        if (key == word) return false;
+        if (key.size() < word.size() && word.compare(0, key.size(), key) == 0 &&
+            Keyword_Length(word, key.size()) == key.size())
+            longest = std::max(longest, key.size());
+    }
+    if (longest == 0) return false;
+    line.insert(at + longest, 1, ' ');
+    return true;
 }
 
 void Split_Into_Words(std::string_view line, Array<std::string, 1>& DIRE, int& count) {

@@ -10,6 +10,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "numerics/array.h"
 #include "numerics/strings_numbers.h"
@@ -26,6 +27,48 @@ inline constexpr Number_Grammar Sigma_Grammar{.Uncertainty = true, .Plus_Sign = 
 // rest_length is the trimmed length of what is left; word_length the length of the word.
 void Cut_First_Word(std::string& text, int* rest_length = nullptr, std::string* word = nullptr,
                     int* word_length = nullptr);
+
+// The length of the keyword in `word`, the first word of a keyword line, whose first `matched`
+// characters the reader took for its keyword (its first four letters, or the whole of a shorter
+// keyword): `matched` when what follows them begins as a number does (a digit, a sign, a point:
+// DFIX1.53, f000-2.5, SYMM-x), the line's first value written against the keyword, read as if
+// a blank parted them; the word whole otherwise, as it goes on spelling the keyword (SPGR in
+// Spgroup, TITL in Title, as files write the keywords whole) or ends it with a mark of its own
+// (Cell: 5.64, Title: garnet).
+std::size_t Keyword_Length(std::string_view word, std::size_t matched);
+
+// Whether `word` is the keyword `keyword` as the readers that compare the first `letters`
+// characters of a line's first word take it (case aside): its first min(letters, length of the
+// keyword) characters are the keyword's, and a keyword shorter than that ends the word or has a
+// value glued to it (TOL20 is TOL, TOLX is no TOL).
+// The first word of `text` is the one looked at (a line may be given whole).
+bool Is_Keyword_Word(std::string_view text, std::string_view keyword, std::size_t letters = 4);
+
+// For a reader that takes a keyword's values from the column after the one that parts them
+// from it (a blank, or a mark: msym:u,v,w): the place they begin, `keyword_end` (the place after
+// the keyword) and one more, or `keyword_end` itself where what stands there begins as a number
+// does, a value written against the keyword (MSYM-u,v,w,0.0, MAGDOM-u), which keeps its first
+// character.
+std::size_t After_Keyword(std::string_view text, std::size_t keyword_end);
+
+// Cut_First_Word for a keyword line whose first `matched` characters the reader took for its
+// keyword: the keyword off the text (Keyword_Length), a value glued to it kept as the first word
+// of what is left.
+void Cut_Keyword(std::string& text, std::size_t matched, std::string* keyword = nullptr);
+
+// For a reader that takes the first word of a line whole and looks it up among its keywords:
+// the line with a blank put between the keyword and a value written against it, where the
+// first word is none of `keywords` but begins with one (the longest, letter case aside) that
+// something beginning as a number follows (Keyword_Length: PDF_RANGE0.5, K_DIV4, WARN0.25): the
+// reader then takes the two as it takes them parted by a blank. A word that goes on otherwise is
+// left as written (a misspelling the reader names). True when a blank was put.
+bool Part_Glued_Keyword(std::string& line, const std::vector<std::string_view>& keywords);
+template <class Keywords>
+bool Part_Glued_Keyword(std::string& line, const Keywords& keywords) {
+    std::vector<std::string_view> views;
+    for (const auto& k : keywords) views.emplace_back(k);
+    return Part_Glued_Keyword(line, views);
+}
 
 // The words of the line in DIRE(1..count). A double-quoted group is one word, without its
 // quotes and with its inner blanks; an empty quoted group ends the scan like the line's end.

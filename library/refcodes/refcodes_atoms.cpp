@@ -413,8 +413,9 @@ std::vector<Directive> Directive_Lines(const File_Lines& lines, int first, int l
         d.text = Directive_Text(lines.Lines(i), skip_blank_start);
         if (d.text.empty()) continue;
         d.key = Lower_Case(Padded(d.text, 4));
+        // A value written against the keyword (dfix1.53) is the first of the rest.
         d.rest = d.text;
-        Cut_First_Word(d.rest);
+        Cut_Keyword(d.rest, Trimmed(d.key).size());
         out.push_back(std::move(d));
     }
     return out;

@@ -196,7 +196,7 @@ int Restraints_Of_Line(std::string_view line, std::string_view key) {
     std::string text = Upper_Case(Trimmed_Left(line));
     if (text.compare(0, 4, key) != 0) return 0;
     std::string rest(Trimmed_Left(line));
-    Cut_First_Word(rest);
+    Cut_Keyword(rest, key.size());
     Array<std::string, 1> words(Count_Words_Capacity);
     int w = 0;
     // A line with more words than the list holds is counted for the words that fit; the

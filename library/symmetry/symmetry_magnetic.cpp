@@ -6,6 +6,7 @@
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 #include "numerics/strings_core.h"
+#include "numerics/strings_words.h"
 #include "symmetry/symmetry_record.h"
 
 namespace quarnel {
@@ -86,7 +87,10 @@ void Parse_Magnetic_Operator_Text(std::string_view Text, IMat3& Rotation, int& T
         rotation_part = std::string_view(copy).substr(0, last_comma);
     }
     Rotation = IMat3{};
-    std::size_t pos = Starts_With(copy, "msym") || Starts_With(copy, "dsym") ? 5 : 0;
+    // The components after the keyword and its blank; a component written against the keyword
+    // (msym-u,v,w) keeps its sign.
+    std::size_t pos =
+        Starts_With(copy, "msym") || Starts_With(copy, "dsym") ? After_Keyword(copy, 4) : 0;
     for (int k = 1; k <= 3; ++k)
         if (!Read_Moment_Component(rotation_part, pos, k, Rotation, whole)) return;
     if (Check_Det.value_or(false) && Determinant_3x3(Rotation) == 0)

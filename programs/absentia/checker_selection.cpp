@@ -154,12 +154,12 @@ bool Select_Space_Groups() {
         return false;
     }
     // A tab, a form feed, a vertical tab or a no-break space stands where a blank was meant; a
-    // line that holds a carriage return within it is refused with its place (one that holds a
-    // NUL is the binary file the reflection reader refuses).
+    // line that holds a carriage return within it or another control character is refused with
+    // its place (one that holds a NUL is the binary file the reflection reader refuses).
     for (std::size_t n = 0; n < lines.size(); ++n) {
         std::string line = lines[n];
         if (const quarnel::Line_Fault fault = quarnel::Blank_Line_Separators(line);
-            fault == quarnel::Line_Fault::Carriage_Return) {
+            fault != quarnel::Line_Fault::None && fault != quarnel::Line_Fault::Nul) {
             quarnel::Report_Error(
                 quarnel::Line_Fault_Text(file, static_cast<int>(n) + 1, fault).substr(4));
             return false;

@@ -78,14 +78,15 @@ bool Read_Answer(std::string& answer, std::size_t width) {
             return false;
         }
         // A tab, a form feed, a vertical tab or a no-break space (as a copied text gives it)
-        // parts the values as a blank does. A NUL or a carriage return within the answer is no
-        // character of one: read, it would end a number or a name there; the answer is asked
-        // for again.
+        // parts the values as a blank does. A NUL, a carriage return within the answer or another
+        // control character is no character of one: read, it would end a number or a name
+        // there, or stand in it; the answer is asked for again.
         const quarnel::Line_Fault fault = quarnel::Blank_Line_Separators(line);
         if (fault == quarnel::Line_Fault::None) break;
         Write_Line(" -> The answer \"" + Shown_Answer(line) + "\" holds " +
-                   (fault == quarnel::Line_Fault::Nul ? "a NUL character (code 0)"
-                                                      : "a carriage return within it") +
+                   (fault == quarnel::Line_Fault::Nul               ? "a NUL character (code 0)"
+                    : fault == quarnel::Line_Fault::Carriage_Return ? "a carriage return within it"
+                                                                    : "a control character") +
                    ": it is not read, give it again");
     }
     if (line.size() > width) line.resize(width);

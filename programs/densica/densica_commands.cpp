@@ -496,8 +496,12 @@ void Read_Fourier_Commands() {
             if (failed && !State.Stop) Fail("Reading instructions on Input File");
             break;
         }
-        const std::string typed(quarnel::Trimmed_Left(line));
+        std::string typed(quarnel::Trimmed_Left(line));
         if (typed.empty() || typed.front() == '!') continue;
+        // A value written against its directive (f0001.2) is read as if a blank parted them.
+        static const char* const valued[] = {"titl", "cell", "f000", "spgr", "atom", "four", "tran",
+                                             "refl", "grid", "form", "file", "scan", "list"};
+        quarnel::Part_Glued_Keyword(typed, valued);
         Outcome o = Finite_Numbers(Lower_Case(typed)) ? Command(typed, Lower_Case(typed))
                                                       : Outcome::Failed_At_Once;
         if (o == Outcome::Go_On && !Numbers_Read_Whole(Lower_Case(typed)))

@@ -406,11 +406,14 @@ void Read_Fourier_Input(std::istream& in) {
     while (!stop && next_line(raw)) {
         const auto first = raw.find_first_not_of(' ');
         if (first == std::string::npos || raw[first] == '!') continue;
-        Words w{raw.substr(first), Lower(raw.substr(first))};
-        const std::string key = Key4(w.lower);
         static constexpr std::string_view directives[] = {"titl", "cell", "f000", "spgr", "atom",
                                                           "four", "tran", "refl", "grid", "form",
                                                           "file", "scan", "list", "end "};
+        // A value written against its directive (f000112.5) is read as if a blank parted them,
+        // as the calculator reads it.
+        quarnel::Part_Glued_Keyword(raw, directives);
+        Words w{raw.substr(first), Lower(raw.substr(first))};
+        const std::string key = Key4(w.lower);
         directive = directive || std::find(std::begin(directives), std::end(directives), key) !=
                                      std::end(directives);
         w.Next();

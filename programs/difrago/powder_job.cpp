@@ -29,6 +29,7 @@
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
 #include "numerics/strings_digits.h"
+#include "numerics/strings_words.h"
 
 namespace difrago {
 
@@ -407,6 +408,10 @@ void Read_Job_File() {
     quarnel::File_Lines lines;
     quarnel::Load_Crystal_Structure(j.Input_File, j.Cell, j.Group, j.Atoms, cif ? "CIF" : "QKF",
                                     std::nullopt, nullptr, &lines);
+    // A value written against its keyword (LAMBDA1.5406) is read as if a blank parted them.
+    if (!cif)
+        for (int i = 1; i <= lines.Number_Of_Lines; ++i)
+            quarnel::Part_Glued_Keyword(lines.Lines(i), Job_Keywords);
     // Said before the structure is judged: a misspelt cell or atom is the likely reason of a
     // structure the loader cannot build, and a misspelt keyword would leave its default in force
     // without a word.

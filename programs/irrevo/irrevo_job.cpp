@@ -142,6 +142,11 @@ bool Is_Table_Symbol(const std::string& symbol) {
 std::string Prepare_Input_Line(std::string line, quarnel::Line_Fault* fault) {
     const quarnel::Line_Fault found = quarnel::Blank_Line_Separators(line);
     if (fault) *fault = found;
+    // A value written against its keyword (KVEC0.5) is read as if a blank parted them. The
+    // title is a free text, and TITLE2 no title.
+    static const char* const valued[] = {"SPGR", "GEN",   "LITTLE_GROUP", "FULL_GROUP_IR",
+                                         "KVEC", "BASIR", "ATOM",         "SUBL"};
+    quarnel::Part_Glued_Keyword(line, valued);
     const auto first = line.find_first_not_of(' ');
     return first == std::string::npos ? std::string() : line.substr(first);
 }

@@ -13,6 +13,7 @@
 #include "numerics/strings_core.h"
 #include "numerics/strings_files.h"
 #include "numerics/strings_numbers.h"
+#include "numerics/strings_words.h"
 #include "stacking_setup.h"
 
 namespace layrex {
@@ -361,6 +362,68 @@ void Load_Stacking_File(std::string_view file_name, bool& ok) {
             return;
         }
         line.resize(File_Line_Length, ' ');
+    }
+    // A value written against its keyword (ABERRATIONS0.01, LAYER1) is read as if a blank parted
+    // them, from the first section after the title on: the title is a free text.
+    static const char* const valued[] = {"INSTRUMENTAL",
+                                         "STRUCTURAL",
+                                         "LAYER",
+                                         "STACKING",
+                                         "TRANSITIONS",
+                                         "CALCULATION",
+                                         "EXPERIMENTAL",
+                                         "ABERRATIONS",
+                                         "ACC",
+                                         "ATOM",
+                                         "AVERCELL",
+                                         "BGRCHEB",
+                                         "BGRINTER",
+                                         "BGRNUM",
+                                         "BGRPATT",
+                                         "BOXP",
+                                         "CALCAVERCELL",
+                                         "CELL",
+                                         "CORRMAX",
+                                         "EPS",
+                                         "EXCLUDED_REGIONS",
+                                         "EXPLICIT",
+                                         "FFORMAT",
+                                         "FILE",
+                                         "FW",
+                                         "GAUSSIAN",
+                                         "IOUT",
+                                         "LMA",
+                                         "LOCAL_OPTIMIZER",
+                                         "LORENTZIAN",
+                                         "LSYM",
+                                         "LT",
+                                         "LWIDTH",
+                                         "MAXFUN",
+                                         "MXFUN",
+                                         "NLAYERS",
+                                         "NPRINT",
+                                         "POWDER",
+                                         "PSEUDO-VOIGT",
+                                         "QVS_CMD",
+                                         "RADIATION",
+                                         "RECURSIVE",
+                                         "REPLACE_FILES",
+                                         "SADP",
+                                         "SIMULATION",
+                                         "SPGR",
+                                         "SYMM",
+                                         "TOL",
+                                         "WAVELENGTH"};
+    bool titled = true;
+    for (int i = 1; i <= count; ++i) {
+        std::string& line = Input_Lines(i);
+        if (titled && !quarnel::Upper_Case(quarnel::Trimmed_Left(line)).starts_with("INSTRUMENTAL"))
+            continue;
+        titled = false;
+        // The blank put in takes one of the line's trailing blanks where it has one.
+        if (quarnel::Part_Glued_Keyword(line, valued) &&
+            quarnel::Trimmed(line).size() <= static_cast<std::size_t>(File_Line_Length))
+            line.resize(File_Line_Length, ' ');
     }
     Find_Section_Lines();
     ok = true;

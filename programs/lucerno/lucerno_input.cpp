@@ -709,7 +709,12 @@ void Read_Input_ED(int unit) {
     // reading.
     std::vector<std::pair<int, std::string>> plane_lines;
     while (!ended && next()) {
-        // The line whole: a setting or a plane cut at a fixed width would be read in part.
+        // The line whole: a setting or a plane cut at a fixed width would be read in part. A
+        // value written against its setting (camera_constant2.0) is read as if a blank parted
+        // them.
+        static constexpr std::string_view settings[] = {
+            "max_unindexed", "camera_constant", "angular_tolerance", "reciprocal_length_tolerance"};
+        quarnel::Part_Glued_Keyword(raw, settings);
         const std::string line = raw;
         const std::string t = quarnel::Lower_Case(quarnel::Trimmed_Left(line));
         if (Trimmed(t).empty() || t[0] == '!' || t[0] == '#') continue;

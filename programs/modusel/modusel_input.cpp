@@ -14,6 +14,7 @@
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_system.h"
 #include "numerics/runtime_units.h"
+#include "numerics/strings_words.h"
 #include "symmetry/symmetry_construct.h"
 
 namespace modusel {
@@ -243,6 +244,11 @@ bool Interpret(const std::vector<std::string>& lines) {
         const std::size_t first = line.find_first_not_of(' ');
         if (first == std::string::npos) continue;
         line = line.substr(first);
+        // A value written against its keyword (CWTOL1.5406) is read as if a blank parted them.
+        static const char* const valued[] = {
+            "TITLE",   "SPGR",  "CELL",        "CWTOL",   "TOFTOL", "NSOL",   "HARMONIC",
+            "K_RANGE", "K_DIV", "2THETA_LIST", "D*_LIST", "Q_LIST", "D_LIST", "TOF_LIST"};
+        if (i >= after_values) quarnel::Part_Glued_Keyword(line, valued);
         const std::size_t blank = line.find(' ');
         const std::string word = line.substr(0, blank);
         const std::string kw = word.substr(0, std::min<std::size_t>(word.size(), 15));

@@ -549,12 +549,17 @@ std::string Keyword_Places(int first, int last, const std::vector<std::string>& 
 // Names each line of the file that neither the pattern and phase keywords nor the structure
 // reader take (a misspelt keyword), in the report and on the console. The refinement directives
 // are the fit's, which a rewritten file keeps.
+// The keywords of the pattern and phase blocks after PATTERN_ and PHASE_ (which take the
+// block's number against them), each read as the first word of its line.
+const char* const Block_Keywords[] = {
+    "TITLE",        "JOBTYPE", "RADIATION", "PDFGETFILE", "PDFFORMAT", "PDF_RANGE",
+    "SCALE_FACTOR", "DAMP",    "BROAD",     "QMAX",       "MODIF",     "SUPCEL",
+    "CHEM_FORM",    "DNS",     "RCUT",      "SRATIO",     "DELTAS",    "PAIRFILE",
+    "DEBUG",        "GVARY",   "VARY",      "GFIX",       "FIX"};
+
 void Name_Unread_Lines(const quarnel::File_Lines& lines) {
-    static const char* const keywords[] = {
-        "PATTERN_",  "PHASE_",       "TITLE", "JOBTYPE", "RADIATION", "PDFGETFILE", "PDFFORMAT",
-        "PDF_RANGE", "SCALE_FACTOR", "DAMP",  "BROAD",   "QMAX",      "MODIF",      "SUPCEL",
-        "CHEM_FORM", "DNS",          "RCUT",  "SRATIO",  "DELTAS",    "PAIRFILE",   "DEBUG",
-        "GVARY",     "VARY",         "GFIX",  "FIX"};
+    std::vector<std::string_view> keywords = {"PATTERN_", "PHASE_"};
+    keywords.insert(keywords.end(), std::begin(Block_Keywords), std::end(Block_Keywords));
     const auto structure = quarnel::QKF_Line_Readings(lines.Lines, lines.Number_Of_Lines);
     for (int i = 1; i <= lines.Number_Of_Lines; ++i) {
         const std::string key_copy = Key_Copy(lines.Lines(i));
@@ -590,6 +595,9 @@ void Read_PDF_Input(std::string_view code, std::string_view kind) {
     quarnel::Load_File_Lines(file_name, job.Keyword_Lines);
     if (quarnel::Format_Error) return;
     const int n = job.Keyword_Lines.Number_Of_Lines;
+    // A value written against its keyword (PDF_RANGE0.5) is read as if a blank parted them.
+    for (int i = 1; i <= n; ++i)
+        quarnel::Part_Glued_Keyword(job.Keyword_Lines.Lines(i), Block_Keywords);
 
     job.Phase_Block_Start.fill(n + 1);
     job.Pattern_Block_Start.fill(n + 1);

@@ -16,6 +16,7 @@
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
+#include "numerics/strings_words.h"
 #include "redumo.h"
 #include "symmetry/symmetry_construct.h"
 #include "symmetry/symmetry_report.h"
@@ -197,8 +198,13 @@ void Read_Control_File() {
                         : ": it ends before line 3"));
     Console_Line(" => Code of the output file: " + s.Output_Code);
 
+    // The keywords that take values, each of which may have its first value written against it
+    // (WARN0.25): read as if a blank parted them.
+    static const char* const valued[] = {"KVEC", "TRANS", "SCALE", "SPGR", "EPSIL",
+                                         "CELL", "WAVE",  "HKL_T", "WARN"};
     while (Next_Control_Line(Control_Unit, line)) {
         if (!line.empty() && line[0] == '!') continue;
+        quarnel::Part_Glued_Keyword(line, valued);
         std::string key = line.substr(0, std::min<std::size_t>(line.size(), 5));
         key.resize(5, ' ');
         for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -15,6 +15,7 @@
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
 #include "numerics/strings_numbers.h"
+#include "numerics/strings_words.h"
 #include "stochar.h"
 
 namespace stochar {
@@ -117,8 +118,8 @@ bool Term_Weights(std::string_view text, float* w, int count) {
 bool Cost_Directive_Line(std::string_view line) {
     const std::string l = Lower_Case(quarnel::Trimmed_Left(line));
     const std::string k = Padded(l, 4);
-    return l.starts_with("damin ") || k == "coor" || k == "opti" || k == "dmax" || k == "tol " ||
-           k == "radi" || k == "wave";
+    return l.starts_with("damin ") || k == "coor" || k == "opti" || k == "dmax" ||
+           quarnel::Is_Keyword_Word(l, "tol") || k == "radi" || k == "wave";
 }
 
 std::vector<std::string> Unread_Cost_Words(std::string_view line) {
@@ -259,8 +260,9 @@ void Readn_Set_CostFunctPars(const File_Lines& lines) {
                 Refuse(lines, i, "The dmax directive needs a distance above 0 and at most 10");
                 return;
             }
-        } else if (k == "tol ") {
-            if (!Usable_Real(Cols(l, 5), tolerance, 0.0f, true)) {
+        } else if (quarnel::Is_Keyword_Word(l, "tol")) {
+            // From its fourth column, as a tolerance written against the keyword (tol20) is.
+            if (!Usable_Real(Cols(l, 4), tolerance, 0.0f, true)) {
                 Refuse(lines, i, "The tol directive needs a tolerance above 0");
                 return;
             }

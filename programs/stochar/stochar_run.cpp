@@ -387,8 +387,9 @@ std::vector<std::string> Directive_Words(std::string_view line) {
     std::string text(quarnel::Trimmed_Left(line));
     if (const auto b = text.find('!'); b != std::string::npos) text.resize(b);
     std::vector<std::string> words;
+    // A value written against the keyword (dfix1.53) is a word of its own, as the reader takes it.
     std::string rest = text, word;
-    for (Cut_First_Word(rest, nullptr, &word); !word.empty(); Cut_First_Word(rest, nullptr, &word))
+    for (quarnel::Cut_Keyword(rest, 4, &word); !word.empty(); Cut_First_Word(rest, nullptr, &word))
         words.push_back(word);
     return words;
 }

@@ -16,6 +16,7 @@
 #include "numerics/runtime_units.h"
 #include "numerics/strings_digits.h"
 #include "numerics/strings_numbers.h"
+#include "numerics/strings_words.h"
 
 namespace wredumo {
 
@@ -263,6 +264,11 @@ bool Read_Red_File(const std::string& path, Red_Form_State& s, std::string& mess
     while (next(line)) {
         if (first_line.empty()) first_line = line;
         if (line.empty() || line[0] == '!') continue;
+        // A value written against its keyword (WAVE0.8302) is read as if a blank parted them, as
+        // redumo reads it.
+        static constexpr std::string_view valued[] = {"KVEC", "TRANS", "SCALE", "SPGR", "EPSIL",
+                                                      "CELL", "WAVE",  "HKL_T", "WARN"};
+        quarnel::Part_Glued_Keyword(line, valued);
         std::string key = line.substr(0, 5);
         key.resize(5, ' ');
         for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -19,6 +19,7 @@
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
+#include "numerics/strings_words.h"
 #include "numerics/strings_numbers.h"
 
 namespace wvaloria {
@@ -181,7 +182,11 @@ bool Read_BV_Job_Lines(std::string& message, bool* taken) {
     std::size_t atoms = 0;
     const std::string read_file = std::string(quarnel::Trimmed(j.Code)) + ".qkf";
     for (int i = 1; i <= j.Lines.Number_Of_Lines; ++i) {
-        const std::string line(quarnel::Trimmed_Left(quarnel::Trimmed(j.Lines.Lines(i))));
+        std::string line(quarnel::Trimmed_Left(quarnel::Trimmed(j.Lines.Lines(i))));
+        // A value written against its keyword (TOL25) is read as if a blank parted them, as
+        // valoria reads it from the column after the keyword.
+        static constexpr std::string_view valued[] = {"DMAX", "TOL"};
+        quarnel::Part_Glued_Keyword(line, valued);
         auto unreadable = [&](const char* key) {
             message = std::string("Unreadable value of ") + key + " in the file " + read_file +
                       ", line " + std::to_string(i) + ": " + line;

@@ -119,6 +119,36 @@ TEST(StringsCore, LineSeparatorsAreBlanksAndNulOrInnerCarriageReturnIsTheFault) 
         {"A\r\r", "A\r\r", Line_Fault::Carriage_Return},
         {"A\t\r" + nul, "A \r" + nul, Line_Fault::Carriage_Return},
         {"", "", Line_Fault::None},
+        // The other Unicode spaces, each one blank: ideographic, em, en quad, hair, thin,
+        // narrow no-break, mathematical, Ogham.
+        {"Spgr\xE3\x80\x80P 1 21/c 1", "Spgr P 1 21/c 1", Line_Fault::None},
+        {"DFIX\xE2\x80\x83"
+         "1.53",
+         "DFIX 1.53", Line_Fault::None},
+        {"a\xE2\x80\x80\xE2\x80\x8A\xE2\x80\x89"
+         "b",
+         "a   b", Line_Fault::None},
+        {"a\xE2\x80\xAF\xE2\x81\x9F\xE1\x9A\x80"
+         "b",
+         "a   b", Line_Fault::None},
+        // Their neighbours are no blanks: the zero-width space U+200B, the hyphen U+2010, the
+        // line separator U+2028, U+3001 (ideographic comma), U+1681 (an Ogham letter).
+        {"a\xE2\x80\x8B\xE2\x80\x90\xE2\x80\xA8\xE3\x80\x81\xE1\x9A\x81",
+         "a\xE2\x80\x8B\xE2\x80\x90\xE2\x80\xA8\xE3\x80\x81\xE1\x9A\x81", Line_Fault::None},
+        // A Unicode space cut short stays as its bytes.
+        {"a\xE3\x80", "a\xE3\x80", Line_Fault::None},
+        // A control character no line of text holds: an escape, a DEL, a code 1 against a
+        // keyword; a tab beside it is still a blank.
+        {"CELL\x01"
+         "5",
+         "CELL\x01"
+         "5",
+         Line_Fault::Control},
+        {"A \x1B[0m B\t", "A \x1B[0m B ", Line_Fault::Control},
+        {"A\x7F", "A\x7F", Line_Fault::Control},
+        // A NUL or a carriage return within the line says more, wherever it stands.
+        {"A\x1F\r" + nul, "A\x1F\r" + nul, Line_Fault::Carriage_Return},
+        {"\x7F|" + nul, "\x7F|" + nul, Line_Fault::Nul},
     };
     for (const Case& c : cases) {
         std::string line = c.line;
@@ -134,4 +164,7 @@ TEST(StringsCore, LineFaultNamesTheFileAndTheLine) {
     const std::string cr = Line_Fault_Text("x.sat", 1, Line_Fault::Carriage_Return);
     EXPECT_EQ(cr.find(" => x.sat, line 1: "), 0u) << cr;
     EXPECT_NE(cr.find("carriage return"), std::string::npos) << cr;
+    const std::string control = Line_Fault_Text("x.sat", 3, Line_Fault::Control);
+    EXPECT_EQ(control.find(" => x.sat, line 3: "), 0u) << control;
+    EXPECT_NE(control.find("control character"), std::string::npos) << control;
 }

@@ -26,6 +26,79 @@ std::vector<std::string> Words(const Array<std::string, 1>& dire, int count) {
 
 }  // namespace
 
+// A keyword written whole keeps its letters (SPGR in Spgroup), and so does one ended by a mark
+// (Cell:); a value written against it that begins as a number is the first word of the rest.
+TEST(StringsWords, AValueAgainstAKeywordIsTheFirstWordOfTheRest) {
+    struct Case {
+        const char* line;
+        std::size_t matched;
+        const char* keyword;
+        const char* rest;
+    };
+    const Case cases[] = {
+        {"DFIX1.53 0.01 P1 O1", 4, "DFIX", "1.53 0.01 P1 O1"},
+        {"  Spgroup P 1 21/c 1", 4, "Spgroup", "P 1 21/c 1"},
+        {"Title:My job", 4, "Title:My", "job"},
+        {"TITL:My job", 4, "TITL:My", "job"},
+        {"Cell: 5.64 5.64", 4, "Cell:", "5.64 5.64"},
+        {"SYMM-x,y,-z", 4, "SYMM", "-x,y,-z"},
+        {"CELL+5", 4, "CELL", "+5"},
+        {"f000-2.5 3", 4, "f000", "-2.5 3"},
+        {"K_COMMENSURATE", 4, "K_COMMENSURATE", ""},
+        {"Atom_x 1", 4, "Atom_x", "1"},
+        {"tol20", 3, "tol", "20"},
+        {"tol 20", 3, "tol", "20"},
+        {"cell", 4, "cell", ""},
+        {"dfix.5e1", 4, "dfix", ".5e1"},
+        {"", 4, "", ""},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.line, keyword = "old";
+        Cut_Keyword(text, c.matched, &keyword);
+        EXPECT_EQ(keyword, c.keyword) << c.line;
+        EXPECT_EQ(text, c.rest) << c.line;
+    }
+    for (const char* word : {"TOL", "tol20", "Tol-1", "tol", "tol 20", "tol20 x"})
+        EXPECT_TRUE(Is_Keyword_Word(word, "TOL")) << word;
+    for (const char* word : {"TOLX", "to", "tox", "tol_a", "tol:", "tolx 20", ""})
+        EXPECT_FALSE(Is_Keyword_Word(word, "tol")) << word;
+    for (const char* word : {"DFIX", "dfix1.53", "DFIXES", "Dfixx"})
+        EXPECT_TRUE(Is_Keyword_Word(word, "DFIX")) << word;
+    EXPECT_FALSE(Is_Keyword_Word("DFI", "DFIX"));
+    EXPECT_TRUE(Is_Keyword_Word("Spgroup", "SPGR"));
+}
+
+// A reader that looks its first word up among its keywords: the line parted after the longest
+// keyword a value is written against; a keyword of the table, a longer spelling and a word of
+// none left as written.
+TEST(StringsWords, AValueAgainstAKeywordOfATableIsPartedFromIt) {
+    const std::vector<std::string_view> keywords = {"PDF_RANGE", "DNS", "K_DIV", "K_", "fix "};
+    const std::pair<const char*, const char*> cases[] = {
+        {"PDF_RANGE0.5 0.01 6.0", "PDF_RANGE 0.5 0.01 6.0"},
+        {"  dns8.9", "  dns 8.9"},
+        {"K_DIV4 4 4", "K_DIV 4 4 4"},
+        {"K_-1", "K_ -1"},
+        {"fix.5", "fix .5"},
+        {"DNS 8.9", "DNS 8.9"},
+        {"DNSX 8.9", "DNSX 8.9"},
+        {"K_DIVX4", "K_DIVX4"},
+        {"DNS:8.9", "DNS:8.9"},
+        {"QMAX25", "QMAX25"},
+        {"", ""},
+    };
+    for (const auto& [line, parted] : cases) {
+        std::string text = line;
+        EXPECT_EQ(Part_Glued_Keyword(text, keywords), std::string(line) != parted) << line;
+        EXPECT_EQ(text, parted) << line;
+    }
+    // The values of a column reader: past the keyword's blank, or at once against it.
+    EXPECT_EQ(After_Keyword("SYMM x,y,z", 4), 5u);
+    EXPECT_EQ(After_Keyword("SYMM-x,y,z", 4), 4u);
+    EXPECT_EQ(After_Keyword("SYMM", 4), 4u);
+    EXPECT_EQ(After_Keyword("msym:u,v,w,1", 4), 5u);
+    EXPECT_EQ(After_Keyword("MAGDOM.5", 6), 6u);
+}
+
 TEST(StringsWords, CutFirstWord) {
     std::string text = "   abc  def   ";
     std::string word = "old";

@@ -19,6 +19,11 @@
 // with the file and the line (Check_Line_Faults). A misspelt keyword (the first two letters of a
 // line's first word swapped) is named with the file, the line and the word, on the console and
 // in the listing where the program writes one, or its line refused (Check_Misspelt_Keywords).
+// A keyword with its first value written against it (DFIX1.53, the value's blanks dropped), or
+// followed by a Unicode space (U+1680, U+2000 to U+200A, U+202F, U+205F, U+3000) where the
+// blanks were, reads as the keyword and its value parted by a blank; a control character
+// against the keyword, which no text holds, is refused with the file and the line
+// (Check_Keyword_Ends).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -376,6 +381,85 @@ inline void Check_Line_Faults(const number_inventory::Program& p,
                         std::string(what) + " between its last two words");
                 }
             }
+        }
+    }
+    number_inventory::Write_Job(p);
+}
+
+// The Unicode spaces a document or a web page writes where a blank was meant, besides the
+// no-break space of Separators.
+inline const std::vector<std::pair<std::string, std::string>> Unicode_Spaces = [] {
+    std::vector<std::pair<std::string, std::string>> spaces = {{"U+1680", "\xE1\x9A\x80"},
+                                                               {"U+202F", "\xE2\x80\xAF"},
+                                                               {"U+205F", "\xE2\x81\x9F"},
+                                                               {"U+3000", "\xE3\x80\x80"}};
+    for (int k = 0; k <= 10; ++k) {
+        const char code[] = {'\xE2', '\x80', static_cast<char>(0x80 + k), '\0'};
+        spaces.push_back({std::string("U+200") + "0123456789A"[k], code});
+    }
+    return spaces;
+}();
+
+// What stands after the first word of each keyword line of the files (as Line_Options'
+// keyword_line takes them; a line of one word aside), tried on each line in turn:
+// - the blanks after it dropped, where the next word begins as a number does (a digit, a
+//   sign, a point: DFIX1.53, Cell5.64): the value is read whole, the run
+//   ends as the good job, the lines that copy the line aside, or the line is refused;
+// - the blanks after it written as the Unicode spaces (the ideographic space and a third of
+//   the others in turn on each line, all of them over the lines of a file): as the line with
+//   one blank there;
+// - a control character (code 1) right after it: the line refused with the file and the line.
+inline void Check_Keyword_Ends(const number_inventory::Program& p,
+                               const std::vector<std::string>& files,
+                               const Line_Options& options = {}) {
+    failed_runs::Dotted_Folder folder;
+    for (const std::string& file : files) {
+        const detail::Run good = detail::Good_Run(p, file);
+        if (good.status != 0) continue;
+        const std::vector<std::string> lines =
+            console_test::Console_Capture::split_lines(p.job.at(file));
+        for (std::size_t k = 0; k < lines.size(); k += sanitized_stride::Sanitized_Stride) {
+            const std::string& line = lines[k];
+            const auto [at, end] = detail::First_Word_Span(line);
+            if (at == std::string::npos || !std::isalpha(static_cast<unsigned char>(line[at])))
+                continue;
+            const int number = static_cast<int>(k) + 1;
+            if (options.keyword_line && !options.keyword_line(file, number, line)) continue;
+            const std::size_t next = line.find_first_not_of(' ', end);
+            const std::string where = file + ", line " + std::to_string(number) + " with ";
+            detail::Expect_Line_Refused(p, file, lines, k,
+                                        line.substr(0, end) + "\x01" + line.substr(end),
+                                        "a control character after its keyword");
+            if (next == std::string::npos) continue;
+            const std::string one = line.substr(0, end) + " " + line.substr(next);
+            const detail::Run want =
+                one == line ? good : detail::Run_With(p, file, detail::Joined(lines, k, one));
+            // Each line takes the ideographic space and a third of the others in turn, the lines
+            // of a file all of them (under the sanitizers one a line).
+            for (std::size_t s = 0; s < Unicode_Spaces.size(); ++s) {
+                const std::size_t turn = k / sanitized_stride::Sanitized_Stride;
+                if (sanitized_stride::Sanitized_Stride > 1 ? s != turn % Unicode_Spaces.size()
+                                                           : Unicode_Spaces[s].first != "U+3000" &&
+                                                                 s % 3 != turn % 3)
+                    continue;
+                const auto& [what, space] = Unicode_Spaces[s];
+                const std::string written = line.substr(0, end) + space + line.substr(next);
+                detail::Expect_As(p, want,
+                                  detail::Run_With(p, file, detail::Joined(lines, k, written)),
+                                  file, number, where + what + " after its keyword");
+            }
+            const unsigned char first = static_cast<unsigned char>(line[next]);
+            if (!std::isdigit(first) && first != '+' && first != '-' && first != '.') continue;
+            const std::string glued = line.substr(0, end) + line.substr(next);
+            const std::vector<std::string> echoes = {
+                line.substr(at, line.find_last_not_of(' ') + 1 - at),
+                glued.substr(at, glued.find_last_not_of(' ') + 1 - at),
+                one.substr(at, one.find_last_not_of(' ') + 1 - at)};
+            detail::Expect_As(
+                p, detail::Without_Echoes(want, echoes),
+                detail::Without_Echoes(detail::Run_With(p, file, detail::Joined(lines, k, glued)),
+                                       echoes),
+                file, number, where + "its first value against its keyword: \"" + glued + "\"");
         }
     }
     number_inventory::Write_Job(p);

@@ -28,6 +28,11 @@
 //   reads the same text (a refusal naming the file and the line where it refuses), or, where no
 //   console program reads the file, the mark as no text at all and the long line as the short one
 //   or refused naming the file and the line.
+// - Check_Keyword_Ends: what stands after the first word of each keyword line: its first value
+//   written against it (the blanks dropped, where the value begins as a number does:
+//   DFIX1.53), read as with a blank there, or the line refused naming the file and the
+//   line; each Unicode space (tab_words::Unicode_Spaces) in place of the blanks, read as a
+//   blank; a control character (code 1) after it, refused naming the file and the line.
 // A window whose reader reads into the job it shows (`Line_Options::keeps_job`) is held to keep
 // that job whole through each refusal: the good file is read first, and after the refusal the
 // window's values are the good file's.
@@ -403,6 +408,61 @@ inline void Check_Mark_And_Long_Line(const Reader& window, const std::string& fi
             EXPECT_TRUE(number_inventory::Names_Line(got.said, file, number))
                 << where << " -> said: " << got.said;
         }
+    }
+}
+
+// The cases of tab_words::Check_Keyword_Ends in the window: each line whose first word begins
+// with a letter (a keyword line as options.keyword_line has it) with a control character after
+// its first word, each Unicode space in place of the blanks after it, and its next word written
+// against it where that word begins as a number does (a digit, a sign, a point).
+inline void Check_Keyword_Ends(const Reader& window, const std::string& file,
+                               const std::string& good, const Line_Options& options = {}) {
+    failed_runs::Dotted_Folder folder;
+    detail::Write_Others(options.others);
+    const Reading first = detail::Read_Text(window, file, good);
+    ASSERT_TRUE(first.read) << file << ": " << first.said;
+    const std::vector<std::string> lines = console_test::Console_Capture::split_lines(good);
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const std::string& line = lines[k];
+        const auto [at, end] = tab_words::detail::First_Word_Span(line);
+        if (at == std::string::npos || !std::isalpha(static_cast<unsigned char>(line[at])))
+            continue;
+        const int number = static_cast<int>(k) + 1;
+        if (options.keyword_line && !options.keyword_line(number, line)) continue;
+        const std::string where = file + ", line " + std::to_string(number) + " with ";
+        const Reading control = detail::Read_After_Good(
+            window, file, good,
+            detail::Joined(lines, k, line.substr(0, end) + "\x01" + line.substr(end)), options,
+            first);
+        if (control.read)
+            ADD_FAILURE() << where << "a control character after its keyword -> read as:\n"
+                          << control.values;
+        else
+            EXPECT_TRUE(number_inventory::Names_Line(control.said, file, number))
+                << where << "a control character after its keyword -> said: " << control.said;
+        detail::Expect_Kept(control, first, options, where + "a control character");
+        const std::size_t next = line.find_first_not_of(' ', end);
+        if (next == std::string::npos) continue;
+        const std::string one = line.substr(0, end) + " " + line.substr(next);
+        const Reading want =
+            one == line ? first : detail::Read_Text(window, file, detail::Joined(lines, k, one));
+        for (const auto& [what, space] : tab_words::Unicode_Spaces) {
+            const std::string text =
+                detail::Joined(lines, k, line.substr(0, end) + space + line.substr(next));
+            detail::Expect_Same(want, detail::Read_Text(window, file, text), file,
+                                where + what + " after its keyword");
+        }
+        const unsigned char c = static_cast<unsigned char>(line[next]);
+        if (!std::isdigit(c) && c != '+' && c != '-' && c != '.') continue;
+        const std::string glued = line.substr(0, end) + line.substr(next);
+        const Reading got = detail::Read_After_Good(
+            window, file, good, detail::Joined(lines, k, glued), options, first);
+        const std::string what = where + "its first value against its keyword: \"" + glued + "\"";
+        if (!got.read && want.read && number_inventory::Names_Line(got.said, file, number)) {
+            detail::Expect_Kept(got, first, options, what);
+            continue;
+        }
+        detail::Expect_Same(want, got, file, what);
     }
 }
 

@@ -170,6 +170,12 @@ void Load_IRF_File(const std::string& name, int& error) {
         if (fault != quarnel::Line_Fault::None) return refuse_line(number);
         line = std::string(quarnel::Trimmed_Left(line));
         if (line.empty() || line[0] == '!' || line[0] == '#') continue;
+        // A value written against its keyword (WAVE1.5406) is read as if a blank parted them,
+        // as the engine reads it from the column after the keyword.
+        static const char* const keywords[] = {"JOBT",  "PROF",  "THRG",  "TOFRG", "WAVE",  "CTHM",
+                                               "RKK",   "ASYM",  "TWOTH", "D2TOT", "SIGMA", "GAMMA",
+                                               "ALFBE", "ALFBT", "D2TOF", "GEOM"};
+        quarnel::Part_Glued_Keyword(line, keywords);
         std::string key = Upper(line.substr(0, std::min<std::size_t>(5, line.size())));
         if (const std::size_t b = key.find(' '); b != std::string::npos) key = key.substr(0, b);
         // The keywords of numbers and how many each holds, the column its values start in (D2TOF

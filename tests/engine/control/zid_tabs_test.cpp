@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <regex>
 #include <span>
 #include <string>
 #include <vector>
@@ -55,6 +58,23 @@ const Tab_Form Other_Separator_Forms[] = {
      }},
     {"blanks and a no-break space (Latin-1)",
      [](std::size_t n) { return std::string(n - 1, ' ') + "\xA0"; }},
+    {"ideographic spaces",
+     [](std::size_t n) {
+         std::string s;
+         for (std::size_t k = 0; k < n; ++k) s += "\xE3\x80\x80";
+         return s;
+     }},
+    // Every other Unicode space, each blank of a run in turn taking the next one.
+    {"the other Unicode spaces in turn",
+     [](std::size_t n) {
+         static const char* const spaces[] = {
+             "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83",
+             "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88",
+             "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xAF", "\xE2\x81\x9F"};
+         std::string s;
+         for (std::size_t k = 0; k < n; ++k) s += spaces[k % std::size(spaces)];
+         return s;
+     }},
 };
 
 // The line with every run of blanks before a word written in the form; trailing blanks stay.
@@ -274,10 +294,10 @@ TEST(Tabs, EveryLineOfThePhaseBlocksReadsWithItsOtherSeparatorsAsWithBlanks) {
     Expect_Tabs_Read_As_Blanks(Phase_Jobs(), Other_Separator_Forms);
 }
 
-// A NUL before the first word of a line, and a carriage return between its words (of a file
-// whose lines end in CR alone), refuse the file naming the line, on every line of the control
-// files of the examples: the records read through FindFMT, the lines the readers take
-// themselves, comment lines too.
+// A NUL before the first word of a line, a carriage return between its words (of a file whose
+// lines end in CR alone) and a control character against its first word refuse the file naming
+// the line, on every line of the control files of the examples: the records read through
+// FindFMT, the lines the readers take themselves, comment lines too.
 TEST(Tabs, ANulOrACarriageReturnWithinALineIsRefusedWithItsLine) {
     int read = 0;
     for (const Tab_Job& job : Tree_Jobs()) {
@@ -296,6 +316,9 @@ TEST(Tabs, ANulOrACarriageReturnWithinALineIsRefusedWithItsLine) {
                                               lines[n].substr(first)};
             if (gap != std::string::npos)
                 forms.push_back(lines[n].substr(0, gap) + "\r" + lines[n].substr(gap));
+            // A control character against the line's first word (a keyword, a label, a number).
+            const std::size_t word_end = std::min(gap, lines[n].size());
+            forms.push_back(lines[n].substr(0, word_end) + "\x01" + lines[n].substr(word_end));
             for (const std::string& form : forms) {
                 std::vector<std::string> one = lines;
                 one[n] = form;
@@ -310,6 +333,56 @@ TEST(Tabs, ANulOrACarriageReturnWithinALineIsRefusedWithItsLine) {
         }
     }
     EXPECT_GE(read, 3);
+}
+
+// A keyword line (its first word of capitals and underscores: DLIM, WGHT, NN_GRID, GEN, SYMM)
+// with the next word, which begins as a number does (a digit, a sign, a point),
+// written against it: the line reads as with one blank there, the values from the column after
+// the keyword; or the file is refused naming the line.
+void Expect_Glued_Values_Read_Whole(const std::vector<Tab_Job>& jobs) {
+    for (const Tab_Job& job : jobs) {
+        SCOPED_TRACE(job.name);
+        Job_Folder folder;
+        for (const auto& [name, text] : job.files) folder.Add(name, text);
+        if (Read_Tab_Job(folder, job, job.text).reading.code != 0) continue;
+        const std::vector<std::string> lines = Split_Lines(job.text);
+        for (std::size_t n = 0; n < lines.size(); ++n) {
+            const std::string& line = lines[n];
+            const std::size_t first = line.find_first_not_of(' ');
+            if (first == std::string::npos) continue;
+            const std::size_t end = std::min(line.find(' ', first), line.size());
+            const std::size_t next = line.find_first_not_of(' ', end);
+            if (end - first < 2 || next == std::string::npos ||
+                !std::all_of(line.begin() + first, line.begin() + end, [](char c) {
+                    return std::isupper(static_cast<unsigned char>(c)) || c == '_';
+                }))
+                continue;
+            const unsigned char c = static_cast<unsigned char>(line[next]);
+            if (!std::isdigit(c) && c != '+' && c != '-' && c != '.') continue;
+            std::vector<std::string> one = lines, glued = lines;
+            one[n] = line.substr(0, end) + " " + line.substr(next);
+            glued[n] = line.substr(0, end) + line.substr(next);
+            const Read_Job_State blank = Read_Tab_Job(folder, job, Joined(one));
+            const Job_Folder::Reading r = Read_Tab_Job(folder, job, Joined(glued)).reading;
+            const std::string said = Joined_Lines(r);
+            // A record FindFMT reads, refused in its words ("at line:      3").
+            const std::regex place("line:? *" + std::to_string(n + 1) + "\\b");
+            if (r.code != 0 && blank.reading.code == 0 && std::regex_search(said, place)) continue;
+            // The lines the job keeps as written (a phase's commands and symmetry lines) hold
+            // the line as it stands.
+            std::string faults = Not_Same(blank, r);
+            faults = std::regex_replace(
+                faults, std::regex(R"( (Phase_Command_Lines|Phase_Symmetry_Lines) at \d+)"), "");
+            if (faults == "other members:") faults.clear();
+            EXPECT_EQ(faults, "") << "line " << n + 1 << ": " << glued[n];
+        }
+    }
+}
+
+TEST(Tabs, AValueAgainstItsKeywordReadsAsWithABlank) {
+    Expect_Glued_Values_Read_Whole(Tree_Jobs());
+    Expect_Glued_Values_Read_Whole(Row_Jobs());
+    Expect_Glued_Values_Read_Whole(Phase_Jobs());
 }
 
 // The example of the user: garnet's NCY line with a blank and a tab, or two tabs, after the

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -415,10 +416,10 @@ struct Key_Case {
     bool one_more_allowed = false;     // a line of one more number still reads
 };
 
-// Every line of every section that takes numbers, read as written, one number short of what it
-// takes and with one number more: a line short of a value would leave the instrument the value
-// it held, one more would be read by nothing (and a decimal comma, read as two numbers, shifts
-// the values after it). Both are refused naming the line.
+// Every line of every section that takes numbers, read as written, with its values against its
+// keyword, one number short of what it takes and with one number more: a line short of a value
+// would leave the instrument the value it held, one more would be read by nothing (and a decimal
+// comma, read as two numbers, shifts the values after it). Both are refused naming the line.
 TEST_F(Resolution_Lines, EveryLineOfNumbersIsReadWholeOrRefusedNamingTheLine) {
     const std::string widths = "0.1 0.2 0.3 0.4 0.5 0.6";
     const std::vector<Key_Case> cases = {
@@ -482,6 +483,20 @@ TEST_F(Resolution_Lines, EveryLineOfNumbersIsReadWholeOrRefusedNamingTheLine) {
             EXPECT_EQ(shorter, "") << short_line;
         else
             EXPECT_EQ(Line_Of(shorter), line_no) << short_line << ": " << shorter;
+        // The values written against the keyword, or parted from it by a Unicode space, read
+        // as with the blank (a value lost would leave the line one short, which is refused); a
+        // control character against the keyword is refused naming the line.
+        if (const std::size_t blank = last.find(' ');
+            std::isalpha(static_cast<unsigned char>(last[0])) && blank != std::string::npos &&
+            !std::isalpha(static_cast<unsigned char>(last[blank + 1]))) {
+            const std::string key = last.substr(0, blank), values = last.substr(blank + 1);
+            for (const std::string between : {"", "\xE3\x80\x80", "\xE2\x80\x83", "\xE2\x80\xAF"})
+                EXPECT_EQ(Read(head + key + between + values + tail + "\n", c.res, c.uni), "")
+                    << key << between << values;
+            const std::string control =
+                Read(head + key + "\x01 " + values + tail + "\n", c.res, c.uni);
+            EXPECT_EQ(Line_Of(control), line_no) << control;
+        }
         const std::string longer = Read(head + last + " 7" + tail + "\n", c.res, c.uni);
         if (c.one_more_allowed) {
             EXPECT_EQ(longer, "");

@@ -161,6 +161,7 @@ TEST(Absentia_Window_Reads, TheKeywordFileAndTheBrowsedHeaderHoldTheLineRules) {
     wr::Check_Separators(keywords, "job.qkf", Keywords);
     wr::Check_Line_Faults(keywords, "job.qkf", Keywords);
     wr::Check_Misspelt(keywords, "job.qkf", Keywords);
+    wr::Check_Keyword_Ends(keywords, "job.qkf", Keywords);
     // The header's two lines, the only ones Browse reads.
     const std::string header = Powder.substr(0, Powder.find('\n', Powder.find('\n') + 1) + 1);
     wr::Check_Separators(Browse_Read, "r.hkl", header);

@@ -70,6 +70,13 @@ TEST(Densica_Number_Inventory, AMisspeltDirectiveIsRefusedWithItsLine) {
     tab_words::Check_Misspelt_Keywords(Every_Directive_Job(), {"job.inp"});
 }
 
+// A keyword with its first value against it (the blanks after it dropped) or a Unicode space
+// after it reads as the keyword and its value, or its line is refused; a control character
+// against it is refused with its line.
+TEST(Densica_Number_Inventory, AValueAgainstItsKeywordIsReadWhole) {
+    tab_words::Check_Keyword_Ends(Every_Directive_Job(), {"job.inp"});
+}
+
 // The space group's symbol with a long run of blanks between its words gives the group of its
 // plain form: its first 12 characters count with its runs of blanks as one, where F m -3 with
 // seven blanks before its m was cut to F m -3.

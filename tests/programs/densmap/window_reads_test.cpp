@@ -247,6 +247,7 @@ TEST_F(Densmap_Window_Lines, EveryLineOfEveryFileHoldsTheLineRules) {
     wr::Check_Separators(opened, "job.inp", Input, input);
     wr::Check_Line_Faults(opened, "job.inp", Input, input);
     wr::Check_Misspelt(opened, "job.inp", Input, input);
+    wr::Check_Keyword_Ends(opened, "job.inp", Input, input);
 
     const std::string map = Text_Map;
     const wr::Line_Options text_map{
@@ -254,6 +255,7 @@ TEST_F(Densmap_Window_Lines, EveryLineOfEveryFileHoldsTheLineRules) {
     wr::Check_Separators(opened, "job.map", map, text_map);
     wr::Check_Line_Faults(opened, "job.map", map, text_map);
     wr::Check_Misspelt(opened, "job.map", map, text_map);
+    wr::Check_Keyword_Ends(opened, "job.map", map, text_map);
 
     const auto settings = [this](const std::string& file) { return Settings(file); };
     std::string set = "!---- Background /Foreground ----!\n  4660  255\n!---- Levels ----!\n  1\n";
@@ -262,6 +264,7 @@ TEST_F(Densmap_Window_Lines, EveryLineOfEveryFileHoldsTheLineRules) {
     wr::Check_Separators(settings, "densmap.set", set);
     wr::Check_Line_Faults(settings, "densmap.set", set);
     wr::Check_Misspelt(settings, "densmap.set", set);
+    wr::Check_Keyword_Ends(settings, "densmap.set", set);
 
     // The list of a job of two atoms in P 1, read after it.
     const std::string job =

@@ -161,6 +161,13 @@ TEST(Difrago_Number_Inventory, AMisspeltKeywordIsNamedWithItsLine) {
     tab_words::Check_Misspelt_Keywords(Every_Keyword_Job(), {"job.qkf"}, {.listing = "job.powder"});
 }
 
+// A keyword with its first value against it (the blanks after it dropped) or a Unicode space
+// after it reads as the keyword and its value, or its line is refused; a control character
+// against it is refused with its line.
+TEST(Difrago_Number_Inventory, AValueAgainstItsKeywordIsReadWhole) {
+    tab_words::Check_Keyword_Ends(Every_Keyword_Job(), {"job.qkf"});
+}
+
 // A cell line written after another word is the structure's, as its reader takes it, and is
 // not named; the cell's own line after such a line is named as read from it.
 TEST(Difrago_Number_Inventory, TheStructuresLinesAreNamedAsItsReaderTakesThem) {

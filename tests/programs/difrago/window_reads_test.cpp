@@ -70,6 +70,7 @@ TEST(Difrago_Window_Reads, TheJobFileHoldsTheLineRules) {
     wr::Check_Separators(Job_Read, "job.qkf", Job);
     wr::Check_Line_Faults(Job_Read, "job.qkf", Job);
     wr::Check_Misspelt(Job_Read, "job.qkf", Job);
+    wr::Check_Keyword_Ends(Job_Read, "job.qkf", Job);
 }
 
 // The job file saved with a UTF-8 byte-order mark reads as without it; a line padded to 100 000

@@ -29,7 +29,8 @@ wr::Reading Dockline_Reads(const std::string& file) {
     for (const std::string& n : notes) r.said += n + "\n";
     // The file is read whatever it holds: a line of what no text holds is said, and not read.
     r.read = r.said.find("NUL") == std::string::npos &&
-             r.said.find("carriage return") == std::string::npos;
+             r.said.find("carriage return") == std::string::npos &&
+             r.said.find("control character") == std::string::npos;
     r.values = "LastD " + s.last_directory + "\nVESTA " + s.vesta + "\nBrows " + s.browser +
                "\nEdito " + s.editor + "\nPrefi " + s.prefix + "\nr_marl " +
                (s.r_marl ? "yes" : "no") + "\n";
@@ -62,6 +63,7 @@ TEST(Dockline_Window_Reads, TheSettingsFileHoldsTheLineRules) {
     wr::Check_Separators(Dockline_Reads, "tmld.set", Settings);
     wr::Check_Line_Faults(Dockline_Reads, "tmld.set", Settings);
     wr::Check_Misspelt(Dockline_Reads, "tmld.set", Settings);
+    wr::Check_Keyword_Ends(Dockline_Reads, "tmld.set", Settings);
 }
 
 wr::Reading Dimensions_Read(const std::string& file) {

@@ -201,4 +201,11 @@ TEST(Ganterix_Number_Inventory, ANulOrACarriageReturnWithinALineIsRefusedWithIts
     tab_words::Check_Line_Faults(Counted_Job(), {"job.gnx"});
 }
 
+// A keyword with its first value against it (the blanks after it dropped) or a Unicode space
+// after it reads as the keyword and its value, or its line is refused; a control character
+// against it is refused with its line.
+TEST(Ganterix_Number_Inventory, AValueAgainstItsKeywordIsReadWhole) {
+    tab_words::Check_Keyword_Ends(Counted_Job(), {"job.gnx"});
+}
+
 }  // namespace

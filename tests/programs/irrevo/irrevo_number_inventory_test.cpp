@@ -158,4 +158,16 @@ TEST(Irrevo_Number_Inventory, AMisspeltKeywordIsNamedWithItsLine) {
     tab_words::Check_Misspelt_Keywords(Block_Job(), {"job.smb"}, options);
 }
 
+// A keyword with its first value against it (the blanks after it dropped) or a Unicode space
+// after it reads as the keyword and its value, or its line is refused; a control character
+// against it is refused with its line.
+TEST(Irrevo_Number_Inventory, AValueAgainstItsKeywordIsReadWhole) {
+    const tab_words::Line_Options options{
+        .keyword_line = [](const std::string&, int, const std::string& l) {
+            return !l.starts_with("At ") && !l.starts_with("SG_SYMM") && !l.starts_with("IRREPR");
+        }};
+    tab_words::Check_Keyword_Ends(Site_Job(), {"job.smb"}, options);
+    tab_words::Check_Keyword_Ends(Block_Job(), {"job.smb"}, options);
+}
+
 }  // namespace

@@ -145,6 +145,10 @@ TEST(Wirrevo_Reads_As_Irrevo, TheOtherBlanksAndTheLineFaultsReadAsIrrevoReadsThe
                            {.keyword_line = [](int, const std::string& line) {
                                return line.rfind("At ", 0) != 0;
                            }});
+        wr::Check_Keyword_Ends(Window_Reads, "job.smb", job,
+                               {.keyword_line = [](int, const std::string& line) {
+                                   return line.rfind("At ", 0) != 0;
+                               }});
     }
 }
 

@@ -418,6 +418,15 @@ TEST(Layrex_Number_Inventory, AMisspeltKeywordIsNamedWithItsLine) {
         tab_words::Check_Misspelt_Keywords(p, {"job.lrx"}, options);
 }
 
+// A keyword with its first value against it (the blanks after it dropped) or a Unicode space
+// after it reads as the keyword and its value, or its line is refused; a control character
+// against it is refused with its line. The title, a free text, holds no keyword.
+TEST(Layrex_Number_Inventory, AValueAgainstItsKeywordIsReadWhole) {
+    const tab_words::Line_Options options{
+        .keyword_line = [](const std::string&, int n, const std::string&) { return n != 2; }};
+    for (const auto& [p, fields] : Jobs()) tab_words::Check_Keyword_Ends(p, {"job.lrx"}, options);
+}
+
 // The words a POWDER line takes after its range are SCALEF and BCKG_LEVEL with their values:
 // another word there, a misspelt one, is named with its line, where its value was passed by.
 TEST(Layrex_Number_Inventory, AMisspeltWordOfThePowderLineIsNamed) {

@@ -111,6 +111,7 @@ TEST(Lucerno_Window_Reads, EveryFileHoldsTheLineRules) {
     wr::Check_Separators(Input_Read, "in.qkf", Input_File, {.others = sides});
     wr::Check_Line_Faults(Input_Read, "in.qkf", Input_File, {.others = sides});
     wr::Check_Misspelt(Input_Read, "in.qkf", Input_File, {.others = sides});
+    wr::Check_Keyword_Ends(Input_Read, "in.qkf", Input_File, {.others = sides});
     for (const auto& [file, text, others] :
          {std::tuple<std::string, std::string, wr::Files>{
               "refl.hkl", Reflections, {{"in.qkf", Input_File}, {"points.txt", Points}}},
@@ -123,6 +124,10 @@ TEST(Lucerno_Window_Reads, EveryFileHoldsTheLineRules) {
     wr::Check_Misspelt(through_input, "ed.txt", Planes,
                        {.others = {{"in.qkf", Planes_Input}},
                         .keyword_line = [](int line, const std::string&) { return line <= 6; }});
+    wr::Check_Keyword_Ends(
+        through_input, "ed.txt", Planes,
+        {.others = {{"in.qkf", Planes_Input}},
+         .keyword_line = [](int line, const std::string&) { return line <= 6; }});
 }
 
 // The input file and each file it names, saved with a UTF-8 byte-order mark, read as without it;

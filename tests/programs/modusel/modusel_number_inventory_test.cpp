@@ -211,6 +211,13 @@ TEST(Modusel_Number_Inventory, AMisspeltKeywordIsNamedWithItsLine) {
     tab_words::Check_Misspelt_Keywords(Every_Keyword_Job(), {"job.sat"}, {.listing = "job.kup"});
 }
 
+// A keyword with its first value against it (the blanks after it dropped) or a Unicode space
+// after it reads as the keyword and its value, or its line is refused; a control character
+// against it is refused with its line.
+TEST(Modusel_Number_Inventory, AValueAgainstItsKeywordIsReadWhole) {
+    tab_words::Check_Keyword_Ends(Every_Keyword_Job(), {"job.sat"});
+}
+
 // What the format designs: a CWTOL tolerance that cannot be read takes 0.3 degrees.
 TEST(Modusel_Number_Inventory, AnUnreadableToleranceTakesItsDefault) {
     failed_runs::Dotted_Folder folder;

@@ -87,7 +87,8 @@ class Ondrel_Window_Lines : public Editor_Test {
         wr::Reading r;
         r.said = Boxes_While([] { Read_Editor_Settings(); });
         r.read = r.said.find("NUL") == std::string::npos &&
-                 r.said.find("carriage return") == std::string::npos;
+                 r.said.find("carriage return") == std::string::npos &&
+                 r.said.find("control character") == std::string::npos;
         const Editor_Settings_Record& s = Editor_Settings;
         r.values = "editor " + s.external_editor + "\nengine " + s.engine_program + "\nbrowser " +
                    s.browser + "\nlast " + s.last_directory + "\ntools " +
@@ -171,6 +172,7 @@ TEST_F(Ondrel_Window_Lines, EveryLineOfEveryFileHoldsTheLineRules) {
     wr::Check_Separators(irf, "d1b.irf", resolution);
     wr::Check_Line_Faults(irf, "d1b.irf", resolution);
     wr::Check_Misspelt(irf, "d1b.irf", resolution, template_lines);
+    wr::Check_Keyword_Ends(irf, "d1b.irf", resolution, template_lines);
 
     Open("fap");
     const auto background = [this](const std::string& file) { return Background(file); };
@@ -190,6 +192,7 @@ TEST_F(Ondrel_Window_Lines, EveryLineOfEveryFileHoldsTheLineRules) {
     wr::Check_Separators(settings, "ondrel.set", set);
     wr::Check_Line_Faults(settings, "ondrel.set", set);
     wr::Check_Misspelt(settings, "ondrel.set", set);
+    wr::Check_Keyword_Ends(settings, "ondrel.set", set);
 }
 
 }  // namespace

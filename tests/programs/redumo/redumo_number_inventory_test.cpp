@@ -84,6 +84,15 @@ TEST(Redumo_Number_Inventory, AMisspeltKeywordIsNamedWithItsLine) {
          .keyword_line = [](const std::string&, int n, const std::string&) { return n > 3; }});
 }
 
+// A keyword with its first value against it (the blanks after it dropped) or a Unicode space
+// after it reads as the keyword and its value, or its line is refused; a control character
+// against it is refused with its line.
+TEST(Redumo_Number_Inventory, AValueAgainstItsKeywordIsReadWhole) {
+    tab_words::Check_Keyword_Ends(
+        Every_Keyword_Job(), {"x.red"},
+        {.keyword_line = [](const std::string&, int n, const std::string&) { return n > 3; }});
+}
+
 // The space group's symbol with a long run of blanks between its words gives the group of its
 // plain form, where it was cut at 20 characters, in the SPGR line and the twin block's.
 TEST(Redumo_Number_Inventory, ASymbolWithRunsOfBlanksIsReadWhole) {

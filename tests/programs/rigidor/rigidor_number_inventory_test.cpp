@@ -58,6 +58,17 @@ TEST(Rigidor_Number_Inventory, AMisspeltKeywordIsNamedWithItsLine) {
         }});
 }
 
+// A keyword with its first value against it (the blanks after it dropped) or a Unicode space
+// after it reads as the keyword and its value, or its line is refused; a control character
+// against it is refused with its line.
+TEST(Rigidor_Number_Inventory, AValueAgainstItsKeywordIsReadWhole) {
+    const std::regex keyword(R"(^\s*(CELL|SPGR|TITLE|MOLE|xyz_|XYZ_))");
+    tab_words::Check_Keyword_Ends(
+        Job(), {"job.qkf"}, {.keyword_line = [&](const std::string&, int, const std::string& l) {
+            return std::regex_search(l, keyword);
+        }});
+}
+
 TEST(Rigidor_Number_Inventory, EveryNumericFieldIsReadWholeOrRefused) {
     inv::Program p = Job();
     const auto edge = [](double v) { return v > 0; };

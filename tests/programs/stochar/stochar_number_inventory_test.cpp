@@ -443,6 +443,14 @@ TEST(Stochar_Words, AMisspeltKeywordIsNamedWithItsLine) {
                                        {.listing = "job.out"});
 }
 
+// A keyword with its first value against it (DFIX1.53, Cell5.64) or a Unicode space after it
+// (Spgr and an ideographic space) reads as the keyword and its value; a control character
+// against it is refused with its line.
+TEST(Stochar_Words, AValueAgainstItsKeywordIsReadWhole) {
+    tab_words::Check_Keyword_Ends(Job(), {"job.qkf"});
+    tab_words::Check_Keyword_Ends(Restraint_Job(), {"job.qkf", "restr.txt"});
+}
+
 // A cell line written after another word is the structure's, as its reader takes it, and is
 // not named; the cell's own line after such a line is named as read from it.
 TEST(Stochar_Words, TheStructuresLinesAreNamedAsItsReaderTakesThem) {

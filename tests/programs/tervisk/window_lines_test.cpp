@@ -161,6 +161,9 @@ TEST_F(Workbench_Lines, TheResolutionFile) {
     // The keyword lines: the title's words and the bare numbers are none.
     wr::Check_Misspelt(irf, "lab.v1.irf", Resolution_File,
                        {.keyword_line = [](int line, const std::string&) { return line >= 3; }});
+    wr::Check_Keyword_Ends(
+        irf, "lab.v1.irf", Resolution_File,
+        {.keyword_line = [](int line, const std::string&) { return line >= 3; }});
     // A word the reader knows nothing of, on a line of its own, is named and the rest read.
     failed_runs::Dotted_Folder folder;
     console_test::Write_File("lab.v1.irf", Resolution_File + "WAVELENGTH 1.5\n");

@@ -160,6 +160,15 @@ TEST(Valoria_Number_Inventory, AMisspeltKeywordIsNamedWithItsLine) {
         {"job.qkf"}, {.listing = "job.bvs"});
 }
 
+// A keyword with its first value against it (the blanks after it dropped) or a Unicode space
+// after it reads as the keyword and its value, or its line is refused; a control character
+// against it is refused with its line.
+TEST(Valoria_Number_Inventory, AValueAgainstItsKeywordIsReadWhole) {
+    tab_words::Check_Keyword_Ends(
+        Job("DISTANCE\nDMAX 3.2 0.5\nTOL 20\nBVPAR TI+4 O-2 1.815 0.37\nSOFTBVS\nRESTRAINTS\n"),
+        {"job.qkf"});
+}
+
 // A cell line written after another word is the structure's, as its reader takes it, and is
 // not named; the cell's own line after such a line is named as read from it.
 TEST(Valoria_Number_Inventory, TheStructuresLinesAreNamedAsItsReaderTakesThem) {

@@ -161,7 +161,8 @@ TEST_F(Main_Program, AGarbledControlFileIsNamedWithItsLine) {
         const char* text;
         const char* said;
     } cases[] = {
-        {"title\n! comment\n\n\xff\x01garbage 7\n", "Line 4 does not begin with the Job number"},
+        // (A control character there is refused as the engine refuses it, naming the line.)
+        {"title\n! comment\n\n\xff\xfegarbage 7\n", "Line 4 does not begin with the Job number"},
         {"title\n! only comments\n# here\n", "It ends after line 3, before the record"},
         {"title\nNPATT 2 1 1\nW_PAT 1 1\nNph 1\n", "Line 4 does not begin with the Job number"},
     };

@@ -50,6 +50,7 @@ TEST_F(Window_Reads, TheHeadOfTheControlFileHoldsTheLineRules) {
           std::string("a title\nNPATT 2 1 1\nW_PAT 1.0 1.0\n  0   5   1   0   0\n")}) {
         wr::Check_Separators(read, "job.zid", head);
         wr::Check_Line_Faults(read, "job.zid", head);
+        wr::Check_Keyword_Ends(read, "job.zid", head);
     }
 }
 

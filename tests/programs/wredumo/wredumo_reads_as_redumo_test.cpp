@@ -190,6 +190,7 @@ TEST(Wredumo_Reads_As_Redumo, TheOtherBlanksAndTheLineFaultsReadAsRedumoReadsThe
     wr::Check_Separators(Window_Reads, "ho2.red", Job, {.console = Console_Reads});
     wr::Check_Line_Faults(Window_Reads, "ho2.red", Job);
     wr::Check_Misspelt(Window_Reads, "ho2.red", Job);
+    wr::Check_Keyword_Ends(Window_Reads, "ho2.red", Job);
 }
 
 TEST(Wredumo_Reads_As_Redumo, TheSameJobWrittenOtherwiseGivesTheFormRedumosValues) {

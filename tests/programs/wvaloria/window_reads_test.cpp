@@ -103,6 +103,7 @@ TEST(Wvaloria_Window_Reads, TheKeywordFileHoldsTheLineRules) {
     wr::Check_Separators(Window_Reads, "job.qkf", Job, {.console = Console_Reads});
     wr::Check_Line_Faults(Window_Reads, "job.qkf", Job);
     wr::Check_Misspelt(Window_Reads, "job.qkf", Job);
+    wr::Check_Keyword_Ends(Window_Reads, "job.qkf", Job);
 }
 
 }  // namespace
