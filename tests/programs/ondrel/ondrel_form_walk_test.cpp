@@ -18,6 +18,7 @@
 
 #include "ondrel_test_support.h"
 #include "support/form_walk.h"
+#include "engine/output/zid_writer.h"
 
 namespace {
 
@@ -123,9 +124,11 @@ void More_On() {
     winkit::Dlg_User_Check(1568, true);
 }
 
-// A phase's propagation vector is typed in the row a count of one gives.
+// A phase's propagation vector is typed in the row a count of one gives, its other components
+// filled, as OK takes the row whole or stores nothing.
 void One_Vector() {
     winkit::Dlg_User_Integer(1347, 1);
+    for (int c : {1, 3, 5}) Fill(1349, 1, c, "0");
 }
 
 // The resolution-file template takes its values into the file its Save writes, under the name
@@ -626,10 +629,18 @@ class Form_Walk : public ondrel_test::Editor_Test {
             if (std::find(reached.begin(), reached.end(), f.number) != reached.end() ||
                 f.number == 102)
                 forms.push_back(std::move(f));
+        // What Save writes of the job: the writer's text, which a save merges with the lines of
+        // the file it read. It is taken without a save, which would read the merged text back
+        // into the job and so change what the forms show.
+        const auto save = [] {
+            ondrel::Prepare_Job_For_Writing();
+            return engine::Build_ZID_Text();
+        };
         const form_walk::Walk walk =
             form_walk::Walk_Forms(forms, {.leave_out = leave_out,
                                           .stand_ins = scratch_.path() / "walk bin",
-                                          .push_buttons = true});
+                                          .push_buttons = true,
+                                          .saved = save});
         EXPECT_TRUE(walk.faults.empty()) << window_test::Joined(walk.faults);
         EXPECT_GT(walk.typed, 0);
     }

@@ -148,9 +148,12 @@ TEST_F(Refinement_Pages, UnchangedOkAndCancelLeaveTheSavedFileAsItWas) {
     EXPECT_FLOAT_EQ(Phase_Pattern_Params.Phase_Param_Codes(1, 3, 1), 0.0f);
 }
 
-// A cell without a number stops OK with the group's message; the groups before it are stored.
+// A cell without a number stops OK with the group's message; nothing of the page is stored,
+// not even the groups read before it, and Cancel leaves the job as it was.
 TEST_F(Refinement_Pages, UndefinedCellKeepsThePageOpen) {
     Open("fap");
+    const float scale = Phase_Pattern_Params.Phase_Param_Values(1, 1, 1);
+    ASSERT_NE(scale, 2.5f);
     Work_Profile_Page([this] {
         winkit::Dlg_Grid_Put_Text(1266, 1, 1, "2.5");
         winkit::Dlg_Grid_Put_Text(1378, 1, 5, "");
@@ -159,7 +162,7 @@ TEST_F(Refinement_Pages, UndefinedCellKeepsThePageOpen) {
         EXPECT_EQ(boxes.back(), "Undefined Cell parameters");
         winkit::Dlg_Press_Button(2);
     });
-    EXPECT_FLOAT_EQ(Phase_Pattern_Params.Phase_Param_Values(1, 1, 1), 2.5f);
+    EXPECT_EQ(Phase_Pattern_Params.Phase_Param_Values(1, 1, 1), scale);
     EXPECT_NEAR(Pattern_Block.Saved_Cell(1, 3, 1), 6.885867f, 1e-5);
 }
 
