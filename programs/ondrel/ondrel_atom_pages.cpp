@@ -772,7 +772,7 @@ struct Nuclear_Page : Phase_Atoms {
 void Edit_Nuclear_Atoms(int phase) {
     Nuclear_Page page = Nuclear_Page::for_phase(phase);
     Run_Job_Dialog(nuclear_resource(phase),
-                       Unchanged_OK_As_Cancel(atom_page_handlers(page, "dialog_refphaatm1.htm")));
+                   Unchanged_OK_As_Cancel(atom_page_handlers(page, "dialog_refphaatm1.htm")));
 }
 
 // ----- magnetic atoms (178)
@@ -933,7 +933,7 @@ void Edit_Magnetic_Atoms(int phase) {
     page.set_phase(phase);
     page.basis = Phase_Flags.Isy(phase) == -2;
     Run_Job_Dialog(magnetic_resource(phase),
-                       Unchanged_OK_As_Cancel(atom_page_handlers(page, "dialog_refphaatm2.htm")));
+                   Unchanged_OK_As_Cancel(atom_page_handlers(page, "dialog_refphaatm2.htm")));
 }
 
 // ----- rigid-body atoms (167)
@@ -1920,9 +1920,8 @@ void run_fourier_page(int phase, bool modulated) {
     }
     add_refine_buttons(d, 6, true);
     add_closing_buttons(d, 7);
-    Run_Job_Dialog(d,
-                       Unchanged_OK_As_Cancel(atom_page_handlers(
-                           page, modulated ? "dialog_refphaatm6.htm" : "dialog_refphaatm5.htm")));
+    Run_Job_Dialog(d, Unchanged_OK_As_Cancel(atom_page_handlers(
+                          page, modulated ? "dialog_refphaatm6.htm" : "dialog_refphaatm5.htm")));
 }
 
 }  // namespace

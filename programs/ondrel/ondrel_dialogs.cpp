@@ -9,10 +9,10 @@
 #include "engine/storage/data_model.h"
 #include "engine/storage/record_lines.h"
 #include "messages/messages.h"
-#include "ondrel.h"
-#include "ondrel_constraints.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
+#include "ondrel.h"
+#include "ondrel_constraints.h"
 
 namespace ondrel {
 

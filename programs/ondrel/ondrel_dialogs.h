@@ -50,7 +50,8 @@ class Job_Copy {
 // when OK was pressed, the dialog open: a page that reads its fields one after the other and
 // stops at one it refuses has stored none of those before.
 winkit::Dialog_Handlers Job_Kept_At_Refusal(winkit::Dialog_Handlers handlers);
-// winkit::Run_Dialog with the job so kept.
+// winkit::Run_Dialog with the job so kept. (What a dialog stores on the way, before its OK, as
+// a change of its page or a file read, stays through a Cancel.)
 int Run_Job_Dialog(const winkit::Dialog_Resource& resource, winkit::Dialog_Handlers handlers);
 // The text of a real in `format` as a dialog shows it, without the blanks around it.
 std::string Shown_Real_Text(float value, std::string_view format);

@@ -194,9 +194,11 @@ void Edit_Background_Points(int p) {
     spin->minimum = 2;
     spin->maximum = 1000;
     b.add(1612, K::Group, "Information", 2, 0, 5);
-    b.add(Points_Grid, K::Grid, "", 2, 0, 5)->columns = {{"2Theta", winkit::Cell_Kind::Text, {}},
-                                                         {"Counts", winkit::Cell_Kind::Text, {}},
-                                                         {"", winkit::Cell_Kind::Check, {}}};
+    // Named as the page is: the label above it names the count.
+    b.add(Points_Grid, K::Grid, "Background Points", 2, 0, 5)->columns = {
+        {"2Theta", winkit::Cell_Kind::Text, {}},
+        {"Counts", winkit::Cell_Kind::Text, {}},
+        {"", winkit::Cell_Kind::Check, {}}};
     b.add(Import_Button, K::Button, "Import from Background File", 3, 0, 2);
     b.page_buttons(4);
     const int nba = Pattern_Block.Nba(p);

@@ -1040,8 +1040,7 @@ inline Walk Walk_Forms(const std::vector<Form>& forms, const Options& options) {
             last = Name_Of(o, *last_control, last_row) + " typed " + damaged;
             if (last_control->confirm) button = last_control->confirm;
             const bool taken = Confirm(o, button);
-            if (!o.form && o.number != 0 && wk::Dlg_Current() == o.number &&
-                wk::Dlg_Open(o.number))
+            if (!o.form && o.number != 0 && wk::Dlg_Current() == o.number && wk::Dlg_Open(o.number))
                 wk::Dlg_Press_Button(2);
             return taken;
         });
