@@ -14,6 +14,14 @@
 // a number as a label, where the form asks for it, fails the walk; so does an editable control the
 // form's table does not name.
 //
+// Each known form (but the main window's own) is then worked once more as a user who changes
+// his mind: every control that holds numbers (a spin box aside) is typed with a valid value
+// other than its own, the last one typed then with a damaged one; its values are taken (OK),
+// which must be refused, and the form and each form on the way to it are cancelled. The program
+// holds what it held before: what its Save writes (Options::saved) is the same to the byte, or,
+// without a Save, each control shows as before when its form opens again; and no file of the
+// working folder changed.
+//
 // How a program's test uses it: it brings the program to the state whose forms it walks (opens
 // a job), in folders of its own (window_test::Own_Walk_Places), names the further states in
 // which its commands open other forms (Options::states: a view, a pattern of another kind; each
@@ -657,9 +665,16 @@ inline std::string Changed_Text(const Number_Control& c, const std::string& show
     std::replace(good_text.begin(), good_text.end(), ',', ' ');
     std::vector<std::string> good = Words(good_text);
     if (static_cast<int>(good.size()) != c.count || !Numbers_Shown(good_text, c.count))
-        good.assign(static_cast<std::size_t>(c.count), "0.375");
+        good.assign(static_cast<std::size_t>(c.count), c.integer ? "5" : "0.375");
     double now = 0;
     quarnel::Read_Number(good[0], now, {.Single = false});
+    if (c.integer) {
+        // One more, or one less where that is beyond the range the program keeps.
+        const double more = std::floor(now) + 1;
+        const bool beyond = c.within && more > c.within->second;
+        good[0] = std::to_string(static_cast<long long>(beyond ? std::floor(now) - 1 : more));
+        return Joined_Words(good);
+    }
     const std::vector<number_forms::Valid>& valid =
         c.valid.empty() ? number_forms::Valid_Forms : c.valid;
     for (const number_forms::Valid& v : valid) {
@@ -674,6 +689,10 @@ inline std::string Changed_Text(const Number_Control& c, const std::string& show
 
 inline std::string Damaged_Text(const Number_Control& c, const std::string& changed) {
     std::vector<std::string> words = Words(changed);
+    if (c.integer) {
+        words.back() = "1.5";
+        return Joined_Words(words);
+    }
     for (const std::string& d : Damaged_In_Fields)
         if (d.find_first_of(" ,") == std::string::npos &&
             std::find(c.skip.begin(), c.skip.end(), d) == c.skip.end()) {
@@ -1016,12 +1035,21 @@ inline Walk Walk_Forms(const std::vector<Form>& forms, const Options& options) {
         // What the cancelled values open is no form of its own to follow.
         const std::size_t opened_before = s.opened_by_values.size();
         replay(path, f.title, f.number, [&](Opened& o) {
+            // A dialog without Cancel (a live one, whose values take effect as they are typed,
+            // left by its Exit) has no change of mind to try.
+            if (!o.form) {
+                const auto& controls = o.Resource().controls;
+                if (std::none_of(controls.begin(), controls.end(), [](const wk::Dialog_Control& k) {
+                        return k.id == 2 && k.kind == wk::Dialog_Control_Kind::Button;
+                    }))
+                    return false;
+            }
             const Number_Control* last_control = nullptr;
             int last_row = 0;
             std::string last_text;
             for (const Number_Control& c : f.numbers) {
-                if (c.integer || c.take || Kind_Of(o, c.id) == wk::Dialog_Control_Kind::Integer)
-                    continue;
+                // A spin box takes digits alone: a value typed there is no refusal to find.
+                if (c.take || Kind_Of(o, c.id) == wk::Dialog_Control_Kind::Integer) continue;
                 if (c.prepare) c.prepare();
                 if (c.prepare_form && o.form) c.prepare_form(*o.form);
                 int row = c.rows.empty() ? 0 : c.rows.front();
