@@ -41,9 +41,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <map>
 
 #include "numerics/fixed_text.h"
@@ -592,9 +590,7 @@ std::string cell_name(int id, int row, int column) {
 
 std::string Held_As_Zero_Refusal(std::string_view word, double value, std::string_view place,
                                  std::string_view text) {
-    // Below the smallest normal number of single precision a field keeps a remnant of the value
-    // at best, and every format of the files writes it as 0.
-    if (std::fabs(value) >= std::numeric_limits<float>::min()) return {};
+    if (value != 0.0) return {};
     const std::string_view mantissa = word.substr(0, word.find_first_of("eEdD"));
     if (mantissa.find_first_of("123456789") == std::string_view::npos) return {};
     return "The number " + std::string(word) + " in " + std::string(place) +

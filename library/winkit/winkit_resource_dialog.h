@@ -223,9 +223,8 @@ int Dlg_Last_Error();
 std::string Field_Numbers_Refusal(std::string_view text, std::string_view name,
                                   std::span<float> values);
 // The refusal of a number that is not 0 but that the field holds as 0 (1e-320, 1e-400: below
-// what single precision holds; 1e-39: below its smallest normal number, a remnant that the files
-// write as 0), read in single precision as `value`: "The number 1e-320 in the field Wavelength
-// is below what the field can hold: 1e-320"; empty for any other. Every number field of the kit
+// what single precision holds), read as `value`: "The number 1e-320 in the field Wavelength is
+// below what the field can hold: 1e-320"; empty for any other. Every number field of the kit
 // refuses so; a program's own reader of a field calls it.
 std::string Held_As_Zero_Refusal(std::string_view word, double value, std::string_view place,
                                  std::string_view text);

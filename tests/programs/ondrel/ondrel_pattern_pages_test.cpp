@@ -314,11 +314,11 @@ TEST_F(Pattern_Pages, ABackgroundFileThatCannotBeReadWholeIsRefused) {
     }
 }
 
-// A position or count that the grid would hold as 0 (below the smallest normal number of single
-// precision, which the file writes as 0.0000) is refused as the kit's fields refuse it, naming
-// the grid and the cell; nothing of the page is stored.
+// A position or count that the job's file would hold as 0 (its points are written with four
+// decimals: 1e-39 as 0.0000) is refused as the kit's fields refuse a number they would hold as
+// 0 (1e-320), naming the grid and the cell; nothing of the page is stored.
 TEST_F(Pattern_Pages, APointTheGridWouldHoldAsZeroIsRefused) {
-    for (const char* typed : {"1e-39", "-1e-39", "1e-320"}) {
+    for (const char* typed : {"1e-39", "-1e-39", "4e-5", "1e-320"}) {
         for (const int column : {1, 2}) {
             SCOPED_TRACE(std::string(typed) + " in column " + std::to_string(column));
             Open("fap");
