@@ -157,8 +157,9 @@ struct Options {
     bool push_buttons = false;                // the buttons of the windows' forms are commands too
     // The file dialogs' answers, in place of none.
     std::function<std::optional<std::string>(const winkit::File_Dialog&)> open_file = {};
-    // What the program's Save writes, as the bytes of the file (the test saves the job and reads
-    // it back); none: what each form shows as it opens again stands for it. See Cancel_Text.
+    // What the program's Save would write, as the bytes of the file (or the text of the job they
+    // are made from), for the change of mind of the opening comment; none: what each form shows
+    // as it opens again stands for it.
     std::function<std::string()> saved = {};
     // The states walked one after the other; none: the one the test left the program in. A
     // control typed in one state is not typed again in the next; one that no state lets the
