@@ -145,6 +145,8 @@ void Clear_All_Profiles() {
     std::fill(s.Profile_Has_Calc.begin(), s.Profile_Has_Calc.end(), false);
     for (bool& b : s.Mouse_Edit_Switches) b = false;
     s.N_Background_Points = 0;
+    // The peaks selected were those of the profiles gone.
+    s.N_Selected_Peaks = 0;
     s.View_Target = false;
     Shell_Uncheck_Command(Cmd_View_Target);
     Shell_Set_Status(3, " ");
