@@ -13,7 +13,10 @@
 // phase. Scalars of a block are plain fields of small structs, one per reset step, that the
 // block inherits; their default member initialisers are their defaults.
 
+#include <algorithm>
 #include <array>
+#include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -72,6 +75,9 @@ class Fixed_Member {
     // Moves the slabs src..src+count-1 of dimension `dim` onto dst..dst+count-1, reading each
     // source slab before it can be overwritten, so the two runs may overlap.
     virtual void move_indices(int dim, int src, int dst, int count) = 0;
+    // A copy of every element as it stands, and what puts the copy back: an editor keeps the
+    // job as it was when the values of a dialog are refused or cancelled.
+    virtual std::function<void()> kept_copy() = 0;
 
   protected:
     Fixed_Member(Fixed_Block* block, std::string_view name, Reset_Step step);
@@ -136,6 +142,10 @@ class Member : public quarnel::Array<T, Rank>, public Fixed_Member {
 
     void reset() override { this->fill(default_); }
     void copy_index(int dim, int from, int to) override { this->copy_slab(dim, from, to); }
+    std::function<void()> kept_copy() override {
+        auto copy = std::make_shared<std::vector<T>>(this->begin(), this->end());
+        return [this, copy] { std::copy(copy->begin(), copy->end(), this->begin()); };
+    }
     void move_indices(int dim, int src, int dst, int count) override {
         if (src == dst || count <= 0) return;
         if (dst < src) {

@@ -599,6 +599,8 @@ std::string Held_As_Zero_Refusal(std::string_view word, double value, std::strin
 
 namespace {
 
+int refused_values = 0;
+
 // A field's text read whole by the grammar of a number (an integer field's by the integer
 // one). An empty field holds no number and is no error to report: the caller knows what that
 // means. A damaged word is refused for what it is, in a box naming the field, so that the user
@@ -622,6 +624,7 @@ bool read_number(const QString& text, double& value, bool integer,
     if (!report) return false;
     Live_Dialog* d = current();
     const std::string title = d ? d->resource.title : std::string();
+    ++refused_values;
     WMessageBox(Buttons_OK, Icon_Exclamation, 1, refusal, title);
     return false;
 }
@@ -707,10 +710,15 @@ bool Form_Get_Reals(const Dialog_Resource& form, int id, std::span<float> values
         const std::string refusal =
             Field_Numbers_Refusal(c.value, form_field_name(form, id), values);
         if (refusal.empty()) return true;
+        ++refused_values;
         WMessageBox(Buttons_OK, Icon_Exclamation, 1, refusal, form.title);
         return false;
     }
     return false;
+}
+
+int Refused_Values() {
+    return refused_values;
 }
 
 std::string Form_Field_Name(const Dialog_Resource& form, int id) {
@@ -1219,6 +1227,7 @@ bool Dlg_Get_Reals(int id, std::span<float> values, bool report) {
     if (!refusal.empty()) {
         if (report) {
             Live_Dialog* d = current();
+            ++refused_values;
             WMessageBox(Buttons_OK, Icon_Exclamation, 1, refusal,
                         d ? d->resource.title : std::string());
         }

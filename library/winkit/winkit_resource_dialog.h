@@ -228,6 +228,18 @@ std::string Field_Numbers_Refusal(std::string_view text, std::string_view name,
 // refuses so; a program's own reader of a field calls it.
 std::string Held_As_Zero_Refusal(std::string_view word, double value, std::string_view place,
                                  std::string_view text);
+// How many values the kit's readers have refused in a box so far (a field, a cell, a form's
+// edit): a dialog's OK that reads its fields one by one tells by it whether any was refused.
+int Refused_Values();
+// Whether the kit refused a value since the watch began: a dialog's OK reads its fields into a
+// scratch copy and takes it only when none was refused.
+class Refusal_Watch {
+  public:
+    bool Refused() const { return Refused_Values() != start_; }
+
+  private:
+    int start_ = Refused_Values();
+};
 // The current dialog's field read so: false when it is empty (no box) or refused, the refusal
 // then shown in a box unless `report` is false; Dlg_Last_Error as after Dlg_Get_Real.
 bool Dlg_Get_Reals(int id, std::span<float> values, bool report = true);

@@ -828,12 +828,21 @@ void Run_Input_Dialog(int page) {
             return true;
         }
         if (id != 1) return false;
+        // The pages read into the records one after the other; a page that refuses a value
+        // (or one the kit refused) puts back what the pages before it took, and the dialog stays.
+        const Map_Program_State program_before = p;
+        const Fourier_Map_Input input_before = Input;
+        const Fourier_Map_Record map_before = Map;
+        const winkit::Refusal_Watch watch;
         const std::string title = winkit::Dlg_Get_Text(Title_Field);
         Input.Input_Title = title.substr(0, std::min<std::size_t>(80, title.size()));
         p.Error_Flag = false;
         for (Page_Handler handler : Page_Handlers) {
             handler("read");
-            if (p.Error_Flag) {
+            if (p.Error_Flag || watch.Refused()) {
+                p = program_before;
+                Input = input_before;
+                Map = map_before;
                 p.Error_Flag = false;
                 return false;
             }

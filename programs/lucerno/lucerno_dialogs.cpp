@@ -90,17 +90,25 @@ void Dialog_Resolution_Circles() {
     h.button = [&w](int button) {
         if (button == 2) return true;
         if (button != 1) return false;
+        // Read whole before anything is taken: a value the kit refuses keeps the dialog open
+        // with d_min and the circles as they were.
+        const winkit::Refusal_Watch watch;
         float d = Input.D_Min;
         winkit::Dlg_Get_Real(1005, d);
-        if (winkit::Dlg_Last_Error() == 0 && d > 0.0f) Input.D_Min = d;
-        View.Resolution_Circle_Count = 0;
+        const bool d_read = winkit::Dlg_Last_Error() == 0 && d > 0.0f;
+        auto circles = View.Resolution_Circles;
+        int count = 0;
         for (int j = 1; j <= 10; ++j) {
             if (!winkit::Dlg_Grid_Get_Check(Circles_Grid, Circle_Row(j), Circle_Column(j, 2))) continue;
             float value = 0.0f;
             winkit::Dlg_Grid_Get_Real(Circles_Grid, Circle_Row(j), Circle_Column(j, 3), value);
             if (winkit::Dlg_Last_Error() != 0) continue;
-            View.Resolution_Circles[View.Resolution_Circle_Count++] = Resolution_Circle{w[j - 1], value};
+            circles[count++] = Resolution_Circle{w[j - 1], value};
         }
+        if (watch.Refused()) return false;
+        if (d_read) Input.D_Min = d;
+        View.Resolution_Circles = circles;
+        View.Resolution_Circle_Count = count;
         return true;
     };
     winkit::Run_Dialog(r, h);

@@ -385,25 +385,35 @@ bool Dialog_Cell() {
                     "only the first cell parameters are read."));
     const bool ok = winkit::Run_Form(d);
     if (ok) {
-        // A field with a damaged word is refused naming it, and its cell stays as it was.
+        // The cells are read into a copy, taken only when every field was read: a field with a
+        // damaged word, or a cell of no metrics, is refused naming it, and all the cells stay as
+        // they were.
+        auto cells = Input.Cells;
+        int count = Input.Cell_Count;
+        bool refused = false;
         std::vector<double> r;
         const auto text = [&](int id) {
             return std::string(quarnel::Trimmed_Both(Dlg_Get_Text(d, id), " \t"));
         };
-        if (Field_Numbers(d, 1042, r) && !r.empty())
-            Read_Cell(r, Input.Cells[0], Field_Label(d, 1042), text(1042));
-        if (winkit::Find_Control(d, 1044)->checked) {
+        if (!Field_Numbers(d, 1042, r))
+            refused = true;
+        else if (!r.empty())
+            refused = !Read_Cell(r, cells[0], Field_Label(d, 1042), text(1042));
+        if (!refused && winkit::Find_Control(d, 1044)->checked) {
             const int ids[2] = {1043, 1045};
-            for (int c = 1; c <= 2; ++c) {
-                if (!Field_Numbers(d, ids[c - 1], r) || r.empty()) continue;
-                if (r.size() != 6) {
-                    Read_Cell(r, Input.Cells[c], Field_Label(d, ids[c - 1]), text(ids[c - 1]));
-                    continue;
+            for (int c = 1; c <= 2 && !refused; ++c) {
+                if (!Field_Numbers(d, ids[c - 1], r)) {
+                    refused = true;
+                    break;
                 }
-                if (!Read_Cell(r, Input.Cells[c], Field_Label(d, ids[c - 1]), text(ids[c - 1])))
-                    Input.Cells[c] = Input.Cells[0];
-                Input.Cell_Count = std::max(Input.Cell_Count, c + 1);
+                if (r.empty()) continue;
+                refused = !Read_Cell(r, cells[c], Field_Label(d, ids[c - 1]), text(ids[c - 1]));
+                count = std::max(count, c + 1);
             }
+        }
+        if (!refused) {
+            Input.Cells = cells;
+            Input.Cell_Count = count;
         }
     }
     Recip_Cell_3D();

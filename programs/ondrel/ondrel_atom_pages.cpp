@@ -771,8 +771,8 @@ struct Nuclear_Page : Phase_Atoms {
 
 void Edit_Nuclear_Atoms(int phase) {
     Nuclear_Page page = Nuclear_Page::for_phase(phase);
-    winkit::Run_Dialog(nuclear_resource(phase),
-                       Unchanged_OK_As_Cancel(atom_page_handlers(page, "dialog_refphaatm1.htm")));
+    Run_Job_Dialog(nuclear_resource(phase),
+                   Unchanged_OK_As_Cancel(atom_page_handlers(page, "dialog_refphaatm1.htm")));
 }
 
 // ----- magnetic atoms (178)
@@ -932,8 +932,8 @@ void Edit_Magnetic_Atoms(int phase) {
     Magnetic_Page page;
     page.set_phase(phase);
     page.basis = Phase_Flags.Isy(phase) == -2;
-    winkit::Run_Dialog(magnetic_resource(phase),
-                       Unchanged_OK_As_Cancel(atom_page_handlers(page, "dialog_refphaatm2.htm")));
+    Run_Job_Dialog(magnetic_resource(phase),
+                   Unchanged_OK_As_Cancel(atom_page_handlers(page, "dialog_refphaatm2.htm")));
 }
 
 // ----- rigid-body atoms (167)
@@ -1307,7 +1307,7 @@ void Edit_Rigid_Body_Atoms(int phase) {
         if (!(take_job_atoms(page.stored_followers) == before)) Job_Modified = true;
         return true;
     };
-    winkit::Run_Dialog(d, std::move(handlers));
+    Run_Job_Dialog(d, std::move(handlers));
 }
 
 // ----- conical magnetic atoms (183)
@@ -1381,7 +1381,7 @@ void Edit_Conical_Atoms(int phase) {
         Job_Modified = true;
         return page.store();
     };
-    winkit::Run_Dialog(d, Unchanged_OK_As_Cancel(std::move(handlers)));
+    Run_Job_Dialog(d, Unchanged_OK_As_Cancel(std::move(handlers)));
 }
 
 // ----- symmetry-mode atoms (115)
@@ -1630,7 +1630,7 @@ void Edit_Mode_Atoms(int phase) {
         }
     };
     handlers.changed = [&page](int control) { page.changed(control); };
-    winkit::Run_Dialog(d, Unchanged_OK_As_Cancel(std::move(handlers)));
+    Run_Job_Dialog(d, Unchanged_OK_As_Cancel(std::move(handlers)));
 }
 
 // ----- nuclear-and-magnetic (185) and modulated (189) atoms
@@ -1920,9 +1920,8 @@ void run_fourier_page(int phase, bool modulated) {
     }
     add_refine_buttons(d, 6, true);
     add_closing_buttons(d, 7);
-    winkit::Run_Dialog(d,
-                       Unchanged_OK_As_Cancel(atom_page_handlers(
-                           page, modulated ? "dialog_refphaatm6.htm" : "dialog_refphaatm5.htm")));
+    Run_Job_Dialog(d, Unchanged_OK_As_Cancel(atom_page_handlers(
+                          page, modulated ? "dialog_refphaatm6.htm" : "dialog_refphaatm5.htm")));
 }
 
 }  // namespace

@@ -269,8 +269,8 @@ int Run_Page(const winkit::Dialog_Resource& resource, const Page_Frame& frame) {
         }
         if (frame.changed) frame.changed(control);
     };
-    if (frame.stored) return winkit::Run_Dialog(resource, std::move(handlers));
-    return winkit::Run_Dialog(resource, Unchanged_OK_As_Cancel(std::move(handlers)));
+    if (frame.stored) return Run_Job_Dialog(resource, std::move(handlers));
+    return Run_Job_Dialog(resource, Unchanged_OK_As_Cancel(std::move(handlers)));
 }
 
 }  // namespace ondrel

@@ -17,6 +17,7 @@
 #include "numerics/strings_core.h"
 #include "ondrel.h"
 #include "ondrel_codewords.h"
+#include "ondrel_dialogs.h"
 #include "winkit/winkit_resource_dialog.h"
 
 namespace ondrel {
@@ -409,7 +410,7 @@ std::optional<Choice> choose_parameter(int k, const std::string* fixed, float fa
         chosen = Choice{names[std::size_t(entry - 1)], f};
         return true;
     };
-    winkit::Run_Dialog(choice_resource(names), std::move(handlers));
+    Run_Job_Dialog(choice_resource(names), std::move(handlers));
     return chosen;
 }
 
@@ -622,7 +623,7 @@ void Edit_Constraints() {
         winkit::Dlg_Select(Constraints_Dialog);
         return false;
     };
-    winkit::Run_Dialog(constraints_resource(), std::move(handlers));
+    Run_Job_Dialog(constraints_resource(), std::move(handlers));
     release_views();
 }
 

@@ -361,17 +361,23 @@ class Irf_Reader {
     std::size_t position() const { return at_; }
     void refuse(const std::string& what) { refuse_at(at_, what); }
     void refuse_at(std::size_t line, const std::string& what) {
-        if (refusal_.empty())
-            refusal_ =
-                "Error reading IRF File! " + path_ + ", line " + std::to_string(line) + ": " + what;
+        if (!refusal_.empty()) return;
+        refusal_ =
+            "Error reading IRF File! " + path_ + ", line " + std::to_string(line) + ": " + what;
+        refused_line_ = line;
+        reason_ = what;
     }
     const std::string& refusal() const { return refusal_; }
+    // The line refused (from 1) and why, without the file's name.
+    std::size_t refused_line() const { return refused_line_; }
+    const std::string& reason() const { return reason_; }
 
   private:
     std::string path_;
     const std::vector<std::string>& lines_;
     std::size_t at_ = 1;
-    std::string refusal_;
+    std::string refusal_, reason_;
+    std::size_t refused_line_ = 0;
 };
 
 // The numbers GETNUM reads from a text (commas as blanks), for the type after "ireso".
@@ -775,6 +781,9 @@ void read_time_of_flight(Irf_Reader& r, int type, Irf_Content& irf) {
     }
 }
 
+bool read_irf_text(const std::string& text, const std::string& path, int type, Irf_Content& irf,
+                   std::string& message, std::size_t& line, std::string& reason);
+
 // Reads the file's text; false with the message when it cannot be opened or is refused.
 bool read_irf(const std::string& path, int type, Irf_Content& irf, std::string& message) {
     std::ifstream in(path, std::ios::binary);
@@ -788,14 +797,24 @@ bool read_irf(const std::string& path, int type, Irf_Content& irf, std::string& 
                   std::to_string(line) + " holds bytes that no text holds";
         return false;
     }
+    std::size_t line = 0;
+    std::string reason;
+    return read_irf_text(text, path, type, irf, message, line, reason);
+}
+
+// The text of a file read as read_irf reads it; `line` and `reason` give the line refused and
+// why, where the message is a refusal of a line.
+bool read_irf_text(const std::string& text, const std::string& path, int type, Irf_Content& irf,
+                   std::string& message, std::size_t& line, std::string& reason) {
     irf.text = text;
     irf.lines = quarnel::Split_Text_Lines(text).lines;
     std::string title = irf.lines[0];
     quarnel::runtime::Drop_Byte_Order_Mark(title);
     if (const quarnel::Line_Fault fault = quarnel::Blank_Line_Separators(title);
         fault != quarnel::Line_Fault::None) {
-        message = "Error reading IRF File! " + path + ", line 1: the line " +
-                  quarnel::Line_Fault_Description(fault);
+        reason = "the line " + quarnel::Line_Fault_Description(fault);
+        message = "Error reading IRF File! " + path + ", line 1: " + reason;
+        line = 1;
         return false;
     }
     const auto first = title.find_first_not_of(' ');
@@ -809,6 +828,8 @@ bool read_irf(const std::string& path, int type, Irf_Content& irf, std::string& 
     if (page == Tof_Page) read_time_of_flight(reader, type, irf);
     if (!reader.refusal().empty()) {
         message = reader.refusal();
+        line = reader.refused_line();
+        reason = reader.reason();
         return false;
     }
     irf.section_end = page == 0 ? irf.lines.size() : reader.position();
@@ -895,9 +916,20 @@ void fill_dialog(const Irf_Content& irf, int type) {
 
 // ----- writing a file
 
+// The fields a line is written from, as a refusal names them.
+std::string cells_named(int grid, int row, int first, int last) {
+    std::string out;
+    for (int c = first; c <= last; ++c) {
+        if (c > first) out += c == last ? " and " : ", ";
+        out += winkit::Dlg_Grid_Cell_Name(grid, row, c);
+    }
+    return out;
+}
+
 // The text of the file from the dialog's fields; false when a field's value was refused (the
-// kit's box named it) or with the message of a refusal of the template's own.
-bool irf_text(std::string& text, std::string& message) {
+// kit's box named it) or with the message of a refusal of the template's own. `fields`, where
+// given, gets for each line the fields it is written from (empty for a comment).
+bool irf_text(std::string& text, std::string& message, std::vector<std::string>* fields = nullptr) {
     std::string title(quarnel::Trimmed(winkit::Dlg_Get_Text(1463)));
     int type = 0;
     winkit::Dlg_Get_Integer(1488, type);
@@ -911,12 +943,21 @@ bool irf_text(std::string& text, std::string& message) {
         }
     }
     std::vector<std::string> lines;
+    std::vector<std::string> from;
+    // A line of values and the fields it is written from.
+    const auto put = [&](std::string line, std::string named) {
+        from.resize(lines.size());
+        lines.push_back(std::move(line));
+        from.push_back(std::move(named));
+    };
     if (title.find("ireso") == std::string::npos)
         title += " ireso " + rt::Format_Text("(i4)", type);
-    lines.push_back(title);
+    put(title, winkit::Dlg_Field_Name(1463));
     if (page != 0 && page != Table_Page && winkit::Dlg_Get_Check(jobt_check(page))) {
         lines.push_back("!       JOBT");
-        if (job >= 1) lines.push_back(std::string("JOBT ") + Job_Keys[std::size_t(job - 1)]);
+        if (job >= 1)
+            put(std::string("JOBT ") + Job_Keys[std::size_t(job - 1)],
+                winkit::Dlg_Field_Name(jobt_list(page)));
     }
     auto block = [&](const Value_Key& key) {
         if (!winkit::Dlg_Get_Check(key.check) || key.page != page) return true;
@@ -924,7 +965,9 @@ bool irf_text(std::string& text, std::string& message) {
         if (!key_values(key, type, values)) return false;
         const char* comment = key.check == 1472 && type == 6 ? "!      Dtt1_i" : key.comment;
         lines.push_back(comment);
-        lines.push_back(std::string(key.key) + " " + values_text(values, key.format));
+        put(std::string(key.key) + " " + values_text(values, key.format),
+            key.grid ? cells_named(key.control, 1, 1, int(values.size()))
+                     : winkit::Dlg_Field_Name(key.control));
         return true;
     };
     if (page == Cw_Page) {
@@ -939,8 +982,8 @@ bool irf_text(std::string& text, std::string& message) {
                     shapes[std::size_t(c - 1)] = *v;
                 }
             lines.push_back("!      Profile      Shape_1     Shape_2     Shape_3");
-            lines.push_back("PROF " + rt::Format_Text("(i6)", number) + "   " +
-                            values_text(shapes, "(f12.4)"));
+            put("PROF " + rt::Format_Text("(i6)", number) + "   " + values_text(shapes, "(f12.4)"),
+                cells_named(1461, 1, 1, 3));
         }
         if (!block(value_keys()[0])) return false;
         if (winkit::Dlg_Get_Check(1496)) {
@@ -952,7 +995,7 @@ bool irf_text(std::string& text, std::string& message) {
                 line += " " + rt::Format_Text_Whole("(f12.4)", *v);
             }
             lines.push_back("!   Geometry Type");
-            lines.push_back(line);
+            put(line, winkit::Dlg_Field_Name(g == 3 || g == 4 || g == 6 ? 1500 : 1499));
         }
         for (std::size_t k = 1; k <= 4; ++k)
             if (!block(value_keys()[k])) return false;
@@ -976,10 +1019,11 @@ bool irf_text(std::string& text, std::string& message) {
                 if (!v) return false;
                 second.push_back(*v);
             }
-            lines.push_back(values_text(first, "(f12.5)"));
+            put(values_text(first, "(f12.5)"), cells_named(1485, 1, 1, 6));
             if (!second.empty()) {
+                const int typed = int(second.size());
                 second.resize(6, 0.0f);
-                lines.push_back(values_text(second, "(f12.5)"));
+                put(values_text(second, "(f12.5)"), cells_named(1485, 2, 1, typed));
             }
         }
     } else if (page == Table_Page) {
@@ -989,7 +1033,7 @@ bool irf_text(std::string& text, std::string& message) {
         // there would stop the run (and Load), so both comments stand before the count.
         lines.push_back("!   Points");
         lines.push_back("!     2-Theta     Gaussian-HW   Lorentzian-HW");
-        lines.push_back(rt::Format_Text("(i4)", n));
+        put(rt::Format_Text("(i4)", n), winkit::Dlg_Field_Name(1493));
         for (int k = 1; k <= n; ++k) {
             const int r = (k + 1) / 2, c = k % 2 == 1 ? 2 : 6;
             std::array<float, 3> p{};
@@ -998,7 +1042,8 @@ bool irf_text(std::string& text, std::string& message) {
                 if (!v) return false;
                 p[std::size_t(j)] = *v;
             }
-            lines.push_back(rt::Format_Text_Whole("(f15.4,2f15.6)", p[0], p[1], p[2]));
+            put(rt::Format_Text_Whole("(f15.4,2f15.6)", p[0], p[1], p[2]),
+                cells_named(1489, r, c, c + 2));
         }
     } else if (page == Tof_Page) {
         for (const auto& key : value_keys())
@@ -1006,6 +1051,10 @@ bool irf_text(std::string& text, std::string& message) {
     }
     text.clear();
     for (const auto& line : lines) text += line + '\n';
+    if (fields) {
+        from.resize(lines.size());
+        *fields = std::move(from);
+    }
     return true;
 }
 
@@ -1149,12 +1198,30 @@ void Edit_IRF_Template() {
     Own_File own;
     const auto save = [&](const std::string& file) {
         std::string text, message;
-        if (!irf_text(text, message)) {
+        std::vector<std::string> fields;
+        if (!irf_text(text, message, &fields)) {
             if (!message.empty()) quarnel::Report_Error(message);
             return;
         }
         int type = 0;
         winkit::Dlg_Get_Integer(1488, type);
+        // What the template's Load and the engine would refuse (wavelengths of no meaning) is
+        // not saved: the file is read back as Load reads it, the fields of its line named.
+        {
+            Irf_Content read_back;
+            std::string refusal, reason;
+            std::size_t line = 0;
+            if (!read_irf_text(text, file + ".irf", type, read_back, refusal, line, reason)) {
+                const std::string named =
+                    line >= 1 && line <= fields.size() ? fields[line - 1] : std::string();
+                quarnel::Report_Error(
+                    "The resolution file is not saved, as its Load and the engine would refuse "
+                    "it" +
+                    (named.empty() ? std::string() : " (" + named + ")") + ": " +
+                    (reason.empty() ? refusal : reason));
+                return;
+            }
+        }
         const auto target = winkit::Save_Target(file + ".irf", own.path, Irf_Dialog_Files, ".irf");
         if (!target) return;
         const bool same = !own.path.empty() && !winkit::Replaces_Other_File(*target, own.path) &&

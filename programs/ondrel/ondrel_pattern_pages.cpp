@@ -194,9 +194,11 @@ void Edit_Background_Points(int p) {
     spin->minimum = 2;
     spin->maximum = 1000;
     b.add(1612, K::Group, "Information", 2, 0, 5);
-    b.add(Points_Grid, K::Grid, "", 2, 0, 5)->columns = {{"2Theta", winkit::Cell_Kind::Text, {}},
-                                                         {"Counts", winkit::Cell_Kind::Text, {}},
-                                                         {"", winkit::Cell_Kind::Check, {}}};
+    // Named as the page is: the label above it names the count.
+    b.add(Points_Grid, K::Grid, "Background Points", 2, 0, 5)->columns = {
+        {"2Theta", winkit::Cell_Kind::Text, {}},
+        {"Counts", winkit::Cell_Kind::Text, {}},
+        {"", winkit::Cell_Kind::Check, {}}};
     b.add(Import_Button, K::Button, "Import from Background File", 3, 0, 2);
     b.page_buttons(4);
     const int nba = Pattern_Block.Nba(p);
@@ -302,15 +304,28 @@ void Edit_Background_Points(int p) {
             quarnel::Report_Error("You need 2 points as minimum");
             return false;
         }
+        // A point's numbers are written with four decimals: one that is not 0 but that the
+        // file would hold as 0 is refused as the kit's fields refuse such a number.
+        const auto held_as_zero = [](int r, int column, float value) {
+            if (value == 0.0f || std::fabs(value) >= 0.00005f) return false;
+            const std::string text(
+                quarnel::Trimmed_Both(winkit::Dlg_Grid_Get_Text(Points_Grid, r, column), " \t"));
+            quarnel::Report_Error(winkit::Held_As_Zero_Refusal(
+                text, 0.0, "the field " + winkit::Dlg_Grid_Cell_Name(Points_Grid, r, column),
+                text));
+            return true;
+        };
         for (int r = 1; r <= n; ++r) {
             float position = Pattern_Block.Bkg_Pos(r, p);
             winkit::Dlg_Grid_Get_Real(Points_Grid, r, 1, position);
             if (winkit::Dlg_Last_Error() != 0) return undefined();
+            if (held_as_zero(r, 1, position)) return false;
             Pattern_Block.Bkg_Pos(r, p) = position;
             const int slot = engine::Background_Slot(r - 1);
             float intensity = global_value(slot, p);
             winkit::Dlg_Grid_Get_Real(Points_Grid, r, 2, intensity);
             if (winkit::Dlg_Last_Error() != 0) return undefined();
+            if (held_as_zero(r, 2, intensity)) return false;
             global_value(slot, p) = intensity;
             // A ticked point keeps its parameter number, as on every other page: setting the
             // marker in its place would lose the number and, without automatic numbering,

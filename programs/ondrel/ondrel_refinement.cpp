@@ -344,6 +344,7 @@ void Edit_Refinement() {
     // The one phase of a one-pattern job contributes to it; OK keeps that as a change.
     const bool contribution_set =
         patterns() == 1 && Phase_Flags.Nph == 1 && Pattern_Block.Phase_Contribution(1, 1) != 1;
+    const int contribution_was = contribution_set ? Pattern_Block.Phase_Contribution(1, 1) : 0;
     if (contribution_set) Pattern_Block.Phase_Contribution(1, 1) = 1;
     auto opening = [&s] {
         for (int p = patterns() + 1; p <= Shown_Patterns; ++p)
@@ -388,7 +389,7 @@ void Edit_Refinement() {
             s.iwg[s.pattern] = control - 1209;
         }
     };
-    handlers.button = [&s, contribution_set](int button) {
+    handlers.button = [&s, contribution_set, contribution_was](int button) {
         switch (button) {
             case 1: {
                 const Stored_Values before = stored_values();
@@ -397,6 +398,8 @@ void Edit_Refinement() {
                 return true;
             }
             case 2:
+                // Cancel leaves the job as it was before the dialog opened.
+                if (contribution_set) Pattern_Block.Phase_Contribution(1, 1) = contribution_was;
                 return true;
             case 9:
                 Show_Help_Page("dialog_refinement.htm");
@@ -414,7 +417,7 @@ void Edit_Refinement() {
             }
         }
     };
-    winkit::Run_Dialog(refinement_resource(), std::move(handlers));
+    Run_Job_Dialog(refinement_resource(), std::move(handlers));
 }
 
 }  // namespace ondrel

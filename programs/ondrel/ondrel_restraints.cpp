@@ -21,6 +21,7 @@
 #include "ondrel.h"
 #include "ondrel_codewords.h"
 #include "ondrel_constraints.h"
+#include "ondrel_dialogs.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
 
@@ -753,7 +754,7 @@ void Edit_Restraints() {
         }
         return false;
     };
-    winkit::Run_Dialog(restraints_resource(s.variables), std::move(handlers));
+    Run_Job_Dialog(restraints_resource(s.variables), std::move(handlers));
     Free_Refined_Name_Lists();
 }
 

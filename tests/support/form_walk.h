@@ -14,6 +14,14 @@
 // a number as a label, where the form asks for it, fails the walk; so does an editable control the
 // form's table does not name.
 //
+// Each known form (but the main window's own) is then worked once more as a user who changes
+// his mind: every control that holds numbers (a spin box aside) is typed with a valid value
+// other than its own, the last one typed then with a damaged one; its values are taken (OK),
+// which must be refused, and the form and each form on the way to it are cancelled. The program
+// holds what it held before: what its Save writes (Options::saved) is the same to the byte, or,
+// without a Save, each control shows as before when its form opens again; and no file of the
+// working folder changed.
+//
 // How a program's test uses it: it brings the program to the state whose forms it walks (opens
 // a job), in folders of its own (window_test::Own_Walk_Places), names the further states in
 // which its commands open other forms (Options::states: a view, a pattern of another kind; each
@@ -149,6 +157,10 @@ struct Options {
     bool push_buttons = false;                // the buttons of the windows' forms are commands too
     // The file dialogs' answers, in place of none.
     std::function<std::optional<std::string>(const winkit::File_Dialog&)> open_file = {};
+    // What the program's Save would write, as the bytes of the file (or the text of the job they
+    // are made from), for the change of mind of the opening comment; none: what each form shows
+    // as it opens again stands for it.
+    std::function<std::string()> saved = {};
     // The states walked one after the other; none: the one the test left the program in. A
     // control typed in one state is not typed again in the next; one that no state lets the
     // user type into is a fault.
@@ -221,6 +233,9 @@ struct State {
     bool replaying = false;
     bool trial = false;  // a control is typed into: the forms opened are not followed
     bool setting_up = false;  // the state is set up again: what opens is not walked
+    // A cancel trial: each form on the way is cancelled once the form the trial types into
+    // has closed.
+    bool cancelling = false;
     std::set<std::pair<std::string, int>> seen_in_trials;
     // The forms that a form's values, once taken, open (its OK), with the way to them: the form
     // typed into, then its button that takes them.
@@ -270,10 +285,14 @@ inline bool On_Open(Opened o) {
         // (a form's OK); the replay forgets it when it ends.
         s.pressing.push_back(p);
         if (o.form && p.button == 1) return true;
-        if (o.form)
+        if (o.form) {
             wk::Press_Form_Button(*o.form, p.button);
-        else
+        } else {
             wk::Dlg_Press_Button(p.button);
+            if (s.cancelling && s.reached && o.number != 0 && wk::Dlg_Current() == o.number &&
+                wk::Dlg_Open(o.number))
+                wk::Dlg_Press_Button(2);
+        }
         return false;
     }
     if (s.reached || !Matches(o, s.target, s.target_number)) return false;
@@ -640,6 +659,50 @@ inline std::string Values_Text(const std::vector<double>& v) {
     return out;
 }
 
+// The cancel trial's texts for a control: a valid value other than the one it shows, and a
+// damaged one; each of all its numbers, the first changed.
+inline std::string Changed_Text(const Number_Control& c, const std::string& shown) {
+    std::string good_text = c.good.empty() ? shown : c.good;
+    std::replace(good_text.begin(), good_text.end(), ',', ' ');
+    std::vector<std::string> good = Words(good_text);
+    if (static_cast<int>(good.size()) != c.count || !Numbers_Shown(good_text, c.count))
+        good.assign(static_cast<std::size_t>(c.count), c.integer ? "5" : "0.375");
+    double now = 0;
+    quarnel::Read_Number(good[0], now, {.Single = false});
+    if (c.integer) {
+        // One more, or one less where that is beyond the range the program keeps.
+        const double more = std::floor(now) + 1;
+        const bool beyond = c.within && more > c.within->second;
+        good[0] = std::to_string(static_cast<long long>(beyond ? std::floor(now) - 1 : more));
+        return Joined_Words(good);
+    }
+    const std::vector<number_forms::Valid>& valid =
+        c.valid.empty() ? number_forms::Valid_Forms : c.valid;
+    for (const number_forms::Valid& v : valid) {
+        if (v.has_uncertainty || v.value == now) continue;
+        if (std::find(c.skip.begin(), c.skip.end(), v.text) != c.skip.end()) continue;
+        if (c.within && (v.value < c.within->first || v.value > c.within->second)) continue;
+        good[0] = v.text;
+        break;
+    }
+    return Joined_Words(good);
+}
+
+inline std::string Damaged_Text(const Number_Control& c, const std::string& changed) {
+    std::vector<std::string> words = Words(changed);
+    if (c.integer) {
+        words.back() = "1.5";
+        return Joined_Words(words);
+    }
+    for (const std::string& d : Damaged_In_Fields)
+        if (d.find_first_of(" ,") == std::string::npos &&
+            std::find(c.skip.begin(), c.skip.end(), d) == c.skip.end()) {
+            words.back() = d;
+            break;
+        }
+    return Joined_Words(words);
+}
+
 }  // namespace detail
 
 // Walks the forms of the program's windows (see the opening comment) and gives what it found.
@@ -923,6 +986,135 @@ inline Walk Walk_Forms(const std::vector<Form>& forms, const Options& options) {
         }
     };
 
+    // The cancel trial of a form: every control that holds numbers typed with a valid value
+    // other than its own, the last one typed then with a damaged one; the values taken (its OK),
+    // then Cancel in it and in each form on the way to it. The job is as it was: what Save
+    // writes (Options::saved) is the same to the byte, no file of the working folder changed,
+    // and, without a Save, each control shows as it did when the form opens again.
+    const auto cancel_trial = [&](const Form& f, const Path& path) {
+        const std::string key = Key(f.title, f.number);
+        const auto quietly = [&](const std::function<void()>& act) {
+            const std::size_t said = s.boxes.size();
+            const std::vector<int> dialogs = s.dialogs;
+            const bool was = s.setting_up;
+            s.setting_up = true;
+            act();
+            wk::Process_Events();
+            wk::Wait_For_Processes();
+            s.setting_up = was;
+            s.boxes.resize(std::min(said, s.boxes.size()));
+            s.dialogs = dialogs;
+        };
+        // What each control shows, or holds where the program keeps it elsewhere.
+        const auto shown_all = [&](Opened& o) {
+            std::vector<std::string> out;
+            for (const Number_Control& c : f.numbers) {
+                int row = c.rows.empty() ? 0 : c.rows.front();
+                if (c.column && row == 0) row = First_Typed_Row(c.id, c.column);
+                out.push_back(c.held ? Values_Text(c.held()) : Shown_Text(o, c, row));
+            }
+            return out;
+        };
+        std::string saved_before;
+        if (options.saved) quietly([&] { saved_before = options.saved(); });
+        std::vector<std::string> shown_before, shown_after;
+        if (!options.saved)
+            replay(path, f.title, f.number, [&](Opened& o) {
+                shown_before = shown_all(o);
+                return false;
+            });
+        const std::string files_before =
+            window_test::Folder_Signature(std::filesystem::current_path());
+        std::string last;  // the control typed last, and what
+        bool typed_any = false;
+        int button = f.confirm;
+        s.boxes.clear();
+        s.trial = true;
+        s.trial_path = path;
+        s.trial_path.presses.push_back({f.title, f.confirm});
+        s.cancelling = true;
+        // What the cancelled values open is no form of its own to follow.
+        const std::size_t opened_before = s.opened_by_values.size();
+        replay(path, f.title, f.number, [&](Opened& o) {
+            // A dialog without Cancel (a live one, whose values take effect as they are typed,
+            // left by its Exit) has no change of mind to try.
+            if (!o.form) {
+                const auto& controls = o.Resource().controls;
+                if (std::none_of(controls.begin(), controls.end(), [](const wk::Dialog_Control& k) {
+                        return k.id == 2 && k.kind == wk::Dialog_Control_Kind::Button;
+                    }))
+                    return false;
+            }
+            const Number_Control* last_control = nullptr;
+            int last_row = 0;
+            std::string last_text;
+            for (const Number_Control& c : f.numbers) {
+                // A spin box takes digits alone: a value typed there is no refusal to find.
+                if (c.take || Kind_Of(o, c.id) == wk::Dialog_Control_Kind::Integer) continue;
+                if (c.prepare) c.prepare();
+                if (c.prepare_form && o.form) c.prepare_form(*o.form);
+                int row = c.rows.empty() ? 0 : c.rows.front();
+                if (c.column && row == 0) row = First_Typed_Row(c.id, c.column);
+                if (c.column && row == 0) continue;
+                const std::string text = Changed_Text(c, Shown_Text(o, c, row));
+                if (!Type(o, c, row, text)) continue;
+                last_control = &c;
+                last_row = row;
+                last_text = text;
+            }
+            if (!last_control) return false;
+            typed_any = true;
+            const std::string damaged = Damaged_Text(*last_control, last_text);
+            Type(o, *last_control, last_row, damaged);
+            last = Name_Of(o, *last_control, last_row) + " typed " + damaged;
+            if (last_control->confirm) button = last_control->confirm;
+            const bool taken = Confirm(o, button);
+            if (!o.form && o.number != 0 && wk::Dlg_Current() == o.number && wk::Dlg_Open(o.number))
+                wk::Dlg_Press_Button(2);
+            return taken;
+        });
+        s.cancelling = false;
+        s.trial = false;
+        s.opened_by_values.resize(std::min(opened_before, s.opened_by_values.size()));
+        if (!typed_any) return;
+        const std::vector<std::string> boxes = s.boxes;
+        const std::string files_after =
+            window_test::Folder_Signature(std::filesystem::current_path());
+        std::string said;
+        for (const std::string& b : boxes) said += "\n    | " + b;
+        const std::string what = key + ": values typed, " + last + ", OK (button " +
+                                 std::to_string(button) + "), Cancel" + said + "\n   ";
+        if (boxes.empty()) walk.faults.push_back(what + " -> the damaged value met no refusal");
+        if (files_after != files_before) walk.faults.push_back(what + " -> a file was written");
+        if (options.saved) {
+            std::string saved_after;
+            quietly([&] { saved_after = options.saved(); });
+            if (saved_after != saved_before) {
+                std::size_t at = 0;
+                while (at < saved_before.size() && at < saved_after.size() &&
+                       saved_before[at] == saved_after[at])
+                    ++at;
+                const std::size_t line_start = saved_before.rfind('\n', at ? at - 1 : 0);
+                const std::size_t b = line_start == std::string::npos ? 0 : line_start + 1;
+                const auto line_of = [&](const std::string& t) {
+                    return b >= t.size() ? std::string() : t.substr(b, t.find('\n', b) - b);
+                };
+                walk.faults.push_back(what + ", Save -> the file saved differs: \"" +
+                                      line_of(saved_before) + "\" became \"" +
+                                      line_of(saved_after) + "\"");
+            }
+        } else {
+            replay(path, f.title, f.number, [&](Opened& o) {
+                shown_after = shown_all(o);
+                return false;
+            });
+            for (std::size_t k = 0; k < shown_before.size() && k < shown_after.size(); ++k)
+                if (shown_before[k] != shown_after[k])
+                    walk.faults.push_back(what + " -> control " + std::to_string(f.numbers[k].id) +
+                                          " shows " + shown_after[k] + " for " + shown_before[k]);
+        }
+    };
+
     // The forms a path opened that are new in this state: each known one checked, its buttons
     // followed, however deep.
     std::set<std::string> checked, reached;
@@ -944,8 +1136,10 @@ inline Walk Walk_Forms(const std::vector<Form>& forms, const Options& options) {
             if (!f)
                 walk.faults.push_back("a form the walk does not know: " + key + ", opened by " +
                                       where.Text());
-            else
+            else {
                 for (const Number_Control& c : f->numbers) check_control(*f, c, where);
+                cancel_trial(*f, where);
+            }
             // The forms its values opened as they were taken are followed as the others.
             for (const auto& by_values : s.opened_by_values)
                 if (!checked.count(Key(by_values.second.first, by_values.second.second)))

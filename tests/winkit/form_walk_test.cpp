@@ -41,6 +41,7 @@ enum class Plant {
     Zero_Point,       // a refused point is held as 0 0 0
     Narrow_Field,     // the scale shown in a field of eight, asterisks where it is wider
     Underflow,        // the offset read as a list reads it: 1e-320 is 0
+    Stored_On_Read,   // the wavelength stored as it is read, before the point refused after it
 };
 
 Plant planted = Plant::None;
@@ -137,6 +138,7 @@ bool Take_Values() {
         wk::Dlg_Get_Real(Wavelength, w);
         if (wk::Dlg_Last_Error()) return false;
     }
+    if (planted == Plant::Stored_On_Read) held.wavelength = w;
     std::array<float, 3> p = held.point;
     if (!wk::Dlg_Get_Reals(Point, p)) {
         if (planted != Plant::Zero_Point) return false;
@@ -314,6 +316,12 @@ TEST_F(Form_Walk, EachPlantedFaultIsReported) {
         {Plant::Underflow,
          {"Last values: Offset: 1e-320 -> held as 0.000000 -> the field not named (neither "
           "read whole nor refused)"}},
+        // Every number typed, the grid's cell last and damaged, OK refused, then Cancel: the
+        // wavelength typed before it was kept.
+        {Plant::Stored_On_Read,
+         {"Values (dialog 201): values typed, row 1, column x of Atoms typed 1+5, OK (button 1), "
+          "Cancel",
+          "-> control 11 shows -0.5000 for 1.5406"}},
     };
     for (const Case& c : cases) {
         TearDown();

@@ -362,6 +362,14 @@ void Prepare_PDF_QKF(std::string& name, bool& run) {
                 return false;
             }
         if (button != 1706 && button != 1708) return false;
+        // What the dialog holds is taken only with the file saved: a value refused on the way
+        // (a parameter, the cell, the group, the atoms, the name) leaves it all as it was.
+        const Pdf_Dialog_State before = s;
+        const auto refuse = [&](const std::string& message) {
+            s = before;
+            if (!message.empty()) Show_Error(message);
+            return false;
+        };
         // Every parameter read before any is kept: a damaged one the kit refuses, naming the
         // field; an empty one is said here.
         std::array<float, 8> read{};
@@ -382,28 +390,19 @@ void Prepare_PDF_QKF(std::string& name, bool& run) {
         s.group_text = winkit::Dlg_Get_Text(1373);
         s.atoms_text = winkit::Dlg_Get_Text(1687);
         std::string message;
-        if (!structure_from_panels(message)) {
-            Show_Error(message);
-            return false;
-        }
-        if (s.output_name.empty()) {
-            Show_Error("Give the name of the output QKF file");
-            return false;
-        }
+        if (!structure_from_panels(message)) return refuse(message);
+        if (s.output_name.empty()) return refuse("Give the name of the output QKF file");
         // Another job's file at the name is replaced only on the user's word; No asks for
         // another name, and a cancelled choice leaves the dialog open and the file as it was.
         const auto target = winkit::Save_Target(
             s.output_name, s.own_file, {"QKF file|*.qkf|", s.output_name, "Save QKF"}, ".qkf",
             imported ? quarnel::frontend::File_Name_Part(s.import_name) : std::string());
-        if (!target) return false;
+        if (!target) return refuse("");
         if (*target != s.output_name) {
             s.output_name = *target;
             winkit::Dlg_Put_Text(1707, s.output_name);
         }
-        if (!write_qkf(s.output_name, imported, message)) {
-            Show_Error(message);
-            return false;
-        }
+        if (!write_qkf(s.output_name, imported, message)) return refuse(message);
         s.own_file = absolute_path(s.output_name);
         name = s.output_name;
         run = button == 1708;

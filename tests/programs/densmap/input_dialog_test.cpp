@@ -331,13 +331,11 @@ TEST_F(Densmap_Test, PagesThatCannotBeReadKeepTheDialogOpen) {
     EXPECT_NE(field_boxes[1].find("far in the field "), std::string::npos) << field_boxes[1];
     EXPECT_TRUE(densmap::Program.Input_Cancelled);
     EXPECT_EQ(dialogs.size(), 1u);  // the reflection file chosen; nothing saved
-    // What the pages before the failing one stored stays: the title, the atoms with their row
-    // of blanks filled, the listing choice.
-    EXPECT_EQ(densmap::Input.Input_Title, "Title typed first");
-    EXPECT_EQ(densmap::Input.Input_Atoms.Atom_Count, 2);
-    EXPECT_FLOAT_EQ(densmap::Input.Input_Atoms.Atoms(2).Occ, 1.0f);
-    EXPECT_EQ(densmap::Input.List_Option, 3);
-    EXPECT_LE(densmap::Input.Input_Atoms.Atom_Count, 800);
+    // The pages before the failing one stored nothing: neither the title, nor the atoms, nor
+    // the listing choice.
+    EXPECT_NE(densmap::Input.Input_Title, "Title typed first");
+    EXPECT_EQ(densmap::Input.Input_Atoms.Atom_Count, 0);
+    EXPECT_NE(densmap::Input.List_Option, 3);
 }
 
 TEST_F(Densmap_Test, SpaceGroupListsStayInStepWithTheTable) {
@@ -693,7 +691,16 @@ std::vector<form_walk::Form> Main_Window_Forms() {
     };
     for (int column = 2; column <= 6; ++column) add(1007, 118, one_atom, column);
     for (int id : {1077, 1149, 1150}) add(id, 115);
-    for (int id : {1119, 1122, 1126}) add(id, 105, [] { winkit::Dlg_User_Check(1118, true); });
+    // The distances listed, each of the three given: OK takes the page whole or nothing.
+    for (int id : {1119, 1122, 1126})
+        add(id, 105, [] {
+            winkit::Dlg_User_Check(1118, true);
+            const std::pair<int, const char*> given[] = {
+                {1119, "0.5"}, {1122, "3.0"}, {1126, "3.0"}};
+            for (const auto& [field, text] : given)
+                if (winkit::Dlg_Get_Text(field).find_first_not_of(' ') == std::string::npos)
+                    winkit::Dlg_Put_Text(field, text);
+        });
     // The spin boxes: the group's number, the grid, the atoms, the columns and the peaks.
     for (int id :
          {1020, 1025, 1026, 1027, 1268, 1130, 1132, 1133, 1134, 1135, 1140, 1131, 1136, 1137, 1030})

@@ -24,8 +24,9 @@ struct Named_Field {
     std::function<void()> prepare;  // in the dialog, before the field is typed into
     int field;
     const char* label;
-    // The dialog keeps the value a field held when the field is left empty or refused, and goes
-    // on (the contribution dialog): the kit's box alone names the field.
+    // The dialog keeps the value a field held when the field is left empty, and goes on (the
+    // contribution dialog); a value refused stops its OK, and the kit's box alone names the
+    // field.
     bool kept = false;
 };
 
@@ -137,8 +138,10 @@ TEST_F(Field_Names, A_Number_Field_Is_Named_By_Its_Label) {
             }
             for (const std::string& b : boxes)
                 EXPECT_EQ(b.find("number " + std::to_string(f.field)), std::string::npos) << b;
-            // (The contribution dialog stores the option its prepare turned on.)
-            EXPECT_EQ(Job_Modified, f.kept);
+            // A refusal stops OK: nothing is stored (not the option the contribution dialog's
+            // prepare turned on either).
+            EXPECT_TRUE(stayed);
+            EXPECT_FALSE(Job_Modified);
             winkit::Close_Dialog_Window();
         }
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/output/zid_writer.h"
 #include "ondrel_test_support.h"
 #include "support/form_walk.h"
 
@@ -123,9 +124,11 @@ void More_On() {
     winkit::Dlg_User_Check(1568, true);
 }
 
-// A phase's propagation vector is typed in the row a count of one gives.
+// A phase's propagation vector is typed in the row a count of one gives, its other components
+// filled, as OK takes the row whole or stores nothing.
 void One_Vector() {
     winkit::Dlg_User_Integer(1347, 1);
+    for (int c : {1, 3, 5}) Fill(1349, 1, c, "0");
 }
 
 // The resolution-file template takes its values into the file its Save writes, under the name
@@ -223,11 +226,30 @@ std::vector<form_walk::Number_Control> Irf_Fields() {
         {1504, 1505, 5, "TOFRG", 3}, {1472, 1480, 5, "D2TOF", 2}, {1476, 1482, 5, "SIGMA", 3},
         {1477, 1483, 5, "GAMMA", 3}, {1474, 1462, 5, "D2TOT", 4}, {1478, 1464, 5, "ALFBE", 4},
         {1479, 1473, 5, "ALFBT", 4}};
+    // A WAVE line is saved only as one above 0 and a second within a tenth of it (or 0 with a
+    // ratio of 0): the two wavelengths are given, typed over with forms that keep that.
+    const auto wavelengths = [] {
+        for (int c : {1, 2})
+            if (winkit::Dlg_Grid_Get_Text(1469, 1, c).find_first_not_of(' ') == std::string::npos)
+                winkit::Dlg_Grid_Put_Text(1469, 1, c, c == 1 ? "1.5406" : "1.5444");
+    };
+    const std::vector<number_forms::Valid> wavelength_forms = {
+        {"1.5", 1.5, false},
+        {"+1.6", 1.6, false},
+        {"15.4E-1", 1.54, false},
+        {"1.500000000000000000e+00", 1.5, false}};
     for (const auto& key : keys) {
         const std::string start = std::string(key.key) + " ";
+        const bool wave = std::string(key.key) == "WAVE";
         if (key.count == 0) add(key.id, 0, key.type, {key.check}, start, 0, 0);
-        for (int c = 1; c <= key.count; ++c)
-            add(key.id, c, key.type, {key.check}, start, 0, std::size_t(c - 1));
+        for (int c = 1; c <= key.count; ++c) {
+            add(key.id, c, key.type, {key.check}, start, 0, std::size_t(c - 1),
+                wave ? std::function<void()>(wavelengths) : std::function<void()>());
+            if (wave && c <= 2) {
+                out.back().valid = wavelength_forms;
+                out.back().good = c == 1 ? "1.5406" : "1.5444";
+            }
+        }
     }
     // The profile's shapes follow its number; the geometry's parameter is that of a synchrotron.
     for (int c = 1; c <= 3; ++c) add(1461, c, 1, {1467}, "PROF ", 0, std::size_t(c));
@@ -626,10 +648,18 @@ class Form_Walk : public ondrel_test::Editor_Test {
             if (std::find(reached.begin(), reached.end(), f.number) != reached.end() ||
                 f.number == 102)
                 forms.push_back(std::move(f));
+        // What Save writes of the job: the writer's text, which a save merges with the lines of
+        // the file it read. It is taken without a save, which would read the merged text back
+        // into the job and so change what the forms show.
+        const auto save = [] {
+            ondrel::Prepare_Job_For_Writing();
+            return engine::Build_ZID_Text();
+        };
         const form_walk::Walk walk =
             form_walk::Walk_Forms(forms, {.leave_out = leave_out,
                                           .stand_ins = scratch_.path() / "walk bin",
-                                          .push_buttons = true});
+                                          .push_buttons = true,
+                                          .saved = save});
         EXPECT_TRUE(walk.faults.empty()) << window_test::Joined(walk.faults);
         EXPECT_GT(walk.typed, 0);
     }

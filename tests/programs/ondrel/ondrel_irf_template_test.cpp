@@ -322,6 +322,55 @@ TEST_F(Irf_Template, A_Refused_Value_Stops_The_Save_And_Stays_In_Its_Field) {
     }
 }
 
+// Values each of which the kit takes, but that together make a line the template's Load and the
+// engine refuse (the WAVE line's wavelengths: one above 0, a second within a tenth of it where
+// the ratio is not 0), are not saved: the box names the line's fields and says why, and the file
+// saved before is as it was, or no file is made.
+TEST_F(Irf_Template, A_Line_That_Load_Would_Refuse_Is_Not_Saved) {
+    const struct {
+        const char* what;
+        std::vector<const char*> wave;
+    } cases[] = {
+        {"a second wavelength beyond a tenth of the first", {"0.5", "1.5444", "0.5"}},
+        {"a first wavelength of 0", {"0", "0", "0"}},
+        {"a negative first wavelength", {"-1.5406", "0", "0"}},
+        {"a ratio without a second wavelength", {"1.5406", "0", "0.5"}},
+    };
+    Start({});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool saved_before : {true, false}) {
+            const std::string name = saved_before ? "saved" : "unsaved";
+            std::filesystem::remove(name + ".irf");
+            std::string before;
+            Run([&] {
+                fill_page(1);
+                winkit::Dlg_Put_Text(1460, name);
+                if (saved_before) {
+                    winkit::Dlg_Press_Button(1458);
+                    before = Read_File(name + ".irf");
+                }
+                boxes.clear();
+                cells(1469, 1, c.wave);
+                winkit::Dlg_Press_Button(1458);
+                ASSERT_EQ(boxes.size(), 1u);
+                for (const char* column : {"column Lambda1", "column Lambda2", "column Ratio"})
+                    EXPECT_NE(boxes[0].find(column), std::string::npos) << boxes[0];
+                EXPECT_NE(boxes[0].find("the wavelengths of a WAVE line are one above 0"),
+                          std::string::npos)
+                    << boxes[0];
+                winkit::Dlg_Press_Button(1486);
+            });
+            if (saved_before) {
+                EXPECT_FALSE(before.empty());
+                EXPECT_EQ(Read_File(name + ".irf"), before);
+            } else {
+                EXPECT_FALSE(std::filesystem::exists(name + ".irf"));
+            }
+        }
+    }
+}
+
 // A value too wide for the columns of its key is written whole, apart from its neighbours, and
 // loads back as it was typed: in asterisks, or run into the value before it, the engine's reader
 // would find no number there. Each value is one a float holds exactly in the decimals written.

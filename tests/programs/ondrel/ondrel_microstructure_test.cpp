@@ -108,7 +108,12 @@ TEST_F(Microstructure, HarmonicClassesSharingACodeShowTheFirst) {
         winkit::Dlg_Put_Tab(1208, 2);
         EXPECT_TRUE(winkit::Save_Dialog_Picture(Picture_Path("microstructure_harmonic")));
         ondrel_test::Expect_Sound_Layout();
+        // The class's coefficients are given, as OK takes the page whole or stores nothing.
+        for (int c = 1; c <= winkit::Dlg_Grid_Column_Count(1391); c += 2)
+            if (winkit::Dlg_Grid_Get_Text(1391, 1, c).find_first_not_of(' ') == std::string::npos)
+                winkit::Dlg_Grid_Put_Text(1391, 1, c, "0");
         winkit::Dlg_Press_Button(1);
+        EXPECT_FALSE(winkit::Dlg_Open(198));
     });
     EXPECT_EQ(Phase_Flags.Size_Model(1), 17);
 }
@@ -153,12 +158,13 @@ TEST_F(Microstructure, FormulationsAndModelsStoredAtOk) {
          },
          3, 0, 0},
         {"OneRuleIsRefused", 0, 0, -3,
+         // Refused, and cancelled: the page stores nothing.
          [] {
              for (int c = 1; c <= 6; ++c) winkit::Dlg_Grid_Put_Text(1387, 2, c, "");
              winkit::Dlg_Press_Button(1);
              EXPECT_TRUE(winkit::Dlg_Open(198));
          },
-         0, 0, -1},
+         0, 0, -3},
         {"TwoRules", 0, 0, -3, [] { winkit::Dlg_Grid_Put_Text(1387, 3, 6, ""); }, 0, 0, -2},
     };
     for (const Case& c : cases) {

@@ -314,6 +314,38 @@ TEST_F(Pattern_Pages, ABackgroundFileThatCannotBeReadWholeIsRefused) {
     }
 }
 
+// A position or count that the job's file would hold as 0 (its points are written with four
+// decimals: 1e-39 as 0.0000) is refused as the kit's fields refuse a number they would hold as
+// 0 (1e-320), naming the grid and the cell; nothing of the page is stored.
+TEST_F(Pattern_Pages, APointTheGridWouldHoldAsZeroIsRefused) {
+    for (const char* typed : {"1e-39", "-1e-39", "4e-5", "1e-320"}) {
+        for (const int column : {1, 2}) {
+            SCOPED_TRACE(std::string(typed) + " in column " + std::to_string(column));
+            Open("fap");
+            const float position = Pattern_Block.Bkg_Pos(1, 1);
+            boxes.clear();
+            bool stayed = false;
+            Work(1125, 127, [&] {
+                winkit::Dlg_Grid_Put_Text(1201, 1, column, typed);
+                winkit::Dlg_Press_Button(1);
+                stayed = winkit::Dlg_Open(127);
+                winkit::Dlg_Press_Button(2);
+            });
+            EXPECT_TRUE(stayed);
+            ASSERT_FALSE(boxes.empty());
+            EXPECT_EQ(boxes.front(), std::string("The number ") + typed +
+                                         " in the field row 1, column " +
+                                         (column == 1 ? "2Theta" : "Counts") +
+                                         " of Background Points is below what the field can "
+                                         "hold: " +
+                                         typed);
+            EXPECT_EQ(Pattern_Block.Bkg_Pos(1, 1), position);
+            EXPECT_FALSE(Job_Modified);
+            winkit::Close_Dialog_Window();
+        }
+    }
+}
+
 TEST_F(Pattern_Pages, PointsBeyondTheGridAreRefused) {
     Open("fap");
     std::string text;

@@ -510,8 +510,16 @@ TEST_F(Dialogs, OkWithNothingEnteredLeavesTheJobUnmodified) {
         {"General", 1002, General_Dialog,
          [] { winkit::Dlg_Put_Check(1038, !winkit::Dlg_Get_Check(1038)); }},
         {"Phases", 1005, Phases_Dialog, [] { winkit::Dlg_Put_Text(1239, "renamed"); }},
+        // A limit more, its row filled (one left empty is refused).
         {"Box/Restraints", 1006, 139,
-         [] { winkit::Dlg_User_Integer(1214, winkit::Dlg_Get_Integer(1214) + 1); }},
+         [] {
+             const int row = winkit::Dlg_Get_Integer(1214) + 1;
+             winkit::Dlg_User_Integer(1214, row);
+             winkit::Dlg_Grid_Put_Combo(1215, row, 1, 2);
+             winkit::Dlg_Grid_Put_Text(1215, row, 2, "0");
+             winkit::Dlg_Grid_Put_Text(1215, row, 3, "1");
+             winkit::Dlg_Grid_Put_Text(1215, row, 4, "0.1");
+         }},
         {"Output", 1008, Output_Dialog,
          [] { winkit::Dlg_Put_Check(1018, !winkit::Dlg_Get_Check(1018)); }},
     };

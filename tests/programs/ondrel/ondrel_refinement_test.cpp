@@ -148,9 +148,12 @@ TEST_F(Refinement_Pages, UnchangedOkAndCancelLeaveTheSavedFileAsItWas) {
     EXPECT_FLOAT_EQ(Phase_Pattern_Params.Phase_Param_Codes(1, 3, 1), 0.0f);
 }
 
-// A cell without a number stops OK with the group's message; the groups before it are stored.
+// A cell without a number stops OK with the group's message; nothing of the page is stored,
+// not even the groups read before it, and Cancel leaves the job as it was.
 TEST_F(Refinement_Pages, UndefinedCellKeepsThePageOpen) {
     Open("fap");
+    const float scale = Phase_Pattern_Params.Phase_Param_Values(1, 1, 1);
+    ASSERT_NE(scale, 2.5f);
     Work_Profile_Page([this] {
         winkit::Dlg_Grid_Put_Text(1266, 1, 1, "2.5");
         winkit::Dlg_Grid_Put_Text(1378, 1, 5, "");
@@ -159,7 +162,7 @@ TEST_F(Refinement_Pages, UndefinedCellKeepsThePageOpen) {
         EXPECT_EQ(boxes.back(), "Undefined Cell parameters");
         winkit::Dlg_Press_Button(2);
     });
-    EXPECT_FLOAT_EQ(Phase_Pattern_Params.Phase_Param_Values(1, 1, 1), 2.5f);
+    EXPECT_EQ(Phase_Pattern_Params.Phase_Param_Values(1, 1, 1), scale);
     EXPECT_NEAR(Pattern_Block.Saved_Cell(1, 3, 1), 6.885867f, 1e-5);
 }
 
@@ -484,6 +487,62 @@ TEST_F(Refinement_Pages, EveryPageClosedWithOkUnchangedLeavesTheFileAsItWas) {
                     EXPECT_EQ(Save_As("after.zid"), before);
                 }
             }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Values typed on a page, then one refused in a later field: the box, Cancel on the page and on
+// the Refinement dialog, then Save: the file is the one saved before, byte for byte (the page
+// stored none of the values it read before the refused one).
+class Refused_Then_Cancelled : public ondrel_test::Editor_Test {};
+
+TEST_F(Refused_Then_Cancelled, TheSavedFileIsAsItWas) {
+    const struct {
+        const char* name;
+        int button, page;
+        std::function<void()> type;
+    } cases[] = {
+        // Scale 1.0 typed as 2.0, cell a 9.371724 as 9.4, U refused.
+        {"profile page", 1271, Profile,
+         [] {
+             winkit::Dlg_Grid_Put_Text(1266, 1, 1, "2.0");
+             winkit::Dlg_Grid_Put_Text(1378, 1, 1, "9.4");
+             winkit::Dlg_Grid_Put_Text(1381, 1, 1, "1+5");
+         }},
+        // Point 1 moved from 15 to 16, the counts of point 2 refused.
+        {"background points", 1125, 127,
+         [] {
+             winkit::Dlg_Grid_Put_Text(1201, 1, 1, "16");
+             winkit::Dlg_Grid_Put_Text(1201, 2, 2, "2*0.4");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open("fap");
+        const std::string before = Save_As("before.zid");
+        boxes.clear();
+        bool stayed = false;
+        scripts[c.page] = [&] {
+            c.type();
+            winkit::Dlg_Press_Button(1);
+            stayed = winkit::Dlg_Open(c.page);
+            winkit::Dlg_Press_Button(2);
+        };
+        scripts[Refinement] = [&c] {
+            winkit::Dlg_Press_Button(c.button);
+            winkit::Dlg_Press_Button(2);
+        };
+        Editor_Button(1030);
+        EXPECT_TRUE(stayed);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_NE(boxes.front().find("is not a number"), std::string::npos) << boxes.front();
+        EXPECT_FALSE(Job_Modified);
+        EXPECT_EQ(Save_As("after.zid"), before);
+        scripts.clear();
+        winkit::Close_Dialog_Window();
     }
 }
 

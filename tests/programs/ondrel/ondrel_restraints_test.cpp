@@ -219,6 +219,9 @@ TEST_F(Restraints_Dialog, DistanceRowsRefused) {
         {"BelowSingle", 3, "0.5 1e-320 0", "Three reals are expected"},
     };
     Open("garnet");
+    const int distances = Phase_Flags.Dis(1);
+    const int first_rotation = Soft_Constraints.Dist_ITnum(1, 1);
+    const float first_translation = Soft_Constraints.Dist_Translation(1, 1, 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         boxes.clear();
@@ -242,10 +245,10 @@ TEST_F(Restraints_Dialog, DistanceRowsRefused) {
         } else {
             EXPECT_EQ(boxes.size(), 1u);
         }
-        // Stored as read: the count and the first row.
-        EXPECT_EQ(Phase_Flags.Dis(1), 2);
-        EXPECT_EQ(Soft_Constraints.Dist_ITnum(1, 1), 1);
-        EXPECT_FLOAT_EQ(Soft_Constraints.Dist_Translation(1, 1, 1), 0.0f);
+        // Nothing stored, not even the count and the first row read before the refusal.
+        EXPECT_EQ(Phase_Flags.Dis(1), distances);
+        EXPECT_EQ(Soft_Constraints.Dist_ITnum(1, 1), first_rotation);
+        EXPECT_EQ(Soft_Constraints.Dist_Translation(1, 1, 1), first_translation);
     }
 }
 
