@@ -7,7 +7,6 @@
 
 #include "frontend/console_io.h"
 #include "frontend/keyword_values.h"
-#include "irrevo.h"
 #include "numerics/fixed_text.h"
 #include "numerics/kept_lines.h"
 #include "numerics/runtime_format.h"
@@ -297,8 +296,8 @@ bool Read_Smb_Lines(Irreps_Job_Data& kept, const std::vector<std::string>& file_
     // A line longer than irrevo's reader takes is refused as irrevo refuses it: cut, a value
     // across the cut would be read in part, and the job shown would be one irrevo does not run.
     for (std::size_t i = 0; i < file_lines.size(); ++i)
-        if (file_lines[i].size() > static_cast<std::size_t>(irrevo::Input_Line_Length)) {
-            refusal = where(i) + ": longer than " + std::to_string(irrevo::Input_Line_Length) +
+        if (file_lines[i].size() > static_cast<std::size_t>(Smb_Line_Length)) {
+            refusal = where(i) + ": longer than " + std::to_string(Smb_Line_Length) +
                       " characters";
             return false;
         }

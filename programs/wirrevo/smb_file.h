@@ -11,6 +11,9 @@
 namespace wirrevo {
 
 inline constexpr int Max_Irreps_Atoms = 10;
+// The longest line irrevo's reader takes (its Input_Line_Length): the window refuses a longer
+// one as irrevo does, naming the file and the line.
+inline constexpr int Smb_Line_Length = 2530;
 
 struct Irreps_Atom {
     std::string label;  // 4 characters

@@ -180,3 +180,12 @@ TEST(Wirrevo_Reads_As_Irrevo, A_Byte_Order_Mark_And_A_Long_Line_Read_As_Irrevo_R
 }
 
 }  // namespace
+
+namespace {
+
+// The window refuses a line longer than irrevo's reader takes, and takes the longest it takes.
+TEST(Wirrevo_Reads_As_Irrevo, TheLongestLineIsIrrevos) {
+    EXPECT_EQ(wirrevo::Smb_Line_Length, irrevo::Input_Line_Length);
+}
+
+}  // namespace
