@@ -445,7 +445,10 @@ std::vector<Floor_Probe> Floor_Probe_Steps(const Cycle_Memory& m, int n) {
             const double to_zero = -static_cast<double>(value) / (static_cast<double>(mult) * relax);
             if (value < 0.0f && positive_by_nature(g, slot) && to_zero >= least_lifts.front())
                 lifts.emplace_back(2, to_zero);
-            for (const auto& [kind, lift] : lifts) {
+            for (const auto& entry : lifts) {
+                // Named copies, not a structured binding: the lambdas below capture them.
+                const int kind = entry.first;
+                const double lift = entry.second;
                 if (!(lift > 0.0) || !std::isfinite(lift)) continue;
                 const bool too_broad = std::any_of(g.widths.begin(), g.widths.end(), [&](const auto* w) {
                     const double rate = static_cast<double>(mult) * slot_rate(*w, slot) * relax;
