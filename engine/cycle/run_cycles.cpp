@@ -1218,9 +1218,12 @@ int misfit_pattern(int n, double& chi2, double& explained) {
     return 0;
 }
 
-}  // namespace
-
-namespace {
+// Whether the cycles end where a run is judged for a fit (converged, unable to move, settled, or
+// stalled in its last cycles): one that ends there at a misfit fails (Far_From_A_Fit).
+bool judged_for_a_fit(const Cycle_Memory& m, bool converged) {
+    return m.check_steps && (converged || m.end == Rule_End::Stuck ||
+                             m.end == Rule_End::Settled || stalled(m));
+}
 
 // The reflection lists made again for the model as it stands, with their windows, the line of
 // `change` said.
@@ -1277,13 +1280,19 @@ double foretold_fall(int n) {
     return fall;
 }
 
+// The memory of the cycles at their start, for n parameters.
+Cycle_Memory starting_memory(int n) {
+    Cycle_Memory m;
+    m.previous_shifts = quarnel::Array<float, 1>(std::max(n, 1));
+    m.check_steps = Step_Rule_On;
+    m.compare_sums = chi2_is_minimised();
+    return m;
+}
+
 // The memory of the cycles from their start, for a sum of other reflections: the accepted point
-// calculated next is their start.
+// calculated next is their start (the divergence test keeps the first cycle's chi-square).
 void start_again(Cycle_Memory& memory, int n) {
-    Cycle_Memory fresh;
-    fresh.previous_shifts = quarnel::Array<float, 1>(std::max(n, 1));
-    fresh.check_steps = memory.check_steps;
-    fresh.compare_sums = memory.compare_sums;
+    Cycle_Memory fresh = starting_memory(n);
     fresh.first_chi2 = memory.first_chi2;
     fresh.reference_chi2 = memory.reference_chi2;
     memory = std::move(fresh);
@@ -1320,11 +1329,8 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
         lines[p] = rt::Format_Text("(a,i3,2x,a)", " Pattern: ", p, Run_File_Names(p));
         Set_Background_Flags(p);
     }
-    Cycle_Memory memory;
+    Cycle_Memory memory = starting_memory(n);
     int remakes = 0;
-    memory.previous_shifts = quarnel::Array<float, 1>(std::max(n, 1));
-    memory.check_steps = Step_Rule_On;
-    memory.compare_sums = chi2_is_minimised();
     // With the rule judging sums, the windows are made in the first cycle and then for each
     // accepted point (Solve_Cycle), so that a trial is calculated in those of the accepted point.
     const bool rule_windows = memory.check_steps && memory.compare_sums;
@@ -1408,9 +1414,7 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
             const std::string change = Reflection_Lists_Changed();
             if (!change.empty()) {
                 double misfit_chi2 = 0.0, explained = 0.0;
-                const bool fails = memory.check_steps &&
-                                   (converged_now || memory.end == Rule_End::Stuck ||
-                                    memory.end == Rule_End::Settled || stalled(memory)) &&
+                const bool fails = judged_for_a_fit(memory, converged_now) &&
                                    misfit_pattern(n, misfit_chi2, explained) != 0;
                 if (memory.accepted) Restore_Model_Snapshot(memory.accepted_model);
                 remake_lists(change);
@@ -1476,10 +1480,7 @@ void Run_Refinement_Cycles(int& abnormal_end, int n) {
     if (ran && !converged && !stopped) not_converged_line(memory);
     // A run that converged, could not move or used its cycles stalled, at a point that explains
     // too little of a pattern, has no fit to give.
-    if (ran && !stopped && memory.check_steps &&
-        (converged || memory.end == Rule_End::Stuck || memory.end == Rule_End::Settled ||
-         stalled(memory)) &&
-        Far_From_A_Fit(n)) {
+    if (ran && !stopped && judged_for_a_fit(memory, converged) && Far_From_A_Fit(n)) {
         abnormal_end = Abnormal_Far_From_Fit;
         return;
     }
