@@ -81,7 +81,8 @@ struct Run_Result {
 };
 
 // The CPU time a run is given, with a guard on the clock for one that waits without end
-// (support/child_limits.h): the runs here take a fraction of a second.
+// (support/child_limits.h): most runs here take a fraction of a second, the longest (marl on a
+// magnetic cell of 3163 A) some 14 s in a sanitized build.
 constexpr child_limits::Limits Run_Limits = child_limits::For_Cpu(30);
 
 // The program run in `folder` with the console input of the file `answers` (none when it is
@@ -309,6 +310,11 @@ Job_Case Marl_Cell(const std::string& edge, const std::string& refusal, bool cif
     const std::string cell = "  5.732700  7.673810  5.535440";
     const std::size_t at = zid.rfind(cell);
     zid.replace(at, 10, edge);
+    // Three cycles: the fields written are those of the cell, and a magnetic cell this long
+    // makes each generation of its reflections (at the start and wherever the cycles would end)
+    // slow in a sanitized build.
+    const std::string cycles = "!NCY  Eps  R_at  R_an  R_pr  R_gl\n  50 ";
+    zid.replace(zid.find(cycles), cycles.size(), "!NCY  Eps  R_at  R_an  R_pr  R_gl\n   3 ");
     // With the CIF set (Rpa -1): the reflections' indices as wide as the cell makes them.
     const std::string files = "!Mat Zid NLI Rpa Sym Sho\n   0   1   0   0   0   0";
     if (cifs)
