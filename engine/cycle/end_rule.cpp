@@ -35,17 +35,26 @@ bool Positive_Definite(const std::vector<float>& normal, int n) {
     for (std::size_t j = 0; j < nn; ++j)
         for (std::size_t i = 0; i < nn; ++i)
             a[j * nn + i] = d[i] * d[j] * 0.5 * (normal[j * nn + i] + normal[i * nn + j]);
-    // L L' = A, column by column in the lower triangle.
-    for (std::size_t j = 0; j < nn; ++j) {
-        double pivot = a[j * nn + j];
-        for (std::size_t k = 0; k < j; ++k) pivot -= a[k * nn + j] * a[k * nn + j];
-        if (!(pivot > Singular_Pivot)) return false;
+    return Cholesky_Lower(a, nn, Singular_Pivot, nullptr);
+}
+
+bool Cholesky_Lower(std::vector<double>& a, std::size_t n, double floor,
+                    std::vector<char>* dropped) {
+    for (std::size_t j = 0; j < n; ++j) {
+        double pivot = a[j * n + j];
+        for (std::size_t k = 0; k < j; ++k) pivot -= a[j * n + k] * a[j * n + k];
+        if (!(pivot > floor)) {
+            if (dropped == nullptr) return false;
+            (*dropped)[j] = 1;
+            for (std::size_t i = j; i < n; ++i) a[i * n + j] = 0.0;
+            continue;
+        }
         const double l = std::sqrt(pivot);
-        a[j * nn + j] = l;
-        for (std::size_t i = j + 1; i < nn; ++i) {
-            double v = a[j * nn + i];
-            for (std::size_t k = 0; k < j; ++k) v -= a[k * nn + i] * a[k * nn + j];
-            a[j * nn + i] = v / l;
+        a[j * n + j] = l;
+        for (std::size_t i = j + 1; i < n; ++i) {
+            double v = a[i * n + j];
+            for (std::size_t k = 0; k < j; ++k) v -= a[i * n + k] * a[j * n + k];
+            a[i * n + j] = v / l;
         }
     }
     return true;

@@ -1255,22 +1255,7 @@ double foretold_fall(int n) {
     // L y = g by rows of the Cholesky factor L L' = A; the fall is |y|^2.
     double fall = 0.0;
     std::vector<char> dropped(nn, 0);
-    for (std::size_t j = 0; j < nn; ++j) {
-        double pivot = a[j * nn + j];
-        for (std::size_t k = 0; k < j; ++k) pivot -= a[j * nn + k] * a[j * nn + k];
-        if (!(pivot > 1.0e-10)) {
-            dropped[j] = 1;
-            for (std::size_t i = j; i < nn; ++i) a[i * nn + j] = 0.0;
-            continue;
-        }
-        const double l = std::sqrt(pivot);
-        a[j * nn + j] = l;
-        for (std::size_t i = j + 1; i < nn; ++i) {
-            double v = a[i * nn + j];
-            for (std::size_t k = 0; k < j; ++k) v -= a[i * nn + k] * a[j * nn + k];
-            a[i * nn + j] = v / l;
-        }
-    }
+    Cholesky_Lower(a, nn, 1.0e-10, &dropped);
     for (std::size_t i = 0; i < nn; ++i) {
         if (dropped[i]) continue;
         for (std::size_t k = 0; k < i; ++k) y[i] -= a[i * nn + k] * y[k];

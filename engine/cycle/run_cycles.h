@@ -5,6 +5,7 @@
 // the last cycle.
 
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -229,6 +230,11 @@ End_Verdict End_Verdict_Of(const End_Facts& f);
 // double precision and scaled to a unit diagonal, has every pivot above Singular_Pivot.
 inline constexpr double Singular_Pivot = 1.0e-6;
 bool Positive_Definite(const std::vector<float>& normal, int n);
+// The Cholesky factor L L' = A of a symmetric matrix (n by n, by rows), in place in the lower
+// triangle. A pivot not above `floor` ends it (false) where `dropped` is null; otherwise the
+// pivot's direction is marked in `dropped` (n entries) and left out, its column of L set to 0.
+bool Cholesky_Lower(std::vector<double>& a, std::size_t n, double floor,
+                    std::vector<char>* dropped);
 
 // A step across the floor of the peak widths (Floor_Probe_Steps): the pattern whose widths it
 // lifts and the one parameter it moves.
