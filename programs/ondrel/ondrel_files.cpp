@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "engine/control/zid_reader.h"
 #include "engine/io/run_io.h"
 #include "engine/output/zid_writer.h"
+#include "engine/setup/param_names.h"
 #include "engine/storage/data_model.h"
 #include "engine/storage/job_defaults.h"
 #include "frontend/file_names.h"
@@ -107,6 +109,7 @@ void after_read(const std::string& text) {
             engine::Pattern_Block.Nba(n) = -engine::Pattern_Block.Nba(n);
     engine::Decode_Codewords();
     engine::Copy_Atom_Codes();
+    Name_Job_Parameters();
     // The head comment with the global chi-square of the last run is written back; a job that
     // was never run has none (the reader's starting value is no chi-square of the job's).
     Run_Controls.Global_Chi2 = head_has_chi2(text) ? Run_Controls.Previous_Chi2 : 0.0f;
@@ -477,11 +480,26 @@ void decode_job_codes() {
 
 }  // namespace
 
+void Name_Job_Parameters() {
+    int highest = Run_Controls.Num_Refined_Params;
+    const auto& ili = engine::Parameter_Arrays.ILI;
+    if (ili.is_allocated())
+        for (int i = 1; i <= std::min(Run_Controls.Nre, ili.extent(1)); ++i)
+            highest = std::max(highest, ili(i));
+    engine::Get_Param_Name(highest);
+}
+
 void Prepare_Job_For_Writing() {
     for (int n = 1; n <= Dimensions.Number_of_Patterns; ++n)
         if (engine::Pattern_Block.Nba_Sign(n) == -1)
             engine::Pattern_Block.Nba(n) = -engine::Pattern_Block.Nba(n);
     decode_job_codes();
+    // The writer names each limited parameter by its name in the job. The reader keeps no more
+    // than 8 characters of the name a file gives ("Zero_pat" of "Zero_pat1"), while the
+    // Restraints and Constraints dialogs name every parameter whole: named whole here too, the
+    // job as read and the job after such a dialog write alike, so that a dialog closed with
+    // nothing changed changes no line, and a limit line written anew names its parameter whole.
+    Name_Job_Parameters();
 }
 
 bool Number_Job_Codes(std::string* message) {
