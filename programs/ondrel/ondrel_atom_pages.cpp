@@ -945,6 +945,10 @@ constexpr int Free_Count = 1411, Free_Grid = 1361, Block_Count = 1409, Block_Gri
 namespace rs = engine::rigid_slot;
 // A block's centre and orientation, in the order of the block grid's value columns.
 constexpr int Block_Slots[6] = {rs::X0, rs::Y0, rs::Z0, rs::Theta, rs::Phi, rs::Chi};
+// Those the control file holds on the block's first atom alone. Theta and Phi stand on every
+// atom's line, and a further atom's are its own: in a Z-matrix block they name the atoms its
+// angle and torsion are taken from.
+constexpr int Centre_Slots[4] = {rs::X0, rs::Y0, rs::Z0, rs::Chi};
 // An atom's internal coordinates, B and Occ, in the order of the internal grid's value columns.
 constexpr int Internal_Slots[5] = {rs::Coord1, rs::Coord2, rs::Coord3, 4, 5};
 
@@ -1020,7 +1024,7 @@ Job_Atoms take_job_atoms(const std::vector<int>& block_followers) {
     for (int a : block_followers) {
         if (a < 1 || a > int(j.atoms.size())) continue;
         Atom_Record& r = j.atoms[std::size_t(a - 1)];
-        for (int s : Block_Slots) {
+        for (int s : Centre_Slots) {
             r.value[std::size_t(s)] = r.code[std::size_t(s)] = 0.0f;
             r.number[std::size_t(s)] = 0;
         }
@@ -1247,16 +1251,22 @@ struct Rigid_Page : Phase_Atoms {
                 quarnel::Set_Text(Atom_Arrays.Atom_Type(a),
                                   winkit::Dlg_Grid_Get_Text(Internal_Grid, row, 1), 4);
                 ok &= shown.read_slots(Internal_Grid, 2, row, a, Internal_Slots);
-                // Every atom of a block carries the block's centre and orientation, read once.
+                // Every atom of a block carries the block's centre and orientation, read once;
+                // a further atom that was in the block keeps its own Theta and Phi.
                 const int first = atom(Phase_Flags.Nat(phase) - j + 1);
+                const bool kept = j > 1 && std::size_t(j) <= sources.size();
                 for (int k = 0; k < 6; ++k) {
-                    float& v = Atom_Arrays.xl(a, Block_Slots[k]);
-                    float& c = Atom_Arrays.xl_Code(a, Block_Slots[k]);
+                    const int slot = Block_Slots[k];
+                    if (kept && std::find(std::begin(Centre_Slots), std::end(Centre_Slots),
+                                          slot) == std::end(Centre_Slots))
+                        continue;
+                    float& v = Atom_Arrays.xl(a, slot);
+                    float& c = Atom_Arrays.xl_Code(a, slot);
                     if (j == 1) {
                         ok &= shown.read_coded(Block_Grid, 2 * k + 3, b, v, c);
                     } else {
-                        v = Atom_Arrays.xl(first, Block_Slots[k]);
-                        c = Atom_Arrays.xl_Code(first, Block_Slots[k]);
+                        v = Atom_Arrays.xl(first, slot);
+                        c = Atom_Arrays.xl_Code(first, slot);
                     }
                 }
                 if (!ok) quarnel::Report_Error("Some Cells are undefined in rigid blocks area");
