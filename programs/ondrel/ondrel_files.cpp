@@ -109,6 +109,8 @@ void after_read(const std::string& text) {
             engine::Pattern_Block.Nba(n) = -engine::Pattern_Block.Nba(n);
     engine::Decode_Codewords();
     engine::Copy_Atom_Codes();
+    // The names of the limited parameters as the editor's dialogs and writer name them, not
+    // the 8 characters the reader keeps of a file's name (Prepare_Job_For_Writing says why).
     Name_Job_Parameters();
     // The head comment with the global chi-square of the last run is written back; a job that
     // was never run has none (the reader's starting value is no chi-square of the job's).
@@ -496,9 +498,10 @@ void Prepare_Job_For_Writing() {
     decode_job_codes();
     // The writer names each limited parameter by its name in the job. The reader keeps no more
     // than 8 characters of the name a file gives ("Zero_pat" of "Zero_pat1"), while the
-    // Restraints and Constraints dialogs name every parameter whole: named whole here too, the
-    // job as read and the job after such a dialog write alike, so that a dialog closed with
-    // nothing changed changes no line, and a limit line written anew names its parameter whole.
+    // Restraints and Constraints dialogs name every parameter whole: named whole after each
+    // read and here too, the job as read and the job after such a dialog write alike, so that
+    // a dialog closed with nothing changed changes no line (the file's own name word stays),
+    // and a limit line written anew names its parameter whole.
     Name_Job_Parameters();
 }
 
