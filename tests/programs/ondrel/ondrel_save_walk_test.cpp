@@ -73,6 +73,22 @@ std::string garnet_with_end_records(std::string text) {
     return text;
 }
 
+// Garnet's pattern plotted over a range of its own.
+std::string own_plot_range(std::string t) {
+    return replaced(t, "   24.000       157.900       1", "   30.000       150.000       1");
+}
+
+// The pattern not plotted but its corrected data printed (Ls2 1): the writer leaves the plot
+// record out, while the reader takes it.
+std::string not_plotted(std::string t) {
+    return replaced(t, "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n   0   0   1   0   0",
+                    "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n   0   0   1   0   1");
+}
+
+std::string printed_not_plotted(std::string t) {
+    return not_plotted(own_plot_range(t));
+}
+
 std::vector<Job> jobs() {
     std::vector<Job> all;
     for (const auto& dir : fs::directory_iterator(EXAMPLES_DIR))
@@ -83,6 +99,8 @@ std::vector<Job> jobs() {
                                    entry.path().filename().string()});
     std::sort(all.begin(), all.end(), [](const Job& a, const Job& b) { return a.name < b.name; });
     all.push_back({"garnet_end_records", "garnet", "garnet.zid", garnet_with_end_records});
+    all.push_back({"garnet_end_records_not_plotted", "garnet", "garnet.zid",
+                   [](std::string t) { return not_plotted(garnet_with_end_records(t)); }});
     // As a user may keep it: CRLF ends, no end after the last line.
     all.push_back({"garnet_end_records_crlf", "garnet", "garnet.zid", [](std::string t) {
                        t = garnet_with_end_records(t);
@@ -292,7 +310,10 @@ struct Limit_Case {
     const char* name;
     std::function<std::string(std::string)> edit;  // the job made of garnet's file
     float plot_start, plot_end;                     // its pattern to plot
+    // The engine writes the plot record back (it leaves it out of a job that does not plot).
+    bool engine_writes_plot = true;
 };
+
 
 void PrintTo(const Limit_Case& c, std::ostream* os) {
     *os << c.name;
@@ -407,6 +428,7 @@ TEST_P(Limit_Save, A_Limit_Set_On_The_Zero_Shift_Reads_Back_With_The_Pattern_To_
     const auto plotted = std::find_if(refined.begin(), refined.end(), [](const std::string& l) {
         return l.find("Pattern to plot") != std::string::npos;
     });
+    if (!c.engine_writes_plot) return;
     ASSERT_NE(plotted, refined.end());
     ASSERT_NE(plotted + 1, refined.end());
     std::istringstream range(*(plotted + 1));
@@ -422,12 +444,8 @@ TEST_P(Limit_Save, A_Limit_Set_On_The_Zero_Shift_Reads_Back_With_The_Pattern_To_
 INSTANTIATE_TEST_SUITE_P(
     Garnet, Limit_Save,
     ::testing::Values(Limit_Case{"AsShipped", [](std::string t) { return t; }, 24.0f, 157.9f},
-                      Limit_Case{"PlottedOverARangeOfItsOwn",
-                                 [](std::string t) {
-                                     return replaced(t, "   24.000       157.900       1",
-                                                     "   30.000       150.000       1");
-                                 },
-                                 30.0f, 150.0f}),
+                      Limit_Case{"PlottedOverARangeOfItsOwn", own_plot_range, 30.0f, 150.0f},
+                      Limit_Case{"NotPlotted", printed_not_plotted, 30.0f, 150.0f, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
