@@ -19,11 +19,13 @@ using quarnel::Text_Lines;
 
 constexpr std::string_view Blanks = " \t\r";
 
-// The words of a record line end at its note: the reader stops at a "!" and the writer sets off
-// its own notes with "<-" ("<- Flags for patterns", "<--Space group symbol") and "->" (the
-// calculated value after a linear restraint, which the reader does not take), so that a file's
-// record without the writer's note is the partner of the writer's line of it.
-const std::vector<std::string> Notes = {"!", "<-", "->"};
+// The words of a record line end at its note: the reader stops at a "!", and the writer follows
+// some records with words the reader does not take: "<- Flags for patterns", "<--Space group
+// symbol", the calculated value after a linear restraint ("-> Current calculated value"), the
+// names of the absorption corrections ("ABS: ABSCOR1  ABSCOR2") and the number of a propagation
+// vector ("Propagation Vector  1"). A file's record without them is the partner of the writer's
+// line of it.
+const std::vector<std::string> Notes = {"!", "<-", " ->", " ABS:", " Propagation Vector"};
 
 Text_Lines split(const std::string& text) {
     return quarnel::Split_Text_Lines(text);

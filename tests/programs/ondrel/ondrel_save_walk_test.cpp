@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <iomanip>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -307,54 +308,99 @@ bool limit_member(const std::string& difference) {
 }
 
 struct Limit_Case {
-    const char* name;
-    std::function<std::string(std::string)> edit;  // the job made of garnet's file
-    float plot_start, plot_end;                     // its pattern to plot
-    // The engine writes the plot record back (it leaves it out of a job that does not plot).
-    bool engine_writes_plot = true;
+    std::string name, folder, file;
+    std::function<std::string(std::string)> edit = {};  // the job made of the example's file
+    // The engine writes the plot record back (it leaves it out of a job that does not plot),
+    // into the control file it read.
+    bool engine_writes_plot = false;
 };
-
 
 void PrintTo(const Limit_Case& c, std::ostream* os) {
     *os << c.name;
 }
 
+// The plot record of a control file, as the lines say: start, end, pattern.
+struct Plot_Record {
+    float start = 0, end = 0;
+    int pattern = 0;
+};
+std::optional<Plot_Record> plot_record_of(const std::vector<std::string>& lines) {
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i].find("Pattern to plot") != std::string::npos) {
+            std::istringstream in(lines[i + 1]);
+            Plot_Record r;
+            if (in >> r.start >> r.end >> r.pattern) return r;
+            return std::nullopt;
+        }
+    return std::nullopt;
+}
+
+// The file with one refinement cycle, so that the engine's run is short.
+std::string one_cycle(const std::string& text) {
+    std::vector<std::string> lines = save_table::Lines_Of(text);
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i].rfind("!NCY", 0) == 0) {
+            std::string& l = lines[i + 1];
+            const std::size_t first = l.find_first_not_of(' ');
+            const std::size_t end = l.find(' ', first);
+            l = std::string(end - 1, ' ') + "1" + l.substr(end);
+            break;
+        }
+    std::string out;
+    for (const std::string& l : lines) out += l + "\n";
+    return out;
+}
+
+std::vector<Limit_Case> limit_cases() {
+    std::vector<Limit_Case> all;
+    for (const Job& j : jobs())
+        if (!j.edit) all.push_back({j.name, j.folder, j.file});
+    all.push_back({"garnet_engine_writes_it_back", "garnet", "garnet.zid", {}, true});
+    all.push_back({"garnet_plotted_over_a_range_of_its_own", "garnet", "garnet.zid",
+                   own_plot_range, true});
+    all.push_back({"garnet_not_plotted", "garnet", "garnet.zid", printed_not_plotted});
+    return all;
+}
+
 class Limit_Save : public Editor_Test, public ::testing::WithParamInterface<Limit_Case> {};
 
-// A limit set on garnet's zero shift in the Restraints dialog and saved: the file changes in
-// its count of limits and gains the limit's header and record, before the header of the
-// pattern to plot, as the writer has them; read back by the editor it is the job saved, with
-// the limit named whole and the pattern to plot over its range; a dialog closed after that
-// changes no byte; and the engine reads the limit and the plot record too (the control file it
+// A limit set in the Restraints dialog (on the zero shift of pattern 1 where it is refined,
+// else on the job's first parameter) and saved: the file changes in its count of limits and
+// gains the limit's header and record, before the header of the pattern to plot, as the writer
+// has them; read back by the editor it is the job saved, and but for the limit the job read,
+// with the limit named whole and the pattern to plot over its range; a dialog closed after that
+// changes no byte; and the engine reads the limit (and the plot record: the control file it
 // writes back holds them).
-TEST_P(Limit_Save, A_Limit_Set_On_The_Zero_Shift_Reads_Back_With_The_Pattern_To_Plot) {
+TEST_P(Limit_Save, A_Limit_Set_In_The_Dialog_Reads_Back_With_The_Pattern_To_Plot) {
     const Limit_Case& c = GetParam();
-    Copy_Example("garnet");
-    // One cycle, so that the engine's run is short.
-    const std::string original = c.edit(replaced(
-        Read_File("garnet.zid"), "!NCY  Eps  R_at  R_an  R_pr  R_gl\n  50",
-        "!NCY  Eps  R_at  R_an  R_pr  R_gl\n   1"));
-    Write_File("garnet.zid", original);
-    Start({"garnet.zid"});
+    Copy_Example(c.folder);
+    std::string original = one_cycle(Read_File(c.file));
+    if (c.edit) original = c.edit(original);
+    Write_File(c.file, original);
+    const std::string code = fs::path(c.file).stem().string();
+    Start({c.file});
     ASSERT_EQ(boxes, std::vector<std::string>{});
     const storage_test::Snapshot as_read = storage_test::Take_Snapshot();
-    int zero = 0;
+    std::string name;
     scripts[Restraints] = [&] {
-        zero = entry_named("Zero_pat1");
+        int entry = entry_named("Zero_pat1");
+        if (entry == 0) entry = 2;
+        const auto& first = Refined_Name_Lists.names[0];
+        name = entry == entry_named("Zero_pat1") ? "Zero_pat1" : trimmed(first[1]);
         winkit::Dlg_User_Integer(Limits_Count, 1);
-        winkit::Dlg_Grid_Put_Combo(Limits_Grid, 1, 1, zero);
+        winkit::Dlg_Grid_Put_Combo(Limits_Grid, 1, 1, entry);
         winkit::Dlg_Grid_Put_Text(Limits_Grid, 1, 2, "-0.05");
         winkit::Dlg_Grid_Put_Text(Limits_Grid, 1, 3, "0.05");
         winkit::Dlg_Grid_Put_Text(Limits_Grid, 1, 4, "0.0");
         winkit::Dlg_Press_Button(1);
     };
     Editor_Button(1006);
-    ASSERT_GT(zero, 1);
+    ASSERT_FALSE(name.empty());
     ASSERT_EQ(boxes, std::vector<std::string>{});
     ASSERT_EQ(Run_Controls.Nre, 1);
     winkit::Trigger_Dialog_Command(40008);
     const storage_test::Snapshot as_saved = storage_test::Take_Snapshot();
-    const std::string saved = Read_File("garnet.zid");
+    const std::string saved = Read_File(c.file);
 
     // The file: its count of limits changed, two lines more just before the plot's header.
     const std::vector<std::string> was = save_table::Lines_Of(original),
@@ -363,7 +409,6 @@ TEST_P(Limit_Save, A_Limit_Set_On_The_Zero_Shift_Reads_Back_With_The_Pattern_To_
     const auto plot = std::find_if(was.begin(), was.end(), [](const std::string& l) {
         return l.find("Pattern to plot") != std::string::npos;
     });
-    ASSERT_NE(plot, was.end());
     const std::size_t at = std::size_t(plot - was.begin());
     const auto nre = std::find(was.begin(), was.end(), "!Nph Dum Ias Nre Cry Opt Aut");
     ASSERT_NE(nre, was.end());
@@ -379,28 +424,34 @@ TEST_P(Limit_Save, A_Limit_Set_On_The_Zero_Shift_Reads_Back_With_The_Pattern_To_
         }
         EXPECT_EQ(now[j], was[i]) << "line " << i + 1;
     }
+    ASSERT_LT(at + 1, now.size());
     EXPECT_EQ(now[at], "! Limits for selected parameters :");
     std::istringstream limit(now[at + 1]);
     std::vector<std::string> words;
     for (std::string w; limit >> w;) words.push_back(w);
-    EXPECT_EQ(words, (std::vector<std::string>{"1", "-0.0500", "0.0500", "0.0000", "0",
-                                               "Zero_pat1"}));
+    ASSERT_EQ(words.size(), 6u) << now[at + 1];
+    EXPECT_EQ(std::vector<std::string>(words.begin() + 1, words.end()),
+              (std::vector<std::string>{"-0.0500", "0.0500", "0.0000", "0", name}));
 
     // Read back by the editor: the job saved, and but for the limit the job read first.
     Forget_Job();
-    Start({"garnet.zid"});
+    Start({c.file});
     ASSERT_EQ(boxes, std::vector<std::string>{});
     EXPECT_EQ(output_test::Members_Not_Same(as_saved), std::vector<std::string>{});
     for (const std::string& d : output_test::Members_Not_Same(as_read))
         EXPECT_TRUE(limit_member(d)) << d;
     ASSERT_EQ(Run_Controls.Nre, 1);
     const int p = Parameter_Arrays.ILI(1);
-    EXPECT_EQ(trimmed(Parameter_Arrays.NAMPAR(p)), "Zero_pat1");
+    EXPECT_EQ(std::to_string(p), words[0]);
+    EXPECT_EQ(trimmed(Parameter_Arrays.NAMPAR(p)), name);
     EXPECT_FLOAT_EQ(Parameter_Arrays.VLIM1(p), -0.05f);
     EXPECT_FLOAT_EQ(Parameter_Arrays.VLIM2(p), 0.05f);
-    EXPECT_EQ(Run_Controls.Plot_Pattern, 1);
-    EXPECT_FLOAT_EQ(Pattern_Block.Plot_Start(1), c.plot_start);
-    EXPECT_FLOAT_EQ(Pattern_Block.Plot_End(1), c.plot_end);
+    const std::optional<Plot_Record> plotted = plot_record_of(was);
+    if (plotted) {
+        EXPECT_EQ(Run_Controls.Plot_Pattern, plotted->pattern);
+        EXPECT_FLOAT_EQ(Pattern_Block.Plot_Start(plotted->pattern), plotted->start);
+        EXPECT_FLOAT_EQ(Pattern_Block.Plot_End(plotted->pattern), plotted->end);
+    }
 
     // Any dialog now, closed with nothing changed: not a byte moves.
     for (const int close : {2, 1}) {
@@ -409,43 +460,32 @@ TEST_P(Limit_Save, A_Limit_Set_On_The_Zero_Shift_Reads_Back_With_The_Pattern_To_
         scripts[Refinement] = [close] { winkit::Dlg_Press_Button(close); };
         Editor_Button(1030);
         winkit::Trigger_Dialog_Command(40008);
-        EXPECT_EQ(Read_File("garnet.zid"), saved) << close;
+        EXPECT_EQ(Read_File(c.file), saved) << close;
     }
 
 #ifdef MARL_PROGRAM
-    ASSERT_EQ(winkit::Start_Process(MARL_PROGRAM, {"garnet"}, winkit::Process_Mode::Hidden_Wait),
-              0);
-    const std::string listing = Read_File("garnet.out");
-    EXPECT_NE(listing.find("Parameter no.:    1 Limits:    -0.0500    0.0500"), std::string::npos)
-        << listing;
-    EXPECT_NE(listing.find("Symbolic Name:            Zero_pat1"), std::string::npos);
+    ASSERT_EQ(winkit::Start_Process(MARL_PROGRAM, {code}, winkit::Process_Mode::Hidden_Wait), 0);
+    const std::string listing = Read_File(code + ".out");
+    std::ostringstream listed;
+    listed << "Parameter no.:" << std::setw(5) << p << " Limits:    -0.0500    0.0500";
+    EXPECT_NE(listing.find(listed.str()), std::string::npos) << listing;
+    if (!c.engine_writes_plot) return;
     // The engine writes the job back with what it read of the limit and the plot record.
-    const std::vector<std::string> refined = save_table::Lines_Of(Read_File("garnet.zid"));
+    const std::vector<std::string> refined = save_table::Lines_Of(Read_File(c.file));
     const auto header = std::find(refined.begin(), refined.end(),
                                   "! Limits for selected parameters :");
     ASSERT_NE(header, refined.end());
-    EXPECT_NE((header + 1)->find("Zero_pat1"), std::string::npos) << *(header + 1);
-    const auto plotted = std::find_if(refined.begin(), refined.end(), [](const std::string& l) {
-        return l.find("Pattern to plot") != std::string::npos;
-    });
-    if (!c.engine_writes_plot) return;
-    ASSERT_NE(plotted, refined.end());
-    ASSERT_NE(plotted + 1, refined.end());
-    std::istringstream range(*(plotted + 1));
-    float start = 0, end = 0;
-    int pattern = 0;
-    range >> start >> end >> pattern;
-    EXPECT_FLOAT_EQ(start, c.plot_start);
-    EXPECT_FLOAT_EQ(end, c.plot_end);
-    EXPECT_EQ(pattern, 1);
+    ASSERT_NE(header + 1, refined.end());
+    EXPECT_NE((header + 1)->find(name), std::string::npos) << *(header + 1);
+    const std::optional<Plot_Record> written = plot_record_of(refined);
+    ASSERT_TRUE(written && plotted);
+    EXPECT_FLOAT_EQ(written->start, plotted->start);
+    EXPECT_FLOAT_EQ(written->end, plotted->end);
+    EXPECT_EQ(written->pattern, plotted->pattern);
 #endif
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Garnet, Limit_Save,
-    ::testing::Values(Limit_Case{"AsShipped", [](std::string t) { return t; }, 24.0f, 157.9f},
-                      Limit_Case{"PlottedOverARangeOfItsOwn", own_plot_range, 30.0f, 150.0f},
-                      Limit_Case{"NotPlotted", printed_not_plotted, 30.0f, 150.0f, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Jobs, Limit_Save, ::testing::ValuesIn(limit_cases()),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
