@@ -35,7 +35,7 @@ using ondrel_test::Editor_Test;
 namespace fs = std::filesystem;
 
 constexpr int Main_Dialog = 181, Restraints = 139, Refinement = 104;
-constexpr int Limits_Count = 1214, Limits_Grid = 1215;
+constexpr int Limits_Count = 1214, Limits_Grid = 1215, Linear_Count = 1371, Linear_Grid = 1427;
 
 // A job: its example folder, its control file there, and what is made of that file (nothing:
 // the file as shipped).
@@ -126,17 +126,21 @@ std::string differences(const std::string& was, const std::string& now) {
     return t;
 }
 
-// A press of a dialog's button on the way to a dialog: the first press is a button of the main
-// window's dialog.
+// What the user does in a dialog on the way: a page of its tabs shown (`tab` 0: none), then a
+// press of its button that opens another dialog (`button` 0: none, the dialog is then closed).
+// The first press is a button of the main window's dialog.
 struct Press {
-    int dialog, button;
+    int dialog, button, tab = 0, page = 0;
 };
 using Path = std::vector<Press>;
 
 std::string path_text(const Path& path) {
     std::string t;
-    for (const Press& p : path)
-        t += (t.empty() ? "" : " > ") + std::to_string(p.dialog) + ":" + std::to_string(p.button);
+    for (const Press& p : path) {
+        t += (t.empty() ? "" : " > ") + std::to_string(p.dialog) + ":";
+        if (p.tab) t += "tab " + std::to_string(p.tab) + " page " + std::to_string(p.page) + " ";
+        t += std::to_string(p.button);
+    }
     return t;
 }
 
@@ -155,11 +159,26 @@ std::vector<int> offered_buttons() {
     return ids;
 }
 
+// The pages beyond the first of the current dialog's tabs that can be shown: the page chooses
+// what its buttons open (the phase whose atoms a page button edits).
+std::vector<std::pair<int, int>> offered_pages() {
+    std::vector<std::pair<int, int>> pages;
+    const winkit::Dialog_Resource* r = winkit::Dlg_Current_Resource();
+    if (!r) return pages;
+    for (const winkit::Dialog_Control& c : r->controls) {
+        if (c.kind != winkit::Dialog_Control_Kind::Tabs || !winkit::Dlg_Enabled(c.id)) continue;
+        for (int q = 2; q <= int(c.items.size()); ++q)
+            if (winkit::Dlg_Tab_Enabled(c.id, q)) pages.push_back({c.id, q});
+    }
+    return pages;
+}
+
 // What a run of a path met: the dialogs it opened (by depth from 1), the buttons the last one
 // offered, and what went otherwise than a user closing dialogs.
 struct Walk_Run {
     std::vector<std::pair<int, int>> opened;  // depth, dialog
     std::vector<int> offered;
+    std::vector<std::pair<int, int>> pages;
     std::vector<std::string> faults;
 };
 
@@ -193,16 +212,26 @@ class Save_Walk : public Editor_Test, public ::testing::WithParamInterface<Job> 
             const std::size_t d = std::size_t(++depth);
             run.opened.push_back({int(d), number});
             if (d < path.size()) {
-                if (path[d].dialog != number)
+                const Press& p = path[d];
+                if (p.dialog != number) {
                     run.faults.push_back("dialog " + std::to_string(number) + " opened in place of " +
-                                         std::to_string(path[d].dialog));
-                else if (!winkit::Dlg_Enabled(path[d].button))
-                    run.faults.push_back("button " + std::to_string(path[d].button) +
-                                         " is disabled");
-                else
-                    winkit::Dlg_Press_Button(path[d].button);
+                                         std::to_string(p.dialog));
+                } else {
+                    if (p.tab) {
+                        winkit::Dlg_Put_Tab(p.tab, p.page);
+                        winkit::Dlg_User_Change(p.tab);
+                    }
+                    if (p.button == 0) {
+                    } else if (!winkit::Dlg_Enabled(p.button)) {
+                        run.faults.push_back("button " + std::to_string(p.button) +
+                                             " is disabled");
+                    } else {
+                        winkit::Dlg_Press_Button(p.button);
+                    }
+                }
             } else if (d == path.size()) {
                 run.offered = offered_buttons();
+                run.pages = offered_pages();
             }
             if (winkit::Dlg_Open(number) && winkit::Dlg_Select(number)) {
                 winkit::Dlg_Press_Button(close);
@@ -242,10 +271,18 @@ std::vector<Path> dialog_paths(const std::function<Walk_Run(const Path&)>& walk)
                                            [&](const auto& o) { return o.first == level; });
             if (here == run.opened.end()) continue;
             found.push_back(p);
-            for (const int b : run.offered) {
+            const auto lead_on = [&](int b, int tab, int page) {
                 Path longer = p;
-                longer.push_back({here->second, b});
+                longer.push_back({here->second, b, tab, page});
                 next.push_back(longer);
+            };
+            for (const int b : run.offered) lead_on(b, 0, 0);
+            // Another page shown: then closed, and then each button pressed there.
+            for (const auto& [tab, page] : run.pages) {
+                Path shown = p;
+                shown.push_back({here->second, 0, tab, page});
+                found.push_back(shown);
+                for (const int b : run.offered) lead_on(b, tab, page);
             }
         }
         frontier = std::move(next);
@@ -363,6 +400,53 @@ std::vector<Limit_Case> limit_cases() {
 }
 
 class Limit_Save : public Editor_Test, public ::testing::WithParamInterface<Limit_Case> {};
+
+// The saved lines are the file's but for the count `field` (from 0) of the record after
+// `header`, which is 1, and `added` lines just before the plot's header (at the end without
+// one); the index of the first line added.
+std::size_t expect_added_lines(const std::vector<std::string>& was,
+                               const std::vector<std::string>& now, const std::string& header,
+                               std::size_t field, std::size_t added) {
+    EXPECT_EQ(now.size(), was.size() + added);
+    if (now.size() != was.size() + added) return was.size();
+    const auto plot = std::find_if(was.begin(), was.end(), [](const std::string& l) {
+        return l.find("Pattern to plot") != std::string::npos;
+    });
+    const std::size_t at = std::size_t(plot - was.begin());
+    const auto counts = std::find(was.begin(), was.end(), header);
+    EXPECT_NE(counts, was.end()) << header;
+    const std::size_t count_line = std::size_t(counts - was.begin()) + 1;
+    for (std::size_t i = 0; i < was.size(); ++i) {
+        const std::size_t j = i < at ? i : i + added;
+        if (i == count_line) {
+            std::istringstream in(now[j]);
+            std::vector<std::string> words;
+            for (std::string w; in >> w;) words.push_back(w);
+            EXPECT_TRUE(words.size() > field && words[field] == "1") << now[j];
+            continue;
+        }
+        EXPECT_EQ(now[j], was[i]) << "line " << i + 1;
+    }
+    return at;
+}
+
+std::vector<std::string> words_of(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+// The case's control file written into the working folder (its example's other files copied
+// there before), and the editor started on it; the file's text.
+std::string start_case(const Limit_Case& c,
+                       const std::function<void(const std::vector<std::string>&)>& start) {
+    std::string original = one_cycle(Read_File(fs::path(EXAMPLES_DIR) / c.folder / c.file));
+    if (c.edit) original = c.edit(original);
+    Write_File(c.file, original);
+    start({c.file});
+    return original;
+}
 
 // A limit set in the Restraints dialog (on the zero shift of pattern 1 where it is refined,
 // else on the job's first parameter) and saved: the file changes in its count of limits and
@@ -482,6 +566,70 @@ TEST_P(Limit_Save, A_Limit_Set_In_The_Dialog_Reads_Back_With_The_Pattern_To_Plot
     EXPECT_FLOAT_EQ(written->start, plotted->start);
     EXPECT_FLOAT_EQ(written->end, plotted->end);
     EXPECT_EQ(written->pattern, plotted->pattern);
+#endif
+}
+
+// A linear restraint added in the Restraints dialog (on the zero shift, or the job's first
+// parameter) and saved: the file gains its header and records before the header of the pattern
+// to plot, its count of restraints changed, and nothing else; read back by the editor it is the
+// job saved; the engine reads the restraint.
+TEST_P(Limit_Save, A_Linear_Restraint_Added_In_The_Dialog_Reads_Back) {
+    const Limit_Case& c = GetParam();
+    Copy_Example(c.folder);
+    const std::string original = start_case(c, [this](const auto& args) { Start(args); });
+    const std::string code = fs::path(c.file).stem().string();
+    ASSERT_EQ(boxes, std::vector<std::string>{});
+    scripts[Restraints] = [&] {
+        int entry = entry_named("Zero_pat1");
+        if (entry == 0) entry = 2;
+        winkit::Dlg_User_Integer(Linear_Count, 1);
+        winkit::Dlg_Grid_Put_Text(Linear_Grid, 1, 1, "zerorst");
+        winkit::Dlg_Grid_Put_Text(Linear_Grid, 1, 2, "1");
+        winkit::Dlg_Grid_Put_Text(Linear_Grid, 1, 3, "0.0");
+        winkit::Dlg_Grid_Put_Text(Linear_Grid, 1, 4, "0.01");
+        winkit::Dlg_Grid_Put_Text(Linear_Grid, 1, 5, "1.0");
+        winkit::Dlg_Grid_Put_Combo(Linear_Grid, 1, 6, entry);
+        winkit::Dlg_Press_Button(1);
+    };
+    Editor_Button(1006);
+    ASSERT_EQ(boxes, std::vector<std::string>{});
+    ASSERT_EQ(Run_Controls.NLI, 1);
+    const int p = Run_Controls.Linear_Restraints(1).Param(1);
+    ASSERT_GT(p, 0);
+    winkit::Trigger_Dialog_Command(40008);
+    const storage_test::Snapshot as_saved = storage_test::Take_Snapshot();
+    const std::string saved = Read_File(c.file);
+    const std::vector<std::string> was = save_table::Lines_Of(original),
+                                   now = save_table::Lines_Of(saved);
+    const std::size_t at = expect_added_lines(was, now, "!Mat Zid NLI Rpa Sym Sho", 2, 4);
+    ASSERT_LT(at + 3, now.size()) << saved;
+    EXPECT_EQ(words_of(now[at]), words_of("!  Set of  1 linear restraints:"));
+    const std::vector<std::string> r = words_of(now[at + 2]);
+    ASSERT_GE(r.size(), 4u) << now[at + 2];
+    EXPECT_EQ(std::vector<std::string>(r.begin(), r.begin() + 4),
+              (std::vector<std::string>{"zerorst", "1", "0.000000", "0.010000"}));
+    EXPECT_EQ(words_of(now[at + 3]), (std::vector<std::string>{"1.0000", std::to_string(p)}));
+
+    Forget_Job();
+    Start({c.file});
+    ASSERT_EQ(boxes, std::vector<std::string>{});
+    EXPECT_EQ(output_test::Members_Not_Same(as_saved), std::vector<std::string>{});
+    ASSERT_EQ(Run_Controls.NLI, 1);
+    const engine::Linear_Restraint& l = Run_Controls.Linear_Restraints(1);
+    EXPECT_EQ(trimmed(l.Identifier), "zerorst");
+    EXPECT_EQ(l.N_Terms, 1);
+    EXPECT_EQ(l.Param(1), p);
+    EXPECT_FLOAT_EQ(l.Sigma, 0.01f);
+    const std::optional<Plot_Record> plotted = plot_record_of(was);
+    if (plotted) {
+        EXPECT_EQ(Run_Controls.Plot_Pattern, plotted->pattern);
+        EXPECT_FLOAT_EQ(Pattern_Block.Plot_Start(plotted->pattern), plotted->start);
+        EXPECT_FLOAT_EQ(Pattern_Block.Plot_End(plotted->pattern), plotted->end);
+    }
+#ifdef MARL_PROGRAM
+    ASSERT_EQ(winkit::Start_Process(MARL_PROGRAM, {code}, winkit::Process_Mode::Hidden_Wait), 0);
+    EXPECT_NE(Read_File(code + ".out").find("Restraint named: zerorst  with   1 coefficients"),
+              std::string::npos);
 #endif
 }
 
