@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
@@ -946,9 +947,10 @@ namespace rs = engine::rigid_slot;
 // A block's centre and orientation, in the order of the block grid's value columns.
 constexpr int Block_Slots[6] = {rs::X0, rs::Y0, rs::Z0, rs::Theta, rs::Phi, rs::Chi};
 // Those the control file holds on the block's first atom alone. Theta and Phi stand on every
-// atom's line, and a further atom's are its own: in a Z-matrix block they name the atoms its
-// angle and torsion are taken from.
+// atom's line: in a Z-matrix block (option 4 in P6 of its first atom) a further atom's P6,
+// Theta and Phi name the atoms its distance, angle and torsion are taken from.
 constexpr int Centre_Slots[4] = {rs::X0, rs::Y0, rs::Z0, rs::Chi};
+constexpr int Z_Matrix_Option = 4;
 // An atom's internal coordinates, B and Occ, in the order of the internal grid's value columns.
 constexpr int Internal_Slots[5] = {rs::Coord1, rs::Coord2, rs::Coord3, 4, 5};
 
@@ -1024,7 +1026,7 @@ Job_Atoms take_job_atoms(const std::vector<int>& block_followers) {
     for (int a : block_followers) {
         if (a < 1 || a > int(j.atoms.size())) continue;
         Atom_Record& r = j.atoms[std::size_t(a - 1)];
-        for (int s : Centre_Slots) {
+        for (int s : Block_Slots) {
             r.value[std::size_t(s)] = r.code[std::size_t(s)] = 0.0f;
             r.number[std::size_t(s)] = 0;
         }
@@ -1251,10 +1253,12 @@ struct Rigid_Page : Phase_Atoms {
                 quarnel::Set_Text(Atom_Arrays.Atom_Type(a),
                                   winkit::Dlg_Grid_Get_Text(Internal_Grid, row, 1), 4);
                 ok &= shown.read_slots(Internal_Grid, 2, row, a, Internal_Slots);
-                // Every atom of a block carries the block's centre and orientation, read once;
-                // a further atom that was in the block keeps its own Theta and Phi.
+                // Every atom of a block carries the block's centre and orientation, read once,
+                // but a further atom of a Z-matrix block keeps the atoms it is placed from.
                 const int first = atom(Phase_Flags.Nat(phase) - j + 1);
-                const bool kept = j > 1 && std::size_t(j) <= sources.size();
+                const bool kept =
+                    j > 1 && std::size_t(j) <= sources.size() &&
+                    std::lround(std::abs(Atom_Arrays.xl(first, rs::P6))) == Z_Matrix_Option;
                 for (int k = 0; k < 6; ++k) {
                     const int slot = Block_Slots[k];
                     if (kept && std::find(std::begin(Centre_Slots), std::end(Centre_Slots),
