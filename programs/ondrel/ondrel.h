@@ -123,6 +123,8 @@ bool Ask_Before_Dropping_Edits();
 // The write sequence of every save up to the writer, which then writes the job and leaves it
 // as the dialogs see it (signed Nba, doubled counts of propagation vectors).
 void Prepare_Job_For_Writing();
+// Names (NAMPAR) every parameter the job refines or limits, as the engine names it.
+void Name_Job_Parameters();
 // The text a save writes: the control file as read or last saved with the changes of the job
 // since then put in (ondrel_file_text.h), or the writer's text of a job built in the editor.
 // The merged text is read back before it is taken, so the job may be read again in passing.

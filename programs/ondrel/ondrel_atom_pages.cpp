@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
@@ -945,6 +946,11 @@ constexpr int Free_Count = 1411, Free_Grid = 1361, Block_Count = 1409, Block_Gri
 namespace rs = engine::rigid_slot;
 // A block's centre and orientation, in the order of the block grid's value columns.
 constexpr int Block_Slots[6] = {rs::X0, rs::Y0, rs::Z0, rs::Theta, rs::Phi, rs::Chi};
+// Those the control file holds on the block's first atom alone. Theta and Phi stand on every
+// atom's line: in a Z-matrix block (option 4 in P6 of its first atom) a further atom's P6,
+// Theta and Phi name the atoms its distance, angle and torsion are taken from.
+constexpr int Centre_Slots[4] = {rs::X0, rs::Y0, rs::Z0, rs::Chi};
+constexpr int Z_Matrix_Option = 4;
 // An atom's internal coordinates, B and Occ, in the order of the internal grid's value columns.
 constexpr int Internal_Slots[5] = {rs::Coord1, rs::Coord2, rs::Coord3, 4, 5};
 
@@ -1247,16 +1253,24 @@ struct Rigid_Page : Phase_Atoms {
                 quarnel::Set_Text(Atom_Arrays.Atom_Type(a),
                                   winkit::Dlg_Grid_Get_Text(Internal_Grid, row, 1), 4);
                 ok &= shown.read_slots(Internal_Grid, 2, row, a, Internal_Slots);
-                // Every atom of a block carries the block's centre and orientation, read once.
+                // Every atom of a block carries the block's centre and orientation, read once,
+                // but a further atom of a Z-matrix block keeps the atoms it is placed from.
                 const int first = atom(Phase_Flags.Nat(phase) - j + 1);
+                const bool kept =
+                    j > 1 && std::size_t(j) <= sources.size() &&
+                    std::lround(std::abs(Atom_Arrays.xl(first, rs::P6))) == Z_Matrix_Option;
                 for (int k = 0; k < 6; ++k) {
-                    float& v = Atom_Arrays.xl(a, Block_Slots[k]);
-                    float& c = Atom_Arrays.xl_Code(a, Block_Slots[k]);
+                    const int slot = Block_Slots[k];
+                    if (kept && std::find(std::begin(Centre_Slots), std::end(Centre_Slots),
+                                          slot) == std::end(Centre_Slots))
+                        continue;
+                    float& v = Atom_Arrays.xl(a, slot);
+                    float& c = Atom_Arrays.xl_Code(a, slot);
                     if (j == 1) {
                         ok &= shown.read_coded(Block_Grid, 2 * k + 3, b, v, c);
                     } else {
-                        v = Atom_Arrays.xl(first, Block_Slots[k]);
-                        c = Atom_Arrays.xl_Code(first, Block_Slots[k]);
+                        v = Atom_Arrays.xl(first, slot);
+                        c = Atom_Arrays.xl_Code(first, slot);
                     }
                 }
                 if (!ok) quarnel::Report_Error("Some Cells are undefined in rigid blocks area");

@@ -2,6 +2,7 @@
 
 #include "ondrel_file_text.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <set>
 #include <string_view>
@@ -18,9 +19,13 @@ using quarnel::Text_Lines;
 
 constexpr std::string_view Blanks = " \t\r";
 
-// The words of a record line end at its note: the reader stops at a "!" and the writer sets off
-// its own notes with "<-" ("<- Flags for patterns", "<--Space group symbol").
-const std::vector<std::string> Notes = {"!", "<-"};
+// The words of a record line end at its note: the reader stops at a "!", and the writer follows
+// some records with words the reader does not take: "<- Flags for patterns", "<--Space group
+// symbol", the calculated value after a linear restraint ("-> Current calculated value"), the
+// names of the absorption corrections ("ABS: ABSCOR1  ABSCOR2") and the number of a propagation
+// vector ("Propagation Vector  1"). A file's record without them is the partner of the writer's
+// line of it.
+const std::vector<std::string> Notes = {"!", "<-", " ->", " ABS:", " Propagation Vector"};
 
 Text_Lines split(const std::string& text) {
     return quarnel::Split_Text_Lines(text);
@@ -62,6 +67,67 @@ bool same_forms(const std::vector<std::string_view>& a, const std::vector<std::s
 struct Anchor {
     std::size_t file, before, now;
 };
+
+// A stretch whose records came, went or changed their form: the writer's lines of the stretch
+// stand for the file's records, with the writer's comments that the file does not already
+// have, and the file's comments stay. Each keeps its place among the records: a file's comment
+// that the writer writes too (the header of a record) stands where the writer has it, so that a
+// record that came goes before the header of the record after it, as the reader reads them (a
+// limit put after the header of the pattern to plot would be read as that header's record); a
+// comment of the user's stands after as many of the writer's records as the file had before it.
+void stretch_of_new_records(const Text_Lines& file, const Text_Lines& now, const Anchor& from,
+                            const Anchor& to, std::vector<std::string>& out) {
+    std::unordered_map<std::string, int> ids;
+    std::set<std::string> comments;
+    std::vector<std::size_t> file_comments;
+    std::vector<int> file_ids, now_ids;
+    for (std::size_t i = from.file + 1; i < to.file; ++i) {
+        if (!comment_or_blank(file.lines[i])) continue;
+        const std::string s = skeleton(file.lines[i], false);
+        comments.insert(s);
+        file_comments.push_back(i);
+        file_ids.push_back(ids.emplace(s, int(ids.size())).first->second);
+    }
+    for (std::size_t q = from.now + 1; q < to.now; ++q)
+        now_ids.push_back(comment_or_blank(now.lines[q])
+                              ? ids.emplace(skeleton(now.lines[q], false), int(ids.size()))
+                                    .first->second
+                              : -1 - int(q));
+    const std::vector<int> partner = Line_Up(file_ids, now_ids);
+    // The writer's lines from `q` on up to `end`, but for its comments that the file has.
+    std::size_t q = from.now + 1;
+    const auto put_writers = [&](std::size_t end, bool one_record) {
+        for (; q < end; ++q) {
+            const std::string& line = now.lines[q];
+            const bool comment = comment_or_blank(line);
+            if (!comment || !comments.count(skeleton(line, false))) out.push_back(line);
+            if (one_record && !comment) {
+                ++q;
+                return;
+            }
+        }
+    };
+    std::size_t c = 0;
+    for (std::size_t i = from.file + 1; i < to.file; ++i) {
+        if (!comment_or_blank(file.lines[i])) {
+            // The writer's record for this one of the file, unless the writer's next one is
+            // already past the file's next comment that it has too.
+            std::size_t limit = to.now;
+            for (std::size_t k = c; k < file_comments.size(); ++k)
+                if (partner[k] >= 0) {
+                    limit = from.now + 1 + std::size_t(partner[k]);
+                    break;
+                }
+            put_writers(limit, true);
+            continue;
+        }
+        if (partner[c] >= 0) put_writers(from.now + 1 + std::size_t(partner[c]), false);
+        out.push_back(file.lines[i]);
+        if (partner[c] >= 0) q = std::max(q, from.now + 2 + std::size_t(partner[c]));
+        ++c;
+    }
+    put_writers(to.now, false);
+}
 
 }  // namespace
 
@@ -140,19 +206,7 @@ std::string Merge_Job_Text(const std::string& read, const std::string& written_a
                 ++k;
             }
         } else {
-            // Records came, went or changed their form here: the file's comments stay and the
-            // writer's lines of the stretch stand for the file's records, with the writer's
-            // comments that the file does not already have.
-            std::set<std::string> comments;
-            for (std::size_t i = from.file + 1; i < to.file; ++i) {
-                if (!comment_or_blank(file.lines[i])) continue;
-                out.push_back(file.lines[i]);
-                comments.insert(skeleton(file.lines[i], false));
-            }
-            for (std::size_t q = from.now + 1; q < to.now; ++q) {
-                const std::string& line = now.lines[q];
-                if (!comments.count(skeleton(line, false))) out.push_back(line);
-            }
+            stretch_of_new_records(file, now, from, to, out);
         }
         if (a + 1 == anchors.size()) break;
         const std::string& was = before.lines[to.before];

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -12,7 +13,9 @@
 #include "engine/control/constraints.h"
 #include "engine/control/zid_reader.h"
 #include "engine/io/run_io.h"
+#include "engine/output/zid_text.h"
 #include "engine/output/zid_writer.h"
+#include "engine/setup/param_names.h"
 #include "engine/storage/data_model.h"
 #include "engine/storage/job_defaults.h"
 #include "frontend/file_names.h"
@@ -53,6 +56,7 @@ bool job_in_editor = false;
 // may replace without asking; `source` the file an imported job came from.
 struct Job_Texts {
     std::string file, written, path, source;
+    bool plot_record = false;  // the file holds a plot record
 };
 Job_Texts job_texts;
 
@@ -107,6 +111,9 @@ void after_read(const std::string& text) {
             engine::Pattern_Block.Nba(n) = -engine::Pattern_Block.Nba(n);
     engine::Decode_Codewords();
     engine::Copy_Atom_Codes();
+    // The names of the limited parameters as the editor's dialogs and writer name them, not
+    // the 8 characters the reader keeps of a file's name (Prepare_Job_For_Writing says why).
+    Name_Job_Parameters();
     // The head comment with the global chi-square of the last run is written back; a job that
     // was never run has none (the reader's starting value is no chi-square of the job's).
     Run_Controls.Global_Chi2 = head_has_chi2(text) ? Run_Controls.Previous_Chi2 : 0.0f;
@@ -127,10 +134,50 @@ std::string weights_with_digits(std::string text) {
     return text.replace(at, end - at, line);
 }
 
+constexpr std::string_view Plot_Header = "Pattern to plot";
+
+// Whether a text holds a plot record: a "Pattern to plot" line and a line after it.
+bool holds_plot_record(const std::string& text) {
+    const std::size_t at = text.find(Plot_Header);
+    if (at == std::string::npos) return false;
+    const std::size_t end = text.find('\n', at);
+    return end != std::string::npos && text.find_first_not_of(" \t\r\n", end) != std::string::npos;
+}
+
+// The writer leaves the plot record out when the job neither plots (Ls2 4 or -4) nor lists
+// reflections by it (Rpa 2), yet the reader takes the pattern and range of a file's record
+// whatever those are. A job read from a file with one is written with it, at the end where the
+// writer puts it (the writer keeps the file's header of the record as a comment of the user's:
+// it goes, as the record's own header comes with it), so that a save keeps that line and its
+// values wherever the records near it change.
+std::string with_plot_record(const std::string& text) {
+    const int p = Run_Controls.Plot_Pattern;
+    if (!job_texts.plot_record || p < 1 || p > Dimensions.Number_of_Patterns ||
+        Run_Controls.Rpa == 2 || std::abs(engine::Pattern_Block.Ls2(p)) == 4)
+        return text;
+    std::string out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string_view line(text.data() + at, end - at);
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (!(first != std::string_view::npos && line[first] == '!' &&
+              line.find(Plot_Header) != std::string_view::npos))
+            out += line;
+        at = end;
+    }
+    if (!out.empty() && out.back() != '\n') out += '\n';
+    out += "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n";
+    out += engine::zid_out::Field_Text("(2f12.3,i8)", engine::Pattern_Block.Plot_Start(p),
+                                       engine::Pattern_Block.Plot_End(p), p);
+    return out + '\n';
+}
+
 // The writer's text of the job as it stands, through the write sequence.
 std::string writer_text() {
     Prepare_Job_For_Writing();
-    return weights_with_digits(engine::Build_ZID_Text());
+    return with_plot_record(weights_with_digits(engine::Build_ZID_Text()));
 }
 
 int first_binary_line(const std::string& path) {
@@ -251,7 +298,8 @@ void restore_job(const Kept_Job& kept) {
 void keep_job_texts(const std::string& path) {
     const std::string text = file_text(path);
     after_read(text);
-    job_texts = {text, writer_text(), absolute_path(path), {}};
+    job_texts = {text, {}, absolute_path(path), {}, holds_plot_record(text)};
+    job_texts.written = writer_text();
 }
 
 void show_main_bitmap() {
@@ -477,11 +525,27 @@ void decode_job_codes() {
 
 }  // namespace
 
+void Name_Job_Parameters() {
+    int highest = Run_Controls.Num_Refined_Params;
+    const auto& ili = engine::Parameter_Arrays.ILI;
+    if (ili.is_allocated())
+        for (int i = 1; i <= std::min(Run_Controls.Nre, ili.extent(1)); ++i)
+            highest = std::max(highest, ili(i));
+    engine::Get_Param_Name(highest);
+}
+
 void Prepare_Job_For_Writing() {
     for (int n = 1; n <= Dimensions.Number_of_Patterns; ++n)
         if (engine::Pattern_Block.Nba_Sign(n) == -1)
             engine::Pattern_Block.Nba(n) = -engine::Pattern_Block.Nba(n);
     decode_job_codes();
+    // The writer names each limited parameter by its name in the job. The reader keeps no more
+    // than 8 characters of the name a file gives ("Zero_pat" of "Zero_pat1"), while the
+    // Restraints and Constraints dialogs name every parameter whole: named whole after each
+    // read and here too, the job as read and the job after such a dialog write alike, so that
+    // a dialog closed with nothing changed changes no line (the file's own name word stays),
+    // and a limit line written anew names its parameter whole.
+    Name_Job_Parameters();
 }
 
 bool Number_Job_Codes(std::string* message) {
@@ -553,7 +617,8 @@ bool Write_Job_To(const std::string& path, std::string& message) {
     const std::string text = Saved_Job_Text();
     const bool written = engine::Write_ZID_Text(text, path);
     if (written) {
-        job_texts = {text, writer_text(), absolute_path(path), {}};
+        job_texts.plot_record = holds_plot_record(text);
+        job_texts = {text, writer_text(), absolute_path(path), {}, job_texts.plot_record};
     } else {
         message = reader_messages();
         if (message.empty()) message = "The control file could not be written: " + path;

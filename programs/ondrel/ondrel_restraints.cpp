@@ -694,12 +694,7 @@ void switch_phase(Restraints_State& s) {
 
 void Edit_Restraints() {
     Restraints_State s;
-    int highest = engine::Run_Controls.Num_Refined_Params;
-    const auto& ili = engine::Parameter_Arrays.ILI;
-    if (ili.is_allocated())
-        for (int i = 1; i <= std::min(engine::Run_Controls.Nre, ili.extent(1)); ++i)
-            highest = std::max(highest, ili(i));
-    engine::Get_Param_Name(highest);
+    Name_Job_Parameters();
     Refined_Name_Lists.count = {};
     for (const char* kind : {"glb", "xl", "par", "nvk"}) Build_Refined_Name_List(kind);
     s.variables = variable_list();

@@ -106,7 +106,9 @@ inline const std::vector<Save_Command>& File_Writing_Commands() {
     static const std::vector<Save_Command> rows = {
         {"ondrel", "Editor of ZID Files: File > Save",
          "Save_Commands.A_File_It_Read_Changes_Only_The_Changed_Line, "
-         "Examples/Page_Save.ChangesOnlyItsOwnLine/*",
+         "Examples/Page_Save.ChangesOnlyItsOwnLine/*, "
+         "Jobs/Save_Walk.Every_Dialog_Closed_With_Nothing_Changed_Saves_The_File_Byte_For_Byte/*, "
+         "Jobs/Limit_Save.*",
          "Save_Commands.Another_Jobs_File_Is_Replaced_Only_On_The_Users_Word",
          "Save_Commands.A_New_Job_Saved_Over_Another_Jobs_File_Asks_First, "
          "Save_Commands.An_Import_Is_Written_Under_Its_Name_Where_No_File_Stands"},
