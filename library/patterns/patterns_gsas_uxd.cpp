@@ -699,7 +699,7 @@ bool Read_UXD_Pattern(Pattern_Reading& r) {
     const UXD_Row* data = nullptr;
     float step_time = 1.0f;
     bool time_given = false;
-    int declared = -1, count_line = 0;
+    int declared = -1;
     while (!data) {
         if (pd::Read_Line(r, line) != runtime::IO_OK) return header_failure();
         if (refining && line.find("TSAMP") != std::string::npos) {
@@ -741,7 +741,6 @@ bool Read_UXD_Pattern(Pattern_Reading& r) {
             case UXD_Key::Count:
                 p.npts = static_cast<int>(v);
                 declared = p.npts;
-                count_line = r.line;
                 if (r.for_refinement && !pd::Room(r, p.npts)) return false;
                 break;
             case UXD_Key::WL1:
@@ -789,12 +788,10 @@ bool Read_UXD_Pattern(Pattern_Reading& r) {
                 if (!read_or_fail()) return false;
             } while (Trimmed(line).empty());
     }
-    // The record is sized by the declared count before any data are read: a count beyond what
-    // the rest of the file holds is refused at its line (a file with no data left at all fails
-    // below, as a block without data does).
-    if (!r.for_refinement && declared > 0 && pd::Values_Left(r) > 0 &&
-        !pd::Points_Within_Text(r, declared, "_STEPCOUNT", 0, count_line))
-        return false;
+    // The record is sized by the declared count before any data are read, and the data end
+    // where the file does: a count beyond what the rest of the file holds sizes no more room
+    // than the data can take.
+    if (!r.for_refinement && declared > 0) p.npts = pd::Room_Within_Text(r, declared);
     if (!r.for_refinement && !pd::Reserve(r, p.npts)) return false;
     if (refining) {
         if (pd::Read_Line(r, line) != runtime::IO_OK)

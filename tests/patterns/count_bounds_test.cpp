@@ -106,24 +106,24 @@ TEST(Pattern_Count_Bounds, CountsTheFileCannotHoldAreRefusedWithTheirLine) {
     };
     std::string dmc_values = Ten_Values(1.0f) + Ten_Values(11.0f);
     const Case cases[] = {
-        // Socabim UXD: declared counts beyond the data, counts no integer holds, and grids.
-        {"scan.uxd", "SOCABIM", uxd_head + "_STEPCOUNT=2000000000\n" + uxd_data,
-         beyond("2000000000", "_STEPCOUNT, line 3 of scan.uxd", 3)},
-        {"scan.uxd", "SOCABIM", uxd_head + "_STEPCOUNT=1000000000\n" + uxd_data,
-         beyond("1000000000", "_STEPCOUNT, line 3 of scan.uxd", 3)},
-        {"scan.uxd", "SOCABIM", uxd_head + "_STEPCOUNT=4\n" + uxd_data,
-         beyond("4", "_STEPCOUNT, line 3 of scan.uxd", 3)},
+        // Socabim UXD: a declared count is room, and the data end where the file does; room
+        // beyond both the data the file can hold and what a short block may keep (70000 points)
+        // is not made. Counts no integer holds are refused, and grids are room as well.
+        {"scan.uxd", "SOCABIM", uxd_head + "_STEPCOUNT=2000000000\n" + uxd_data, "", 3, 70000},
+        {"scan.uxd", "SOCABIM", uxd_head + "_STEPCOUNT=1000000000\n" + uxd_data, "", 3, 70000},
+        {"scan.uxd", "SOCABIM", uxd_head + "_STEPCOUNT=4\n" + uxd_data, "", 3, 4},
         {"scan.uxd", "SOCABIM", uxd_head + "_STEPCOUNT=1e9\n" + uxd_data,
          " The word 1e9 in line 3 of scan.uxd is not an integer: _STEPCOUNT=1e9"},
         {"scan.uxd", "SOCABIM", uxd_head + "_STEPCOUNT=2147483648\n" + uxd_data,
          " The number 2147483648 in line 3 of scan.uxd is beyond the range of an integer "
          "field: _STEPCOUNT=2147483648"},
-        // A count of 0 or less is no count: the record is made for the grid to 160 degrees,
-        // no larger than the data can be.
-        {"scan.uxd", "SOCABIM", uxd_head + "_STEPCOUNT=-5\n" + uxd_data, "", 3, 3},
+        // A count of 0 or less is no count: the record is made for the grid to 160 degrees
+        // (7501 points from 10 in steps of 0.02), no larger than the data or a short block can
+        // be.
+        {"scan.uxd", "SOCABIM", uxd_head + "_STEPCOUNT=-5\n" + uxd_data, "", 3, 7501},
         {"scan.uxd", "SOCABIM", uxd_head + "_STEPCOUNT=3\n" + uxd_data, "", 3, 3},
-        {"scan.uxd", "SOCABIM", "_START=0\n_STEPSIZE=0.00001\n" + uxd_data, "", 3, 3},
-        {"scan.uxd", "SOCABIM", "_START=-1e30\n_STEPSIZE=0.01\n" + uxd_data, "", 3, 3},
+        {"scan.uxd", "SOCABIM", "_START=0\n_STEPSIZE=0.00001\n" + uxd_data, "", 3, 70000},
+        {"scan.uxd", "SOCABIM", "_START=-1e30\n_STEPSIZE=0.01\n" + uxd_data, "", 3, 70000},
         {"scan.uxd", "SOCABIM", "_START=10\n_STEPSIZE=1e-300\n" + uxd_data,
          " Error on Socabim UXD Intensity file: line 2, _STEPSIZE must be positive"},
         // The free format's range line: 1000 degrees in steps of 1e-5 (1e8 + 1 points, a float

@@ -388,12 +388,7 @@ TEST(Refinement, Bad_Data_End_The_Run_As_A_Failure_And_Leave_The_Input) {
         // A pattern read in part is none to refine against.
         {"damaged count",
          "EXPERIMENTAL\nFILE bad.dat 2.0 11\nFFORMAT FREE\nBGRCHEB 1\n 20\n 0\n", "",
-         " The word 1e in line 2 of bad.dat is not a number: 1e 2 3 4 5 6 7 8 9 10 11"},
-        // A range line of 901 points over a file whose rest holds at most 4 numbers.
-        {"count beyond the file",
-         "EXPERIMENTAL\nFILE short.dat 2.0 11\nFFORMAT FREE\nBGRCHEB 1\n 20\n 0\n", "",
-         " Error in Intensity file: 901 points (range header, line 1 of short.dat), more than the "
-         "rest of the file can hold (at most 4)"},
+         " The word 1e in line 2 of bad.dat is not a number: 1e 2 3"},
         {"missing background pattern",
          "EXPERIMENTAL\nFILE obs.dat 2.0 11\nFFORMAT FREE\nBGRNUM 1\nBGRPATT none.bgr 1 0\n", "",
          " => ERROR: the background patterns cannot be read: the run is stopped"},
@@ -407,10 +402,7 @@ TEST(Refinement, Bad_Data_End_The_Run_As_A_Failure_And_Leave_The_Input) {
          "range (40.000 to 60.000 degrees)"},
     };
     Write_File("short.bgr", "35 0.05 80\n 1 2 3\n");
-    // Eleven points, which its line can hold: its damaged word is what is refused (a range of
-    // more points than the rest of the file can hold is refused before any is read).
-    Write_File("short.dat", "35 0.05 80\n 1e 2 3\n");
-    Write_File("bad.dat", "35 0.05 35.5\n 1e 2 3 4 5 6 7 8 9 10 11\n");
+    Write_File("bad.dat", "35 0.05 80\n 1e 2 3\n");
     for (const auto& c : cases) {
         Lrx_Job fit = Twin_Fault_Job("0.2", "0.8");
         fit.calculation = lma + c.calculation_extra;
