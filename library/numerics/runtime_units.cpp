@@ -913,6 +913,36 @@ int Read_Line(int unit, std::string& line) {
     return IO_OK;
 }
 
+bool Scan_Line_Lengths_Left(int unit, const std::function<void(std::size_t)>& each) {
+    int status;
+    Unit* u = open_unit_of_kind(unit, File_Form::Formatted, File_Access::Sequential, status);
+    if (!u || u->console) return false;
+    prepare_read(*u);
+    const long start = std::ftell(u->fp);
+    if (start < 0) return false;
+    char chunk[1 << 16];
+    std::size_t length = 0;
+    bool open_line = false;
+    for (;;) {
+        const std::size_t got = std::fread(chunk, 1, sizeof chunk, u->fp);
+        for (std::size_t i = 0; i < got; ++i) {
+            if (chunk[i] == '\n') {
+                each(length);
+                length = 0;
+                open_line = false;
+            } else {
+                ++length;
+                open_line = true;
+            }
+        }
+        if (got < sizeof chunk) break;
+    }
+    if (open_line) each(length);
+    std::clearerr(u->fp);
+    // The reading goes on from where it was, the end of the file not yet met.
+    return std::fseek(u->fp, start, SEEK_SET) == 0;
+}
+
 int Write_Text(int unit, std::string_view text) {
     int status;
     Unit* u = open_unit_of_kind(unit, File_Form::Formatted, File_Access::Sequential, status);

@@ -34,6 +34,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -173,6 +174,13 @@ int Read_Line(int unit, std::string& line);
 int Write_Line(int unit, std::string_view line);
 // Writes the text without ending the line (for prompts on the console).
 int Write_Text(int unit, std::string_view text);
+
+// The lengths of the lines from the unit's position to the end of its file (a final line
+// without a line end too, a line's carriage return counted), each passed to `each`, the unit
+// left where it was: what the rest of a file can hold, looked at before a count read from it
+// sizes anything. False, `each` never called, for a unit that cannot be read again from where
+// it is (the console, a pipe) or is not open for formatted sequential reading.
+bool Scan_Line_Lengths_Left(int unit, const std::function<void(std::size_t)>& each);
 
 // Moves back one record, formatted or unformatted. After an end of file it only clears the
 // end condition, so a following write appends.

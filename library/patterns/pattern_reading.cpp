@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <type_traits>
 
@@ -177,6 +178,59 @@ bool Reserve(Pattern_Reading& r, int n) {
     c.counters = {};
     c.capacity = n;
     return true;
+}
+
+long long Values_Left(const Pattern_Reading& r, int fixed_per_line) {
+    long long values = 0;
+    const bool scanned = rt::Scan_Line_Lengths_Left(r.unit, [&](std::size_t length) {
+        values += std::max(static_cast<long long>(fixed_per_line),
+                           static_cast<long long>((length + 1) / 2));
+    });
+    return scanned ? values : -1;
+}
+
+namespace {
+
+// The most points a record can index: its arrays are indexed by int from 1.
+constexpr double Most_Indexed = static_cast<double>(std::numeric_limits<int>::max() - 1);
+
+// The points a count may give beyond what the rest of its file holds: the zeros a short block
+// keeps, or room the data end before (a grid to 160 degrees). As many as a pattern of the
+// refinement holds by default, a few megabytes of record: a file cut short is still read as its
+// format reads it, and only a count beyond both this and the file's text, which no file of the
+// format makes, is refused.
+constexpr double Short_Data_Room = 70000.0;
+
+}  // namespace
+
+bool Points_Within_Text(Pattern_Reading& r, double count, std::string_view what,
+                        int fixed_per_line, int line) {
+    // NaN, a range no count comes from, goes on to the refusal.
+    if (r.for_refinement || count <= 0.0) return true;
+    const long long left = Values_Left(r, fixed_per_line);
+    const bool indexed = count <= Most_Indexed;
+    if (indexed && (left < 0 || count <= std::max(static_cast<double>(left), Short_Data_Room)))
+        return true;
+    const std::string shown = indexed ? std::to_string(static_cast<long long>(count))
+                                      : runtime::Format_Text("(es12.4)", static_cast<float>(count));
+    const std::string most = left < 0 ? "" : " (at most " + std::to_string(left) + ")";
+    return set_failure(
+        r,
+        {.fault = Fault::Points_Beyond_Text,
+         .line = line < 0 ? r.line : line,
+         .read = static_cast<int>(std::min<long long>(std::max(left, 0LL), Most_Indexed)),
+         .count = static_cast<int>(std::min(count, Most_Indexed)),
+         .word = std::string(what)},
+        " Error in Intensity file: " + std::string(Trimmed_Both(shown)) + " points (" +
+            std::string(what) + ", " + Line_Place(r, line < 0 ? r.line : line) +
+            "), more than the rest of the file can hold" + most);
+}
+
+int Room_Within_Text(const Pattern_Reading& r, double count, int fixed_per_line) {
+    double room = std::isfinite(count) ? std::min(count, Most_Indexed) : Most_Indexed;
+    const long long left = Values_Left(r, fixed_per_line);
+    if (left >= 0) room = std::min(room, std::max(static_cast<double>(left), Short_Data_Room));
+    return std::max(1, static_cast<int>(room));
 }
 
 Pattern_Reading Module_Reading(int unit, Diffraction_Pattern& pattern) {

@@ -64,6 +64,9 @@ enum class Pattern_Fault {
     Zero_Sigmas,  // Take_Zero_Sigmas
     // `count` points do not fit the caller's columns.
     Too_Many_Points,
+    // `count` points given or implied at `line` (clamped to the largest int), more than the
+    // rest of the file can hold (`read` of them at most): refused before anything is sized.
+    Points_Beyond_Text,
     // A record that cannot be read.
     Unreadable_Record,
     // A block of `values` ended after `read` of its `count` values (the end of the file, a

@@ -88,6 +88,25 @@ void Warn(Pattern_Reading& r, Pattern_Warning warning);
 bool Room(Pattern_Reading& r, int count);
 // The columns for n points: the caller's (Room), or the pattern record's arrays allocated for n.
 bool Reserve(Pattern_Reading& r, int n);
+// The most values the rest of the reading's file can give, from the line after the one last
+// read to its end: a line of L characters holds at most (L + 1) / 2 numbers written apart (a
+// digit and a blank or line end each), and `fixed_per_line` fields of a fixed-column record
+// that a short line leaves blank (read as zero). -1 when the file cannot be looked at again (the
+// console, a pipe), which bounds nothing.
+long long Values_Left(const Pattern_Reading& r, int fixed_per_line = 0);
+// A count of points that the file gives or implies (a header's count, a range over its step)
+// before the reading sizes anything by it: false, the failure Points_Beyond_Text at the line
+// that gave it (the line last read by default) naming `what`, the count and the file, when the
+// rest of the file cannot hold so many (Values_Left) and the count is beyond the room a short
+// block may keep as zeros (70000 points), or the count is beyond what the record can index. A
+// count read for a refinement is the caller's columns' to bound (Room): true.
+bool Points_Within_Text(Pattern_Reading& r, double count, std::string_view what,
+                        int fixed_per_line = 0, int line = -1);
+// The room for points that a grid or a declared count implies where the data may end before it
+// (a grid reaching 160 degrees, UXD's _STEPCOUNT, the lines a step allows): `count`, no more than
+// the rest of the file can hold (Values_Left) or the room a short block may keep (70000 points),
+// whichever is more, nor than the record can index, and at least 1.
+int Room_Within_Text(const Pattern_Reading& r, double count, int fixed_per_line = 0);
 
 // A reading of the unit into the pattern record.
 Pattern_Reading Module_Reading(int unit, Diffraction_Pattern& pattern);

@@ -456,6 +456,8 @@ bool Read_GSAS_Pattern(Pattern_Reading& r) {
     } else if (b.nchan <= 0) {
         return pd::Fail(r, Pattern_Fault::Bank_Without_Points);
     }
+    // Up to ten values a record, a short record's fields read as blank.
+    if (!pd::Points_Within_Text(r, b.nchan, "BANK line", 10)) return false;
     if (!pd::Reserve(r, b.nchan)) return false;
     p.npts = b.nchan;
     const float fac = r.time_of_flight ? 1.0f : 100.0f;
@@ -757,9 +759,13 @@ bool Read_UXD_Pattern(Pattern_Reading& r) {
     // Count rates: "_2THETACPS" alone (scaled to counts by the step time), or every data
     // keyword of rates (their variance the rate over the step time).
     const bool rates = refining ? data->Key == "_2THETACPS" : !data->Counts;
-    // A pattern record is made for the points declared, or for a grid that reaches 160 degrees.
+    // A pattern record is made for the points declared, or for a grid that reaches 160 degrees:
+    // the data may end before it, so its room is no more than the rest of the file can hold.
     if (!r.for_refinement && p.npts < 1) {
-        if (p.step > 1.0e-6f) p.npts = pd::Nint((160.0f - p.xmin) / p.step + 1.0f);
+        const float grid = (160.0f - p.xmin) / p.step + 1.0f;
+        p.npts = p.step > 1.0e-6f && std::isfinite(grid) && grid >= 0.5f
+                     ? pd::Room_Within_Text(r, std::round(grid))
+                     : 0;
         if (p.npts < 1)
             return pd::Fail(r, Pattern_Fault::Unreadable_UXD_Record,
                             " Error in Intensity file, Number of points negative or zero!");
@@ -782,6 +788,10 @@ bool Read_UXD_Pattern(Pattern_Reading& r) {
                 if (!read_or_fail()) return false;
             } while (Trimmed(line).empty());
     }
+    // The record is sized by the declared count before any data are read, and the data end
+    // where the file does: a count beyond what the rest of the file holds sizes no more room
+    // than the data can take.
+    if (!r.for_refinement && declared > 0) p.npts = pd::Room_Within_Text(r, declared);
     if (!r.for_refinement && !pd::Reserve(r, p.npts)) return false;
     if (refining) {
         if (pd::Read_Line(r, line) != runtime::IO_OK)

@@ -282,6 +282,7 @@ bool Read_B73_Pattern(Pattern_Reading& r) {
         return pd::Fail(r, Points_Error);
     }
     pattern.npts = npts;
+    if (!pd::Points_Within_Text(r, npts, "NPTS")) return false;
     if (!pd::Reserve(r, npts)) return false;
     if (!refining && !pd::Read_Free_Values(r, range, 3)) return bad();
     auto read_block = [&](float* values, Pattern_Values what) {
@@ -357,7 +358,10 @@ bool Read_DMC_Pattern(Pattern_Reading& r) {
         if (!pd::Range_Point_Count(r, range[0], range[1], range[2], 1.005f, n)) return false;
     } else {
         if (!pd::Read_Free_Values(r, range, 3) || range[1] == 0.0f) return pd::Fail(r, range_error);
-        n = static_cast<int>((range[2] - range[0]) / range[1] + 1.005f);
+        const float q = (range[2] - range[0]) / range[1] + 1.005f;
+        // Ten fields of eight columns a record.
+        if (!pd::Points_Within_Text(r, q, "2theta range", 10)) return false;
+        n = q > 0.0f ? static_cast<int>(q) : 0;
     }
     pattern.xmin = range[0], pattern.step = range[1], pattern.xmax = range[2];
     if (n < 20) return bad(" Number of points too low! check your instr parameter!");
@@ -443,7 +447,9 @@ bool Read_NLS_Pattern(Pattern_Reading& r) {
                 runtime::IO_OK ||
             pattern.step == 0.0f)
             return pd::Fail(r, Instr_Error_2);
-        n = static_cast<int>((pattern.xmax - pattern.xmin) / pattern.step + 1.5f);
+        const float q = (pattern.xmax - pattern.xmin) / pattern.step + 1.5f;
+        if (!pd::Points_Within_Text(r, q, "2theta range", 10)) return false;
+        n = q > 0.0f ? static_cast<int>(q) : 0;
         if (n <= 0) return pd::Fail(r, Points_Error);
     }
     pattern.npts = n;
@@ -545,7 +551,11 @@ bool Read_Pattern_K7R(Pattern_Reading& r) {
         if (!(l >= 1.0 && l < 1.0e9)) return bad();
         lines = static_cast<int>(l);
     } else {
-        lines = step != 0.0f ? pd::Nint(18.0f / step) : 0;
+        // The end mark may come before the lines the step allows, and no record stands beyond
+        // the end of the file: the room is for no more lines than the file has left.
+        const float allowed = step != 0.0f ? std::round(18.0f / step) : 0.0f;
+        constexpr float most_lines = static_cast<float>(std::numeric_limits<int>::max() / 10);
+        lines = allowed >= 1.0f ? pd::Room_Within_Text(r, std::min(allowed, most_lines), 1) : 0;
         if (lines <= 0) return pd::Fail(r, Points_Error);
     }
     // The caller's columns are checked line by line: the end mark may come long before the
@@ -624,7 +634,9 @@ bool Read_Pattern_K7R_Old(Pattern_Reading& r) {
             pattern.title = " No title: data format -> old K7R";
             pd::Zero_Header_Numbers(pattern);
         }
-        n = static_cast<int>((pattern.xmax - pattern.xmin) / pattern.step + 1.5f);
+        const float q = (pattern.xmax - pattern.xmin) / pattern.step + 1.5f;
+        if (!pd::Points_Within_Text(r, q, "2theta range", 10)) return false;
+        n = q > 0.0f ? static_cast<int>(q) : 0;
         if (n <= 0) return pd::Fail(r, Points_Error);
     }
     pattern.npts = n;
@@ -674,7 +686,9 @@ bool Read_Time_Variable_Pattern(Pattern_Reading& r) {
     } else {
         if (!pd::Read_Free_Values(r, grid, 3) || grid[1] == 0.0f) return bad();
         pattern.xmin = grid[0], pattern.step = grid[1], pattern.xmax = grid[2];
-        n = static_cast<int>((grid[2] - grid[0]) / grid[1] + 1.5f);
+        const float q = (grid[2] - grid[0]) / grid[1] + 1.5f;
+        if (!pd::Points_Within_Text(r, q, "2theta range", 10)) return false;
+        n = q > 0.0f ? static_cast<int>(q) : 0;
         if (n < 1) return bad();
     }
     pd::List(r, runtime::Format_Text("(a,3f10.4,i8)", "   -> THMIN,STEP,THMAX, NPTS: ", grid[0],

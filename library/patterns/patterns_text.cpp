@@ -192,7 +192,9 @@ bool Titled_Free_Header(Pattern_Reading& r) {
             pattern.xmax = reals(3);
             if (pattern.step <= 1.0e-6f)
                 return pd::Fail(r, " Error in Intensity file, Step value was zero!");
-            pattern.npts = pd::Nint((pattern.xmax - pattern.xmin) / pattern.step + 1.0f);
+            const float q = (pattern.xmax - pattern.xmin) / pattern.step + 1.0f;
+            if (!pd::Points_Within_Text(r, q, "range header")) return false;
+            pattern.npts = q > 0.0f ? pd::Nint(q) : 0;
             const std::size_t third = line.find(words(3));
             const std::size_t from = third + words(3).size() + 1;
             if (from < line.size()) {
@@ -238,6 +240,8 @@ bool Read_Free_Pattern(Pattern_Reading& r) {
         if (npts < 1) return pd::Fail_Intensity_File(r);
         p.npts = npts;
     }
+    // The count of the header line sizes the record before any value is read.
+    if (!pd::Points_Within_Text(r, npts, "range header")) return false;
     if (!pd::Reserve(r, npts)) return false;
     if (refining) {
         if (!pd::Read_Free_Block(r, &c.y(1), npts, Pattern_Values::Intensities)) return false;

@@ -103,8 +103,11 @@ bool Lab_Points(Pattern_Reading& r, int count) {
     return true;
 }
 
-bool Point_Count(Pattern_Reading& r, int count) {
+// A count of points that the header gives (`what`, the line last read): for the record, bounded
+// by what the rest of the file can hold before it sizes anything.
+bool Point_Count(Pattern_Reading& r, int count, std::string_view what = {}) {
     if (!pd::Room(r, count)) return false;
+    if (!what.empty() && !pd::Points_Within_Text(r, count, what)) return false;
     r.pattern->npts = count;
     return true;
 }
@@ -215,7 +218,7 @@ bool Read_JCAMP_Pattern(Pattern_Reading& r) {
             if (!header_value("## NPOINTS=", Line_Columns(line, 12, L), npts, given)) return false;
             if (!refining && npts < 1) return pd::Fail(r, fail);
             if (given) {
-                if (!Point_Count(r, npts)) return false;
+                if (!Point_Count(r, npts, "## NPOINTS=")) return false;
                 pd::List_Formatted(r, "(a,i5)", " -> No. of points: ", npts);
             }
         } else if (pn::Begins(line, "## XYDATA= X++<Y..Y>")) {
@@ -284,7 +287,9 @@ bool Read_UDF_Pattern(Pattern_Reading& r) {
             if (!header_value("ScanStepSize,", Line_Columns(line, 14, L - 2), p.step)) return false;
             if (!refining) {
                 if (p.step <= 0.0f) return pd::Fail(r, eof);
-                p.npts = static_cast<int>((p.xmax - p.xmin) / p.step + 1.2f);
+                const float q = (p.xmax - p.xmin) / p.step + 1.2f;
+                if (!pd::Points_Within_Text(r, q, "scan range")) return false;
+                p.npts = q > 0.0f ? static_cast<int>(q) : 0;
                 if (p.npts < 1) return pd::Fail(r, eof);
                 continue;
             }
@@ -370,6 +375,7 @@ bool Read_CSV_Pattern(Pattern_Reading& r) {
         } else if (pn::Begins(line, "No. of points")) {
             if (!refining) {
                 if (!pd::Text_Value(r, Line_Columns(line, 15, L), p.npts, given)) return false;
+                if (given && !pd::Points_Within_Text(r, p.npts, "No. of points")) return false;
                 continue;
             }
             std::int32_t npts = 0;

@@ -142,6 +142,15 @@ void Read_Map_Header(int unit) {
         return;
     }
     m.rho_average = stats[0], m.rho_sigma = stats[1];
+    // The density block holds a float a grid point: a file too short for the grid is refused
+    // (its header kept, as for a file cut within the block) before the map, and its plotting
+    // grid larger still, are allocated for it.
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(rt::Unit_File_Name(unit), ec);
+    if (!ec && size / sizeof(float) < static_cast<std::uintmax_t>(grid[0]) *
+                                           static_cast<std::uintmax_t>(grid[1]) *
+                                           static_cast<std::uintmax_t>(grid[2]))
+        return Fail("Error reading the binary file...(Density Map...)");
 }
 
 void Allocate_Map_Arrays() {

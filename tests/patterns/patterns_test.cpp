@@ -375,7 +375,17 @@ TEST(Pattern_Files, SocabimUxd) {
     ASSERT_FALSE(DiffPattern_Error) << DiffPattern_Error_Text;
     EXPECT_EQ(p.npts, 10);
     EXPECT_EQ(p.sigma(1), 25.0f);  // a rate of 50 over 2 s
-    EXPECT_EQ(p.y.size(), 7501);   // sized for a grid reaching 160 degrees
+    EXPECT_EQ(p.y.size(), 7501);  // sized for a grid reaching 160 degrees
+    {
+        // A file whose lines can hold the grid gets it whole: 1000 lines of 16 characters hold
+        // up to 8000 numbers.
+        std::string many = head + "_COUNTS\n";
+        for (int i = 0; i < 1000; ++i) many += "10              \n";
+        p = Read(many, "SOCABIM");
+        ASSERT_FALSE(DiffPattern_Error) << DiffPattern_Error_Text;
+        EXPECT_EQ(p.npts, 1000);
+        EXPECT_EQ(p.y.size(), 7501);
+    }
     // TAB separates: "2;3" is a number written wrong, and text ends the data.
     Read(head + "_COUNTS\n1\t2;3\n4\t5;6\n", "SOCABIM");
     EXPECT_EQ(DiffPattern_Error_Text,

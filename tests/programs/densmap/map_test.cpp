@@ -111,6 +111,10 @@ TEST_F(Densmap_Test, DamagedBinaryMapsGiveTheirMessages) {
          "Error reading the binary file...(Grid size of FFT...)"},
         {"a grid far beyond the file", [](Map_File& f) { f.n[0] = 2000, f.n[1] = 2000; },
          "Error reading the binary file...(Density Map...)"},
+        // The largest grid a map may have: 32 GB of density, refused before it is allocated.
+        {"the largest grid beyond the file",
+         [](Map_File& f) { f.n[0] = f.n[1] = f.n[2] = densmap::Max_Grid; },
+         "Error reading the binary file...(Density Map...)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

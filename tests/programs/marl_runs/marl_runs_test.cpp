@@ -1526,3 +1526,68 @@ TEST_F(Marl_Runs, LeftTemporariesAndAStaleLockGoLiveOnesStay) {
 }
 
 }  // namespace
+
+namespace {
+
+// The garnet counts written as a Socabim UXD file (eight counts a line after the header) with
+// the given _STEPCOUNT line, and the job reading it with instrument code 9.
+std::string Garnet_Uxd(const std::string& raw, const std::string& count_line) {
+    std::istringstream in(raw);
+    std::string line, uxd = "_STEPSIZE=0.05\n" + count_line + "\n_START=24.0\n_COUNTS\n";
+    std::getline(in, line);
+    std::getline(in, line);
+    int n = 0;
+    while (std::getline(in, line))
+        for (std::size_t at = 0; at + 8 <= line.size() && n < 2679; at += 8, ++n)
+            uxd += line.substr(at + 2, 6) + ((n + 1) % 8 == 0 || n == 2678 ? "\n" : " ");
+    return uxd;
+}
+
+}  // namespace
+
+// The measured garnet pattern as a UXD file: a declared count beyond what marl can hold (more
+// than any file of its lines could give) is refused at its line with the count, as are counts
+// that are no integer or beyond one; no count, or one of 0 or less, leaves the data to count the
+// points. Each run ends within its CPU time, and a refused one leaves the files as they were.
+TEST_F(Marl_Runs, UxdCountsNoDataCanHoldAreRefusedWithTheirLine) {
+    const std::string zid =
+        Edited(Edited(zid_, "garnet.raw", "garnet.uxd"), "   0   0   1   0   0   0   1  12",
+               "   0   0   1   0   0   0   1   9");
+    const std::string place = "Data file: garnet.uxd, line: 2";
+    const struct {
+        std::string count_line;
+        std::vector<std::string> expected;  // empty: the job runs
+    } cases[] = {
+        {"_STEPCOUNT=2000000000",
+         {"2000000000 points were input", "Too many points", place}},
+        {"_STEPCOUNT=1000000000",
+         {"1000000000 points were input", "Too many points", place}},
+        {"_STEPCOUNT=1e9", {"The word 1e9 in line 2 of garnet.uxd is not an integer", place}},
+        {"_STEPCOUNT=2147483648",
+         {"The number 2147483648 in line 2 of garnet.uxd is beyond the range of an integer "
+          "field",
+          place}},
+        {"_STEPCOUNT=2679", {}},
+        {"_STEPCOUNT=-5", {}},
+        {"_COMMENT=no count", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count_line);
+        for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
+        const std::string uxd = Garnet_Uxd(raw_, c.count_line);
+        Write_File(dir_ / "garnet.zid", zid);
+        Write_File(dir_ / "garnet.uxd", uxd);
+        const Outcome o = Run_Marl({"garnet"});
+        if (c.expected.empty()) {
+            EXPECT_EQ(o.status, 0) << o.output;
+            const std::string listing = Read_File(dir_ / "garnet.out");
+            EXPECT_NE(listing.find("No. of points:   2679"), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(o.status, 1) << o.output;
+        for (const std::string& e : c.expected)
+            EXPECT_NE(o.output.find(e), std::string::npos) << e << "\n" << o.output;
+        EXPECT_EQ(Read_File(dir_ / "garnet.zid"), zid);
+        EXPECT_EQ(Read_File(dir_ / "garnet.uxd"), uxd);
+    }
+}
