@@ -45,7 +45,7 @@ TREE = {
         "    FILE* f = std::fopen(chosen->c_str(), \"rb\");\n"
         "    rt::Replace_File(Settings_File_Path(), settings);\n"
         "    Fail(\"Cannot write \" + *chosen);\n"
-        "    Write_Listing(*chosen);\n"
+        "    Show_Text_File(*chosen);\n"
         "}\n"
         "}  // namespace densmap\n",
     "programs/tervisk/profiles/tvsk_export.cpp":
@@ -58,12 +58,20 @@ TREE = {
         "    return name;\n"
         "}\n"
         "void Write_Listing(const std::string& name) { rt::Whole_File out(name); out.Close(); }\n"
+        "void Show_Text_File(const std::string& name) { std::ifstream in(name); }\n"
+        "std::optional<std::string> choose(const std::string& title) {\n"
+        "    auto name = winkit::Open_File_Dialog({\"All|*|\", \"\", title});\n"
+        "    if (!name) return std::nullopt;\n"
+        "    return std::string(quarnel::Trimmed(*name));\n"
+        "}\n"
         "class Exporter {\n"
         "  public:\n"
         "    void Export() {\n"
         "        const auto name = winkit::Save_File_Dialog(f);\n"
         "        const auto other = winkit::Save_File_Dialog(f, true);\n"
         "        if (name) winkit::Write_PostScript(surface, *name, message);\n"
+        "        if (other) Write_Listing(*other);\n"
+        "        if (const auto read = choose(\"Show\")) Show_Text_File(*read);\n"
         "    }\n"
         "};\n",
     "programs/ondrel/ondrel_irf_template.cpp":
@@ -94,9 +102,11 @@ TREE = {
 # name. A name from an open dialog written by an ofstream, by Replace_File through a trimmed copy
 # in a record, by fopen "w" under another extension, by a Whole_File in a lambda of the function,
 # by the kit's PostScript writer, copied onto, opened as a unit to replace, written in a loop
-# over the names of a dialog of several, and as the dialog's result itself; a save dialog without
-# its question in a function that asks none, with the question's flag a variable, in a member
-# function.
+# over the names of a dialog of several, and as the dialog's result itself; handed to a function
+# of another file that writes it, or to one that hands it on to such a function; returned by a
+# function of another file that took it from the dialog, and written by its caller; a save
+# dialog without its question in a function that asks none, with the question's flag a
+# variable, in a member function.
 PLANTS = [
     ("programs/densmap/densmap_plot.cpp",
      "void Export_View() {\n    const auto chosen = winkit::Open_File_Dialog(d);\n"
@@ -117,7 +127,7 @@ PLANTS = [
      "namespace tervisk {\nvoid Print_Model() {\n"
      "    const auto name = winkit::Open_File_Dialog(f);\n"
      "    if (!winkit::Write_PostScript(s, *name, message)) return;\n}\n}\n", 4),
-    ("programs/tervisk/runs/tvsk_runs.cpp",
+    ("programs/tervisk/runs/tvsk_pdf.cpp",
      "bool Copy_Input(const std::string& from) {\n"
      "    const auto to = winkit::Open_File_Dialog(d);\n"
      "    std::error_code ec;\n"
@@ -131,6 +141,17 @@ PLANTS = [
      "    for (const std::string& file : *chosen)\n        rt::Whole_File{file}.Close();\n}\n", 4),
     ("programs/wredumo/red_window.cpp",
      "void Save_Red() {\n    rt::Replace_File(*wk::Open_File_Dialog(d), text);\n}\n", 2),
+    ("programs/absentia/checker_window.cpp",
+     "void Keep_List() {\n    const auto chosen = wk::Open_File_Dialog(d);\n"
+     "    if (chosen) Write_Listing(*chosen);\n}\n", 3),
+    ("programs/absentia/checker_window.cpp",
+     "void Keep(const std::string& to) { Write_Listing(to + \".lst\"); }\n"
+     "void Keep_List() {\n    const auto chosen = wk::Open_File_Dialog(d);\n"
+     "    if (chosen) Keep(*chosen);\n}\n", 4),
+    ("programs/tervisk/runs/tvsk_ito.cpp",
+     "void Run_On_Copy() {\n    if (auto f = choose(\"Run\"))\n"
+     "        fs::copy_file(\"ito_inp.dat\", *f, fs::copy_options::overwrite_existing);\n}\n",
+     3),
     ("programs/wvaloria/bv_window.cpp",
      "void Save_As() {\n    const auto name = wk::Save_File_Dialog(d, false);\n"
      "    if (name) rt::Replace_File(*name, text);\n}\n", 2),
