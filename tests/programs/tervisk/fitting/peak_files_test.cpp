@@ -312,26 +312,36 @@ TEST_F(Peak_Files, Every_File_Is_Named_In_A_Save_Dialog_That_Asks_Before_Another
     };
     const std::string folder = Path("my.jobs");
     std::filesystem::create_directories(folder);
-    for (const auto& c : commands) {
-        // What the command writes at a new name, to know its file by.
-        std::vector<std::string> titles;
-        std::optional<std::string> typed;
-        winkit::Set_Save_Dialog_Responder(
-            [&](const winkit::File_Dialog& d) -> std::optional<std::string> {
-                titles.push_back(d.title);
-                return typed;
-            });
-        int opened = 0;
-        winkit::Set_File_Dialog_Responder([&](const winkit::File_Dialog&) {
-            ++opened;
-            return std::optional<std::string>();
+    // The answers to the questions, in turn (No once they are used up), the save dialogs' titles
+    // and the name they give, and how often the open dialog was shown.
+    std::vector<int> answers;
+    winkit::Set_Message_Box_Responder([&](const winkit::Message_Box& b) {
+        boxes.push_back(b.text);
+        if (answers.empty()) return static_cast<int>(winkit::Result_No);
+        const int answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    });
+    std::vector<std::string> titles;
+    std::optional<std::string> typed;
+    winkit::Set_Save_Dialog_Responder(
+        [&](const winkit::File_Dialog& d) -> std::optional<std::string> {
+            titles.push_back(d.title);
+            return typed;
         });
+    int opened = 0;
+    winkit::Set_File_Dialog_Responder([&](const winkit::File_Dialog&) {
+        ++opened;
+        return std::optional<std::string>();
+    });
+    for (const auto& c : commands) {
         const auto run = [&](bool& failed, std::string& message) {
             if (c.format)
                 Write_Peaks_File(c.format, failed, message);
             else
                 Write_Background_File(failed, message);
         };
+        // What the command writes at a new name, to know its file by.
         bool failed = false;
         std::string message;
         typed = Path("reference");
@@ -350,14 +360,7 @@ TEST_F(Peak_Files, Every_File_Is_Named_In_A_Save_Dialog_That_Asks_Before_Another
             typed = k.typed ? std::optional(Path(with_ext(*k.typed, c.ext))) : std::nullopt;
             titles.clear();
             boxes.clear();
-            std::vector<int> answers = k.answers;
-            winkit::Set_Message_Box_Responder([&](const winkit::Message_Box& b) {
-                boxes.push_back(b.text);
-                if (answers.empty()) return static_cast<int>(winkit::Result_No);
-                const int answer = answers.front();
-                answers.erase(answers.begin());
-                return answer;
-            });
+            answers = k.answers;
             run(failed, message);
             EXPECT_EQ(titles, std::vector<std::string>{c.title});
             EXPECT_EQ(opened, 0);
