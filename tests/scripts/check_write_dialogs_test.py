@@ -210,6 +210,36 @@ class Check_Write_Dialogs(unittest.TestCase):
                 finally:
                     shutil.rmtree(tree, ignore_errors=True)
 
+    def test_an_exception_holds_only_its_own_site(self):
+        # The engine run's copy of a chosen .new control file over its .zid is excepted by its
+        # line; another write of a chosen name in that file is not, and once the excepted line
+        # is gone the exception itself fails.
+        path = "programs/tervisk/runs/tvsk_runs.cpp"
+        site = ("void Run_Engine_On_ZID() {\n"
+                "    const auto chosen = choose(\"Marlinde Program\");\n"
+                "    std::string control = *chosen;\n"
+                "    if (!take_new_control_file(*chosen, control)) return;\n}\n")
+        other = ("void Keep() {\n    const auto chosen = choose(\"Keep\");\n"
+                 "    Write_Listing(*chosen);\n}\n")
+        helper = ("bool take_new_control_file(const std::string& chosen, std::string& control) {\n"
+                  "    fs::copy_file(chosen, control, fs::copy_options::overwrite_existing);\n"
+                  "    return true;\n}\n")
+        for text, expected in [(helper + site, []),
+                               (helper + site + other, ["%s:12: " % path]),
+                               (helper + other, ["%s:7: " % path, "%s: the exception" % path])]:
+            with self.subTest(expected=expected):
+                tree = tempfile.mkdtemp(prefix="write.except.")
+                try:
+                    write_tree(tree, (path, text))
+                    result = run_check(tree)
+                    found = result.stdout.splitlines()
+                    self.assertEqual(result.returncode, 1 if expected else 0, result.stdout)
+                    self.assertEqual(len(found), len(expected), result.stdout)
+                    for line, start in zip(found, expected):
+                        self.assertTrue(line.startswith(start), result.stdout)
+                finally:
+                    shutil.rmtree(tree, ignore_errors=True)
+
     def test_the_project_passes(self):
         result = run_check(ROOT)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
