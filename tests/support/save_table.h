@@ -215,6 +215,66 @@ inline const std::vector<Save_Command>& File_Writing_Commands() {
         {"tervisk", "Tervisk-2006 Version: 0.50: File > Print...(low quality)", Export,
          "Model_3D.Print_Asks_Before_A_File_The_Window_Did_Not_Write",
          "Model_3D.Print_Asks_Before_A_File_The_Window_Did_Not_Write"},
+        // The generic plot's exports: the format is the command's, so the extension typed is
+        // replaced by its own (a folder's dots are none of the name's).
+        {"tervisk",
+         "Generic Graphics on Tervisk: File > Export Graphics as... > PostScript File (.ps)",
+         Export, "Generic_Graphs.WindowLoopOpenExportAndExit (tervisk/plot)",
+         "Generic_Graphs.WindowLoopOpenExportAndExit (tervisk/plot)"},
+        {"tervisk",
+         "Generic Graphics on Tervisk: File > Export Graphics as... > Enhanced Windows Metafile "
+         "(.emf)",
+         Export, "Generic_Graphs.WindowLoopOpenExportAndExit (tervisk/plot)",
+         "Generic_Graphs.WindowLoopOpenExportAndExit (tervisk/plot)"},
+        {"tervisk", "Generic Graphics on Tervisk: File > Print", Export,
+         "Printing.AnExistingPdfFileIsReplacedOnlyOnTheUsersWord (winkit)",
+         "Generic_Graphs.WindowLoopOpenExportAndExit (tervisk/plot)"},
+        // The dialog writes the QKF file its field names, asked about where it is another's.
+        {"tervisk",
+         "Tervisk-2006 Version: 0.50-2012: Ext. Applications > Prepare a QKF file for paircurve",
+         "n/a: the QKF file is written afresh from the dialog's panels, never a file the window "
+         "read",
+         "Pair_Distribution.AnotherJobsFileIsReplacedOnlyOnTheUsersWord (tervisk/runs)",
+         "Pair_Distribution.AnotherJobsFileIsReplacedOnlyOnTheUsersWord, "
+         "Pair_Distribution.QkfFileReadsBackWithTheTypedStructure (tervisk/runs)"},
+        // The files of the peak and background commands, each named in a save dialog and asked
+        // about by the workbench, whose No ends the command.
+        {"tervisk", "Tervisk-2006 Version: 0.50-2012: Calculations > Background > Save background",
+         Export,
+         "Peak_Files.Every_File_Is_Named_In_A_Save_Dialog_That_Asks_Before_Another_Jobs_File "
+         "(tervisk/fitting)",
+         "Peak_Files.Every_File_Is_Named_In_A_Save_Dialog_That_Asks_Before_Another_Jobs_File "
+         "(tervisk/fitting)"},
+        {"tervisk", "Tervisk-2006 Version: 0.50-2012: Calculations > Peak detection > Free Format",
+         Export,
+         "Peak_Files.Every_File_Is_Named_In_A_Save_Dialog_That_Asks_Before_Another_Jobs_File "
+         "(tervisk/fitting)",
+         "Peak_Files.Every_File_Is_Named_In_A_Save_Dialog_That_Asks_Before_Another_Jobs_File "
+         "(tervisk/fitting)"},
+        {"tervisk",
+         "Tervisk-2006 Version: 0.50-2012: Calculations > Peak detection > Ganterix Format", Export,
+         "Peak_Files.Every_File_Is_Named_In_A_Save_Dialog_That_Asks_Before_Another_Jobs_File "
+         "(tervisk/fitting)",
+         "Peak_Files.Every_File_Is_Named_In_A_Save_Dialog_That_Asks_Before_Another_Jobs_File "
+         "(tervisk/fitting)"},
+        {"tervisk", "Tervisk-2006 Version: 0.50-2012: Calculations > Peak detection > Ito Format",
+         Export,
+         "Peak_Files.Every_File_Is_Named_In_A_Save_Dialog_That_Asks_Before_Another_Jobs_File "
+         "(tervisk/fitting)",
+         "Peak_Files.Every_File_Is_Named_In_A_Save_Dialog_That_Asks_Before_Another_Jobs_File "
+         "(tervisk/fitting)"},
+        {"tervisk",
+         "Tervisk-2006 Version: 0.50-2012: Calculations > Peak detection > modusel Format", Export,
+         "Peak_Files.Every_File_Is_Named_In_A_Save_Dialog_That_Asks_Before_Another_Jobs_File "
+         "(tervisk/fitting)",
+         "Peak_Files.Every_File_Is_Named_In_A_Save_Dialog_That_Asks_Before_Another_Jobs_File "
+         "(tervisk/fitting)"},
+        {"tervisk", "Tervisk-2006 Version: 0.50-2012: Calculations > Peak detection > Treor Format",
+         Export,
+         "Peak_Files.Every_File_Is_Named_In_A_Save_Dialog_That_Asks_Before_Another_Jobs_File "
+         "(tervisk/fitting)",
+         "Peak_Files.Every_File_Is_Named_In_A_Save_Dialog_That_Asks_Before_Another_Jobs_File "
+         "(tervisk/fitting)"},
         {"wredumo", "wredumo Program: File > Save",
          "Red_Window.A_Save_Keeps_Every_Byte_The_User_Did_Not_Change",
          "Red_Window.Save_Writes_A_New_Name_And_Asks_Before_Another_Jobs_File",

@@ -265,6 +265,130 @@ TEST_F(Peak_Files, ito_and_treor_inputs) {
     EXPECT_EQ(l.back(), "  END*");
 }
 
+// Every file of the peak and background commands is named in a save dialog (never the open
+// dialog, which would refuse a new name) and asked about once, by the workbench, of the file it
+// writes: another job's file at the name stays byte for byte on No (the command ends) and is
+// replaced on Yes; a new name is written whole as typed, dots and all, in a folder whose name
+// holds dots; a cancelled dialog writes nothing.
+TEST_F(Peak_Files, Every_File_Is_Named_In_A_Save_Dialog_That_Asks_Before_Another_Jobs_File) {
+    Peaks(3);
+    Store().N_Background_Points = 2;
+    Fitting().Background_Points[1] = {20.0f, 150.25f};
+    Fitting().Background_Points[2] = {35.5f, 98.0f};
+    on_dialog = [](int number) {
+        if (number == 150) winkit::Dlg_Put_Integer(1384, 20);
+        if (number == 167) winkit::Dlg_Put_Text(1598, "1.540599");
+        if (number == 168) winkit::Dlg_Put_Text(1605, "0");
+    };
+    const struct {
+        const char* command;  // its menu path
+        const char* format;   // none: the background points
+        const char* title;    // of its save dialog
+        const char* ext;
+    } commands[] = {
+        {"Background > Save background", nullptr, "Save Background Points Data File", "bgr"},
+        {"Peak detection > Free Format", "FreeFormat", "Save Peaks Data File", "aps"},
+        {"Peak detection > Ganterix Format", "GanterixFormat", "Ganterix06 Data File", "gnx"},
+        {"Peak detection > Ito Format", "ItoFormat", "Ito15 Data File", "ito"},
+        {"Peak detection > modusel Format", "moduselFormat", "Save Satellites Data File", "sat"},
+        {"Peak detection > Treor Format", "TreorFormat", "Treor90 Data File", "inp"},
+    };
+    struct Case {
+        const char* what;
+        std::optional<std::string> typed;  // the name given ({} for the extension); none: Cancel
+        std::vector<int> answers;          // to each question
+        bool written;                      // at the name typed
+    };
+    const Case cases[] = {
+        {"another job's file, No", "my.jobs/other.{}", {winkit::Result_No}, false},
+        {"another job's file, Yes", "my.jobs/other.{}", {winkit::Result_Yes_Or_OK}, true},
+        {"a new name of dots", "my.jobs/run.1.v2", {}, true},
+        {"a new name with the extension", "my.jobs/kcl.2.{}", {}, true},
+        {"cancelled", std::nullopt, {}, false},
+    };
+    const auto with_ext = [](std::string name, const std::string& ext) {
+        if (const auto at = name.find("{}"); at != std::string::npos) name.replace(at, 2, ext);
+        return name;
+    };
+    const std::string folder = Path("my.jobs");
+    std::filesystem::create_directories(folder);
+    // The answers to the questions, in turn (No once they are used up), the save dialogs' titles
+    // and the name they give, and how often the open dialog was shown.
+    std::vector<int> answers;
+    winkit::Set_Message_Box_Responder([&](const winkit::Message_Box& b) {
+        boxes.push_back(b.text);
+        if (answers.empty()) return static_cast<int>(winkit::Result_No);
+        const int answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    });
+    std::vector<std::string> titles;
+    std::optional<std::string> typed;
+    winkit::Set_Save_Dialog_Responder(
+        [&](const winkit::File_Dialog& d) -> std::optional<std::string> {
+            titles.push_back(d.title);
+            return typed;
+        });
+    int opened = 0;
+    winkit::Set_File_Dialog_Responder([&](const winkit::File_Dialog&) {
+        ++opened;
+        return std::optional<std::string>();
+    });
+    for (const auto& c : commands) {
+        const auto run = [&](bool& failed, std::string& message) {
+            if (c.format)
+                Write_Peaks_File(c.format, failed, message);
+            else
+                Write_Background_File(failed, message);
+        };
+        // What the command writes at a new name, to know its file by.
+        bool failed = false;
+        std::string message;
+        typed = Path("reference");
+        std::filesystem::remove(*typed);
+        run(failed, message);
+        ASSERT_FALSE(failed) << c.command << ": " << message;
+        const std::string first_line = console_test::File_Lines(Path("reference")).at(0);
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(c.command) + ", " + k.what);
+            for (const auto& entry : std::filesystem::directory_iterator(folder))
+                std::filesystem::remove(entry.path());
+            const std::string other = folder + "/other." + c.ext;
+            const std::string theirs = "another job's file, kept by its user\n";
+            console_test::Write_File(other, theirs);
+            const auto before = console_test::Folder_Files(folder);
+            typed = k.typed ? std::optional(Path(with_ext(*k.typed, c.ext))) : std::nullopt;
+            titles.clear();
+            boxes.clear();
+            answers = k.answers;
+            run(failed, message);
+            EXPECT_EQ(titles, std::vector<std::string>{c.title});
+            EXPECT_EQ(opened, 0);
+            EXPECT_EQ(boxes.size(), k.answers.size());
+            for (const auto& b : boxes) EXPECT_EQ(b, "The file exist,\rDo you want overwrite it?");
+            EXPECT_EQ(message.find("not found"), std::string::npos) << message;
+            auto after = console_test::Folder_Files(folder);
+            if (!k.written) {
+                EXPECT_TRUE(failed);
+                EXPECT_EQ(message, "Cancelled");
+                EXPECT_EQ(after, before);
+                continue;
+            }
+            ASSERT_FALSE(failed) << message;
+            ASSERT_TRUE(typed.has_value());
+            EXPECT_EQ(message, *typed);
+            ASSERT_TRUE(std::filesystem::exists(*typed)) << *typed;
+            EXPECT_EQ(console_test::File_Lines(*typed).at(0), first_line);
+            // Nothing but the file named: the other job's file stays unless it was that one.
+            const std::string name = std::filesystem::path(*typed).filename().string();
+            after.erase(name);
+            auto kept = before;
+            kept.erase(name);
+            EXPECT_EQ(after, kept);
+        }
+    }
+}
+
 // The numeric fields of the four parameter dialogs, in one table: each damaged form of a number
 // is refused naming the field, the dialog open and nothing written; each valid form is written
 // as its value (read back here from the line the program reads it from). A list of numbers (the
