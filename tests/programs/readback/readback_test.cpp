@@ -38,6 +38,7 @@
 // | negative values filling|                            |                                | parted                       |
 // | marl (Jvi 11), the     | _cltr.int                  | stochar                        | words, so parted             |
 // | writer's records       |                            | (Read_Observed_Reflections)    |                              |
+// | marl (Fou 2, -2)       | .fou, SHELX columns        | densica                        | words, so parted             |
 // | marl (Cry 4, merged)   | .int, _merged.int          | marl (the .int of a later run) | the file's format; a record  |
 // |                        |                            |                                | with values moved, by its    |
 // |                        |                            |                                | numbers (its test in         |
@@ -72,6 +73,7 @@
 #include "fitting/tvsk_peak_files.h"
 #include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
+#include "numerics/widened_records.h"
 #include "patterns/diffraction_patterns.h"
 #include "patterns/profile_contributions.h"
 #include "profiles/tvsk_export.h"
@@ -1053,6 +1055,60 @@ void Marl_Cltr_Stochar() {
     }
 }
 
+// The reflection file of the SHELX layout (Fou 2 and -2: indices in four columns, a signed
+// structure factor and its sigma in eight), which keeps its columns, read by the map calculator:
+// structure factors of -1234.56 and sigmas of -999.99 fill their fields after the digits before.
+void Marl_Fou_Columns_Densica() {
+    console_test::Scratch_Directory scratch("readback.v1/job.d");
+    const fs::path here = fs::current_path();
+    struct Record {
+        int h, k, l;
+        float f, sigma;
+    };
+    // Indices kept small: the map's grid follows the largest.
+    const Record records[] = {
+        {-1, 2, -3, -1234.56f, 12.5f}, {1, -2, 3, 1234.5f, -0.5f}, {-2, 0, -1, -9999.99f, 99.25f},
+        {2, 2, -3, -0.25f, -9999.99f},  {-1, -1, 1, 500.0f, 1.0f},  {3, -2, -2, -1000.0f, 0.5f},
+    };
+    {
+        constexpr int Unit = 9;
+        rt::Open_Options how;
+        how.status = rt::File_Status::Replace;
+        how.action = rt::File_Action::Write;
+        ASSERT_EQ(rt::Open_Unit(Unit, (here / "signed.fou").string(), how), 0);
+        for (const Record& r : records)
+            engine::Write_Listing(Unit, "(3i4,2f8.2)", r.h, r.k, r.l, r.f, r.sigma);
+        rt::Close_Unit(Unit);
+    }
+    const std::string text = console_test::Read_File("signed.fou");
+    for (const char* filled : {"  -3-1234.56", "  -1-9999.99", "-0.25-9999.99"})
+        EXPECT_NE(text.find(filled), std::string::npos) << filled << "\n" << text;
+    console_test::Write_File("map.inp",
+                             "titl signed map\ncell 10 10 10 90 90 90\n"
+                             "spgr P 1\nfile fou signed.fou\n"
+                             "form h k l fo si\nfour fobs sflist\n");
+    const Run_Result run = Run_In(DENSICA_PATH, {"map"}, here);
+    ASSERT_EQ(run.status, 0) << run.output << "\n" << text;
+    const std::vector<std::string> listed = Lines_Of(console_test::Read_File("map.fout"));
+    const auto head = std::find_if(listed.begin(), listed.end(), [](const std::string& l) {
+        return l.find("Obs-SFactor   Calc-SFactor") != std::string::npos;
+    });
+    ASSERT_NE(head, listed.end());
+    for (std::size_t j = 0; j < std::size(records); ++j) {
+        ASSERT_LT(static_cast<std::size_t>(head - listed.begin()) + 1 + j, listed.size());
+        // The listing's indices keep their columns too, parted by their signs.
+        std::vector<std::string> r;
+        for (const std::string_view w :
+             quarnel::Number_Words(*(head + 1 + static_cast<std::ptrdiff_t>(j))))
+            r.emplace_back(w);
+        ASSERT_GE(r.size(), 4u);
+        EXPECT_EQ(Number(r[0]), records[j].h) << j;
+        EXPECT_EQ(Number(r[1]), records[j].k) << j;
+        EXPECT_EQ(Number(r[2]), records[j].l) << j;
+        EXPECT_NEAR(Number(r[3]), records[j].f, 0.006) << j;
+    }
+}
+
 // ------------------------------------------------------------------------------------------
 // The table
 
@@ -1077,6 +1133,7 @@ const Pair Pairs[] = {
     {"marl_prf_separate_columns_signed", [] { Marl_Signed_Columns(3); }},
     {"marl_prf_joined_columns_signed", [] { Marl_Signed_Columns(-3); }},
     {"marl_cltr_int_stochar_signed", Marl_Cltr_Stochar},
+    {"marl_fou_columns_densica_signed", Marl_Fou_Columns_Densica},
 };
 
 void PrintTo(const Pair& pair, std::ostream* os) {
