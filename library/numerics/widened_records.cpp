@@ -64,10 +64,6 @@ bool Record_Texts(std::string_view line, std::span<const Record_Column> columns,
     return true;
 }
 
-}  // namespace quarnel
-
-namespace quarnel {
-
 namespace {
 
 // One item of a format: its letter (i, f, e, d, g or x), its width and decimals.
@@ -118,7 +114,8 @@ bool Format_Items(std::string_view format, std::vector<Format_Item>& items) {
         } else {
             return false;
         }
-        if (count == 0 || count > 1000) return false;
+        // No record of a text file holds more: a format of wider fields is left to itself.
+        if (count == 0 || count > 1000 || f.width > 1000) return false;
         items.insert(items.end(), count, f);
     }
     return !items.empty();
