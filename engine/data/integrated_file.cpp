@@ -25,6 +25,7 @@
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_format.h"
+#include "numerics/widened_records.h"
 #include "patterns/pattern_numbers.h"
 
 namespace engine {
@@ -632,9 +633,13 @@ void Read_Reflection_Lines(Int_File_Read& r) {
         float F = 0, sig = 0;
         std::array<float, 6> t{};
         std::span<float> tail(t.data(), static_cast<std::size_t>(trailing));
-        const int ios = r.vectors
-                            ? rt::Read_Formatted(rec, r.format, h, k, l, iv, F, sig, cod, tail)
-                            : rt::Read_Formatted(rec, r.format, h, k, l, F, sig, cod, tail);
+        // A line a writer widened (a value written past its field moves those after it) is
+        // read by its numbers, in fields as wide as they need; the extra text follows them.
+        std::string format = r.format, wide;
+        std::size_t width = static_cast<std::size_t>(r.width);
+        if (quarnel::Realigned_Record(rec, r.format, wide, format, width)) rec = std::move(wide);
+        const int ios = r.vectors ? rt::Read_Formatted(rec, format, h, k, l, iv, F, sig, cod, tail)
+                                  : rt::Read_Formatted(rec, format, h, k, l, F, sig, cod, tail);
         if (ios != rt::IO_OK) {
             // A line of text ends the list; a reflection whose numbers the format cannot read
             // (1e, a decimal comma) would end it too, and every reflection after it would be
@@ -679,8 +684,8 @@ void Read_Reflection_Lines(Int_File_Read& r) {
         ra.IREFS(i, p) = Pack_Integrated_Code(h, k, l, f);
         ra.FOBS(i, p) = F;
         ra.IHKL(i, p) = iv;
-        ra.extraSXinfo(i, p) = rec.size() > static_cast<std::size_t>(r.width)
-                                   ? quarnel::Fixed_Text(std::string_view(rec).substr(r.width), 60)
+        ra.extraSXinfo(i, p) = rec.size() > width
+                                   ? quarnel::Fixed_Text(std::string_view(rec).substr(width), 60)
                                    : std::string();
         const quarnel::IVec3 ih{{h, k, l}};
         Set_Reflection_Code(r, i, ih, cod);
@@ -875,14 +880,14 @@ void Write_Int_File(int phase, int pattern) {
         if (vectors) {
             // The records follow the format line of the head, as the reader takes them; the
             // real indices follow from h, k, l, the vector's number and the vectors listed.
-            rt::Write_Formatted(Int_Unit, "(4i4,2f13.4,i3,2f8.4)", h, k, l, ra.IHKL(i, p),
-                                ra.FOBS(i, p), 0.1f, 1, ra.CORR(i, p), ra.GAM(i, p));
+            Write_Listing(Int_Unit, "(4i4,2f13.4,i3,2f8.4)", h, k, l, ra.IHKL(i, p), ra.FOBS(i, p),
+                          0.1f, 1, ra.CORR(i, p), ra.GAM(i, p));
         } else {
             // Without an orientation matrix there is no q to select by: every reflection.
             const float q = ra.GAM(i, p);
             if (pf.UB_Given(f) && !(q > 0.0f && q < 1.0f)) continue;
-            rt::Write_Formatted(Int_Unit, "(3i4,2f13.4,i3,2f8.4)", h, k, l, ra.FOBS(i, p), 0.1f, 1,
-                                ra.CORR(i, p), q);
+            Write_Listing(Int_Unit, "(3i4,2f13.4,i3,2f8.4)", h, k, l, ra.FOBS(i, p), 0.1f, 1,
+                          ra.CORR(i, p), q);
         }
     }
 }

@@ -14,6 +14,7 @@
 #include "numerics/math_core.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
+#include "numerics/widened_records.h"
 #include "patterns/pattern_numbers.h"
 
 namespace engine {
@@ -309,6 +310,8 @@ void Read_Reflection_File(int n, int max_reflections, int p) {
     std::string line;
     while (file.next(line, false)) {
         if (quarnel::Trimmed(line).empty()) continue;
+        // A negative value that filled its field stands against the digits before it.
+        line = quarnel::Signs_Parted(line);
         int h = 0, k = 0, l = 0, ivk = 0, m = 0;
         float X = 0.0f, A = 0.0f, B = 0.0f;
         int status;

@@ -187,7 +187,7 @@ Merge_Summary Merge_Entries(std::vector<Merge_Entry> e, int phase, const std::st
 }
 
 bool Read_Merge_Record(std::string_view line, Merge_Entry& m) {
-    const std::vector<std::string_view> words = quarnel::Parted_Words(line);
+    const std::vector<std::string_view> words = quarnel::Number_Words(line);
     if (words.size() < 8) return false;
     Merge_Entry read;
     int* const indices[] = {&read.h, &read.k, &read.l};
@@ -318,14 +318,14 @@ Merge_Summary Write_Merged_Intensities(int pattern, int phase, float& rf) {
             Write_Listing(Listing_Unit, "(4i4,2f13.4,i3,2f10.4,3f8.2)", u.h, u.k, u.l, u.ivk, u.I,
                           u.sigma, u.cod, u.Ical, u.s, H[0], H[1], H[2]);
             if (u.Ical > 0.01f)
-                rt::Write_Formatted(Int_Unit, "(4i4,2f13.4,i3,f8.2,f8.4,3f8.2)", u.h, u.k, u.l,
-                                    u.ivk, u.I, u.sigma, u.cod, u.Ical, u.s, H[0], H[1], H[2]);
+                Write_Listing(Int_Unit, "(4i4,2f13.4,i3,f8.2,f8.4,3f8.2)", u.h, u.k, u.l, u.ivk,
+                              u.I, u.sigma, u.cod, u.Ical, u.s, H[0], H[1], H[2]);
         } else {
             Write_Listing(Listing_Unit, "(3i4,2f13.4,i3,4f8.4)", u.h, u.k, u.l, u.I, u.sigma, u.cod,
                           u.Ical, u.s);
             if (u.Ical > 0.01f)
-                rt::Write_Formatted(Int_Unit, "(3i4,2f13.4,i3,4f8.4)", u.h, u.k, u.l, u.I, u.sigma,
-                                    u.cod, u.Ical, u.s);
+                Write_Listing(Int_Unit, "(3i4,2f13.4,i3,4f8.4)", u.h, u.k, u.l, u.I, u.sigma, u.cod,
+                              u.Ical, u.s);
         }
         out.unique.push_back(u);
     }

@@ -5,16 +5,16 @@
 // before it (33.4129015.38164, which neither a reader nor a person parts), is written with each
 // such number whole, in the width it needs after a blank, so that a run on very large
 // observations lists its figures rather than asterisks. A negative number that fills its field
-// is parted from the one before by its sign and keeps its columns. The integer that stands for a figure no integer field holds (a
-// deviation that is not a number, `Field_Overflow`) keeps its asterisks. A figure that is no
-// number at all (the R-factors of a trial point whose calculated pattern overflows, the condition
-// of a normal matrix singular in single precision) is written as a word in its field, "overflow"
-// or "undefined" as far as the field holds them, for the listings are read by people: a record
-// without such a figure is not touched. A standard deviation of a refined parameter, given to
-// the writers as a Deviation (or among the Figures of a record), that stands for a variance that
-// is not positive (a normal matrix that is not positive definite gives it negative) or that is
-// no number is written "(n/a)" in its field, "n/a" between parentheses of the record's own and
-// where the field is narrower: no output shows a negative standard deviation.
+// is parted from the one before by its sign and keeps its columns. The integer that stands for a
+// figure no integer field holds (a deviation that is not a number, `Field_Overflow`) keeps its
+// asterisks. A figure that is no number at all (the R-factors of a trial point whose calculated
+// pattern overflows, the condition of a normal matrix singular in single precision) is written as a
+// word in its field, "overflow" or "undefined" as far as the field holds them, for the listings are
+// read by people: a record without such a figure is not touched. A standard deviation of a refined
+// parameter, given to the writers as a Deviation (or among the Figures of a record), that stands
+// for a variance that is not positive (a normal matrix that is not positive definite gives it
+// negative) or that is no number is written "(n/a)" in its field, "n/a" between parentheses of the
+// record's own and where the field is narrower: no output shows a negative standard deviation.
 
 #include <algorithm>
 #include <cctype>
@@ -27,6 +27,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/io/field_integers.h"
@@ -110,16 +111,35 @@ inline int Measured(const int& item) {
     return item == Field_Overflow || item == -Field_Overflow ? 0 : item;
 }
 
-// Whether a word of the text (between blanks) holds two points: only there can two numbers
-// with a point stand one against the other.
+// Whether a word of the text (between blanks) holds two points: two numbers with a point can
+// stand one against the other only there.
 bool Two_Points_In_A_Word(std::string_view text);
+
+// Whether an item is, or holds, an integer: an integer that fills its field runs into the
+// digits before it without a point to show it (958260089 1092477816 as 9582600891092477816).
+template <class T>
+constexpr bool Holds_Integer() {
+    if constexpr (std::is_integral_v<T>) {
+        return !std::is_same_v<T, bool> && !std::is_same_v<T, char>;
+    } else if constexpr (requires(const T& item) {
+                             std::begin(item);
+                             std::end(item);
+                         } &&
+                         !std::is_convertible_v<const T&, std::string_view>) {
+        return Holds_Integer<
+            std::remove_cvref_t<decltype(*std::begin(std::declval<const T&>()))>>();
+    } else {
+        return false;
+    }
+}
 
 template <class... Args>
 bool Cut_Measured(std::string_view format, const Args&... items) {
     std::string fixed, whole;
     quarnel::runtime::Format_Text_Checked(fixed, format, items...);
     const bool stars = fixed.find('*') != std::string::npos;
-    if (!stars && !Two_Points_In_A_Word(fixed)) return false;
+    constexpr bool integers = (Holds_Integer<Args>() || ...);
+    if (!stars && !integers && !Two_Points_In_A_Word(fixed)) return false;
     quarnel::runtime::Format_Text_Separated(whole, format, items...);
     if (stars) return Asterisks(fixed) != Asterisks(whole);
     return quarnel::runtime::Runs_Together(fixed, whole);

@@ -139,7 +139,7 @@ Spr_Read_Result Read_Spr_Contents(const std::string& path, int& reflection_limit
         // commas between them), away from the writer's columns.
         std::vector<std::string_view> t;
         bool read =
-            Record_Texts(line, Point_Columns, t) || (t = Parted_Words(line, " \t,")).size() == 9;
+            Record_Texts(line, Point_Columns, t) || (t = Number_Words(line, " \t,")).size() == 9;
         read = read && Integer_Text(t[0], ordinal) && Integer_Text(t[1], index) &&
                Integer_Text(t[2], nref1) && Integer_Text(t[3], nref2);
         for (std::size_t j = 0; read && j < v.size(); ++j) read = Real_Text(t[4 + j], v[j]);

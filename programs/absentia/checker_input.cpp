@@ -16,6 +16,7 @@
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
 #include "numerics/strings_core.h"
+#include "numerics/widened_records.h"
 
 namespace absentia {
 
@@ -364,7 +365,9 @@ bool Read_Checker_Reflections(const std::vector<std::string>& lines, bool powder
             int h = 0, k = 0, l = 0, unused = 0;
             float inten = 0, sig = 0, tth = 0, fw = 0;
             // Read in free format: the numbers after the eight values are passed over.
-            if (rt::Read_List(lines[n], h, k, l, unused, inten, sig, tth, fw) != rt::IO_OK ||
+            // A negative value that filled its field stands against the digits before it.
+            if (rt::Read_List(quarnel::Signs_Parted(lines[n]), h, k, l, unused, inten, sig, tth,
+                              fw) != rt::IO_OK ||
                 !std::isfinite(inten) || !std::isfinite(sig) || !std::isfinite(tth) ||
                 !std::isfinite(fw))
                 return unreadable(n);
@@ -383,7 +386,11 @@ bool Read_Checker_Reflections(const std::vector<std::string>& lines, bool powder
             int h = 0, k = 0, l = 0;
             float inten = 0, sig = 0;
             if (format == 0) {
-                if (rt::Read_Formatted(line, "(3i4,2f8.2)", h, k, l, inten, sig) != rt::IO_OK ||
+                // A record whose values a writer moved past their fields is read by its numbers.
+                std::string record = line, wide = "(3i4,2f8.2)";
+                std::size_t width = 0;
+                quarnel::Realigned_Record(line, "(3i4,2f8.2)", record, wide, width);
+                if (rt::Read_Formatted(record, wide, h, k, l, inten, sig) != rt::IO_OK ||
                     !std::isfinite(inten) || !std::isfinite(sig)) {
                     if (begins_as_reflection(n)) return unreadable(n);
                     break;
@@ -392,7 +399,8 @@ bool Read_Checker_Reflections(const std::vector<std::string>& lines, bool powder
                 if (Trimmed(line).empty()) continue;
                 // Read in free format: what follows the five values (a batch number, as many
                 // reflection files write) is passed over.
-                if (rt::Read_List(line, h, k, l, inten, sig) != rt::IO_OK ||
+                if (rt::Read_List(quarnel::Signs_Parted(line), h, k, l, inten, sig) !=
+                        rt::IO_OK ||
                     !std::isfinite(inten) || !std::isfinite(sig)) {
                     if (begins_as_reflection(n)) return unreadable(n);
                     break;

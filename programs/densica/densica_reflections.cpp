@@ -14,6 +14,7 @@
 #include "numerics/math_core.h"
 #include "numerics/runtime_format.h"
 #include "numerics/runtime_units.h"
+#include "numerics/widened_records.h"
 #include "scattering/scattering_tables_elements.h"
 #include "symmetry/symmetry_orbits.h"
 
@@ -135,7 +136,9 @@ bool Read_Reflection_Lines(const Column_Layout& c) {
                                   std::to_string(line_number) + ": " +
                                   std::string(quarnel::Trimmed_Both(line));
         if (!Non_Finite_Word(line).empty()) return failed("Not a finite number" + place);
-        const std::vector<float> v = Numbers(line);
+        // A negative value that filled its field stands against the digits before it.
+        const std::string parted = quarnel::Signs_Parted(line);
+        const std::vector<float> v = Numbers(parted);
         // A heading begins with a word and stands before the first reflection; a line that
         // begins with a number is a reflection, and one that cannot be read whole would give a
         // map of other data than the file's.
@@ -153,7 +156,7 @@ bool Read_Reflection_Lines(const Column_Layout& c) {
                     place);
             continue;
         }
-        if (static_cast<int>(v.size()) < Word_Count(line) && v.size() < Max_Line_Numbers)
+        if (static_cast<int>(v.size()) < Word_Count(parted) && v.size() < Max_Line_Numbers)
             return failed("A word that is not a number" + place);
         const int n = static_cast<int>(v.size());
         const bool end_mark = n >= std::max({c.h, c.k, c.l}) && Column(v, c.h) == 0.0f &&

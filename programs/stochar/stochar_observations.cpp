@@ -1,6 +1,7 @@
 // Observed structure-factor moduli for the agreement terms, their resolution cut and the
 // agreement listing.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <numeric>
 #include <string>
@@ -38,7 +39,15 @@ class Value_Stream {
         if (!skip()) return false;
         const std::string& l = lines_[line_];
         const auto b = l.find_first_not_of(" ,\t\r", pos_);
-        const auto e = l.find_first_of(" ,\t\r", b);
+        auto e = l.find_first_of(" ,\t\r", b);
+        // A negative number that filled its fixed field (-999-999 -12.5-100.0000) begins at
+        // its sign, against the digits of the number before it.
+        for (auto i = b + 1; i < std::min(e, l.size()); ++i)
+            if ((l[i] == '-' || l[i] == '+') &&
+                (std::isdigit(static_cast<unsigned char>(l[i - 1])) || l[i - 1] == '.')) {
+                e = i;
+                break;
+            }
         word = l.substr(b, e == std::string::npos ? std::string::npos : e - b);
         pos_ = e == std::string::npos ? l.size() : e;
         word_line_ = line_ + 1;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_format.h"
 
 namespace {
@@ -38,6 +39,12 @@ TEST(Widened_Records, WordsOrColumnsOrRefused) {
          {"-100", "-120", "-128", "-123456.50", "0.25"}},
         // A field of blanks at its columns.
         {"   1   2   3   10.50        ", {"1", "2", "3", "10.50", ""}},
+        // A negative value that fills its field beside a value written past its own: its sign
+        // parts it from the digits before it.
+        {rt::Format_Text_Whole("(3i4,2f8.2)", 1234567, 2, 3, 10.5f, -1000.25f),
+         {"1234567", "2", "3", "10.50", "-1000.25"}},
+        {rt::Format_Text_Whole("(3i4,2f8.2)", -999, 12345, -999, -1000.25f, -1000.25f),
+         {"-999", "12345", "-999", "-1000.25", "-1000.25"}},
         // A word beyond the values, and words that stand away from the columns.
         {rt::Format_Text("(3i4,2f8.2)", 1, 2, 3, 10.5f, 0.25f) + " 7", {}, true},
         {" 1 2 3 10.5", {}, true},
@@ -57,6 +64,91 @@ TEST(Widened_Records, WordsOrColumnsOrRefused) {
                 << "'" << c.line << "' value " << k;
         }
     }
+}
+
+// The numbers of a line: a sign after a digit or a point begins one (a negative value that
+// filled its field), one after an exponent's letter or a blank stays in its number.
+TEST(Widened_Records, NumberWordsPartSignsAfterFigures) {
+    struct Case {
+        std::string line;
+        std::vector<std::string> words;
+    };
+    const Case cases[] = {
+        {"  12.3456-100.00000", {"12.3456", "-100.00000"}},
+        {"-999-999-999", {"-999", "-999", "-999"}},
+        {"  1.5E-05 -2.0D+03  7.-3", {"1.5E-05", "-2.0D+03", "7.", "-3"}},
+        {"\t-1\t+2 3+4", {"-1", "+2", "3", "+4"}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> got;
+        for (const std::string_view w : quarnel::Number_Words(c.line)) got.emplace_back(w);
+        EXPECT_EQ(got, c.words) << "'" << c.line << "'";
+        // The line parted by blanks reads as the same words.
+        got.clear();
+        const std::string parted = quarnel::Signs_Parted(c.line);
+        for (const std::string_view w : quarnel::Parted_Words(parted)) got.emplace_back(w);
+        EXPECT_EQ(got, c.words) << "'" << c.line << "' parted";
+    }
+}
+
+// A record of a format line's layout, as a writer that widens its values leaves it: laid out
+// anew where its values moved, so that the format read of the new layout gives each value
+// written; left to the format where the values keep their columns.
+TEST(Widened_Records, RealignedToTheFormat) {
+    namespace rt = quarnel::runtime;
+    const std::string format = "(3i4,2f13.4,i3,2f8.4)";
+    struct Case {
+        int h, k, l;
+        float f, sigma;
+        int cod;
+        float r1, r2;
+        bool moved;  // a value written past its field
+    };
+    const Case cases[] = {
+        {1, 2, 3, 10.5f, 0.25f, 1, 0.5f, 0.25f, false},
+        // Values that fill their fields, negative ones parted by their signs only.
+        {-999, -999, -999, -1234567.125f, 0.5f, 24, -99.5f, 0.125f, false},
+        // Values past their fields, beside negative ones that fill theirs.
+        {-1000, -999, 12345, -1.0e9f, -99999.5f, 1, -999.5f, 12345.5f, true},
+        {1, -999, 3, 1.5e8f, 2.0e8f, 100, -99.5f, -99.25f, true},
+    };
+    for (const Case& c : cases) {
+        // Written in the format's columns, or as a writer that widens writes it.
+        const std::string line =
+            (c.moved ? rt::Format_Text_Whole(format, c.h, c.k, c.l, c.f, c.sigma, c.cod, c.r1, c.r2)
+                     : rt::Format_Text(format, c.h, c.k, c.l, c.f, c.sigma, c.cod, c.r1, c.r2)) +
+            " label";
+        std::string record, wide;
+        std::size_t width = 0;
+        const bool moved = quarnel::Realigned_Record(line, format, record, wide, width);
+        EXPECT_EQ(moved, c.moved) << line;
+        if (!moved) {
+            record = line;
+            wide = format;
+            width = 57;
+        }
+        int h = 0, k = 0, l = 0, cod = 0;
+        float f = 0, sigma = 0, r[2] = {9, 9};
+        ASSERT_EQ(rt::Read_Formatted(record, wide, h, k, l, f, sigma, cod, r[0], r[1]), 0)
+            << line << " -> " << record << " " << wide;
+        EXPECT_EQ(h, c.h);
+        EXPECT_EQ(k, c.k);
+        EXPECT_EQ(l, c.l);
+        EXPECT_FLOAT_EQ(f, c.f) << line;
+        EXPECT_FLOAT_EQ(sigma, c.sigma) << line;
+        EXPECT_EQ(cod, c.cod);
+        EXPECT_FLOAT_EQ(r[0], c.r1) << line;
+        EXPECT_FLOAT_EQ(r[1], c.r2) << line;
+        // The text after the values follows them.
+        EXPECT_EQ(quarnel::Trimmed_Both(std::string_view(record).substr(width)), "label") << record;
+    }
+    // A line of text, and formats of other items, are left to the format's own reading.
+    std::string record, wide;
+    std::size_t width = 0;
+    EXPECT_FALSE(quarnel::Realigned_Record(" end of the list", format, record, wide, width));
+    EXPECT_FALSE(quarnel::Realigned_Record(" 1 2 3 4.5", "(3i4,a8)", record, wide, width));
+    EXPECT_FALSE(quarnel::Realigned_Record(" 1 2 3 4.5", "(3i4,2(f8.2))", record, wide, width));
 }
 
 }  // namespace

@@ -106,10 +106,11 @@ std::string_view field_of(std::string_view line, std::size_t at, std::size_t wid
     return line.substr(at, width);
 }
 
-// The words of a line, parted by blanks and tabs (and by the parentheses around a reflection's
-// indices where `brackets`).
+// The numbers of a line, parted by blanks and tabs (and by the parentheses around a
+// reflection's indices where `brackets`), and by the sign of a negative number that filled its
+// field against the digits before it.
 std::vector<std::string_view> words_of(std::string_view line, bool brackets = false) {
-    return quarnel::Parted_Words(line, brackets ? " \t()" : " \t");
+    return quarnel::Number_Words(line, brackets ? " \t()" : " \t");
 }
 
 using Column = quarnel::Record_Column;
@@ -195,14 +196,9 @@ bool read_free(Line_Source& in, T* out, int count) {
     std::string_view line;
     while (got < count) {
         if (!in.next(line)) return false;
-        std::size_t i = 0;
-        while (got < count && i < line.size()) {
-            while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == ','))
-                ++i;
-            if (i >= line.size()) break;
-            std::size_t j = i;
-            while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != ',') ++j;
-            const std::string_view word = line.substr(i, j - i);
+        // A negative number that filled its field stands against the one before it.
+        for (const std::string_view word : quarnel::Number_Words(line, " \t,")) {
+            if (got >= count) break;
             bool ok;
             if constexpr (std::is_same_v<T, int>) {
                 ok = parse_int(word, out[got]);
@@ -211,7 +207,6 @@ bool read_free(Line_Source& in, T* out, int count) {
             }
             if (!ok) return false;
             ++got;
-            i = j;
         }
     }
     return true;
@@ -673,10 +668,9 @@ bool read_pairs(Line_Source& in, Diffraction_Pattern& p, Profile_Extras& e, std:
 
 int column_gaps(std::string_view line) {
     line = quarnel::Trimmed_Both(line, quarnel::Blanks_And_Tabs);
-    int gaps = 0;
-    for (std::size_t i = 1; i < line.size(); ++i)
-        if (line[i] != ' ' && line[i - 1] == ' ') ++gaps;
-    return gaps;
+    // A negative value that fills its field is a column of its own, parted by its sign.
+    const std::size_t words = quarnel::Number_Words(line, " ").size();
+    return words == 0 ? 0 : static_cast<int>(words) - 1;
 }
 
 bool read_columns(Line_Source& in, std::string_view line2, Diffraction_Pattern& p,

@@ -112,6 +112,18 @@ TEST_F(ReflectionFile, DoubletEntriesAndTheValuesRecordsCarry) {
     Read_Reflection_File(1, Dimensions.MaxREFLX, 1);
     EXPECT_EQ(r.ASFA(1, 1), 1.5f);
     EXPECT_EQ(r.BSFA(1, 1), -2.5f);
+    // Negative parts that fill their fields, as a reflection file written in columns holds them:
+    // each sign parts its number from the digits before it.
+    File("d.hkl", "title\nsecond\n   1   0   0       6-1234567.1250-1234567.1250\n"
+                  "   1   1   0      12   -0.5000-9999999.0000\n");
+    Read_Reflection_File(1, Dimensions.MaxREFLX, 1);
+    ASSERT_EQ(Pattern_Block.Phase_Refl_Count(1, 1), 2);
+    EXPECT_EQ(r.MLT(1, 1), 6);
+    EXPECT_EQ(r.ASFA(1, 1), -1234567.125f);
+    EXPECT_EQ(r.BSFA(1, 1), -1234567.125f);
+    EXPECT_EQ(r.MLT(2, 1), 12);
+    EXPECT_EQ(r.ASFA(2, 1), -0.5f);
+    EXPECT_EQ(r.BSFA(2, 1), -9999999.0f);
 }
 
 TEST_F(ReflectionFile, PropagationVectorsInTheHeader) {

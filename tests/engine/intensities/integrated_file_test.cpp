@@ -15,6 +15,7 @@
 #include "crystal/reflection_equivalence.h"
 #include "engine/storage/data_model.h"
 #include "integrated_job.h"
+#include "numerics/runtime_format.h"
 
 namespace {
 
@@ -363,6 +364,69 @@ TEST_F(Int_Reader, TheWrittenFileOfAPhaseWithVectorsReadsBack) {
         EXPECT_EQ(Reflection_Arrays.IREFS(Slot(k), 1), codes[k - 1]) << k;
     }
     EXPECT_EQ(Int_Data(1, 1).Nobs_Sat, 2);
+}
+
+// Values that fill their fields (a negative one parted from the digits before it by its sign
+// alone) or need more (written whole, the values after it moved) are read back by the format of
+// the file's head: each reflection keeps its indices and its value, in the engine's own file and
+// in one whose every value stands after a blank, as the data-reduction program writes it.
+TEST_F(Int_Reader, ValuesFillingOrPastTheirFieldsReadBack) {
+    Job_Spec j;
+    const std::vector<std::string> lines = {
+        "   1   0   0      40.0000       2.0000  1", "   0   1   0      40.0000       2.0000  1",
+        "   0   0   1      40.0000       2.0000  1", "   1   1   0      40.0000       2.0000  1",
+        "   1   0   1      40.0000       2.0000  1"};
+    ASSERT_EQ(Run(j, {Int_Text(Format, Header, lines)}), "");
+    ASSERT_EQ(Int_Data(1, 1).Nref_Int, 5);
+    // F2 of 13 characters and a negative sign, of 14 and more, and a correction of 8 beside it.
+    const float values[] = {-1234567.125f, -12345678.0f, 1.0e9f, -0.5f, 9999999.5f};
+    const float corrections[] = {-99.5f, -99.5f, 1.0f, -99.5f, 123456.5f};
+    int codes[5];
+    for (int k = 1; k <= 5; ++k) {
+        Reflection_Arrays.FOBS(Slot(k), 1) = values[k - 1];
+        Reflection_Arrays.CORR(Slot(k), 1) = corrections[k - 1];
+        Reflection_Arrays.GAM(Slot(k), 1) = -0.5f;
+        codes[k - 1] = Reflection_Arrays.IREFS(Slot(k), 1);
+    }
+    Write_Int_File(1, 1);
+    quarnel::runtime::Close_Unit(15);
+    const std::string written = console_test::Read_File("job.int");
+    EXPECT_EQ(written.find('*'), std::string::npos) << written;
+    fs::rename("job.int", "job1.hkl");
+    ASSERT_EQ(Run(j, {}), "") << written;
+    ASSERT_EQ(Int_Data(1, 1).Nref_Int, 5) << written;
+    for (int k = 1; k <= 5; ++k) {
+        EXPECT_FLOAT_EQ(Fobs(k), values[k - 1]) << k << "\n" << written;
+        EXPECT_FLOAT_EQ(Sigma(k), 0.1f) << k;
+        EXPECT_EQ(Reflection_Arrays.IREFS(Slot(k), 1), codes[k - 1]) << k;
+        EXPECT_EQ(Code(k), 1) << k;
+    }
+    // The data-reduction program writes its records whole, every value after a blank: one
+    // past its field moves those after it, and the indices fill theirs.
+    const std::string format = "(3i4,2f14.4,i5,4f8.2)";
+    struct Record {
+        int h, k, l;
+        float f, sigma;
+    };
+    const Record records[] = {{-99, -99, -99, 1.0e10f, 12.5f},
+                              {1, -99, 2, -123456789.0f, 123456.5f},
+                              {-99, 0, 1, 40.0f, 2.0f}};
+    std::vector<std::string> whole;
+    for (const Record& r : records)
+        whole.push_back(quarnel::runtime::Format_Text_Whole(format, r.h, r.k, r.l, r.f, r.sigma, 1,
+                                                            1.0f, -999.25f, 12345.5f, 0.0f));
+    ASSERT_EQ(Run(j, {Int_Text(format, Header, whole)}), "");
+    ASSERT_EQ(Int_Data(1, 1).Nref_Int, 3);
+    for (int k = 1; k <= 3; ++k) {
+        const Record& r = records[k - 1];
+        EXPECT_FLOAT_EQ(Fobs(k), r.f) << whole[static_cast<std::size_t>(k - 1)];
+        EXPECT_FLOAT_EQ(Sigma(k), r.sigma) << k;
+        int h = 0, kk = 0, l = 0;
+        Unpack_Integrated_Code(Reflection_Arrays.IREFS(Slot(k), 1), h, kk, l);
+        EXPECT_EQ(h, r.h) << k;
+        EXPECT_EQ(kk, r.k) << k;
+        EXPECT_EQ(l, r.l) << k;
+    }
 }
 
 TEST_F(Int_Reader, BadFilesStopWithTheirMessage) {

@@ -93,6 +93,22 @@ TEST(Listing_Fields, NumbersTheirFieldsCannotPartAreWrittenWhole) {
         {"(2f6.2)", {-99.99f, -99.99f}, "-99.99-99.99"},
     };
     for (const Case& c : cases) Expect_Listed(c.text, c.format, c.values);
+    // Integers that fill their fields: after the digits of the one before, written whole after a
+    // blank (the codes of reflections of phases 7 and 8 in ten columns); a negative one parted
+    // by its sign keeps its columns.
+    struct Integer_Case {
+        const char* format;
+        std::vector<int> values;
+        const char* text;
+    };
+    const std::vector<Integer_Case> integers = {
+        {"(3i10)", {958260089, 1092477816, 7}, " 958260089 1092477816         7"},
+        {"(3i4)", {1, 1000, 2000}, "   1 1000 2000"},
+        {"(3i4)", {-999, -999, 12}, "-999-999  12"},
+        {"(i3,2i4)", {-99, -999, 1000}, "-99 -999 1000"},
+    };
+    for (const Integer_Case& c : integers) Expect_Listed(c.text, c.format, c.values);
+    Expect_Listed("   1 1000 2000 0.5", "(3i4,f4.1)", 1, 1000, 2000, 0.5f);
 }
 
 // A standard deviation of a variance that is not positive (negative), or one that is no number,

@@ -219,6 +219,55 @@ TEST(Checker_Reflection_Files, LayoutsAndTheirEdgeCases) {
     EXPECT_EQ(boxes.seen.size(), 1u);  // the second powder count's message only
 }
 
+// Negative values that fill their fields stand against the digits before them, parted by their
+// signs alone (the SHELX layout the engine writes, -999 in four columns, -1234.56 in eight), and
+// a value past its field moves those after it: every layout reads each value as written.
+TEST(Checker_Reflection_Files, NegativeValuesFillingTheirFieldsAreReadApart) {
+    Boxes boxes;
+    Checker_Reflections_Record t;
+    std::string title = "job title";
+    Create_Checker_Reflections(t, 20);
+    struct Case {
+        bool powder;
+        int format;
+        std::string text;
+        std::vector<quarnel::IVec3> hkl;
+        std::vector<float> intensity, sigma;
+    };
+    const Case cases[] = {
+        {false, 0, "-999-999-999-1234.56   12.50\n   1-999   2 1234.50-999.99\n"
+                   "   3   2   1 123456789.50    0.50\n",
+         {{-999, -999, -999}, {1, -999, 2}, {3, 2, 1}},
+         {-1234.56f, 1234.5f, 123456789.5f},
+         {12.5f, -999.99f, 0.5f}},
+        {false, 1, "-999-999-999-1234.56   12.50\n  1 -2  3 -1.5-2.5\n",
+         {{-999, -999, -999}, {1, -2, 3}},
+         {-1234.56f, -1.5f},
+         {12.5f, -2.5f}},
+        {true, 0,
+         "t\n5\n"
+         "   1   0   0   1 -1234.5678-12.5000  10.000-0.1000\n"
+         "   1   1   0   1 1.0 1.0 12.0 0.1\n   1   1   1   1 1.0 1.0 14.0 0.1\n"
+         "   2   0   0   1 1.0 1.0 16.0 0.1\n-999-999-999   1 1.0 1.0 18.0 0.1\n",
+         {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {2, 0, 0}, {-999, -999, -999}},
+         {-1234.5678f, 1.0f, 1.0f, 1.0f, 1.0f},
+         {-12.5f, 1.0f, 1.0f, 1.0f, 1.0f}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Read_Checker_Reflections(Split(c.text), c.powder, c.format, "n.hkl", 40.0f,
+                                             1.5f, t, title))
+            << c.text;
+        ASSERT_EQ(t.Count, static_cast<int>(c.hkl.size())) << c.text;
+        for (int i = 1; i <= t.Count; ++i) {
+            const std::size_t k = static_cast<std::size_t>(i - 1);
+            EXPECT_EQ(t.Hkl(i), c.hkl[k]) << c.text << i;
+            EXPECT_FLOAT_EQ(t.Intensity(i), c.intensity[k]) << c.text << i;
+            EXPECT_FLOAT_EQ(t.Sigma(i), c.sigma[k]) << c.text << i;
+        }
+    }
+    EXPECT_TRUE(boxes.seen.empty());
+}
+
 // A free-format line is read as h, k, l, intensity and sigma, and what follows them (a batch
 // number, as many reflection files write) is passed over; a powder line likewise after its eight
 // values. A decimal comma (50,5 read as 50 and 5, the values after it shifted) is refused by the

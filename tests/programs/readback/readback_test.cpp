@@ -31,6 +31,18 @@
 // |                        |                            |                                | tests/engine/intensities)    |
 // | marl (Fou 5)           | .fou, layout 5             | marl's merge of equivalents    | words (its test in           |
 // |                        |                            | (Merge_Reflections)            | tests/engine/intensities)    |
+// | marl (Prf 1), negative | .prf, block layout         | tervisk Read_PRF_File          | columns, or the words of its |
+// | values filling fields  |                            |                                | numbers, a sign after a      |
+// |                        |                            |                                | digit beginning one          |
+// | marl (Prf 3, -3),      | .prf, column layouts       | tervisk Read_PRF_File          | the header's numbers so      |
+// | negative values filling|                            |                                | parted                       |
+// | marl (Jvi 11), the     | _cltr.int                  | stochar                        | words, so parted             |
+// | writer's records       |                            | (Read_Observed_Reflections)    |                              |
+// | marl (Fou 2, -2)       | .fou, SHELX columns        | densica                        | words, so parted             |
+// | marl (Cry 4, merged)   | .int, _merged.int          | marl (the .int of a later run) | the file's format; a record  |
+// |                        |                            |                                | with values moved, by its    |
+// |                        |                            |                                | numbers (its test in         |
+// |                        |                            |                                | tests/engine/intensities)    |
 // clang-format on
 
 #include <fcntl.h>
@@ -50,13 +62,18 @@
 #include <string>
 #include <vector>
 
+#include "crystal/cell_core.h"
 #include "crystal/reflection_records.h"
+#include "engine/io/listing_fields.h"
+#include "engine/output/prf_columns.h"
 #include "engine/output/prf_file.h"
 #include "engine/storage/data_model.h"
 #include "engine/storage/instrument_resolution.h"
 #include "engine/storage/job_defaults.h"
 #include "fitting/tvsk_peak_files.h"
+#include "numerics/fixed_text.h"
 #include "numerics/runtime_units.h"
+#include "numerics/widened_records.h"
 #include "patterns/diffraction_patterns.h"
 #include "patterns/profile_contributions.h"
 #include "profiles/tvsk_export.h"
@@ -69,6 +86,7 @@
 #include "stochar.h"
 #include "support/child_limits.h"
 #include "support/console_files.h"
+#include "symmetry/symmetry_construct.h"
 #include "winkit/winkit.h"
 #include "winkit/winkit_resource_dialog.h"
 
@@ -779,6 +797,319 @@ void Marl_Fou_Densica() {
 }
 
 // ------------------------------------------------------------------------------------------
+// Negative values that fill their fields: written in the fields' columns, each parted from the
+// digits before it by its sign alone (a zero shift of -100.00000 in ten columns, the codes of
+// phases 9 to 12 in ten, indices of -99 in three, a sigma of -12345678 in fourteen), read back by
+// each reader of the file, every value held against the one the writer was given.
+
+// The block layout of a constant-wavelength pattern of twelve phases, its zero and asymmetry
+// shifts -100, its positions from -100, its intensities filling seven columns.
+void Marl_Signed_Blocks() {
+    using namespace engine;
+    console_test::Scratch_Directory scratch("readback.v1/job.d");
+    constexpr int Points = 16, Phases = 12;
+    Reset_Job_Defaults();
+    Dimensions.Number_of_Patterns = 1;
+    Dimensions.MaxPOINT = Points;
+    Dimensions.MaxREFLX = 64;
+    Dimensions.MaxPARAM = 20;
+    Dimensions.MaxOVERL = 64;
+    Deallocate_Refinement_Arrays();
+    Allocate_Refinement_Arrays();
+    Run_Controls.Job_Title = "signed block values";
+    auto& pb = Pattern_Block;
+    auto& pf = Phase_Flags;
+    pf.Nph = Phases;
+    for (int p = 1; p <= Phases; ++p) {
+        pf.Space_Group_Symbol(p) = "P 1";
+        pb.Phase_Refl_Count(p, 1) = 1;
+        pf.Nvk(p) = 0;
+    }
+    pb.Uni(1) = 0;
+    pb.NPTS(1) = Points;
+    pb.Thmin(1) = -100.0f;
+    pb.Step(1) = 0.5f;
+    pb.Thmax(1) = -100.0f + 0.5f * (Points - 1);
+    pb.Lambda(1, 1) = pb.Lambda(2, 1) = 1.5406f;
+    pb.Nex(1) = 1;
+    pb.Excl_Low(1, 1) = -2000.0f;
+    pb.Excl_High(1, 1) = -1000.0f;
+    const double glb1 = -100.0, glb8 = -100.0, glb9 = -100.0;
+    Global_Params.Global_Param_Values(global_slot::Zero, 1) = static_cast<float>(glb1);
+    Global_Params.Global_Param_Values(global_slot::SyCos, 1) = static_cast<float>(glb8);
+    Global_Params.Global_Param_Values(global_slot::SySin, 1) = static_cast<float>(glb9);
+    const auto y_of = [](int i) { return i % 2 ? -9.9999 : 49.5; };
+    const auto yc_of = [](int i) { return i % 3 ? -1.2345 : -9.8765; };
+    for (int i = 1; i <= Points; ++i) {
+        Point_Arrays.Y(i, 1) = static_cast<float>(y_of(i));
+        Point_Arrays.YC(i, 1) = static_cast<float>(yc_of(i));
+    }
+    const auto code_of = [](int p) {
+        const int h = -99, k = 99, l = -p;
+        const int c = (l + 128) | ((k + 128) << 8) | ((h + 128) << 16) | (1 << 24);
+        return p <= 8 ? c + p * (1 << 27) : -(c + (p - 8) * (1 << 27));
+    };
+    const auto pos_of = [](int j) { return -100.0 + 0.25 * j; };
+    for (int j = 1; j <= Phases; ++j) {
+        Reflection_Arrays.IREFS(j, 1) = code_of(j);
+        Reflection_Arrays.REFS(j, refs_column::profile::Position, 1) =
+            static_cast<float>(pos_of(j));
+        Reflection_Arrays.IHKL(j, 1) = 0;
+    }
+    rt::Open_Options how;
+    how.status = rt::File_Status::Replace;
+    how.action = rt::File_Action::Write;
+    const std::string path = (fs::current_path() / "signed.prf").string();
+    ASSERT_EQ(rt::Open_Unit(PRF_Unit, path, how), 0);
+    Write_PRF_Blocks(1, 0, Phases, static_cast<float>(glb1), 50.0f);
+    rt::Close_Unit(PRF_Unit);
+    const std::string text = console_test::Read_File(path);
+    // The fields filled, each against the digits before it.
+    for (const char* filled : {"1.0000-100.0000", "1.54060-100.00000-100.00000-100.00000",
+                               "-92.500-100.000", "-2000.00-1000.00"})
+        EXPECT_NE(text.find(filled), std::string::npos) << filled << "\n" << text;
+    // The code of phase 8 fills its ten columns after the digits of phase 7's: written whole.
+    EXPECT_NE(text.find(" " + std::to_string(code_of(7)) + " " + std::to_string(code_of(8))),
+              std::string::npos)
+        << text;
+
+    quarnel::Diffraction_Pattern p;
+    tv::Profile_Extras e;
+    std::string message;
+    const bool read = tv::Read_PRF_File(path, p, e, message);
+    Deallocate_Refinement_Arrays();
+    ASSERT_TRUE(read) << message << "\n" << text;
+    ASSERT_EQ(p.npts, Points);
+    for (int i = 1; i <= Points; ++i) {
+        const double t = -100.0 + 0.5 * (i - 1);
+        EXPECT_NEAR(p.x(i), t - Shift(t, glb1, glb8, glb9), 1e-3) << i;
+        EXPECT_NEAR(p.y(i), y_of(i), 0.5e-4) << i;
+        EXPECT_NEAR(p.ycalc(i), yc_of(i), 0.5e-4) << i;
+    }
+    ASSERT_EQ(e.nphases, Phases);
+    ASSERT_EQ(e.nrefl, Phases);
+    for (int j = 1; j <= Phases; ++j) {
+        EXPECT_EQ((*e.refl_code)(j), code_of(j)) << j;
+        EXPECT_EQ((*e.refl_phase)(j), j) << j;
+        const std::array<int, 3> hkl = Indices((*e.refl_code)(j));
+        EXPECT_EQ(hkl, (std::array<int, 3>{-99, 99, -j})) << j;
+        const double t = pos_of(j);
+        EXPECT_NEAR((*e.refl_pos)(j), t - Shift(t, glb1, glb8, glb9), 1e-3) << j;
+    }
+    ASSERT_EQ(e.nexcl, 1);
+    EXPECT_NEAR(e.excl_min[1], -2000.0 - Shift(-2000.0, glb1, glb8, glb9), 1e-2);
+    EXPECT_NEAR(e.excl_max[1], -1000.0 - Shift(-1000.0, glb1, glb8, glb9), 1e-2);
+}
+
+// The column layout of a time-of-flight pattern whose zero (the pattern's and the resolution
+// file's) and second-order coefficient fill their twelve columns, with indices of -99 in three
+// and an excluded region from -1234567.125 in fourteen.
+void Marl_Signed_Columns(int prf) {
+    using namespace engine;
+    console_test::Scratch_Directory scratch("readback.v1/job.d");
+    constexpr int Points = 12, Reflections = 3;
+    Reset_Job_Defaults();
+    Dimensions.Number_of_Patterns = 1;
+    Dimensions.MaxPOINT = Points;
+    Dimensions.MaxREFLX = 16;
+    Dimensions.MaxPARAM = 20;
+    Dimensions.MaxOVERL = 16;
+    Deallocate_Refinement_Arrays();
+    Allocate_Refinement_Arrays();
+    Run_Controls.Job_Title = "signed column values";
+    auto& pb = Pattern_Block;
+    auto& pf = Phase_Flags;
+    pf.Nph = 1;
+    pf.Space_Group_Symbol(1) = "P 1";
+    pf.Nvk(1) = 0;
+    pb.Phase_Refl_Count(1, 1) = Reflections;
+    pb.Prf(1) = prf;
+    pb.Uni(1) = 1;
+    pb.Npr(1) = 0;
+    pb.NPTS(1) = Points;
+    pb.Lambda(1, 1) = pb.Lambda(2, 1) = 1.5406f;
+    pb.Nex(1) = 1;
+    pb.Excl_Low(1, 1) = -1234567.125f;
+    pb.Excl_High(1, 1) = -1000.0f;
+    const float zero = -12340.25f, zero_i = -5.25f, dtt1 = 12345.6789f, dtt2 = -10000.125f;
+    Global_Params.Global_Param_Values(global_slot::Zero, 1) = zero;
+    Instrument_Resolution.Zero_i(1) = zero_i;
+    pb.Dtt1_Total(1) = dtt1;
+    pb.Dtt2_Total(1) = dtt2;
+    const double glb1 = static_cast<double>(zero) + zero_i;
+    const float bmin = -40.0f, imax = 50.0f;
+    const auto y_of = [](int i) { return i % 2 ? -12.3456 : 49.5; };
+    const auto yc_of = [](int i) { return i % 3 ? -99.9999 : 25.25; };
+    const auto bk_of = [](int i) { return -40.0 + 0.5 * i; };
+    for (int i = 1; i <= Points; ++i) {
+        Point_Arrays.TXV(i, 1) = 1000.0f + 100.0f * static_cast<float>(i);
+        Point_Arrays.Y(i, 1) = static_cast<float>(y_of(i));
+        Point_Arrays.YC(i, 1) = static_cast<float>(yc_of(i));
+        Point_Arrays.BK(i, 1) = static_cast<float>(bk_of(i));
+    }
+    const int hkl[Reflections][3] = {{-99, -99, -99}, {-99, 5, -99}, {1, -99, 0}};
+    for (int j = 1; j <= Reflections; ++j) {
+        const int h = hkl[j - 1][0], k = hkl[j - 1][1], l = hkl[j - 1][2];
+        Reflection_Arrays.IREFS(j, 1) =
+            ((l + 128) | ((k + 128) << 8) | ((h + 128) << 16) | (1 << 24)) + (1 << 27);
+        Reflection_Arrays.REFS(j, refs_column::profile::Position, 1) = 2000.0f * j;
+        Reflection_Arrays.REFS(j, refs_column::profile::D_Spacing, 1) = 0.5f * j;
+        Reflection_Arrays.IHKL(j, 1) = 0;
+    }
+    rt::Open_Options how;
+    how.status = rt::File_Status::Replace;
+    how.action = rt::File_Action::Write;
+    const std::string path = (fs::current_path() / "signed.prf").string();
+    ASSERT_EQ(rt::Open_Unit(PRF_Unit, path, how), 0);
+    Write_PRF_Columns(1, Reflections, 0, bmin, imax);
+    rt::Close_Unit(PRF_Unit);
+    const std::string text = console_test::Read_File(path);
+    for (const char* filled :
+         {"1.54060-12345.50000", "-10000.12500", "(-99-99-99)", "-1234567.12500"})
+        EXPECT_NE(text.find(filled), std::string::npos) << filled << "\n" << text;
+
+    quarnel::Diffraction_Pattern p;
+    tv::Profile_Extras e;
+    std::string message;
+    const bool read = tv::Read_PRF_File(path, p, e, message);
+    Deallocate_Refinement_Arrays();
+    ASSERT_TRUE(read) << message << "\n" << text;
+    EXPECT_EQ(p.scat_var, "TOF");
+    EXPECT_FLOAT_EQ(p.wavelengths(1), dtt1);
+    EXPECT_FLOAT_EQ(p.wavelengths(2), dtt2);
+    ASSERT_EQ(p.npts, Points);
+    // The scale is 1 and the background is written less a quarter of the smallest.
+    for (int i = 1; i <= Points; ++i) {
+        EXPECT_NEAR(p.x(i), 1000.0 + 100.0 * i - glb1, 1e-2) << i;
+        EXPECT_NEAR(p.y(i), y_of(i), 0.5e-4) << i;
+        EXPECT_NEAR(p.ycalc(i), yc_of(i), 0.5e-4) << i;
+        EXPECT_NEAR(p.bgr(i), bk_of(i) - 0.25 * bmin, 0.5e-4) << i;
+    }
+    ASSERT_EQ(e.nrefl, Reflections);
+    for (int j = 1; j <= Reflections; ++j) {
+        const std::array<int, 3> read_hkl = Indices((*e.refl_code)(j));
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(read_hkl[c], hkl[j - 1][c]) << j;
+        // The position written holds the zero and the second-order term; the reader takes the
+        // zero off.
+        const double d = 0.5 * j;
+        EXPECT_NEAR((*e.refl_pos)(j), 2000.0 * j + dtt2 * d * d, 2e-2) << j;
+    }
+    ASSERT_EQ(e.nexcl, 1);
+    EXPECT_NEAR(e.excl_min[1], -1234567.125 - glb1, 0.2);
+    EXPECT_NEAR(e.excl_max[1], -1000.0 - glb1, 1e-2);
+}
+
+// The integrated intensities of a profile-matching phase as the engine writes its "_cltr.int"
+// (the records through the writer's own format, Write_Listing), read by the annealing program:
+// indices of -999 in four columns, structure-factor parts of -12345678 in fourteen.
+void Marl_Cltr_Stochar() {
+    console_test::Scratch_Directory scratch("readback.v1/job.d");
+    console_test::Console_Capture console;
+    constexpr int Unit = 26;
+    rt::Open_Options how;
+    how.status = rt::File_Status::Replace;
+    how.action = rt::File_Action::Write;
+    ASSERT_EQ(rt::Open_Unit(Unit, "job1_cltr.int", how), 0);
+    const std::string format = "(3i4,2f16.5,i4,3f14.4)";
+    engine::Write_Listing(Unit, "(a,i3,1x,a,a,a)", "! Phase No: ", 1, quarnel::Padded("signed", 30),
+                          "  Overlapped reflections re-grouped ",
+                          quarnel::Padded(" -> Obs = j LP F^2", 40));
+    rt::Write_Line(Unit, quarnel::Padded(format, 40));
+    engine::Write_Listing(Unit, "(f9.5,2i4,f10.4)", 1.5406f, 0, 2, 0.0f);
+    struct Record {
+        int h, k, l;
+        float f, sigma;
+        int mult;
+        float a, b, two_theta;
+    };
+    const Record records[] = {
+        {-999, -999, -999, 12.5f, 0.5f, 48, -12345678.0f, -12345678.0f, 45.5f},
+        {1, -999, 2, 123456.5f, 999.5f, -999, -1234567.0f, -99999.5f, 12.25f},
+        {-999, 3, -999, 9999.5f, 0.0f, 2, 1.0f, -12345678.0f, 100.75f},
+    };
+    for (const Record& r : records)
+        engine::Write_Listing(Unit, format, r.h, r.k, r.l, r.f, r.sigma, r.mult, r.a, r.b,
+                              r.two_theta);
+    rt::Close_Unit(Unit);
+    const std::string text = console_test::Read_File("job1_cltr.int");
+    for (const char* filled : {"-999-999-999", "-12345678.0000-12345678.0000"})
+        EXPECT_NE(text.find(filled), std::string::npos) << filled << "\n" << text;
+    stochar::Obs = stochar::Observations{};
+    quarnel::Cell_Type cell;
+    quarnel::Setup_Cell_Metrics(quarnel::Vec3{100, 100, 100}, quarnel::Vec3{90, 90, 90}, cell);
+    quarnel::SpaceGroup_Record group;
+    quarnel::Set_SpaceGroup("P 1", group);
+    auto& list = stochar::Obs.reflections;
+    stochar::Read_Observed_Reflections("job1_cltr.int", cell, group, false, list);
+    ASSERT_FALSE(stochar::Obs.error) << stochar::Obs.error_text << "\n" << text;
+    ASSERT_EQ(list.Count, 3) << text;
+    for (int j = 1; j <= 3; ++j) {
+        const Record& r = records[j - 1];
+        const auto& got = list.Reflections(j);
+        EXPECT_EQ(got.Hkl(1), r.h) << j;
+        EXPECT_EQ(got.Hkl(2), r.k) << j;
+        EXPECT_EQ(got.Hkl(3), r.l) << j;
+        EXPECT_FLOAT_EQ(got.Fobs, r.f) << j;
+        EXPECT_FLOAT_EQ(got.SFobs, r.sigma) << j;
+        EXPECT_FLOAT_EQ(stochar::Obs.two_theta[static_cast<std::size_t>(j - 1)], r.two_theta) << j;
+    }
+}
+
+// The reflection file of the SHELX layout (Fou 2 and -2: indices in four columns, a signed
+// structure factor and its sigma in eight), which keeps its columns, read by the map calculator:
+// structure factors of -1234.56 and sigmas of -999.99 fill their fields after the digits before.
+void Marl_Fou_Columns_Densica() {
+    console_test::Scratch_Directory scratch("readback.v1/job.d");
+    const fs::path here = fs::current_path();
+    struct Record {
+        int h, k, l;
+        float f, sigma;
+    };
+    // Indices kept small: the map's grid follows the largest.
+    const Record records[] = {
+        {-1, 2, -3, -1234.56f, 12.5f}, {1, -2, 3, 1234.5f, -0.5f}, {-2, 0, -1, -9999.99f, 99.25f},
+        {2, 2, -3, -0.25f, -9999.99f},  {-1, -1, 1, 500.0f, 1.0f},  {3, -2, -2, -1000.0f, 0.5f},
+    };
+    {
+        constexpr int Unit = 9;
+        rt::Open_Options how;
+        how.status = rt::File_Status::Replace;
+        how.action = rt::File_Action::Write;
+        ASSERT_EQ(rt::Open_Unit(Unit, (here / "signed.fou").string(), how), 0);
+        for (const Record& r : records)
+            engine::Write_Listing(Unit, "(3i4,2f8.2)", r.h, r.k, r.l, r.f, r.sigma);
+        rt::Close_Unit(Unit);
+    }
+    const std::string text = console_test::Read_File("signed.fou");
+    for (const char* filled : {"  -3-1234.56", "  -1-9999.99", "-0.25-9999.99"})
+        EXPECT_NE(text.find(filled), std::string::npos) << filled << "\n" << text;
+    console_test::Write_File("map.inp",
+                             "titl signed map\ncell 10 10 10 90 90 90\n"
+                             "spgr P 1\nfile fou signed.fou\n"
+                             "form h k l fo si\nfour fobs sflist\n");
+    const Run_Result run = Run_In(DENSICA_PATH, {"map"}, here);
+    ASSERT_EQ(run.status, 0) << run.output << "\n" << text;
+    const std::vector<std::string> listed = Lines_Of(console_test::Read_File("map.fout"));
+    const auto head = std::find_if(listed.begin(), listed.end(), [](const std::string& l) {
+        return l.find("Obs-SFactor   Calc-SFactor") != std::string::npos;
+    });
+    ASSERT_NE(head, listed.end());
+    for (std::size_t j = 0; j < std::size(records); ++j) {
+        ASSERT_LT(static_cast<std::size_t>(head - listed.begin()) + 1 + j, listed.size());
+        // The listing's indices keep their columns too, parted by their signs.
+        std::vector<std::string> r;
+        for (const std::string_view w :
+             quarnel::Number_Words(*(head + 1 + static_cast<std::ptrdiff_t>(j))))
+            r.emplace_back(w);
+        ASSERT_GE(r.size(), 4u);
+        EXPECT_EQ(Number(r[0]), records[j].h) << j;
+        EXPECT_EQ(Number(r[1]), records[j].k) << j;
+        EXPECT_EQ(Number(r[2]), records[j].l) << j;
+        EXPECT_NEAR(Number(r[3]), records[j].f, 0.006) << j;
+    }
+}
+
+// ------------------------------------------------------------------------------------------
 // The table
 
 struct Pair {
@@ -798,6 +1129,11 @@ const Pair Pairs[] = {
     {"tervisk_sat_modusel", Tervisk_Sat_Modusel},
     {"tervisk_gnx_ganterix", Tervisk_Gnx_Ganterix},
     {"marl_fou_densica", Marl_Fou_Densica},
+    {"marl_prf_blocks_signed", Marl_Signed_Blocks},
+    {"marl_prf_separate_columns_signed", [] { Marl_Signed_Columns(3); }},
+    {"marl_prf_joined_columns_signed", [] { Marl_Signed_Columns(-3); }},
+    {"marl_cltr_int_stochar_signed", Marl_Cltr_Stochar},
+    {"marl_fou_columns_densica_signed", Marl_Fou_Columns_Densica},
 };
 
 void PrintTo(const Pair& pair, std::ostream* os) {
