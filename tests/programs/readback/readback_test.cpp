@@ -233,6 +233,41 @@ std::array<int, 3> Indices(int code) {
     return {((c >> 16) & 255) - 128, ((c >> 8) & 255) - 128, (c & 255) - 128};
 }
 
+// The code the engine keeps for a reflection: its indices offset by 128 in the three low bytes,
+// the wavelength from bit 24, the phase from bit 27.
+int Packed_Code(int h, int k, int l, int wavelength, int phase) {
+    return ((l + 128) | ((k + 128) << 8) | ((h + 128) << 16) | (wavelength << 24)) +
+           phase * (1 << 27);
+}
+
+// The engine's arrays for a job of one pattern of `points` points and up to `reflections`
+// reflections, from the job's defaults.
+void Start_One_Pattern_Job(int points, int reflections, const char* title) {
+    using namespace engine;
+    Reset_Job_Defaults();
+    Dimensions.Number_of_Patterns = 1;
+    Dimensions.MaxPOINT = points;
+    Dimensions.MaxREFLX = reflections;
+    Dimensions.MaxPARAM = 20;
+    Dimensions.MaxOVERL = reflections;
+    Deallocate_Refinement_Arrays();
+    Allocate_Refinement_Arrays();
+    Run_Controls.Job_Title = title;
+}
+
+// The profile file `name` in the current folder as `write` makes it on the engine's unit: its
+// path (empty where the unit could not be opened).
+std::string Written_Profile_File(const std::string& name, const std::function<void()>& write) {
+    rt::Open_Options how;
+    how.status = rt::File_Status::Replace;
+    how.action = rt::File_Action::Write;
+    const std::string path = (fs::current_path() / name).string();
+    if (rt::Open_Unit(engine::PRF_Unit, path, how) != 0) return {};
+    write();
+    rt::Close_Unit(engine::PRF_Unit);
+    return path;
+}
+
 // Holds what tervisk read from the column file against the file's own text, which the engine
 // parts by tabs: its header, each point and each reflection.
 void Check_Column_File(const fs::path& file, bool joined, bool wide_counts = true) {
@@ -307,15 +342,7 @@ void Marl_Blocks() {
     using namespace engine;
     console_test::Scratch_Directory scratch("readback.v1/job.d");
     constexpr int Points = 30, Phases = 8, Per_Phase = 2;
-    Reset_Job_Defaults();
-    Dimensions.Number_of_Patterns = 1;
-    Dimensions.MaxPOINT = Points;
-    Dimensions.MaxREFLX = 64;
-    Dimensions.MaxPARAM = 20;
-    Dimensions.MaxOVERL = 64;
-    Deallocate_Refinement_Arrays();
-    Allocate_Refinement_Arrays();
-    Run_Controls.Job_Title = "wide block values";
+    Start_One_Pattern_Job(Points, 64, "wide block values");
     auto& pb = Pattern_Block;
     auto& pf = Phase_Flags;
     pf.Nph = Phases;
@@ -350,9 +377,7 @@ void Marl_Blocks() {
         for (int r = 0; r < Per_Phase; ++r) {
             ++j;
             const int h = p % 2 ? -128 : 127, k = r, l = -p;
-            Reflection_Arrays.IREFS(j, 1) =
-                ((l + 128) | ((k + 128) << 8) | ((h + 128) << 16) | ((1 + r) << 24)) +
-                p * (1 << 27);
+            Reflection_Arrays.IREFS(j, 1) = Packed_Code(h, k, l, 1 + r, p);
             // The first line of ten positions fills its fields, the rest run past them.
             Reflection_Arrays.REFS(j, refs_column::profile::Position, 1) =
                 j <= 10 ? 1000.0f + 111.125f * static_cast<float>(j)
@@ -360,13 +385,11 @@ void Marl_Blocks() {
             Reflection_Arrays.IHKL(j, 1) = p == 1 ? 1 : 0;
         }
     const int nref = j;
-    rt::Open_Options how;
-    how.status = rt::File_Status::Replace;
-    how.action = rt::File_Action::Write;
-    const std::string path = (fs::current_path() / "wide.prf").string();
-    ASSERT_EQ(rt::Open_Unit(PRF_Unit, path, how), 0);
-    Write_PRF_Blocks(1, 1, nref, Global_Params.Global_Param_Values(global_slot::Zero, 1), 50.0f);
-    rt::Close_Unit(PRF_Unit);
+    const std::string path = Written_Profile_File("wide.prf", [&] {
+        Write_PRF_Blocks(1, 1, nref, Global_Params.Global_Param_Values(global_slot::Zero, 1),
+                         50.0f);
+    });
+    ASSERT_FALSE(path.empty());
 
     quarnel::Diffraction_Pattern p;
     tv::Profile_Extras e;
@@ -808,15 +831,7 @@ void Marl_Signed_Blocks() {
     using namespace engine;
     console_test::Scratch_Directory scratch("readback.v1/job.d");
     constexpr int Points = 16, Phases = 12;
-    Reset_Job_Defaults();
-    Dimensions.Number_of_Patterns = 1;
-    Dimensions.MaxPOINT = Points;
-    Dimensions.MaxREFLX = 64;
-    Dimensions.MaxPARAM = 20;
-    Dimensions.MaxOVERL = 64;
-    Deallocate_Refinement_Arrays();
-    Allocate_Refinement_Arrays();
-    Run_Controls.Job_Title = "signed block values";
+    Start_One_Pattern_Job(Points, 64, "signed block values");
     auto& pb = Pattern_Block;
     auto& pf = Phase_Flags;
     pf.Nph = Phases;
@@ -846,8 +861,7 @@ void Marl_Signed_Blocks() {
     }
     const auto code_of = [](int p) {
         const int h = -99, k = 99, l = -p;
-        const int c = (l + 128) | ((k + 128) << 8) | ((h + 128) << 16) | (1 << 24);
-        return p <= 8 ? c + p * (1 << 27) : -(c + (p - 8) * (1 << 27));
+        return p <= 8 ? Packed_Code(h, k, l, 1, p) : -Packed_Code(h, k, l, 1, p - 8);
     };
     const auto pos_of = [](int j) { return -100.0 + 0.25 * j; };
     for (int j = 1; j <= Phases; ++j) {
@@ -856,13 +870,9 @@ void Marl_Signed_Blocks() {
             static_cast<float>(pos_of(j));
         Reflection_Arrays.IHKL(j, 1) = 0;
     }
-    rt::Open_Options how;
-    how.status = rt::File_Status::Replace;
-    how.action = rt::File_Action::Write;
-    const std::string path = (fs::current_path() / "signed.prf").string();
-    ASSERT_EQ(rt::Open_Unit(PRF_Unit, path, how), 0);
-    Write_PRF_Blocks(1, 0, Phases, static_cast<float>(glb1), 50.0f);
-    rt::Close_Unit(PRF_Unit);
+    const std::string path = Written_Profile_File(
+        "signed.prf", [&] { Write_PRF_Blocks(1, 0, Phases, static_cast<float>(glb1), 50.0f); });
+    ASSERT_FALSE(path.empty());
     const std::string text = console_test::Read_File(path);
     // The fields filled, each against the digits before it.
     for (const char* filled : {"1.0000-100.0000", "1.54060-100.00000-100.00000-100.00000",
@@ -908,15 +918,7 @@ void Marl_Signed_Columns(int prf) {
     using namespace engine;
     console_test::Scratch_Directory scratch("readback.v1/job.d");
     constexpr int Points = 12, Reflections = 3;
-    Reset_Job_Defaults();
-    Dimensions.Number_of_Patterns = 1;
-    Dimensions.MaxPOINT = Points;
-    Dimensions.MaxREFLX = 16;
-    Dimensions.MaxPARAM = 20;
-    Dimensions.MaxOVERL = 16;
-    Deallocate_Refinement_Arrays();
-    Allocate_Refinement_Arrays();
-    Run_Controls.Job_Title = "signed column values";
+    Start_One_Pattern_Job(Points, 16, "signed column values");
     auto& pb = Pattern_Block;
     auto& pf = Phase_Flags;
     pf.Nph = 1;
@@ -950,19 +952,14 @@ void Marl_Signed_Columns(int prf) {
     const int hkl[Reflections][3] = {{-99, -99, -99}, {-99, 5, -99}, {1, -99, 0}};
     for (int j = 1; j <= Reflections; ++j) {
         const int h = hkl[j - 1][0], k = hkl[j - 1][1], l = hkl[j - 1][2];
-        Reflection_Arrays.IREFS(j, 1) =
-            ((l + 128) | ((k + 128) << 8) | ((h + 128) << 16) | (1 << 24)) + (1 << 27);
+        Reflection_Arrays.IREFS(j, 1) = Packed_Code(h, k, l, 1, 1);
         Reflection_Arrays.REFS(j, refs_column::profile::Position, 1) = 2000.0f * j;
         Reflection_Arrays.REFS(j, refs_column::profile::D_Spacing, 1) = 0.5f * j;
         Reflection_Arrays.IHKL(j, 1) = 0;
     }
-    rt::Open_Options how;
-    how.status = rt::File_Status::Replace;
-    how.action = rt::File_Action::Write;
-    const std::string path = (fs::current_path() / "signed.prf").string();
-    ASSERT_EQ(rt::Open_Unit(PRF_Unit, path, how), 0);
-    Write_PRF_Columns(1, Reflections, 0, bmin, imax);
-    rt::Close_Unit(PRF_Unit);
+    const std::string path = Written_Profile_File(
+        "signed.prf", [&] { Write_PRF_Columns(1, Reflections, 0, bmin, imax); });
+    ASSERT_FALSE(path.empty());
     const std::string text = console_test::Read_File(path);
     for (const char* filled :
          {"1.54060-12345.50000", "-10000.12500", "(-99-99-99)", "-1234567.12500"})
