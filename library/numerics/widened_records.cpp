@@ -18,18 +18,28 @@ std::vector<std::string_view> Parted_Words(std::string_view line, std::string_vi
     return words;
 }
 
+namespace {
+
+// A sign at `i` that follows a digit or a point starts a number of its own: a negative value
+// that fills its field stands against the digits before it ("12.3456-100.00000"), while the
+// sign of an exponent follows its letter ("1.5E-05").
+bool Starts_Parted_Number(std::string_view text, std::size_t i) {
+    if (i == 0 || (text[i] != '-' && text[i] != '+')) return false;
+    const char before = text[i - 1];
+    return (before >= '0' && before <= '9') || before == '.';
+}
+
+}  // namespace
+
 std::vector<std::string_view> Number_Words(std::string_view line, std::string_view parting) {
     std::vector<std::string_view> words;
     for (const std::string_view word : Parted_Words(line, parting)) {
         std::size_t begin = 0;
-        for (std::size_t i = 1; i < word.size(); ++i) {
-            const char before = word[i - 1];
-            const bool after_figure = (before >= '0' && before <= '9') || before == '.';
-            if ((word[i] == '-' || word[i] == '+') && after_figure) {
+        for (std::size_t i = 1; i < word.size(); ++i)
+            if (Starts_Parted_Number(word, i)) {
                 words.push_back(word.substr(begin, i - begin));
                 begin = i;
             }
-        }
         words.push_back(word.substr(begin));
     }
     return words;
@@ -39,9 +49,7 @@ std::string Signs_Parted(std::string_view line) {
     std::string parted;
     parted.reserve(line.size() + 8);
     for (std::size_t i = 0; i < line.size(); ++i) {
-        if (i > 0 && (line[i] == '-' || line[i] == '+') &&
-            ((line[i - 1] >= '0' && line[i - 1] <= '9') || line[i - 1] == '.'))
-            parted += ' ';
+        if (Starts_Parted_Number(line, i)) parted += ' ';
         parted += line[i];
     }
     return parted;
