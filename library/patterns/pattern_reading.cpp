@@ -207,6 +207,8 @@ bool Points_Within_Text(Pattern_Reading& r, double count, std::string_view what,
                         int fixed_per_line, int line) {
     // NaN, a range no count comes from, goes on to the refusal.
     if (r.for_refinement || count <= 0.0) return true;
+    // A count a short block may keep needs no look at the rest of the file.
+    if (count <= Short_Data_Room) return true;
     const long long left = Values_Left(r, fixed_per_line);
     const bool indexed = count <= Most_Indexed;
     if (indexed && (left < 0 || count <= std::max(static_cast<double>(left), Short_Data_Room)))
@@ -228,6 +230,7 @@ bool Points_Within_Text(Pattern_Reading& r, double count, std::string_view what,
 
 int Room_Within_Text(const Pattern_Reading& r, double count, int fixed_per_line) {
     double room = std::isfinite(count) ? std::min(count, Most_Indexed) : Most_Indexed;
+    if (room <= Short_Data_Room) return std::max(1, static_cast<int>(room));
     const long long left = Values_Left(r, fixed_per_line);
     if (left >= 0) room = std::min(room, std::max(static_cast<double>(left), Short_Data_Room));
     return std::max(1, static_cast<int>(room));
